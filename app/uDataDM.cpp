@@ -1,0 +1,383 @@
+#include "uDataDM.h"
+
+#include "uErrorDisplay.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+int CurrentUserID = 0;
+QString CurrentUserName;
+int CurrentRoleID = 0;
+QString CurrentRoleName;
+
+TDataDM *DataDM = nullptr;
+
+namespace {
+
+using quill::Database;
+using quill::Dataset;
+using quill::DbError;
+
+const QString kE1001 = QStringLiteral("E1001: Невозможно подключиться к файлу БД!\r\nРабота не возможна!\r\n"
+                                      "Обратитесь к системному администратору.");
+const QString kConfigWriteFailed = QStringLiteral("Не удалось записать значение в таблицу Config");
+
+constexpr int kConnectAttempts = 5;
+
+QString withSlash(QString path)
+{
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    return path;
+}
+
+// One entry of the catalogue of shared datasets.
+struct DatasetSpec
+{
+    const char16_t *name;
+    const char16_t *sql;
+    const char16_t *dataSource; // may be empty
+};
+
+// The shared datasets the windows, cards and lookups bind to by name. Datasets whose
+// procedures a database does not have simply fail to open, with the engine's message.
+const DatasetSpec kCatalogue[] = {
+    {u"spUsersOpen", u"select * from spUsersOpen", u""},
+    {u"spUsersActiveSelect", u"select * from spUsersActiveSelect", u""},
+    {u"spRolesOpen", u"select * from spRolesOpen", u"dsRolesOpen"},
+    {u"spStatesOpen", u"select * from spStatesOpen", u"dsStatesOpen"},
+    {u"spActionsOpen", u"select * from spActionsOpen", u"dsActionsOpen"},
+    {u"spRightsOpen", u"select * from spRightsOpen", u"dsRightsOpen"},
+    {u"spRolesActionsOpen", u"select * from spRolesActionsOpen(:ID_ROLE)", u""},
+    {u"spRolesActionsEdit", u"select * from spRolesActionsOpen(:ID_ROLE)", u""},
+    {u"spRolesActionsOpen2", u"select * from spRolesActionsOpen(:ID_ROLE)", u""},
+    {u"tConfig", u"select * from spConfigOpen", u"dsConfig"},
+    {u"spDiscountsOpen", u"select * from spDiscountsOpen", u"dsDiscountsOpen"},
+    {u"spCustOpen", u"select * from spCustOpen(:F_CUSTNAME, :F_PHONE, :F_ADDRESS, :F_REG, :F_MODNAME, :F_MARK)",
+     u"dsCustOpen"},
+    {u"spCustOpen2", u"select * from spCustOpen2(:ID_CUST)", u""},
+    {u"spCustDialog", u"select * from spCustDialog(:F_CUSTNAME, :F_PHONE, :F_ADDRESS)", u"dsCustDialog"},
+    {u"spCustOrderOpen", u"select * from spCustOrderOpen(:IDCUST)", u"dsCustOrderOpen"},
+    {u"spCustPayOpen", u"select * from spCustPayOpen(:IDCUST)", u"dsCustPayOpen"},
+    {u"spRequisitsOpen", u"select * from spRequisitsOpen", u"dsRequisitsOpen"},
+    {u"spMatOpen", u"select * from spMatOpen(:F_MATNAME, :F_CATEGORY, :F_ARTICUL, :F_SCODE)", u"dsMatOpen"},
+    {u"spMatDialog", u"select * from spMatDialog(:F_MATNAME, :F_CATEGORY, :F_ARTICUL, :F_SCODE)", u"dsMatDialog"},
+    {u"spCntryOpen", u"select * from spCntryOpen", u"dsCntryOpen"},
+    {u"spProdOpen", u"select * from spProdOpen", u"dsProdOpen"},
+    {u"spCmatOpen", u"select * from spCmatOpen", u"dsCmatOpen"},
+    {u"spCServOpen", u"select * from spCServOpen", u"dsCServOpen"},
+    {u"spServOpen", u"select * from spServOpen(:F_SERVNAME, :F_CATEGORY, :F_SERVART, :F_SERVCODE)", u"dsServOpen"},
+    {u"spPosOpen", u"select * from spPosOpen", u"dsPosOpen"},
+    {u"spEstatOpen", u"select * from spEstatOpen", u"dsEstatOpen"},
+    {u"spEmplOpen", u"select * from spEmplOpen(:F_EMPLNAME, :F_POS, :F_ESTAT, :F_ADDRESS, :F_PHONES)", u"dsEmplOpen"},
+    {u"spOTypeOpen", u"select * from spOTypeOpen", u"dsOTypeOpen"},
+    {u"spStoreOpen",
+     u"select * from spStoreOpen(:F_DATE_UP, :F_DATE_TO, :F_OTYPE, :F_ARTICUL, :F_CODE, :F_NAME, :F_IDCUST, :F_DEL)",
+     u"dsStoreOpen"},
+    {u"spStoreMatOpen", u"select * from spStoreMatOpen(:IDSTORE)", u"dsStoreMatOpen"},
+    {u"spATypeOpen", u"select * from spATypeOpen", u"dsATypeOpen"},
+    {u"spModelOpen", u"select * from spModOpen", u"dsModelOpen"},
+    {u"spMarkOpen", u"select * from spMarkOpen", u"dsMarkOpen"},
+    {u"spAYearOpen", u"select * from spYearOpen", u"dsAYearOpen"},
+    {u"spAutoOpen",
+     u"select * from spAutoOpen(:F_TYPE, :F_MODNAME, :F_MARK, :F_REG, :F_YEAR, :F_VIN, :F_DRIVE, :F_COLNAME, :F_DEL)",
+     u"dsAutoOpen"},
+    {u"spOrdersOpen",
+     u"select * from spOrderOpen(:F_IDORDER, :F_DATE_UP, :F_DATE_TO, :F_IDOSTATE, :F_NUM, :F_IDCUST, :F_REG, "
+     u":F_IDMARK, :F_IDMODEL, :F_DEL)",
+     u"dsOrdersOpen"},
+    {u"spOStateOpen", u"select * from spOStateOpen", u"dsOStateOpen"},
+    {u"spOStateMain", u"select * from spOStateMain", u"dsOStateMain"},
+    {u"spOrdPartsOpen", u"select * from spOrdPartsOpen(:IDORDER)", u"dsOrdPartsOpen"},
+    {u"spPartsOpen", u"select * from spPartsOpen", u"dsPartsOpen"},
+    {u"spOrdServOpen", u"select * from spOrdServOpen(:IDORDER)", u"dsOrdServOpen"},
+    {u"spOrdMatOpen", u"select * from spOrdMatOpen(:IDORDER)", u"dsOrdMatOpen"},
+    {u"spOrdMatServOpen", u"select * from spOrdMatServOpen(:IDORDER)", u""},
+    {u"spPayTypeOpen", u"select * from spPTypeOpen", u"dsPayTypeOpen"},
+    {u"spPurposeOpen", u"select * from spPurposeOpen(:IDPAYTYPE)", u"dsPurposeOpen"},
+    {u"spPurposesOpen", u"select * from spPurposeOpen(:IDPAYTYPE)", u"dsPurposesOpen"},
+    {u"spPayOpen",
+     u"select * from spPayOpen(:F_DATE_UP, :F_DATE_TO, :F_PAYNUM, :F_PTYPE, :F_PURPOSE, :F_CUST, :F_OBJ, :F_SUMM, "
+     u":F_NAL, :F_DEL)",
+     u"dsPayOpen"},
+    {u"spPayStateOpen", u"select * from spPayStateOpen", u"dsPayStateOpen"},
+    {u"spPayStatusOpen", u"select * from spPayStatusOpen", u"dsPayStatusOpen"},
+    {u"spObjectOpen", u"select * from spObjectOpen(:IDPAYTYPE, :IDCUST, :IDOBJ)", u"dsObjectOpen"},
+    {u"spClientsOpen", u"select * from spClientsOpen(:IDPAYTYPE, :IDCUST, :IDOBJ)", u"dsClientsOpen"},
+    {u"spNalOpen", u"select * from spNalOpen", u"dsNalOpen"},
+    {u"spSalaryOpen", u"select * from spSalaryOpen(:F_DATE_UP, :F_DATE_TO, :F_EMPLNANE)", u"dsSalaryOpen"},
+    {u"spSalaryMain", u"select * from spSalaryMain(:F_DATE_UP, :F_DATE_TO)", u"dsSalaryMain"},
+};
+
+// The stock line dataset writes a posted row back through this procedure, with these
+// fields in this order.
+const char16_t kStoreMatWriter[] = u"spStoreMatEdit";
+const char16_t *const kStoreMatFields[] = {u"ID",       u"NUM",      u"STATUS_LKP_PAYSTATUS_F_STATUS",
+                                           u"MATNAME",  u"SYS_IDMAT", u"ARTICUL",
+                                           u"SCODE",    u"QUANTITY", u"PRICEBUY",
+                                           u"PRICESELL", u"SUMMBUY", u"SUMMSELL"};
+
+} // namespace
+
+bool IsDebugMode(const QStringList &arguments)
+{
+    // Plain ASCII upper-casing, as the command line is compared.
+    return !arguments.isEmpty() && arguments.first().toLatin1().toUpper() == "DEBUG";
+}
+
+TDataDM::TDataDM(QObject *parent) : TDataDM(Options{}, parent) {}
+
+TDataDM::TDataDM(const Options &options, QObject *parent) : QObject(parent), m_options(options)
+{
+    if (m_options.arguments.isEmpty() && QCoreApplication::instance())
+        m_options.arguments = QCoreApplication::arguments().mid(1);
+    if (m_options.programFolder.isEmpty() && QCoreApplication::instance())
+        m_options.programFolder = QCoreApplication::applicationDirPath();
+    createDatasets();
+    DataModuleCreate();
+}
+
+TDataDM::~TDataDM()
+{
+    DataModuleDestroy();
+}
+
+QString TDataDM::carriedScript(const QString &resource)
+{
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return quill::ScriptRunner::decodeFile(file.readAll());
+}
+
+void TDataDM::DataModuleCreate()
+{
+    // 1. Folders.
+    QString base = m_options.dataLocation;
+    if (base.isEmpty())
+        base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    UserIniFolder = withSlash(base) + QStringLiteral("Quillmoret/");
+    UserDataFolder = UserIniFolder + QStringLiteral("db/");
+    UserDocFolder = UserIniFolder + QStringLiteral("doc/");
+    m_debug = IsDebugMode(m_options.arguments);
+    // A debug run works on a file of its own, recreated at every start: the shop's
+    // database is never deleted by a command-line argument.
+    FullDBFileName = UserDataFolder + (m_debug ? QStringLiteral("database-debug.fdb") : QStringLiteral("database.fdb"));
+
+    // The engine's lock files go to a folder of the program's own, shared by every
+    // instance on the same data folder (so a second one is refused, not let in twice).
+    if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
+        const QString lock = UserIniFolder + QStringLiteral("lock");
+        QDir().mkpath(lock);
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
+    }
+
+    ScriptTables.setScript(carriedScript(QStringLiteral(":/db/schema.sql")));
+    ScriptProcedures.setScript(carriedScript(QStringLiteral(":/db/procedures.sql")));
+    ScriptUpdater.setScript(QString());
+
+    // 2. Debug mode starts from a fresh file.
+    if (m_debug)
+        QFile::remove(FullDBFileName);
+
+    // 3. A missing file is created (and provisioned below).
+    m_new = false;
+    if (!QFileInfo::exists(FullDBFileName)) {
+        try {
+            QDir().mkpath(UserDataFolder);
+            // Provisioning writes hundreds of objects; forced writes go on once it is done.
+            Database::createFile(FullDBFileName, Database::CreateOptions{false});
+            m_new = true;
+        } catch (const DbError &e) {
+            quill::errors::showError(e.message());
+            SetGlobalInitError(true);
+            return;
+        }
+    }
+
+    // 4. Five immediate attempts; only the last failure reports.
+    iRetry = 0;
+    do {
+        try {
+            pFIBDatabaseMain.attach(FullDBFileName);
+            ++iRetry;
+        } catch (const DbError &) {
+            ++iRetry;
+            m_globalInitError = iRetry >= kConnectAttempts;
+        }
+    } while (!pFIBDatabaseMain.isAttached() && iRetry < kConnectAttempts);
+    if (!pFIBDatabaseMain.isAttached()) {
+        SetGlobalInitError(true);
+        return;
+    }
+
+    // 5. Provisioning of a new file.
+    if (m_new) {
+        const bool ok = UpdateDatabase();
+        if (m_options.forcedWrites) {
+            try {
+                Database::setForcedWrites(FullDBFileName, true);
+            } catch (const DbError &e) {
+                quill::errors::showError(e.message());
+            }
+        }
+        SetGlobalInitError(!ok);
+    }
+}
+
+void TDataDM::DataModuleDestroy()
+{
+    if (!pFIBDatabaseMain.isAttached())
+        return;
+    for (auto &ds : m_datasets)
+        ds->close();
+    try {
+        pFIBDatabaseMain.detach();
+    } catch (const DbError &e) {
+        quill::errors::showError(e.message());
+    }
+}
+
+bool TDataDM::UpdateDatabase()
+{
+    const QDir folder(m_options.programFolder);
+    auto overrideWith = [&](quill::ScriptRunner &runner, const char16_t *file) {
+        const QString path = folder.filePath(QString::fromUtf16(file));
+        if (!m_options.programFolder.isEmpty() && QFileInfo::exists(path))
+            return runner.loadFile(path);
+        return true;
+    };
+
+    if (!overrideWith(ScriptTables, u"script_tab.txt") || !ScriptTables.execute())
+        return false;
+    if (!overrideWith(ScriptProcedures, u"script_proc.txt") || !ScriptProcedures.execute())
+        return false;
+    const QString update = folder.filePath(QStringLiteral("script_update.txt"));
+    if (!m_options.programFolder.isEmpty() && QFileInfo::exists(update)) {
+        if (!ScriptUpdater.loadFile(update) || !ScriptUpdater.execute())
+            return false;
+    }
+    return true;
+}
+
+void TDataDM::SetGlobalInitError(bool value)
+{
+    m_globalInitError = value;
+    if (!value)
+        return;
+    quill::errors::showFatal(kE1001);
+    quill::errors::requestTermination();
+}
+
+QString TDataDM::MD5(const QString &s)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(s.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+void TDataDM::createDatasets()
+{
+    for (const DatasetSpec &spec : kCatalogue) {
+        Dataset *ds = addDataset(QString::fromUtf16(spec.name), QString::fromUtf16(spec.sql),
+                                 QString::fromUtf16(spec.dataSource));
+        if (ds->name() == u"tConfig")
+            m_tConfig = ds;
+    }
+
+    QStringList fields;
+    for (const char16_t *f : kStoreMatFields)
+        fields.append(QString::fromUtf16(f));
+    dataset(u"spStoreMatOpen")->setWriteBack(QString::fromUtf16(kStoreMatWriter), fields, [this](Dataset &ds) {
+        if (ds.value(u"SYS_IDMAT").isNull())
+            ds.setValue(u"SYS_IDMAT", MatID);
+    });
+}
+
+Dataset *TDataDM::addDataset(const QString &name, const QString &sql, const QString &dataSource)
+{
+    auto ds = std::make_unique<Dataset>(pFIBDatabaseMain, name, sql);
+    ds->setObjectName(name);
+    Dataset *raw = ds.get();
+    m_datasets.push_back(std::move(ds));
+    m_byName.insert(name.toUpper(), raw);
+    if (!dataSource.isEmpty())
+        m_byDataSource.insert(dataSource.toUpper(), raw);
+    return raw;
+}
+
+Dataset *TDataDM::dataset(QStringView name) const
+{
+    return m_byName.value(name.toString().toUpper());
+}
+
+Dataset *TDataDM::dataSource(QStringView name) const
+{
+    return m_byDataSource.value(name.toString().toUpper());
+}
+
+QStringList TDataDM::datasetNames() const
+{
+    QStringList out;
+    for (const auto &ds : m_datasets)
+        out.append(ds->name());
+    return out;
+}
+
+QVariantList TDataDM::ExecProc(const QString &name, const QVariantList &values)
+{
+    return pFIBDatabaseMain.executeProcedure(name, values);
+}
+
+int TDataDM::findConfigRow(const QString &key)
+{
+    Dataset &cfg = tConfig();
+    if (!cfg.isOpen())
+        cfg.open();
+    const int nameField = cfg.fieldIndex(u"PNAME");
+    for (int row = 0; row < cfg.recordCount(); ++row)
+        if (cfg.value(row, nameField).toString() == key)
+            return row;
+    return -1;
+}
+
+QString TDataDM::GetConfigString(const QString &KeyName)
+{
+    const int row = findConfigRow(KeyName);
+    return row < 0 ? QString() : tConfig().value(row, tConfig().fieldIndex(u"PVALUE")).toString();
+}
+
+double TDataDM::GetConfigFloat(const QString &KeyName)
+{
+    const int row = findConfigRow(KeyName);
+    if (row < 0)
+        return 0;
+    const QString text = tConfig().value(row, tConfig().fieldIndex(u"PVALUE")).toString();
+    // Written with ".", but a value typed under a locale with a decimal comma reads too.
+    QString normal = text.trimmed();
+    normal.replace(u',', u'.');
+    bool ok = false;
+    const double value = normal.toDouble(&ok);
+    if (!ok)
+        throw DbError(DbError::Kind::Value,
+                      QStringLiteral("«%1» не является числом (ключ %2)").arg(text, KeyName));
+    return value;
+}
+
+void TDataDM::SetConfigString(const QString &KeyName, const QString &Value)
+{
+    const int row = findConfigRow(KeyName);
+    const QVariant oldId = row < 0 ? QVariant(QMetaType::fromType<int>()) : tConfig().value(row, tConfig().fieldIndex(u"ID"));
+    ExecProc(QStringLiteral("spConfigEdit"), {oldId, KeyName, Value});
+    tConfig().close();
+    tConfig().open();
+    if (findConfigRow(KeyName) < 0)
+        throw DbError(DbError::Kind::Value, kConfigWriteFailed);
+}
+
+void TDataDM::SetConfigFloat(const QString &KeyName, double Value)
+{
+    SetConfigString(KeyName, QString::number(Value, 'g', QLocale::FloatingPointShortest));
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Database.h"
+#include "Dataset.h"
+#include "ScriptRunner.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// The current user, program-wide. Written only by a confirmed login and by debug start-up.
+extern int CurrentUserID;
+extern QString CurrentUserName;
+extern int CurrentRoleID;
+extern QString CurrentRoleName;
+
+// True when the first command-line argument (after the program name is removed) is
+// "DEBUG" in any letter case; further arguments are never looked at.
+bool IsDebugMode(const QStringList &arguments);
+
+// The data module: the one connection to the database file, the one shared transaction,
+// the shared datasets the windows bind to, the carried scripts that provision a new file,
+// and the configuration store. Created first at start-up, destroyed last; its destruction
+// commits the shared transaction.
+class TDataDM : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        QStringList arguments;     // command-line arguments without the program name
+        QString programFolder;     // where override scripts are looked for; the program's folder if empty
+        QString dataLocation;      // the user's application-data folder; the platform's if empty
+        bool forcedWrites = true;  // switch the file to forced writes once provisioned
+    };
+
+    // Runs the creation handler. Uses the program's arguments and folders.
+    explicit TDataDM(QObject *parent = nullptr);
+    TDataDM(const Options &options, QObject *parent = nullptr);
+    ~TDataDM() override;
+
+    QString UserIniFolder;  // <application data>/Quillmoret/
+    QString UserDataFolder; // UserIniFolder + "db/"
+    QString UserDocFolder;  // UserIniFolder + "doc/"
+    QString FullDBFileName; // UserDataFolder + "database.fdb" ("database-debug.fdb" in debug mode)
+    int iRetry = 0;
+    int MatID = 0; // set by the stock card when a material is picked
+
+    bool isDebugMode() const { return m_debug; }
+    bool isConnected() const { return pFIBDatabaseMain.isAttached(); }
+    bool isNewDatabase() const { return m_new; }
+
+    quill::Database pFIBDatabaseMain;
+    quill::ScriptRunner ScriptTables{pFIBDatabaseMain};
+    quill::ScriptRunner ScriptProcedures{pFIBDatabaseMain};
+    quill::ScriptRunner ScriptUpdater{pFIBDatabaseMain};
+
+    bool UpdateDatabase();
+    void SetGlobalInitError(bool value);
+    bool GlobalInitError() const { return m_globalInitError; }
+
+    // Hex MD5 digest (lower case) of the UTF-8 bytes of the text.
+    static QString MD5(const QString &s);
+
+    // The shared datasets, by dataset name ("spCustOpen") or data-source name
+    // ("dsCustOpen"), without regard to case; nullptr when there is none.
+    quill::Dataset *dataset(QStringView name) const;
+    quill::Dataset *dataSource(QStringView name) const;
+    QStringList datasetNames() const;
+    quill::Dataset &tConfig() const { return *m_tConfig; }
+
+    // "execute procedure" on the shared transaction (the data module's Query).
+    QVariantList ExecProc(const QString &name, const QVariantList &values = {});
+
+    // Configuration store.
+    QString GetConfigString(const QString &KeyName);
+    double GetConfigFloat(const QString &KeyName);
+    void SetConfigString(const QString &KeyName, const QString &Value);
+    void SetConfigFloat(const QString &KeyName, double Value);
+
+    static QString carriedScript(const QString &resource);
+
+private:
+    void DataModuleCreate();
+    void DataModuleDestroy();
+    void createDatasets();
+    quill::Dataset *addDataset(const QString &name, const QString &sql, const QString &dataSource = {});
+    int findConfigRow(const QString &key);
+
+    Options m_options;
+    bool m_debug = false;
+    bool m_new = false;
+    bool m_globalInitError = false;
+    std::vector<std::unique_ptr<quill::Dataset>> m_datasets;
+    QHash<QString, quill::Dataset *> m_byName;       // upper-case dataset names
+    QHash<QString, quill::Dataset *> m_byDataSource; // upper-case data-source names
+    quill::Dataset *m_tConfig = nullptr;
+};
+
+// The one data module of the running program.
+extern TDataDM *DataDM;

@@ -1,0 +1,80 @@
+#include "uErrorDisplay.h"
+
+#include "DbError.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <atomic>
+#include <cstdio>
+
+namespace quill::errors {
+
+namespace {
+
+Presenter &current()
+{
+    static Presenter presenter;
+    return presenter;
+}
+
+std::atomic_bool g_terminate{false};
+
+void defaultPresenter(Severity severity, const QString &text)
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), text);
+        box.setStandardButtons(severity == Severity::Fatal ? QMessageBox::Close : QMessageBox::Ok);
+        box.exec();
+        return;
+    }
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+} // namespace
+
+Presenter setPresenter(Presenter presenter)
+{
+    Presenter previous = std::move(current());
+    current() = std::move(presenter);
+    return previous;
+}
+
+void show(Severity severity, const QString &text)
+{
+    if (current())
+        current()(severity, text);
+    else
+        defaultPresenter(severity, text);
+}
+
+void showCurrentException()
+{
+    try {
+        throw;
+    } catch (const DbError &e) {
+        showError(e.message());
+    } catch (const std::exception &e) {
+        showError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        showError(QStringLiteral("Неизвестная ошибка"));
+    }
+}
+
+void requestTermination()
+{
+    g_terminate = true;
+    QCoreApplication::exit(1);
+}
+
+bool terminationRequested()
+{
+    return g_terminate;
+}
+
+void resetTermination()
+{
+    g_terminate = false;
+}
+
+} // namespace quill::errors

@@ -1,0 +1,262 @@
+#include "Database.h"
+
+#include "Cp1251.h"
+#include "SqlParams.h"
+
+
+namespace quill {
+
+using namespace Firebird;
+
+namespace {
+
+const char kUser[] = "SYSDBA";
+const char kCharset[] = "WIN1251";
+
+fb::Ref<IXpbBuilder> baseDpb(fb::Status &st)
+{
+    fb::Ref<IXpbBuilder> dpb(fb::util()->getXpbBuilder(st.get(), IXpbBuilder::DPB, nullptr, 0));
+    st.check();
+    // Without a user name a non-root login becomes the upper-cased OS user and is refused
+    // every select; embedded access needs no password.
+    dpb->insertString(st.get(), isc_dpb_user_name, kUser);
+    dpb->insertString(st.get(), isc_dpb_lc_ctype, kCharset);
+    dpb->insertTag(st.get(), isc_dpb_utf8_filename);
+    st.check();
+    return dpb;
+}
+
+// File names go to the engine as UTF-8, flagged as such in the parameter block, so a
+// folder with Cyrillic letters in its name works whatever the attachment's character set.
+QByteArray nativePath(const QString &path)
+{
+    return path.toUtf8();
+}
+
+} // namespace
+
+Database::Database() = default;
+
+Database::~Database()
+{
+    m_cache.clear();
+    if (m_tra) {
+        m_tra->rollback(m_status.get());
+        if (m_status.failed())
+            m_status.clear();
+        else
+            (void)m_tra.release();
+    }
+    m_tra.reset();
+    if (m_att) {
+        m_att->detach(m_status.get());
+        if (m_status.failed())
+            m_status.clear();
+        else
+            (void)m_att.release();
+    }
+    m_att.reset();
+}
+
+void Database::createFile(const QString &path, const CreateOptions &options)
+{
+    const QString context = QStringLiteral("create database %1").arg(path);
+    const QByteArray file = nativePath(path);
+    fb::Status st;
+    auto dpb = baseDpb(st);
+    dpb->insertInt(st.get(), isc_dpb_sql_dialect, int(kDialect));
+    dpb->insertInt(st.get(), isc_dpb_page_size, int(options.pageSize));
+    dpb->insertInt(st.get(), isc_dpb_force_write, options.forcedWrites ? 1 : 0);
+    st.check(context);
+    fb::Ref<IAttachment> att(
+        fb::provider()->createDatabase(st.get(), file.constData(), dpb->getBufferLength(st.get()), dpb->getBuffer(st.get())));
+    st.check(context);
+    fb::finish(att, st, [](IAttachment *a, CheckStatusWrapper *s) { a->detach(s); }, context);
+}
+
+void Database::setForcedWrites(const QString &path, bool on)
+{
+    const QString context = QStringLiteral("forced writes %1").arg(path);
+    const QByteArray file = nativePath(path);
+    fb::Status st;
+    auto dpb = baseDpb(st);
+    dpb->insertInt(st.get(), isc_dpb_force_write, on ? 1 : 0);
+    st.check(context);
+    fb::Ref<IAttachment> att(
+        fb::provider()->attachDatabase(st.get(), file.constData(), dpb->getBufferLength(st.get()), dpb->getBuffer(st.get())));
+    st.check(context);
+    fb::finish(att, st, [](IAttachment *a, CheckStatusWrapper *s) { a->detach(s); }, context);
+}
+
+void Database::attach(const QString &path)
+{
+    if (m_att)
+        throw DbError(DbError::Kind::Usage, QStringLiteral("База данных уже подключена"), path);
+    const QString context = QStringLiteral("attach %1").arg(path);
+    const QByteArray file = nativePath(path);
+    auto dpb = baseDpb(m_status);
+    fb::Ref<IAttachment> att(fb::provider()->attachDatabase(m_status.get(), file.constData(),
+                                                            dpb->getBufferLength(m_status.get()), dpb->getBuffer(m_status.get())));
+    m_status.check(context);
+    m_att = std::move(att);
+    m_path = path;
+    try {
+        startTransaction();
+    } catch (...) {
+        m_att.reset();
+        m_path.clear();
+        throw;
+    }
+}
+
+void Database::startTransaction()
+{
+    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                        isc_tpb_rec_version, isc_tpb_nowait};
+    m_tra.reset(m_att->startTransaction(m_status.get(), sizeof tpb, tpb));
+    m_status.check(QStringLiteral("start transaction"));
+}
+
+void Database::detach()
+{
+    if (!m_att)
+        return;
+    m_cache.clear();
+    fb::finish(m_tra, m_status, [](ITransaction *t, CheckStatusWrapper *s) { t->commit(s); },
+               QStringLiteral("commit"));
+    fb::finish(m_att, m_status, [](IAttachment *a, CheckStatusWrapper *s) { a->detach(s); },
+               QStringLiteral("detach"));
+    m_path.clear();
+}
+
+void Database::requireAttached() const
+{
+    if (!m_att || !m_tra)
+        throw DbError(DbError::Kind::Usage, QStringLiteral("Нет подключения к базе данных"));
+}
+
+IAttachment *Database::attachment() const
+{
+    requireAttached();
+    return m_att.get();
+}
+
+ITransaction *Database::transaction() const
+{
+    requireAttached();
+    return m_tra.get();
+}
+
+void Database::commitRetaining()
+{
+    requireAttached();
+    m_tra->commitRetaining(m_status.get());
+    m_status.check(QStringLiteral("commit retaining"));
+}
+
+void Database::rollbackRetaining()
+{
+    requireAttached();
+    m_tra->rollbackRetaining(m_status.get());
+    m_status.check(QStringLiteral("rollback retaining"));
+}
+
+void Database::commit()
+{
+    requireAttached();
+    // Cursors die with the transaction; the prepared statements survive it.
+    for (auto &stmt : m_cache)
+        stmt->close();
+    fb::finish(m_tra, m_status, [](ITransaction *t, CheckStatusWrapper *s) { t->commit(s); },
+               QStringLiteral("commit"));
+    startTransaction();
+}
+
+Statement &Database::statement(const QString &sql)
+{
+    requireAttached();
+    auto it = m_cache.constFind(sql);
+    if (it != m_cache.constEnd())
+        return **it;
+    auto stmt = std::make_shared<Statement>(*this, sql);
+    return **m_cache.insert(sql, std::move(stmt));
+}
+
+void Database::clearStatementCache()
+{
+    m_cache.clear();
+}
+
+QVariantList Database::run(Statement &stmt, const QVariantList &params)
+{
+    QVariantList out = stmt.execute(params);
+    if (stmt.changesData())
+        commitRetaining();
+    return out;
+}
+
+QVariantList Database::execute(const QString &sql, const QVariantList &params)
+{
+    return run(statement(sql), params);
+}
+
+QVariantList Database::execute(const QString &sql, const QVariantHash &named)
+{
+    const NamedSql parsed = parseNamedParameters(sql);
+    QHash<QString, QVariant> upper;
+    for (auto it = named.begin(); it != named.end(); ++it)
+        upper.insert(it.key().toUpper(), it.value());
+    QVariantList params;
+    params.reserve(parsed.positions.size());
+    for (const QString &name : parsed.positions) {
+        auto it = upper.constFind(name);
+        if (it == upper.constEnd())
+            throw DbError(DbError::Kind::Usage, QStringLiteral("Не задан параметр %1").arg(name), sql);
+        params.append(*it);
+    }
+    return run(statement(parsed.sql), params);
+}
+
+QList<QVariantList> Database::query(const QString &sql, const QVariantList &params)
+{
+    Statement &stmt = statement(sql);
+    QList<QVariantList> rows;
+    stmt.open(params);
+    const qsizetype n = stmt.columns().size();
+    for (;;) {
+        QVariantList row(n);
+        if (!stmt.fetch(row.data()))
+            break;
+        rows.append(std::move(row));
+    }
+    if (stmt.changesData())
+        commitRetaining();
+    return rows;
+}
+
+QVariantList Database::executeProcedure(const QString &name, const QVariantList &values)
+{
+    QString sql = QStringLiteral("execute procedure ") + name;
+    if (!values.isEmpty()) {
+        sql += u'(';
+        for (qsizetype i = 0; i < values.size(); ++i)
+            sql += i ? QStringLiteral(", ?") : QStringLiteral("?");
+        sql += u')';
+    }
+    return execute(sql, values);
+}
+
+DbError Database::encodingError(const QString &text, qsizetype position, const QString &context)
+{
+    QString ch = position >= 0 && position < text.size() ? text.mid(position, 1) : QString();
+    if (position >= 0 && position + 1 < text.size() && text[position].isHighSurrogate())
+        ch = text.mid(position, 2);
+    const QString message =
+        QStringLiteral("Текст содержит символ «%1» (U+%2), который нельзя сохранить в базе данных "
+                       "(кодировка WIN1251). Замените или удалите этот символ.")
+            .arg(ch)
+            .arg(QString::number(ch.isEmpty() ? 0u : ch.toUcs4().value(0), 16).toUpper().rightJustified(4, u'0'));
+    return DbError(DbError::Kind::Encoding, message, context);
+}
+
+} // namespace quill

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "DbError.h"
+#include "FbApi.h"
+#include "Statement.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+namespace quill {
+
+// One attachment to a database file through the embedded engine, and the one transaction
+// (read committed) that every statement, dataset and script of the program shares.
+//
+// Durability: every statement that may change data is followed by a retaining commit, so a
+// row saved is on disk at once; the transaction context (and open cursors) survive it.
+// commit() ends the transaction at detach.
+//
+// Statements run through execute()/query()/executeProcedure() are prepared once per SQL
+// text and kept until detach or clearStatementCache().
+class Database
+{
+public:
+    static constexpr unsigned kDialect = 1;
+
+    struct CreateOptions
+    {
+        bool forcedWrites = true;
+        unsigned pageSize = 8192;
+    };
+
+    Database();
+    ~Database(); // rolls back whatever was not committed and detaches; never throws
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Creates a new database file (dialect 1, no default character set) and leaves it
+    // detached. Throws DbError when the engine refuses (existing file, missing folder ...).
+    static void createFile(const QString &path, const CreateOptions &options);
+    static void createFile(const QString &path) { createFile(path, CreateOptions{}); }
+    // Switches forced writes of a file, through an attachment of its own (the file may be
+    // attached elsewhere in this process).
+    static void setForcedWrites(const QString &path, bool on);
+
+    void attach(const QString &path);
+    // Commits and detaches. On failure the attachment stays as it was and DbError is thrown.
+    void detach();
+    bool isAttached() const { return bool(m_att); }
+    const QString &path() const { return m_path; }
+
+    void commitRetaining();
+    void rollbackRetaining();
+    // Commits the shared transaction for good and starts a new one.
+    void commit();
+
+    // Prepared statements, one per SQL text.
+    Statement &statement(const QString &sql);
+    void clearStatementCache();
+
+    // Runs one statement with positional parameters; returns its single output row, if any.
+    QVariantList execute(const QString &sql, const QVariantList &params = {});
+    // The same with ":NAME" parameters, looked up without regard to case.
+    QVariantList execute(const QString &sql, const QVariantHash &named);
+    // All rows of a select.
+    QList<QVariantList> query(const QString &sql, const QVariantList &params = {});
+    // EXECUTE PROCEDURE name(?, ...) with the values in order; returns its output values.
+    QVariantList executeProcedure(const QString &name, const QVariantList &values = {});
+
+    // Runs a statement already prepared by the caller and commits when it may have changed data.
+    QVariantList run(Statement &stmt, const QVariantList &params);
+
+    Firebird::IAttachment *attachment() const;
+    Firebird::ITransaction *transaction() const;
+
+    // The refusal for a text the attachment's character set cannot hold.
+    static DbError encodingError(const QString &text, qsizetype position, const QString &context);
+
+private:
+    void startTransaction();
+    void requireAttached() const;
+
+    QString m_path;
+    fb::Ref<Firebird::IAttachment> m_att;
+    fb::Ref<Firebird::ITransaction> m_tra;
+    // Statements refer to the attachment: declared after it so they go first.
+    QHash<QString, std::shared_ptr<Statement>> m_cache;
+    fb::Status m_status;
+};
+
+} // namespace quill

@@ -1,0 +1,304 @@
+#include "Dataset.h"
+
+#include "Database.h"
+#include "SqlParams.h"
+
+namespace quill {
+
+Dataset::Dataset(Database &db, QString name, QString selectSql, QObject *parent)
+    : QObject(parent), m_db(db), m_name(std::move(name)), m_selectSql(std::move(selectSql))
+{
+    const NamedSql parsed = parseNamedParameters(m_selectSql);
+    m_preparedSql = parsed.sql;
+    m_positions = parsed.positions;
+    m_paramNames = parsed.names();
+}
+
+Dataset::~Dataset() = default;
+
+bool Dataset::hasParam(QStringView name) const
+{
+    return m_paramNames.contains(name.toString().toUpper());
+}
+
+void Dataset::setParam(const QString &name, const QVariant &value)
+{
+    const QString key = name.toUpper();
+    if (!m_paramNames.contains(key))
+        throw DbError(DbError::Kind::Usage,
+                      QStringLiteral("У набора данных %1 нет параметра %2").arg(m_name, name), m_selectSql);
+    m_params.insert(key, value);
+}
+
+QVariant Dataset::param(const QString &name) const
+{
+    return m_params.value(name.toUpper());
+}
+
+void Dataset::open()
+{
+    open(-1);
+}
+
+void Dataset::open(int firstRows)
+{
+    if (isOpen())
+        close();
+    QVariantList values;
+    values.reserve(m_positions.size());
+    for (const QString &p : m_positions)
+        values.append(m_params.value(p));
+
+    try {
+        // Prepared once, on the first open; kept for the dataset's life.
+        if (!m_stmt)
+            m_stmt = std::make_unique<Statement>(m_db, m_preparedSql);
+        m_stmt->open(values);
+    } catch (DbError &e) {
+        if (e.context().isEmpty() || e.context() == m_preparedSql)
+            e.setContext(m_selectSql);
+        throw;
+    }
+    m_fields = m_stmt->columns();
+    m_fieldCount = int(m_fields.size());
+    m_cells.clear();
+    m_current = -1;
+    m_state = State::Browse;
+    try {
+        fetchRows(firstRows);
+    } catch (...) {
+        close();
+        throw;
+    }
+    if (recordCount() > 0)
+        m_current = 0;
+    emit opened();
+    emit stateChanged();
+    emit currentRowChanged(m_current);
+}
+
+int Dataset::fetchRows(int maxRows)
+{
+    if (!m_stmt || !m_stmt->isOpen() || m_fieldCount == 0)
+        return 0;
+    int added = 0;
+    if (maxRows < 0)
+        m_cells.reserve(std::max<qsizetype>(m_cells.capacity(), 1024 * m_fieldCount));
+    while (maxRows < 0 || added < maxRows) {
+        const qsizetype at = m_cells.size();
+        if (m_cells.capacity() < at + m_fieldCount)
+            m_cells.reserve(std::max<qsizetype>(2 * at, at + 1024 * m_fieldCount));
+        m_cells.resize(at + m_fieldCount);
+        if (!m_stmt->fetch(m_cells.data() + at)) {
+            m_cells.resize(at);
+            break;
+        }
+        ++added;
+    }
+    return added;
+}
+
+int Dataset::fetchMore(int maxRows)
+{
+    if (!isOpen())
+        return 0;
+    const int before = recordCount();
+    const int added = fetchRows(maxRows);
+    if (added > 0) {
+        emit rowsAppended(before, before + added - 1);
+        if (m_current < 0)
+            setCurrentRow(0);
+    }
+    return added;
+}
+
+void Dataset::close()
+{
+    if (m_stmt)
+        m_stmt->close();
+    const bool wasOpen = isOpen();
+    m_cells.clear();
+    m_cells.squeeze();
+    m_current = -1;
+    m_editBuffer.clear();
+    m_state = State::Inactive;
+    if (wasOpen) {
+        emit closed();
+        emit stateChanged();
+    }
+}
+
+void Dataset::refresh()
+{
+    const int idField = fieldIndex(u"ID");
+    QVariant id;
+    const int row = m_current;
+    if (isOpen() && idField >= 0 && row >= 0)
+        id = value(row, idField);
+    open();
+    if (!id.isNull() && locate(u"ID", id))
+        return;
+    if (row >= 0 && row < recordCount())
+        setCurrentRow(row);
+}
+
+int Dataset::fieldIndex(QStringView name) const
+{
+    for (int i = 0; i < m_fieldCount; ++i)
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int Dataset::requireField(QStringView name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw DbError(DbError::Kind::Usage,
+                      QStringLiteral("В наборе данных %1 нет поля %2").arg(m_name, name.toString()));
+    return i;
+}
+
+void Dataset::requireCurrent() const
+{
+    if (!isOpen() || m_current < 0 || m_current >= recordCount())
+        throw DbError(DbError::Kind::Usage, QStringLiteral("В наборе данных %1 нет текущей записи").arg(m_name));
+}
+
+QVariant Dataset::value(int row, int column) const
+{
+    if (row < 0 || row >= recordCount() || column < 0 || column >= m_fieldCount)
+        return {};
+    if (row == m_current && m_state == State::Edit)
+        return m_editBuffer.value(column);
+    return m_cells[qsizetype(row) * m_fieldCount + column];
+}
+
+QVariant Dataset::value(int column) const
+{
+    return value(m_current, column);
+}
+
+QVariant Dataset::value(QStringView field) const
+{
+    return value(m_current, requireField(field));
+}
+
+bool Dataset::setCurrentRow(int row)
+{
+    if (row < 0 || row >= recordCount())
+        return false;
+    if (row == m_current)
+        return true;
+    if (m_state == State::Edit)
+        post();
+    m_current = row;
+    emit currentRowChanged(row);
+    return true;
+}
+
+bool Dataset::sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    auto numeric = [](const QVariant &v) {
+        switch (v.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (numeric(a) && numeric(b))
+        return a.toDouble() == b.toDouble();
+    if (numeric(a) || numeric(b)) {
+        bool ok1 = false, ok2 = false;
+        const double x = a.toDouble(&ok1), y = b.toDouble(&ok2);
+        return ok1 && ok2 && x == y;
+    }
+    return a.toString() == b.toString();
+}
+
+bool Dataset::locate(QStringView field, const QVariant &v)
+{
+    if (!isOpen())
+        return false;
+    const int column = requireField(field);
+    for (int row = 0;; ++row) {
+        if (row >= recordCount() && fetchMore(4096) == 0)
+            return false;
+        if (sameValue(m_cells[qsizetype(row) * m_fieldCount + column], v))
+            return setCurrentRow(row);
+    }
+}
+
+void Dataset::edit()
+{
+    requireCurrent();
+    if (m_state == State::Edit)
+        return;
+    m_editBuffer = QVariantList(m_cells.begin() + qsizetype(m_current) * m_fieldCount,
+                                m_cells.begin() + qsizetype(m_current + 1) * m_fieldCount);
+    m_state = State::Edit;
+    emit stateChanged();
+}
+
+void Dataset::setValue(int column, const QVariant &v)
+{
+    if (column < 0 || column >= m_fieldCount)
+        throw DbError(DbError::Kind::Usage, QStringLiteral("В наборе данных %1 нет поля №%2").arg(m_name).arg(column));
+    edit();
+    m_editBuffer[column] = v;
+    emit rowChanged(m_current);
+}
+
+void Dataset::setValue(QStringView field, const QVariant &v)
+{
+    setValue(requireField(field), v);
+}
+
+void Dataset::post()
+{
+    if (m_state != State::Edit)
+        return;
+    if (writesBack()) {
+        if (m_beforePost)
+            m_beforePost(*this);
+        QVariantList values;
+        values.reserve(m_writeFields.size());
+        for (const QString &f : m_writeFields)
+            values.append(m_editBuffer.value(requireField(f)));
+        m_db.executeProcedure(m_writeProcedure, values);
+    }
+    std::copy(m_editBuffer.begin(), m_editBuffer.end(), m_cells.begin() + qsizetype(m_current) * m_fieldCount);
+    m_editBuffer.clear();
+    m_state = State::Browse;
+    emit rowChanged(m_current);
+    emit stateChanged();
+}
+
+void Dataset::cancel()
+{
+    if (m_state != State::Edit)
+        return;
+    m_editBuffer.clear();
+    m_state = State::Browse;
+    emit rowChanged(m_current);
+    emit stateChanged();
+}
+
+void Dataset::setWriteBack(QString procedure, QStringList fields, BeforePost beforePost)
+{
+    m_writeProcedure = std::move(procedure);
+    m_writeFields = std::move(fields);
+    m_beforePost = std::move(beforePost);
+}
+
+} // namespace quill

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "Statement.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+namespace quill {
+
+class Database;
+
+// A long-lived dataset over one select text with ":NAME" parameters, shared by the windows
+// that show it. It owns its rows: the engine's cursors are forward-only, so what has been
+// fetched is kept in memory, and fetching can go on in slices (fetchMore) so a big result
+// never has to arrive at once.
+//
+// Parameters keep their values between opens; an unset parameter is NULL. The current row
+// can be edited in memory (edit/setValue/post/cancel); a post changes only the rows held
+// here, unless a write-back procedure is set: then post first executes that procedure with
+// the row's values of the named fields, in order, and keeps the new values only when it ran.
+class Dataset : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit };
+
+    Dataset(Database &db, QString name, QString selectSql, QObject *parent = nullptr);
+    ~Dataset() override;
+
+    const QString &name() const { return m_name; }
+    const QString &selectSql() const { return m_selectSql; }
+    Database &database() const { return m_db; }
+
+    // Parameters, by name without regard to case.
+    const QStringList &paramNames() const { return m_paramNames; }
+    bool hasParam(QStringView name) const;
+    void setParam(const QString &name, const QVariant &value); // throws DbError for an unknown name
+    QVariant param(const QString &name) const;
+
+    // open(): runs the select and fetches every row. open(n): fetches the first n rows only;
+    // fetchMore() brings the rest. Both throw DbError and leave the dataset closed on failure.
+    void open();
+    void open(int firstRows);
+    int fetchMore(int maxRows); // rows added; 0 at the end
+    bool isFetchedAll() const { return !m_stmt || !m_stmt->isOpen(); }
+    void close();
+    // Closes and opens again, fetching everything, and moves back to the row with the same
+    // ID (the first field named ID) if it is still there, else to the same position.
+    void refresh();
+    bool isOpen() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+
+    // Fields of the result (known after the first open).
+    const QList<Column> &fields() const { return m_fields; }
+    int fieldCount() const { return int(m_fields.size()); }
+    int fieldIndex(QStringView name) const; // -1 when absent; without regard to case
+    bool hasField(QStringView name) const { return fieldIndex(name) >= 0; }
+
+    int recordCount() const { return m_fieldCount ? int(m_cells.size() / m_fieldCount) : 0; }
+    bool isEmpty() const { return recordCount() == 0; }
+    QVariant value(int row, int column) const;
+
+    // The current row: -1 when the dataset is empty or closed.
+    int currentRow() const { return m_current; }
+    bool setCurrentRow(int row);
+    bool first() { return setCurrentRow(0); }
+    bool next() { return setCurrentRow(m_current + 1); }
+    bool eof() const { return m_current < 0 || m_current >= recordCount(); }
+    QVariant value(int column) const; // of the current row, the edit buffer while editing
+    QVariant value(QStringView field) const;
+    // Moves to the first row whose field equals value (numbers compare as numbers, texts
+    // exactly); fetches the rest first if needed. Returns false and stays put when none does.
+    bool locate(QStringView field, const QVariant &value);
+
+    void edit();
+    void setValue(int column, const QVariant &value); // starts editing when browsing
+    void setValue(QStringView field, const QVariant &value);
+    void post();
+    void cancel();
+
+    using BeforePost = std::function<void(Dataset &)>;
+    void setWriteBack(QString procedure, QStringList fields, BeforePost beforePost = {});
+    bool writesBack() const { return !m_writeProcedure.isEmpty(); }
+
+signals:
+    void opened();
+    void closed();
+    void rowsAppended(int first, int last);
+    void rowChanged(int row);
+    void currentRowChanged(int row);
+    void stateChanged();
+
+private:
+    int fetchRows(int maxRows);
+    int requireField(QStringView name) const;
+    void requireCurrent() const;
+    static bool sameValue(const QVariant &a, const QVariant &b);
+
+    Database &m_db;
+    QString m_name;
+    QString m_selectSql;
+    QString m_preparedSql;       // the select with "?" markers
+    QStringList m_positions;     // parameter name of each marker
+    QStringList m_paramNames;    // distinct names
+    QHash<QString, QVariant> m_params; // keyed by upper-case name
+    std::unique_ptr<Statement> m_stmt;
+    QList<Column> m_fields;
+    int m_fieldCount = 0;
+    QList<QVariant> m_cells;     // row-major, m_fieldCount values a row
+    int m_current = -1;
+    State m_state = State::Inactive;
+    QVariantList m_editBuffer;
+    QString m_writeProcedure;
+    QStringList m_writeFields;
+    BeforePost m_beforePost;
+};
+
+} // namespace quill

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <string>
+
+namespace quill {
+
+// Every failure of the data layer. The message is what a user may be shown: the engine's
+// own text (decoded from CP1251, so the named exceptions' Russian texts arrive intact) or,
+// for failures the layer detects itself, a Russian sentence. Copies everything it needs:
+// nothing refers back to the engine's status object.
+class DbError : public std::exception
+{
+public:
+    enum class Kind {
+        Engine,   // the engine refused; code/sqlCode/sqlState come from its status vector
+        Encoding, // a text could not be converted to WIN1251; nothing was sent
+        Usage,    // the layer was used wrongly (unknown parameter, closed dataset, ...)
+        Value,    // a stored value has not the form asked for (a number that is not one, ...)
+    };
+
+    DbError(Kind kind, QString message, QString context = {});
+
+    Kind kind() const { return m_kind; }
+    // The full text, lines separated by "\n".
+    const QString &message() const { return m_message; }
+    // SQL text or operation during which the error arose; empty when unknown.
+    const QString &context() const { return m_context; }
+    // First error code of the status vector (isc_* number), 0 for our own errors.
+    long code() const { return m_code; }
+    long sqlCode() const { return m_sqlCode; }
+    const QString &sqlState() const { return m_sqlState; }
+    // For a named exception raised by PSQL: its name and its message; empty otherwise.
+    const QString &exceptionName() const { return m_exceptionName; }
+    const QString &exceptionText() const { return m_exceptionText; }
+    bool isNamedException() const { return !m_exceptionName.isEmpty(); }
+
+    const char *what() const noexcept override { return m_what.c_str(); }
+
+    // Filled by the status wrapper.
+    void setEngineDetails(long code, long sqlCode, QString sqlState, QString exceptionName,
+                          QString exceptionText);
+    void setContext(QString context);
+
+private:
+    Kind m_kind;
+    QString m_message;
+    QString m_context;
+    long m_code = 0;
+    long m_sqlCode = 0;
+    QString m_sqlState;
+    QString m_exceptionName;
+    QString m_exceptionText;
+    std::string m_what;
+};
+
+} // namespace quill

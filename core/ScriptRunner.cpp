@@ -1,0 +1,77 @@
+#include "ScriptRunner.h"
+
+#include "Cp1251.h"
+#include "Database.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace quill {
+
+QString ScriptRunner::decodeFile(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return cp1251::decode(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+bool ScriptRunner::loadFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    m_script = decodeFile(file.readAll());
+    return true;
+}
+
+bool ScriptRunner::execute()
+{
+    m_failure.reset();
+    m_executed = 0;
+    const QList<ScriptStatement> statements = splitScript(m_script);
+    for (const ScriptStatement &s : statements) {
+        try {
+            switch (s.kind) {
+            case ScriptStatement::Kind::Commit:
+                m_db.commitRetaining();
+                break;
+            case ScriptStatement::Kind::Rollback:
+                m_db.rollbackRetaining();
+                break;
+            case ScriptStatement::Kind::SetSqlDialect:
+                if (s.argument.trimmed() != QString::number(Database::kDialect))
+                    throw DbError(DbError::Kind::Usage,
+                                  QStringLiteral("Поддерживается только диалект SQL %1").arg(Database::kDialect),
+                                  s.text);
+                break;
+            case ScriptStatement::Kind::SetNames:
+            case ScriptStatement::Kind::IsqlSetting:
+                // The texts already are QStrings; the attachment's character set does the rest.
+                break;
+            case ScriptStatement::Kind::Sql: {
+                // Each script statement is unique: prepared, run and dropped, never cached.
+                Statement stmt(m_db, s.text);
+                if (stmt.isSelect()) {
+                    stmt.open();
+                    stmt.close();
+                } else {
+                    stmt.execute();
+                }
+                m_db.commitRetaining();
+                break;
+            }
+            }
+        } catch (const DbError &e) {
+            m_failure = Failure{s.number, s.line, s.text, e};
+            return false;
+        }
+        ++m_executed;
+    }
+    return true;
+}
+
+} // namespace quill

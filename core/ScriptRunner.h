@@ -1,0 +1,53 @@
+#pragma once
+
+#include "DbError.h"
+#include "ScriptSplitter.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace quill {
+
+class Database;
+
+// Runs an isql-style script on the shared transaction: every statement is committed
+// (retaining) as soon as it has run, DDL included, so that later statements see the
+// objects earlier ones made; COMMIT commits, ROLLBACK rolls back what is not yet committed.
+// The run stops at the first statement that fails; what ran before it stays committed.
+class ScriptRunner
+{
+public:
+    struct Failure
+    {
+        int number = 0;    // 1-based position of the statement in the script
+        int line = 0;      // 1-based line where it starts
+        QString statement; // its text
+        DbError error;
+    };
+
+    explicit ScriptRunner(Database &db) : m_db(db) {}
+
+    // The script's text. Files are read as UTF-8; a file that is not valid UTF-8 is read
+    // as CP1251 (an override file written by an older editor, say).
+    void setScript(QString text) { m_script = std::move(text); }
+    bool loadFile(const QString &path); // false when the file cannot be read
+    const QString &script() const { return m_script; }
+
+    // Runs from the first statement. Returns true when every statement ran; otherwise the
+    // failure is kept for the caller.
+    bool execute();
+    const std::optional<Failure> &failure() const { return m_failure; }
+    int executedCount() const { return m_executed; }
+
+    static QString decodeFile(const QByteArray &bytes);
+
+private:
+    Database &m_db;
+    QString m_script;
+    std::optional<Failure> m_failure;
+    int m_executed = 0;
+};
+
+} // namespace quill

@@ -1,0 +1,290 @@
+#include "Database.h"
+#include "Dataset.h"
+#include "TestSupport.h"
+
+#include <QProcess>
+#include <QTest>
+
+#include <QThread>
+
+#include <csignal>
+
+using quill::Database;
+using quill::Dataset;
+using quill::Statement;
+using quill::DbError;
+using quill::test::EmptyDatabase;
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+private slots:
+    void typeRoundTrip_data();
+    void typeRoundTrip();
+    void bigintBothWays();
+    void nullKeepsColumnType();
+    void positionalAndNamedParameters();
+    void statementsArePreparedOnce();
+    void namedExceptionArrivesIntact();
+    void engineErrorCarriesCodeAndContext();
+    void unencodableTextIsRefused_data();
+    void unencodableTextIsRefused();
+    void longTextReachesTheEnginesLengthCheck();
+    void savedRowSurvivesKill();
+};
+
+void TestDatabase::typeRoundTrip_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QVariant>("input");
+    QTest::addColumn<QVariant>("expected");
+
+    const QDateTime moment(QDate(2026, 12, 18), QTime(13, 45, 30, 123));
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    const QString longCyrillic = QStringLiteral("Съешь же ещё этих мягких французских булок. ").repeated(2000);
+
+    QTest::newRow("integer") << "INTEGER" << QVariant(-2147483647 - 1) << QVariant(-2147483647 - 1);
+    QTest::newRow("smallint") << "SMALLINT" << QVariant(32767) << QVariant(32767);
+    QTest::newRow("float-keeps-decimals") << "FLOAT" << QVariant(12.34) << QVariant(12.34);
+    QTest::newRow("float-precision") << "FLOAT" << QVariant(199999.99) << QVariant(199999.98);
+    QTest::newRow("double") << "DOUBLE PRECISION" << QVariant(1.0 / 3) << QVariant(1.0 / 3);
+    QTest::newRow("numeric-15-2-is-double") << "NUMERIC(15,2)" << QVariant(1234.56) << QVariant(1234.56);
+    QTest::newRow("numeric-4-2-scaled") << "NUMERIC(4,2)" << QVariant(12.34) << QVariant(12.34);
+    QTest::newRow("numeric-9-3-scaled") << "NUMERIC(9,3)" << QVariant(-123456.789) << QVariant(-123456.789);
+    QTest::newRow("varchar-cyrillic") << "VARCHAR(64)" << QVariant(QStringLiteral("Привет, ёЁ № «€»"))
+                                      << QVariant(QStringLiteral("Привет, ёЁ № «€»"));
+    QTest::newRow("varchar-win1251") << "VARCHAR(64) CHARACTER SET WIN1251" << QVariant(QStringLiteral("Заказ-наряд"))
+                                     << QVariant(QStringLiteral("Заказ-наряд"));
+    QTest::newRow("varchar-empty-is-not-null") << "VARCHAR(8)" << QVariant(QString(u""_qs)) << QVariant(QString(u""_qs));
+    QTest::newRow("char-trimmed") << "CHAR(10)" << QVariant(QStringLiteral("абв")) << QVariant(QStringLiteral("абв"));
+    QTest::newRow("date-is-timestamp") << "DATE" << QVariant(moment) << QVariant(moment);
+    QTest::newRow("timestamp") << "TIMESTAMP" << QVariant(moment) << QVariant(moment);
+    QTest::newRow("timestamp-from-qdate") << "DATE" << QVariant(QDate(2026, 1, 31)) << QVariant(QDateTime(QDate(2026, 1, 31), QTime(0, 0)));
+    QTest::newRow("blob-text") << "BLOB SUB_TYPE 1" << QVariant(longCyrillic) << QVariant(longCyrillic);
+    QTest::newRow("blob-binary") << "BLOB SUB_TYPE 0" << QVariant(bytes) << QVariant(bytes);
+    QTest::newRow("text-to-integer") << "INTEGER" << QVariant(QStringLiteral(" 17 ")) << QVariant(17);
+    QTest::newRow("comma-text-to-float") << "FLOAT" << QVariant(QStringLiteral("2,5")) << QVariant(2.5);
+    QTest::newRow("double-to-integer-rounds") << "INTEGER" << QVariant(2.6) << QVariant(3);
+    QTest::newRow("null-integer") << "INTEGER" << QVariant() << QVariant(QMetaType::fromType<int>());
+    QTest::newRow("null-varchar") << "VARCHAR(10)" << QVariant() << QVariant(QMetaType::fromType<QString>());
+    QTest::newRow("null-date") << "DATE" << QVariant() << QVariant(QMetaType::fromType<QDateTime>());
+}
+
+void TestDatabase::typeRoundTrip()
+{
+    QFETCH(QString, type);
+    QFETCH(QVariant, input);
+    QFETCH(QVariant, expected);
+
+    EmptyDatabase t;
+    QList<QVariantList> rows;
+    try {
+        t.exec(QStringLiteral("create table T (ID integer not null primary key, V %1)").arg(type));
+        t.db().execute(QStringLiteral("insert into T (ID, V) values (?, ?)"), {1, input});
+        rows = t.db().query(QStringLiteral("select V from T where ID = 1"));
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    QCOMPARE(rows.size(), 1);
+    const QVariant actual = rows[0][0];
+    QCOMPARE(actual.metaType(), expected.metaType());
+    QCOMPARE(actual.isNull(), expected.isNull());
+    QCOMPARE(actual, expected);
+}
+
+void TestDatabase::bigintBothWays()
+{
+    // Dialect 1 cannot declare BIGINT; the monitoring tables still speak it.
+    EmptyDatabase t;
+    const auto id = t.db().query(QStringLiteral("select current_connection from rdb$database"))[0][0];
+    const auto rows = t.db().query(
+        QStringLiteral("select mon$attachment_id from mon$attachments where mon$attachment_id = ?"), {id});
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][0].metaType(), QMetaType::fromType<qlonglong>());
+    QCOMPARE(rows[0][0].toLongLong(), id.toLongLong());
+}
+
+void TestDatabase::nullKeepsColumnType()
+{
+    EmptyDatabase t;
+    const auto rows = t.db().query(QStringLiteral("select cast(null as float), cast(null as date) from rdb$database"));
+    QCOMPARE(rows[0][0].metaType(), QMetaType::fromType<double>());
+    QVERIFY(rows[0][0].isNull());
+    QCOMPARE(rows[0][1].metaType(), QMetaType::fromType<QDateTime>());
+}
+
+void TestDatabase::positionalAndNamedParameters()
+{
+    EmptyDatabase t;
+    t.exec(QStringLiteral("create table T (ID integer, NAME varchar(20), QTY integer)"));
+    t.db().execute(QStringLiteral("insert into T values (?, ?, ?)"), {1, QStringLiteral("Фильтр"), 5});
+    t.db().execute(QStringLiteral("insert into T values (:id, :Name, :ID * 10)"),
+                   QVariantHash{{QStringLiteral("ID"), 2}, {QStringLiteral("name"), QStringLiteral("Масло")}});
+    QCOMPARE(t.db().query(QStringLiteral("select NAME, QTY from T where ID = 2")),
+             (QList<QVariantList>{{QStringLiteral("Масло"), 20}}));
+
+    // A ':' inside a literal is text, not a parameter.
+    t.db().execute(QStringLiteral("insert into T values (:ID, ':NOT_A_PARAM', 0)"), QVariantHash{{QStringLiteral("ID"), 3}});
+    QCOMPARE(t.db().query(QStringLiteral("select NAME from T where ID = 3"))[0][0].toString(), QStringLiteral(":NOT_A_PARAM"));
+
+    QVERIFY_THROWS_EXCEPTION(DbError, t.db().execute(QStringLiteral("insert into T values (:ID, :MISSING, 0)"),
+                                                     QVariantHash{{QStringLiteral("ID"), 4}}));
+
+    // Dataset parameters keep their values between opens; an unset one is NULL.
+    Dataset ds(t.db(), QStringLiteral("dsT"), QStringLiteral("select ID from T where (:F_ID is null or ID = :F_ID) order by ID"));
+    QCOMPARE(ds.paramNames(), QStringList{QStringLiteral("F_ID")});
+    ds.open();
+    QCOMPARE(ds.recordCount(), 3);
+    ds.setParam(QStringLiteral("f_id"), 2);
+    ds.open();
+    QCOMPARE(ds.recordCount(), 1);
+    ds.close();
+    ds.open();
+    QCOMPARE(ds.recordCount(), 1);
+    QCOMPARE(ds.value(u"id").toInt(), 2);
+    QVERIFY_THROWS_EXCEPTION(DbError, ds.setParam(QStringLiteral("F_OTHER"), 1));
+}
+
+void TestDatabase::statementsArePreparedOnce()
+{
+    EmptyDatabase t;
+    const QString sql = QStringLiteral("select 1 from rdb$database");
+    Statement &a = t.db().statement(sql);
+    Statement &b = t.db().statement(sql);
+    QCOMPARE(&a, &b);
+    QCOMPARE(t.db().query(sql).size(), 1);
+    QCOMPARE(&t.db().statement(sql), &a);
+}
+
+void TestDatabase::namedExceptionArrivesIntact()
+{
+    EmptyDatabase t;
+    t.exec(QStringLiteral("create exception MAT_HAS_ORDERS 'Материал используется в заказах, удаление невозможно'"));
+    t.exec(QStringLiteral("create procedure SPFAIL as begin exception MAT_HAS_ORDERS; end"));
+    try {
+        t.db().executeProcedure(QStringLiteral("spFail"));
+        QFAIL("no exception");
+    } catch (const DbError &e) {
+        QCOMPARE(e.kind(), DbError::Kind::Engine);
+        QCOMPARE(e.exceptionName(), QStringLiteral("MAT_HAS_ORDERS"));
+        QCOMPARE(e.exceptionText(), QStringLiteral("Материал используется в заказах, удаление невозможно"));
+        QVERIFY2(e.message().contains(e.exceptionText()), qPrintable(e.message()));
+        QCOMPARE(e.code(), long(isc_except));
+    }
+    // The failed call left the shared transaction usable.
+    QCOMPARE(t.db().query(QStringLiteral("select 1 from rdb$database")).size(), 1);
+}
+
+void TestDatabase::engineErrorCarriesCodeAndContext()
+{
+    EmptyDatabase t;
+    const QString sql = QStringLiteral("select * from NO_SUCH_TABLE");
+    try {
+        t.db().query(sql);
+        QFAIL("no exception");
+    } catch (const DbError &e) {
+        QCOMPARE(e.kind(), DbError::Kind::Engine);
+        QVERIFY(e.code() != 0);
+        QCOMPARE(e.sqlCode(), -204L);
+        QCOMPARE(e.sqlState(), QStringLiteral("42S02"));
+        QCOMPARE(e.context(), sql);
+        QVERIFY2(e.message().contains(QStringLiteral("NO_SUCH_TABLE")), qPrintable(e.message()));
+        QVERIFY(!e.isNamedException());
+    }
+}
+
+void TestDatabase::unencodableTextIsRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("character");
+    QTest::newRow("latin-umlaut") << QStringLiteral("Müller") << QStringLiteral("ü");
+    QTest::newRow("emoji") << QStringLiteral("Масло 😀") << QStringLiteral("😀");
+    QTest::newRow("greek") << QStringLiteral("Ωмега") << QStringLiteral("Ω");
+}
+
+void TestDatabase::unencodableTextIsRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, character);
+    EmptyDatabase t;
+    t.exec(QStringLiteral("create table T (ID integer, NAME varchar(40), NOTE blob sub_type 1)"));
+    for (const QString &sql : {QStringLiteral("insert into T values (1, ?, null)"),
+                               QStringLiteral("insert into T values (1, 'ok', ?)")}) {
+        try {
+            t.db().execute(sql, {text});
+            QFAIL("no exception");
+        } catch (const DbError &e) {
+            QCOMPARE(e.kind(), DbError::Kind::Encoding);
+            QVERIFY2(e.message().contains(character), qPrintable(e.message()));
+            QVERIFY(e.message().contains(QStringLiteral("WIN1251")));
+        }
+    }
+    QVERIFY_THROWS_EXCEPTION(DbError, t.db().execute(QStringLiteral("insert into T values (1, '%1', null)").arg(text)));
+    QCOMPARE(t.db().query(QStringLiteral("select count(*) from T"))[0][0].toInt(), 0);
+}
+
+void TestDatabase::longTextReachesTheEnginesLengthCheck()
+{
+    EmptyDatabase t;
+    t.exec(QStringLiteral("create table T (NAME varchar(5))"));
+    t.db().execute(QStringLiteral("insert into T values (?)"), {QStringLiteral("ёжики")});
+    try {
+        t.db().execute(QStringLiteral("insert into T values (?)"), {QStringLiteral("слишком длинно")});
+        QFAIL("no exception");
+    } catch (const DbError &e) {
+        QCOMPARE(e.kind(), DbError::Kind::Engine);
+        QVERIFY2(e.message().contains(QStringLiteral("truncation")), qPrintable(e.message()));
+    }
+    QCOMPARE(t.db().query(QStringLiteral("select NAME from T")), (QList<QVariantList>{{QStringLiteral("ёжики")}}));
+}
+
+// The child half of savedRowSurvivesKill: saves one row, reports, and waits to be killed.
+static int childSaveAndWait(const QString &path)
+{
+    Database db;
+    db.attach(path);
+    db.execute(QStringLiteral("insert into T (NAME) values (?)"), {QStringLiteral("сохранено")});
+    std::printf("saved\n");
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(1);
+}
+
+void TestDatabase::savedRowSurvivesKill()
+{
+    quill::test::Sandbox sandbox;
+    const QString path = sandbox.filePath(QStringLiteral("kill.fdb"));
+    Database::createFile(path, Database::CreateOptions{true});
+    {
+        Database db;
+        db.attach(path);
+        db.execute(QStringLiteral("create table T (NAME varchar(20))"));
+        db.detach();
+    }
+
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child-save"), path});
+    QVERIFY(child.waitForStarted());
+    QVERIFY(child.waitForReadyRead(20000));
+    QCOMPARE(child.readLine().trimmed(), QByteArray("saved"));
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished());
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    Database db;
+    db.attach(path);
+    QCOMPARE(db.query(QStringLiteral("select NAME from T")), (QList<QVariantList>{{QStringLiteral("сохранено")}}));
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--child-save")
+        return childSaveAndWait(QString::fromLocal8Bit(argv[2]));
+    TestDatabase test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_database.moc"

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Database.h"
+#include "uErrorDisplay.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace quill::test {
+
+// A folder of its own for one test case, removed with the object.
+class Sandbox
+{
+public:
+    Sandbox();
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A new empty database file (no scripts run), forced writes off, attached.
+class EmptyDatabase
+{
+public:
+    EmptyDatabase();
+    Database &db() { return m_db; }
+    QString path() const { return m_path; }
+    void exec(const QString &sql) { m_db.execute(sql); }
+
+private:
+    Sandbox m_sandbox;
+    QString m_path;
+    Database m_db;
+};
+
+// The path of a database provisioned with the carried scripts, made once per build and per
+// script content and shared by every test (copy it, never attach it).
+QString provisionedTemplate();
+// Copies the template to <dataLocation>/Quillmoret/db/database.fdb, as a data module
+// would find it there.
+QString installTemplate(const QString &dataLocation);
+
+// Collects what the error display would show, instead of showing it.
+class RecordedMessages
+{
+public:
+    RecordedMessages();
+    ~RecordedMessages();
+    const QList<QPair<errors::Severity, QString>> &all() const { return m_messages; }
+    int count() const { return int(m_messages.size()); }
+    QStringList texts() const;
+    void clear() { m_messages.clear(); }
+
+private:
+    QList<QPair<errors::Severity, QString>> m_messages;
+    errors::Presenter m_previous;
+};
+
+} // namespace quill::test
