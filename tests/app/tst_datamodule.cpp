@@ -1,0 +1,444 @@
+#include "Cp1251.h"
+#include "TestSupport.h"
+#include "uDataDM.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+
+using quill::Database;
+using quill::DbError;
+using quill::errors::Severity;
+using quill::test::RecordedMessages;
+using quill::test::Sandbox;
+
+namespace {
+
+const QString kE1001 = QStringLiteral("E1001: Невозможно подключиться к файлу БД!\r\nРабота не возможна!\r\n"
+                                      "Обратитесь к системному администратору.");
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// A data module on a sandbox of its own: data folder and program folder inside it.
+struct Start
+{
+    explicit Start(const Sandbox &sandbox, QStringList arguments = {})
+    {
+        quill::errors::resetTermination();
+        TDataDM::Options o;
+        o.arguments = std::move(arguments);
+        o.programFolder = sandbox.filePath(QStringLiteral("program"));
+        o.dataLocation = sandbox.path();
+        o.forcedWrites = false;
+        dm = std::make_unique<TDataDM>(o);
+    }
+    RecordedMessages messages;
+    std::unique_ptr<TDataDM> dm;
+};
+
+QString programFile(const Sandbox &s, const QString &name)
+{
+    return s.filePath(QStringLiteral("program/") + name);
+}
+
+QString shopDatabase(const Sandbox &s)
+{
+    return s.path() + QStringLiteral("/Quillmoret/db/database.fdb");
+}
+
+int count(TDataDM &dm, const QString &sql)
+{
+    return dm.pFIBDatabaseMain.query(sql).value(0).value(0).toInt();
+}
+
+bool hasRelation(TDataDM &dm, const QString &name)
+{
+    return count(dm, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = '%1'").arg(name)) == 1;
+}
+
+} // namespace
+
+class TestDataModule : public QObject
+{
+    Q_OBJECT
+private slots:
+    void debugArgument_data();
+    void debugArgument();
+    void firstStartProvisions();
+    void secondStartRunsNoScript();
+    void overrideFilesReplaceCarriedScripts();
+    void failingProcedureScriptStopsWithE1001();
+    void unusableFileGivesOneE1001_data();
+    void unusableFileGivesOneE1001();
+    void debugStartIsAlwaysFresh();
+    void datasetsFoundByNameWithoutCase();
+    void stockLineWritesBackWithMaterial();
+    void configStore();
+    void configFloatAcrossLocales_data();
+    void configFloatAcrossLocales();
+    void md5_data();
+    void md5();
+};
+
+void TestDataModule::debugArgument_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("debug");
+    QTest::newRow("none") << QStringList{} << false;
+    QTest::newRow("upper") << QStringList{QStringLiteral("DEBUG")} << true;
+    QTest::newRow("lower") << QStringList{QStringLiteral("debug")} << true;
+    QTest::newRow("mixed") << QStringList{QStringLiteral("Debug")} << true;
+    QTest::newRow("second-argument") << QStringList{QStringLiteral("x"), QStringLiteral("DEBUG")} << false;
+    QTest::newRow("longer") << QStringList{QStringLiteral("DEBUGX")} << false;
+    QTest::newRow("with-further") << QStringList{QStringLiteral("debug"), QStringLiteral("x")} << true;
+}
+
+void TestDataModule::debugArgument()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, debug);
+    QCOMPARE(IsDebugMode(arguments), debug);
+}
+
+void TestDataModule::firstStartProvisions()
+{
+    Sandbox s;
+    Start start(s);
+    TDataDM &dm = *start.dm;
+    QCOMPARE(start.messages.count(), 0);
+    QVERIFY(!quill::errors::terminationRequested());
+    QVERIFY(dm.isConnected());
+    QVERIFY(dm.isNewDatabase());
+    QCOMPARE(dm.UserIniFolder, s.path() + QStringLiteral("/Quillmoret/"));
+    QCOMPARE(dm.UserDataFolder, dm.UserIniFolder + QStringLiteral("db/"));
+    QCOMPARE(dm.UserDocFolder, dm.UserIniFolder + QStringLiteral("doc/"));
+    QCOMPARE(dm.FullDBFileName, shopDatabase(s));
+    QVERIFY(QFileInfo::exists(dm.FullDBFileName));
+    QVERIFY(!QFileInfo::exists(dm.UserDocFolder));
+    QCOMPARE(dm.iRetry, 1);
+    // Seed rows read back unchanged through the WIN1251 attachment.
+    QCOMPARE(dm.GetConfigString(QStringLiteral("ORDERSTEXT")), QStringLiteral("Заказ"));
+    QCOMPARE(dm.GetConfigString(QStringLiteral("NEWROLENAME")), QStringLiteral("Новая роль"));
+    QCOMPARE(dm.tConfig().recordCount(), 5);
+}
+
+void TestDataModule::secondStartRunsNoScript()
+{
+    Sandbox s;
+    quill::test::installTemplate(s.path());
+    writeFile(programFile(s, QStringLiteral("script_update.txt")), "create table UPDATED (ID integer);");
+    writeFile(programFile(s, QStringLiteral("script_tab.txt")), "create table OVERRIDDEN (ID integer);");
+    Start start(s);
+    QCOMPARE(start.messages.count(), 0);
+    QVERIFY(start.dm->isConnected());
+    QVERIFY(!start.dm->isNewDatabase());
+    QVERIFY(!hasRelation(*start.dm, QStringLiteral("UPDATED")));
+    QVERIFY(!hasRelation(*start.dm, QStringLiteral("OVERRIDDEN")));
+    QCOMPARE(start.dm->tConfig().isOpen(), false);
+}
+
+void TestDataModule::overrideFilesReplaceCarriedScripts()
+{
+    Sandbox s;
+    // An override written in CP1251 (not valid UTF-8) is read as CP1251.
+    const QString tab = QStringLiteral("CREATE TABLE CONFIG (ID INTEGER NOT NULL PRIMARY KEY, PNAME VARCHAR(32), "
+                                       "PVALUE VARCHAR(1024));\n"
+                                       "INSERT INTO CONFIG VALUES (7, 'ONLY', 'Только этот ключ');\nCOMMIT;\n");
+    writeFile(programFile(s, QStringLiteral("script_tab.txt")), *quill::cp1251::encode(tab));
+    writeFile(programFile(s, QStringLiteral("script_update.txt")),
+              "-- runs after the procedures\ncreate table UPDATED (ID integer);\n");
+    Start start(s);
+    QCOMPARE(start.messages.count(), 0);
+    TDataDM &dm = *start.dm;
+    // The carried procedure script ran on the overriding schema; the carried schema did not.
+    QCOMPARE(dm.GetConfigString(QStringLiteral("ONLY")), QStringLiteral("Только этот ключ"));
+    QCOMPARE(dm.tConfig().recordCount(), 1);
+    QCOMPARE(dm.GetConfigString(QStringLiteral("ORDERSTEXT")), QString());
+    QVERIFY(hasRelation(dm, QStringLiteral("UPDATED")));
+}
+
+void TestDataModule::failingProcedureScriptStopsWithE1001()
+{
+    Sandbox s;
+    writeFile(programFile(s, QStringLiteral("script_proc.txt")),
+              "SET TERM ^ ;\n"
+              "CREATE PROCEDURE SPFIRST RETURNS (X INTEGER) AS BEGIN X = 1; SUSPEND; END^\n"
+              "CREATE PROCEDURE SPBROKEN AS BEGIN THIS IS NOT PSQL; END^\n"
+              "CREATE PROCEDURE SPNEVER AS BEGIN EXIT; END^\n"
+              "SET TERM ; ^\n");
+    {
+        Start start(s);
+        QCOMPARE(start.messages.texts(), QStringList{kE1001});
+        QCOMPARE(start.messages.all().first().first, Severity::Fatal);
+        QVERIFY(quill::errors::terminationRequested());
+        const auto &failure = start.dm->ScriptProcedures.failure();
+        QVERIFY(failure.has_value());
+        QCOMPARE(failure->number, 2);
+        QCOMPARE(failure->line, 3);
+        QVERIFY(failure->statement.startsWith(QStringLiteral("CREATE PROCEDURE SPBROKEN")));
+    }
+    // Next start: the file exists, nothing runs, the program works on what was committed.
+    Start again(s);
+    QCOMPARE(again.messages.count(), 0);
+    QVERIFY(!quill::errors::terminationRequested());
+    TDataDM &dm = *again.dm;
+    QCOMPARE(count(dm, QStringLiteral("select count(*) from CONFIG where PNAME = 'ORDERSNUM'")), 1);
+    QCOMPARE(count(dm, QStringLiteral("select count(*) from rdb$procedures where rdb$procedure_name = 'SPFIRST'")), 1);
+    // The override replaced the carried procedures: what needs them fails with the engine's error.
+    QVERIFY_THROWS_EXCEPTION(DbError, dm.GetConfigString(QStringLiteral("ORDERSNUM")));
+    QCOMPARE(count(dm, QStringLiteral("select count(*) from rdb$procedures where rdb$procedure_name = 'SPNEVER'")), 0);
+}
+
+void TestDataModule::unusableFileGivesOneE1001_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("corrupt") << "corrupt";
+    QTest::newRow("locked-by-another-process") << "locked";
+}
+
+void TestDataModule::unusableFileGivesOneE1001()
+{
+    QFETCH(QString, how);
+    Sandbox s;
+    QProcess holder;
+    if (how == u"corrupt") {
+        writeFile(shopDatabase(s), QByteArray(64 * 1024, '\x5a'));
+    } else {
+        quill::test::installTemplate(s.path());
+        holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold"), shopDatabase(s)});
+        QVERIFY(holder.waitForStarted());
+        QVERIFY(holder.waitForReadyRead(20000));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("attached"));
+    }
+    const QByteArray before = [&] {
+        QFile f(shopDatabase(s));
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5) : QByteArray();
+    }();
+    {
+        Start start(s);
+        QCOMPARE(start.messages.texts(), QStringList{kE1001});
+        QVERIFY(quill::errors::terminationRequested());
+        QCOMPARE(start.dm->iRetry, 5);
+        QVERIFY(!start.dm->isConnected());
+    }
+    if (holder.state() != QProcess::NotRunning) {
+        holder.kill();
+        holder.waitForFinished();
+    }
+    QFile f(shopDatabase(s));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5), before);
+}
+
+void TestDataModule::debugStartIsAlwaysFresh()
+{
+    Sandbox s;
+    quill::test::installTemplate(s.path());
+    {
+        Start shop(s);
+        shop.dm->SetConfigString(QStringLiteral("SHOP"), QStringLiteral("данные магазина"));
+    }
+    for (const QString &arg : {QStringLiteral("debug"), QStringLiteral("Debug")}) {
+        Start debug(s, {arg});
+        QCOMPARE(debug.messages.count(), 0);
+        QVERIFY(debug.dm->isDebugMode());
+        QVERIFY(debug.dm->isNewDatabase());
+        QCOMPARE(debug.dm->FullDBFileName, s.path() + QStringLiteral("/Quillmoret/db/database-debug.fdb"));
+        QCOMPARE(debug.dm->GetConfigString(QStringLiteral("DEBUGROW")), QString());
+        QCOMPARE(debug.dm->GetConfigString(QStringLiteral("SHOP")), QString());
+        debug.dm->SetConfigString(QStringLiteral("DEBUGROW"), QStringLiteral("x"));
+    }
+    Start shop(s, {QStringLiteral("x"), QStringLiteral("DEBUG")});
+    QVERIFY(!shop.dm->isDebugMode());
+    QCOMPARE(shop.dm->GetConfigString(QStringLiteral("SHOP")), QStringLiteral("данные магазина"));
+}
+
+void TestDataModule::datasetsFoundByNameWithoutCase()
+{
+    Sandbox s;
+    quill::test::installTemplate(s.path());
+    Start start(s);
+    TDataDM &dm = *start.dm;
+    QVERIFY(dm.dataset(u"spCustOpen"));
+    QCOMPARE(dm.dataset(u"SPCUSTOPEN"), dm.dataset(u"spCustOpen"));
+    QCOMPARE(dm.dataSource(u"dsCustOpen"), dm.dataset(u"spCustOpen"));
+    QCOMPARE(dm.dataSource(u"DSCMATOPEN"), dm.dataset(u"spCmatOpen"));
+    QCOMPARE(dm.dataset(u"spModelOpen")->selectSql(), QStringLiteral("select * from spModOpen"));
+    QVERIFY(dm.dataset(u"spRolesActionsEdit") != dm.dataset(u"spRolesActionsOpen"));
+    QCOMPARE(dm.dataset(u"spRolesActionsEdit")->selectSql(), dm.dataset(u"spRolesActionsOpen")->selectSql());
+    QCOMPARE(dm.dataset(u"spCustOpen")->paramNames(),
+             (QStringList{QStringLiteral("F_CUSTNAME"), QStringLiteral("F_PHONE"), QStringLiteral("F_ADDRESS"),
+                          QStringLiteral("F_REG"), QStringLiteral("F_MODNAME"), QStringLiteral("F_MARK")}));
+    QCOMPARE(dm.dataset(u"spNoSuchOpen"), nullptr);
+    QCOMPARE(dm.dataSource(u"dsConfig"), &dm.tConfig());
+    dm.tConfig().open();
+    QVERIFY(dm.tConfig().hasField(u"pvalue"));
+}
+
+void TestDataModule::stockLineWritesBackWithMaterial()
+{
+    Sandbox s;
+    // A stand-in for the stock line procedures: the dataset's contract is the field order.
+    writeFile(programFile(s, QStringLiteral("script_tab.txt")),
+              "CREATE TABLE CONFIG (ID INTEGER NOT NULL PRIMARY KEY, PNAME VARCHAR(32), PVALUE VARCHAR(1024));\n"
+              "INSERT INTO CONFIG VALUES (1, 'KEY', 'в базе');\n"
+              "CREATE TABLE WRITTEN (ID INTEGER, NUM INTEGER, STATUS INTEGER, MATNAME VARCHAR(40), IDMAT INTEGER,\n"
+              "  ARTICUL VARCHAR(20), SCODE VARCHAR(20), QUANTITY INTEGER, PRICEBUY FLOAT, PRICESELL FLOAT,\n"
+              "  SUMMBUY FLOAT, SUMMSELL FLOAT);\n");
+    writeFile(programFile(s, QStringLiteral("script_update.txt")),
+              "SET TERM ^ ;\n"
+              "CREATE PROCEDURE SPSTOREMATOPEN (IDSTORE INTEGER) RETURNS (ID INTEGER, NUM INTEGER,\n"
+              "  STATUS_LKP_PAYSTATUS_F_STATUS INTEGER, MATNAME VARCHAR(40), SYS_IDMAT INTEGER, ARTICUL VARCHAR(20),\n"
+              "  SCODE VARCHAR(20), QUANTITY INTEGER, PRICEBUY FLOAT, PRICESELL FLOAT, SUMMBUY FLOAT, SUMMSELL FLOAT)\n"
+              "AS BEGIN ID = :IDSTORE; NUM = 1; MATNAME = 'Фильтр'; QUANTITY = 2; PRICEBUY = 10.5; SUSPEND; END^\n"
+              "CREATE PROCEDURE SPSTOREMATEDIT (ID INTEGER, NUM INTEGER, STATUS INTEGER, MATNAME VARCHAR(40),\n"
+              "  IDMAT INTEGER, ARTICUL VARCHAR(20), SCODE VARCHAR(20), QUANTITY INTEGER, PRICEBUY FLOAT,\n"
+              "  PRICESELL FLOAT, SUMMBUY FLOAT, SUMMSELL FLOAT)\n"
+              "AS BEGIN INSERT INTO WRITTEN VALUES (:ID, :NUM, :STATUS, :MATNAME, :IDMAT, :ARTICUL, :SCODE,\n"
+              "  :QUANTITY, :PRICEBUY, :PRICESELL, :SUMMBUY, :SUMMSELL); END^\n"
+              "SET TERM ; ^\n");
+    Start start(s);
+    QCOMPARE(start.messages.texts(), QStringList{});
+    TDataDM &dm = *start.dm;
+    quill::Dataset &lines = *dm.dataset(u"spStoreMatOpen");
+    lines.setParam(QStringLiteral("IDSTORE"), 42);
+    lines.open();
+    dm.MatID = 77;
+    lines.setValue(u"QUANTITY", 3);
+    lines.post();
+    // Other datasets never write a posted row back.
+    dm.tConfig().open();
+    dm.tConfig().setValue(u"PVALUE", QStringLiteral("в памяти"));
+    dm.tConfig().post();
+    QCOMPARE(dm.tConfig().value(u"PVALUE").toString(), QStringLiteral("в памяти"));
+
+    const auto rows = dm.pFIBDatabaseMain.query(QStringLiteral("select ID, NUM, MATNAME, IDMAT, QUANTITY, PRICEBUY from WRITTEN"));
+    QCOMPARE(rows, (QList<QVariantList>{{42, 1, QStringLiteral("Фильтр"), 77, 3, 10.5}}));
+    QCOMPARE(lines.value(u"SYS_IDMAT").toInt(), 77);
+    QCOMPARE(dm.pFIBDatabaseMain.query(QStringLiteral("select PVALUE from CONFIG"))[0][0].toString(),
+             QStringLiteral("в базе"));
+}
+
+void TestDataModule::configStore()
+{
+    Sandbox s;
+    quill::test::installTemplate(s.path());
+    int id = 0;
+    {
+        Start start(s);
+        TDataDM &dm = *start.dm;
+        QCOMPARE(dm.GetConfigString(QStringLiteral("ABSENT")), QString());
+        QCOMPARE(dm.GetConfigFloat(QStringLiteral("ABSENT")), 0.0);
+        QCOMPARE(count(dm, QStringLiteral("select count(*) from CONFIG")), 5);
+
+        dm.SetConfigString(QStringLiteral("Key"), QStringLiteral("первое"));
+        id = count(dm, QStringLiteral("select ID from CONFIG where PNAME = 'Key'"));
+        QVERIFY(id > 5);
+        dm.SetConfigString(QStringLiteral("Key"), QStringLiteral("второе"));
+        QCOMPARE(count(dm, QStringLiteral("select count(*) from CONFIG where PNAME = 'Key'")), 1);
+        QCOMPARE(count(dm, QStringLiteral("select ID from CONFIG where PNAME = 'Key'")), id);
+        // Letter case makes another key.
+        QCOMPARE(dm.GetConfigString(QStringLiteral("KEY")), QString());
+        dm.SetConfigString(QStringLiteral("KEY"), QStringLiteral("третье"));
+        QCOMPARE(dm.GetConfigString(QStringLiteral("Key")), QStringLiteral("второе"));
+        QCOMPARE(dm.GetConfigString(QStringLiteral("KEY")), QStringLiteral("третье"));
+
+        // An engine refusal arrives as it comes and changes nothing.
+        QVERIFY_THROWS_EXCEPTION(DbError, dm.SetConfigString(QStringLiteral("Key"), QString(1025, u'я')));
+        QCOMPARE(dm.GetConfigString(QStringLiteral("Key")), QStringLiteral("второе"));
+
+        // Values written by other means are seen after a reopen only.
+        dm.pFIBDatabaseMain.execute(QStringLiteral("update CONFIG set PVALUE = 'извне' where PNAME = 'Key'"));
+        QCOMPARE(dm.GetConfigString(QStringLiteral("Key")), QStringLiteral("второе"));
+        dm.tConfig().close();
+        QCOMPARE(dm.GetConfigString(QStringLiteral("Key")), QStringLiteral("извне"));
+
+        dm.SetConfigString(QStringLiteral("BAD"), QStringLiteral("не число"));
+        QVERIFY_THROWS_EXCEPTION(DbError, dm.GetConfigFloat(QStringLiteral("BAD")));
+    }
+    // Committed at the latest when the data module goes.
+    Start again(s);
+    QCOMPARE(again.dm->GetConfigString(QStringLiteral("KEY")), QStringLiteral("третье"));
+}
+
+void TestDataModule::configFloatAcrossLocales_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<double>("value");
+    QTest::newRow("point") << "46374.521" << 46374.521;
+    QTest::newRow("comma") << "46374,521" << 46374.521;
+    QTest::newRow("integer") << "3" << 3.0;
+    QTest::newRow("negative") << "-0,5" << -0.5;
+}
+
+void TestDataModule::configFloatAcrossLocales()
+{
+    QFETCH(QString, stored);
+    QFETCH(double, value);
+    Sandbox s;
+    quill::test::installTemplate(s.path());
+    Start start(s);
+    TDataDM &dm = *start.dm;
+    dm.SetConfigString(QStringLiteral("CREATE_DB"), stored);
+    QCOMPARE(dm.GetConfigFloat(QStringLiteral("CREATE_DB")), value);
+
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    dm.SetConfigFloat(QStringLiteral("CREATE_DB"), value);
+    QLocale::setDefault(saved);
+    QVERIFY(!dm.GetConfigString(QStringLiteral("CREATE_DB")).contains(u','));
+    QCOMPARE(dm.GetConfigFloat(QStringLiteral("CREATE_DB")), value);
+}
+
+void TestDataModule::md5_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("digest");
+    QTest::newRow("empty") << "" << "d41d8cd98f00b204e9800998ecf8427e";
+    QTest::newRow("ascii") << "abc" << "900150983cd24fb0d6963f7d28e17f72";
+    QTest::newRow("digits") << "12345" << "827ccb0eea8a706c4c34a16891f84e7b";
+    QTest::newRow("cyrillic-is-utf8") << QStringLiteral("пароль") << QString::fromLatin1(
+        QCryptographicHash::hash(QByteArray("\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c"), QCryptographicHash::Md5).toHex());
+}
+
+void TestDataModule::md5()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, digest);
+    QCOMPARE(TDataDM::MD5(text), digest);
+    // Cyrillic passwords of one length no longer collide.
+    QVERIFY(TDataDM::MD5(QStringLiteral("пароль")) != TDataDM::MD5(QStringLiteral("секрет")));
+    QVERIFY(TDataDM::MD5(QStringLiteral("пароль")) != TDataDM::MD5(QStringLiteral("??????")));
+}
+
+// Holds a database attached until killed: the "another program has the file" case.
+static int holdAttached(const QString &path)
+{
+    Database db;
+    db.attach(path);
+    std::printf("attached\n");
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(1);
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--hold")
+        return holdAttached(QString::fromLocal8Bit(argv[2]));
+    TestDataModule test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_datamodule.moc"
