@@ -61,7 +61,7 @@ void Dataset::open(int firstRows)
     }
     m_fields = m_stmt->columns();
     m_fieldCount = int(m_fields.size());
-    m_cells.clear();
+    clearRows();
     m_current = -1;
     m_state = State::Browse;
     try {
@@ -82,20 +82,21 @@ int Dataset::fetchRows(int maxRows)
     if (!m_stmt || !m_stmt->isOpen() || m_fieldCount == 0)
         return 0;
     int added = 0;
-    if (maxRows < 0)
-        m_cells.reserve(std::max<qsizetype>(m_cells.capacity(), 1024 * m_fieldCount));
     while (maxRows < 0 || added < maxRows) {
-        const qsizetype at = m_cells.size();
-        if (m_cells.capacity() < at + m_fieldCount)
-            m_cells.reserve(std::max<qsizetype>(2 * at, at + 1024 * m_fieldCount));
-        m_cells.resize(at + m_fieldCount);
-        if (!m_stmt->fetch(m_cells.data() + at)) {
-            m_cells.resize(at);
+        if (m_rowCount == int(m_blocks.size()) * kBlockRows)
+            m_blocks.push_back(std::make_unique<QVariant[]>(size_t(kBlockRows) * size_t(m_fieldCount)));
+        if (!m_stmt->fetch(cells(m_rowCount), true))
             break;
-        }
+        ++m_rowCount;
         ++added;
     }
     return added;
+}
+
+void Dataset::clearRows()
+{
+    m_blocks.clear();
+    m_rowCount = 0;
 }
 
 int Dataset::fetchMore(int maxRows)
@@ -117,8 +118,7 @@ void Dataset::close()
     if (m_stmt)
         m_stmt->close();
     const bool wasOpen = isOpen();
-    m_cells.clear();
-    m_cells.squeeze();
+    clearRows();
     m_current = -1;
     m_editBuffer.clear();
     m_state = State::Inactive;
@@ -170,8 +170,8 @@ QVariant Dataset::value(int row, int column) const
     if (row < 0 || row >= recordCount() || column < 0 || column >= m_fieldCount)
         return {};
     if (row == m_current && m_state == State::Edit)
-        return m_editBuffer.value(column);
-    return m_cells[qsizetype(row) * m_fieldCount + column];
+        return decoded(m_editBuffer.value(column));
+    return decoded(cells(row)[column]);
 }
 
 QVariant Dataset::value(int column) const
@@ -234,7 +234,7 @@ bool Dataset::locate(QStringView field, const QVariant &v)
     for (int row = 0;; ++row) {
         if (row >= recordCount() && fetchMore(4096) == 0)
             return false;
-        if (sameValue(m_cells[qsizetype(row) * m_fieldCount + column], v))
+        if (sameValue(decoded(cells(row)[column]), v))
             return setCurrentRow(row);
     }
 }
@@ -244,8 +244,8 @@ void Dataset::edit()
     requireCurrent();
     if (m_state == State::Edit)
         return;
-    m_editBuffer = QVariantList(m_cells.begin() + qsizetype(m_current) * m_fieldCount,
-                                m_cells.begin() + qsizetype(m_current + 1) * m_fieldCount);
+    const QVariant *row = cells(m_current);
+    m_editBuffer = QVariantList(row, row + m_fieldCount);
     m_state = State::Edit;
     emit stateChanged();
 }
@@ -274,10 +274,10 @@ void Dataset::post()
         QVariantList values;
         values.reserve(m_writeFields.size());
         for (const QString &f : m_writeFields)
-            values.append(m_editBuffer.value(requireField(f)));
+            values.append(decoded(m_editBuffer.value(requireField(f))));
         m_db.executeProcedure(m_writeProcedure, values);
     }
-    std::copy(m_editBuffer.begin(), m_editBuffer.end(), m_cells.begin() + qsizetype(m_current) * m_fieldCount);
+    std::copy(m_editBuffer.begin(), m_editBuffer.end(), cells(m_current));
     m_editBuffer.clear();
     m_state = State::Browse;
     emit rowChanged(m_current);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace quill {
 
@@ -60,7 +61,7 @@ public:
     int fieldIndex(QStringView name) const; // -1 when absent; without regard to case
     bool hasField(QStringView name) const { return fieldIndex(name) >= 0; }
 
-    int recordCount() const { return m_fieldCount ? int(m_cells.size() / m_fieldCount) : 0; }
+    int recordCount() const { return m_rowCount; }
     bool isEmpty() const { return recordCount() == 0; }
     QVariant value(int row, int column) const;
 
@@ -110,7 +111,16 @@ private:
     std::unique_ptr<Statement> m_stmt;
     QList<Column> m_fields;
     int m_fieldCount = 0;
-    QList<QVariant> m_cells;     // row-major, m_fieldCount values a row
+    // Rows in blocks of kBlockRows (growing never moves a row), m_fieldCount values a row;
+    // timestamps held as RawTimestamp and decoded when read.
+    static constexpr int kBlockRows = 512;
+    std::vector<std::unique_ptr<QVariant[]>> m_blocks;
+    int m_rowCount = 0;
+    QVariant *cells(int row) const
+    {
+        return m_blocks[size_t(row / kBlockRows)].get() + qsizetype(row % kBlockRows) * m_fieldCount;
+    }
+    void clearRows();
     int m_current = -1;
     State m_state = State::Inactive;
     QVariantList m_editBuffer;

@@ -48,7 +48,6 @@ public:
     Status &operator=(const Status &) = delete;
 
     Firebird::CheckStatusWrapper *get() { return &m_wrapper; }
-    operator Firebird::CheckStatusWrapper *() { return &m_wrapper; }
 
     bool failed() const;
     void check(const QString &context = {});

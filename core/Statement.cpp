@@ -47,6 +47,14 @@ QList<Column> describe(IMessageMetadata *meta, fb::Status &st)
     return out;
 }
 
+// Decodes straight into the variant's own string: no temporary, no reference-count traffic.
+QVariant textVariant(const char *s, qsizetype len)
+{
+    QVariant v(QMetaType::fromType<QString>());
+    *static_cast<QString *>(v.data()) = cp1251::decode(s, len);
+    return v;
+}
+
 double shortestDouble(float f)
 {
     char buf[32];
@@ -83,6 +91,14 @@ QDateTime decodeTimestamp(const ISC_TIMESTAMP &ts)
 }
 
 } // namespace
+
+QDateTime RawTimestamp::toDateTime() const
+{
+    ISC_TIMESTAMP ts;
+    ts.timestamp_date = date;
+    ts.timestamp_time = time;
+    return decodeTimestamp(ts);
+}
 
 QMetaType Column::metaType() const
 {
@@ -433,7 +449,7 @@ void Statement::open(const QVariantList &params)
     m_status.check(m_sql);
 }
 
-bool Statement::fetch(QVariant *row)
+bool Statement::fetch(QVariant *row, bool rawTimestamps)
 {
     if (!m_cursor)
         return false;
@@ -449,7 +465,7 @@ bool Statement::fetch(QVariant *row)
     }
     const int n = int(m_columns.size());
     for (int i = 0; i < n; ++i)
-        row[i] = readColumn(i);
+        row[i] = readColumn(i, rawTimestamps);
     return true;
 }
 
@@ -468,7 +484,7 @@ void Statement::close()
     (void)m_cursor.release();
 }
 
-QVariant Statement::readColumn(int i)
+QVariant Statement::readColumn(int i, bool rawTimestamps)
 {
     const Column &c = m_columns[i];
     const unsigned char *data = m_outBuf.data() + m_outOffset[i];
@@ -509,7 +525,7 @@ QVariant Statement::readColumn(int i)
             return QVariant(QByteArray(s, len));
         while (len > 0 && s[len - 1] == ' ')
             --len;
-        return QVariant(cp1251::decode(s, len));
+        return textVariant(s, len);
     }
     case SQL_VARYING: {
         quint16 len;
@@ -517,11 +533,13 @@ QVariant Statement::readColumn(int i)
         const char *s = reinterpret_cast<const char *>(data + sizeof len);
         if (c.charSet == kCharSetOctets)
             return QVariant(QByteArray(s, len));
-        return QVariant(cp1251::decode(s, len));
+        return textVariant(s, len);
     }
     case SQL_TIMESTAMP: {
         ISC_TIMESTAMP ts;
         std::memcpy(&ts, data, sizeof ts);
+        if (rawTimestamps)
+            return QVariant::fromValue(RawTimestamp{ts.timestamp_date, ts.timestamp_time});
         return QVariant(decodeTimestamp(ts));
     }
     case SQL_TYPE_DATE: {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QDateTime>
 #include <QVariant>
 
 #include <vector>
@@ -12,6 +13,20 @@
 namespace quill {
 
 class Database;
+
+// A timestamp as the engine sends it, kept undecoded. Turning a wall-clock time into a
+// local QDateTime costs a time-zone lookup; datasets hold this form and decode a value only
+// when it is read, so a big result is not slowed by dates nobody looks at.
+struct RawTimestamp
+{
+    qint32 date = 0;  // days, the engine's ISC_DATE
+    quint32 time = 0; // 1/10000 s since midnight, the engine's ISC_TIME
+    QDateTime toDateTime() const;
+    friend bool operator==(const RawTimestamp &a, const RawTimestamp &b)
+    {
+        return a.date == b.date && a.time == b.time;
+    }
+};
 
 // One column of a result (or one parameter), as the metadata describes it.
 struct Column
@@ -64,9 +79,10 @@ public:
     QVariantList execute(const QVariantList &params = {});
 
     // Cursor of a select. fetch() writes columns().size() values to row and returns false
-    // (closing the cursor) when there are no more rows.
+    // (closing the cursor) when there are no more rows. With rawTimestamps, TIMESTAMP
+    // values arrive as RawTimestamp (see decoded()).
     void open(const QVariantList &params = {});
-    bool fetch(QVariant *row);
+    bool fetch(QVariant *row, bool rawTimestamps = false);
     bool isOpen() const { return bool(m_cursor); }
     void close();
 
@@ -74,7 +90,7 @@ private:
     void bind(const QVariantList &params);
     void bindValue(int index, const QVariant &value, const QByteArray &text);
     void rebuildInput();
-    QVariant readColumn(int index);
+    QVariant readColumn(int index, bool rawTimestamps = false);
     [[noreturn]] void failBinding(int index, const QString &why) const;
 
     Database &m_db;
@@ -93,4 +109,13 @@ private:
     fb::Status m_status;
 };
 
+// A value as the user of a dataset sees it: a RawTimestamp becomes a QDateTime.
+inline QVariant decoded(const QVariant &v)
+{
+    if (v.metaType() == QMetaType::fromType<RawTimestamp>())
+        return QVariant(v.value<RawTimestamp>().toDateTime());
+    return v;
+}
+
 } // namespace quill
+

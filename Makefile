@@ -1,0 +1,39 @@
+# Set-up and everyday commands. `make test` and (once the main window exists) `make run`
+# install whatever Debian packages are missing, build, and go.
+
+BUILD      ?= build
+BUILD_TYPE ?= RelWithDebInfo
+JOBS       ?= $(shell nproc)
+
+# What the build needs; what the program needs at run time is a subset.
+PACKAGES := g++ make cmake ninja-build pkg-config qt6-base-dev firebird-dev \
+            firebird3.0-server-core firebird3.0-utils libxlsxwriter-dev zlib1g-dev \
+            fonts-dejavu-core
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+
+
+.PHONY: deps configure build test bench fuzz clean
+
+deps:
+	@./tools/install-deps.sh $(PACKAGES)
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@$(BUILD)/bench/quill_bench
+
+fuzz:
+	@./tools/install-deps.sh $(PACKAGES) $(FUZZ_PACKAGES)
+	@cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DQUILL_FUZZ=ON >/dev/null
+	@cmake --build $(BUILD)-fuzz --target fuzz_scriptsplitter
+	@$(BUILD)-fuzz/fuzz/fuzz_scriptsplitter -max_total_time=$${FUZZ_SECONDS:-60} -timeout=5 fuzz/corpus
+
+clean:
+	@rm -rf $(BUILD) $(BUILD)-fuzz
