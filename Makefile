@@ -33,7 +33,9 @@ fuzz:
 	@./tools/install-deps.sh $(PACKAGES) $(FUZZ_PACKAGES)
 	@cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DQUILL_FUZZ=ON >/dev/null
 	@cmake --build $(BUILD)-fuzz --target fuzz_scriptsplitter
-	@$(BUILD)-fuzz/fuzz/fuzz_scriptsplitter -max_total_time=$${FUZZ_SECONDS:-60} -timeout=5 fuzz/corpus
+	@mkdir -p fuzz/corpus-run
+	@$(BUILD)-fuzz/fuzz/fuzz_scriptsplitter fuzz/corpus-run fuzz/corpus -dict=fuzz/isql.dict \
+	    -max_total_time=$${FUZZ_SECONDS:-60} -timeout=5 -print_final_stats=1
 
 clean:
 	@rm -rf $(BUILD) $(BUILD)-fuzz

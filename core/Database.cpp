@@ -129,6 +129,20 @@ void Database::detach()
     m_path.clear();
 }
 
+bool Database::forcedWrites()
+{
+    requireAttached();
+    const unsigned char items[] = {isc_info_forced_writes, isc_info_end};
+    unsigned char buffer[32] = {};
+    m_att->getInfo(m_status.get(), sizeof items, items, sizeof buffer, buffer);
+    m_status.check(QStringLiteral("database info"));
+    // Reply: item, 2-byte length, value.
+    if (buffer[0] != isc_info_forced_writes)
+        throw DbError(DbError::Kind::Usage, QStringLiteral("Нет сведений о режиме записи"));
+    const int length = isc_portable_integer(buffer + 1, 2);
+    return isc_portable_integer(buffer + 3, short(length)) != 0;
+}
+
 void Database::requireAttached() const
 {
     if (!m_att || !m_tra)

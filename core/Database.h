@@ -49,6 +49,8 @@ public:
     // Commits and detaches. On failure the attachment stays as it was and DbError is thrown.
     void detach();
     bool isAttached() const { return bool(m_att); }
+    // Whether the attached file has forced (synchronous) writes on.
+    bool forcedWrites();
     const QString &path() const { return m_path; }
 
     void commitRetaining();

@@ -9,7 +9,7 @@ namespace {
 
 using Kind = ScriptStatement::Kind;
 
-// isql keeps the terminator in a 32-byte buffer; a longer SET TERM argument is cut to this.
+// isql keeps no more than this of a SET TERM argument and cuts the rest off.
 // The bound also keeps the terminator test at each position O(1).
 constexpr qsizetype kMaxTerminatorLength = 31;
 
@@ -104,11 +104,20 @@ qsizetype skipAlternativeQuoted(QStringView s, qsizetype i) noexcept
         return s.size();
     char16_t close = s[i + 1].unicode();
     switch (close) {
-    case u'(': close = u')'; break;
-    case u'{': close = u'}'; break;
-    case u'[': close = u']'; break;
-    case u'<': close = u'>'; break;
-    default: break;
+    case u'(':
+        close = u')';
+        break;
+    case u'{':
+        close = u'}';
+        break;
+    case u'[':
+        close = u']';
+        break;
+    case u'<':
+        close = u'>';
+        break;
+    default:
+        break;
     }
     for (i += 2; i + 1 < s.size(); ++i) {
         if (s[i] == close && s[i + 1] == u'\'')
@@ -189,14 +198,18 @@ struct IsqlOption
 // the engine, so they stay Sql; BULK_INSERT carries data rows and stays Sql so that it fails
 // loudly instead of losing them.
 constexpr IsqlOption kIsqlOptions[] = {
-    {"AUTODDL", 4}, {"BAIL", 0},     {"BLOBDISPLAY", 4},   {"COUNT", 0},
-    {"ECHO", 0},    {"EXPLAIN", 0},  {"HEADING", 0},       {"KEEP_TRAN_PARAMS", 9},
-    {"LIST", 0},    {"MAXROWS", 0},  {"PLAN", 0},          {"PLANONLY", 0},
-    {"ROWCOUNT", 0}, {"SQLDA_DISPLAY", 0}, {"STATS", 4},   {"TIME", 0},
-    {"WARNINGS", 7}, {"WIDTH", 0},   {"WNG", 0},
+    {"AUTODDL", 4},  {"BAIL", 0},          {"BLOBDISPLAY", 4}, {"COUNT", 0},
+    {"ECHO", 0},     {"EXPLAIN", 0},       {"HEADING", 0},     {"KEEP_TRAN_PARAMS", 9},
+    {"LIST", 0},     {"MAXROWS", 0},       {"PLAN", 0},        {"PLANONLY", 0},
+    {"ROWCOUNT", 0}, {"SQLDA_DISPLAY", 0}, {"STATS", 4},       {"TIME", 0},
+    {"WARNINGS", 7}, {"WIDTH", 0},         {"WNG", 0},
 };
 
-enum class Command { Statement, SetTerm };
+enum class Command
+{
+    Statement,
+    SetTerm
+};
 
 struct Classified
 {
@@ -302,7 +315,7 @@ public:
                 beginStatement(i);
             if (c == u'\'' || c == u'"') {
                 i = (c == u'\'' && (previous == u'q' || previous == u'Q')) ? skipAlternativeQuoted(m_s, i)
-                                                                          : skipQuoted(m_s, i);
+                                                                           : skipQuoted(m_s, i);
                 previous = 0;
                 continue;
             }

@@ -32,14 +32,14 @@ void writeFile(const QString &path, const QByteArray &bytes)
 // A data module on a sandbox of its own: data folder and program folder inside it.
 struct Start
 {
-    explicit Start(const Sandbox &sandbox, QStringList arguments = {})
+    explicit Start(const Sandbox &sandbox, QStringList arguments = {}, bool forcedWrites = false)
     {
         quill::errors::resetTermination();
         TDataDM::Options o;
         o.arguments = std::move(arguments);
         o.programFolder = sandbox.filePath(QStringLiteral("program"));
         o.dataLocation = sandbox.path();
-        o.forcedWrites = false;
+        o.forcedWrites = forcedWrites;
         dm = std::make_unique<TDataDM>(o);
     }
     RecordedMessages messages;
@@ -113,10 +113,12 @@ void TestDataModule::debugArgument()
 void TestDataModule::firstStartProvisions()
 {
     Sandbox s;
-    Start start(s);
+    Start start(s, {}, true);
     TDataDM &dm = *start.dm;
     QCOMPARE(start.messages.count(), 0);
     QVERIFY(!quill::errors::terminationRequested());
+    // Provisioned without forced writes, then switched to them for the shop's work.
+    QVERIFY(dm.pFIBDatabaseMain.forcedWrites());
     QVERIFY(dm.isConnected());
     QVERIFY(dm.isNewDatabase());
     QCOMPARE(dm.UserIniFolder, s.path() + QStringLiteral("/Quillmoret/"));

@@ -1,0 +1,8 @@
+-- head ;
+/* block ;
+*/ select 1 /*/ ; */ ;
+;
+  ;
+-- only
+;
+select 2 -- tail

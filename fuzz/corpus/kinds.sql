@@ -1,0 +1,11 @@
+commit;
+COMMIT WORK;
+rollback work;
+SET NAMES WIN1251;
+set sql dialect 3;
+set autoddl on;
+set auto off;
+SET GENERATOR G TO 5;
+set statistics index i;
+set term;
+set stat on;
