@@ -23,15 +23,22 @@ std::atomic_bool g_terminate{false};
 void defaultPresenter(Severity severity, const QString &text)
 {
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), text);
-        box.setStandardButtons(severity == Severity::Fatal ? QMessageBox::Close : QMessageBox::Ok);
-        box.exec();
+        makeMessageBox(severity, text)->exec();
         return;
     }
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
 } // namespace
+
+std::unique_ptr<QMessageBox> makeMessageBox(Severity severity, const QString &text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QCoreApplication::applicationName(), shown);
+    box->setStandardButtons(severity == Severity::Fatal ? QMessageBox::Close : QMessageBox::Ok);
+    return box;
+}
 
 Presenter setPresenter(Presenter presenter)
 {

@@ -3,6 +3,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class QMessageBox;
 
 // The application's error display: the one place that shows an error or a fatal message
 // to the user. Every code path that catches an exception at its edge hands it here. Tests
@@ -21,6 +24,10 @@ using Presenter = std::function<void(Severity, const QString &text)>;
 Presenter setPresenter(Presenter presenter);
 
 void show(Severity severity, const QString &text);
+
+// The message box the default presenter runs modally: Close for a fatal message, OK
+// otherwise; "\r\n" line breaks of the system's texts shown as line breaks.
+std::unique_ptr<QMessageBox> makeMessageBox(Severity severity, const QString &text);
 inline void showError(const QString &text) { show(Severity::Error, text); }
 inline void showFatal(const QString &text) { show(Severity::Fatal, text); }
 

@@ -81,6 +81,7 @@ private slots:
     void unusableFileGivesOneE1001_data();
     void unusableFileGivesOneE1001();
     void debugStartIsAlwaysFresh();
+    void failedCreationEndsTheStart();
     void datasetsFoundByNameWithoutCase();
     void stockLineWritesBackWithMaterial();
     void configStore();
@@ -263,6 +264,20 @@ void TestDataModule::debugStartIsAlwaysFresh()
     Start shop(s, {QStringLiteral("x"), QStringLiteral("DEBUG")});
     QVERIFY(!shop.dm->isDebugMode());
     QCOMPARE(shop.dm->GetConfigString(QStringLiteral("SHOP")), QStringLiteral("данные магазина"));
+}
+
+void TestDataModule::failedCreationEndsTheStart()
+{
+    Sandbox s;
+    // The database folder's place is taken by a file: the engine cannot create the database.
+    writeFile(s.path() + QStringLiteral("/Quillmoret/db"), "not a folder");
+    Start start(s);
+    QCOMPARE(start.messages.count(), 2);
+    QCOMPARE(start.messages.all()[0].first, Severity::Error);
+    QVERIFY2(start.messages.texts()[0].contains(QStringLiteral("database.fdb")), qPrintable(start.messages.texts()[0]));
+    QCOMPARE(start.messages.texts()[1], kE1001);
+    QVERIFY(quill::errors::terminationRequested());
+    QVERIFY(!start.dm->isConnected());
 }
 
 void TestDataModule::datasetsFoundByNameWithoutCase()
