@@ -27,7 +27,7 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	@$(BUILD)/bench/quill_bench
+	@for b in $(BUILD)/bench/quill_bench*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
 fuzz:
 	@./tools/install-deps.sh $(PACKAGES) $(FUZZ_PACKAGES)

@@ -61,17 +61,32 @@ bool ScriptRunner::execute()
                 } else {
                     stmt.execute();
                 }
-                m_db.commitRetaining();
+                // Automatic DDL commit: later statements see the objects at once.
+                if (stmt.type() == isc_info_sql_stmt_ddl)
+                    m_db.commitRetaining();
                 break;
             }
             }
         } catch (const DbError &e) {
             m_failure = Failure{s.number, s.line, s.text, e};
+            commitRan();
             return false;
         }
         ++m_executed;
     }
+    commitRan();
     return true;
+}
+
+void ScriptRunner::commitRan()
+{
+    // Whatever ran is kept, also when the run stopped at a failure.
+    try {
+        m_db.commitRetaining();
+    } catch (const DbError &e) {
+        if (!m_failure)
+            m_failure = Failure{0, 0, QString(), e};
+    }
 }
 
 } // namespace quill

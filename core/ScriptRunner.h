@@ -12,10 +12,11 @@ namespace quill {
 
 class Database;
 
-// Runs an isql-style script on the shared transaction: every statement is committed
-// (retaining) as soon as it has run, DDL included, so that later statements see the
-// objects earlier ones made; COMMIT commits, ROLLBACK rolls back what is not yet committed.
-// The run stops at the first statement that fails; what ran before it stays committed.
+// Runs an isql-style script on the shared transaction, as the engine's interactive tool
+// does with automatic DDL commit: every data-definition statement is committed (retaining)
+// as soon as it has run, so later statements see the objects earlier ones made; COMMIT
+// commits, ROLLBACK rolls back what is not yet committed. The run stops at the first
+// statement that fails; what ran before it is committed when the run ends, either way.
 class ScriptRunner
 {
 public:
@@ -44,6 +45,8 @@ public:
     static QString decodeFile(const QByteArray &bytes);
 
 private:
+    void commitRan();
+
     Database &m_db;
     QString m_script;
     std::optional<Failure> m_failure;

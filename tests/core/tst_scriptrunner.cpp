@@ -124,12 +124,14 @@ void TestScriptRunner::stopsAtFirstFailure()
 void TestScriptRunner::rollbackUndoesOnlyWhatIsNotCommitted()
 {
     EmptyDatabase t;
-    t.exec(QStringLiteral("create table T (ID integer)"));
     ScriptRunner runner(t.db());
-    // Each statement is committed as it runs, so ROLLBACK finds nothing left to undo.
-    runner.setScript(QStringLiteral("insert into T values (1);\nROLLBACK;\ninsert into T values (2);\n"));
+    // DDL is committed as it runs, data only by COMMIT (and at the end of the run).
+    runner.setScript(QStringLiteral("create table T (ID integer);\ninsert into T values (1);\nCOMMIT;\n"
+                                    "insert into T values (2);\nROLLBACK;\ninsert into T values (3);\n"));
     QVERIFY(runner.execute());
-    QCOMPARE(t.db().query(QStringLiteral("select count(*) from T"))[0][0].toInt(), 2);
+    QCOMPARE(t.db().query(QStringLiteral("select list(ID) from T"))[0][0].toString(), QStringLiteral("1,3"));
+    t.db().rollbackRetaining();
+    QCOMPARE(t.db().query(QStringLiteral("select list(ID) from T"))[0][0].toString(), QStringLiteral("1,3"));
 }
 
 void TestScriptRunner::readsOverrideFiles_data()
