@@ -36,7 +36,7 @@ QString withSlash(QString path)
 }
 
 // One entry of the catalogue of shared datasets.
-struct DatasetSpec
+struct DatasetEntry
 {
     const char16_t *name;
     const char16_t *sql;
@@ -45,7 +45,7 @@ struct DatasetSpec
 
 // The shared datasets the windows, cards and lookups bind to by name. Datasets whose
 // procedures a database does not have simply fail to open, with the engine's message.
-const DatasetSpec kCatalogue[] = {
+const DatasetEntry kCatalogue[] = {
     {u"spUsersOpen", u"select * from spUsersOpen", u""},
     {u"spUsersActiveSelect", u"select * from spUsersActiveSelect", u""},
     {u"spRolesOpen", u"select * from spRolesOpen", u"dsRolesOpen"},
@@ -112,6 +112,19 @@ const DatasetSpec kCatalogue[] = {
     {u"spSalaryOpen", u"select * from spSalaryOpen(:F_DATE_UP, :F_DATE_TO, :F_EMPLNANE)", u"dsSalaryOpen"},
     {u"spSalaryMain", u"select * from spSalaryMain(:F_DATE_UP, :F_DATE_TO)", u"dsSalaryMain"},
 };
+
+// The report queries: head lines, the filter lines the refresh adds, the tail.
+const char16_t *const kVipZakazHead[] = {u"SELECT *", u"FROM ORDERS O", u"LEFT JOIN CUST C ON O.IDCUST = C.ID",
+                                         u"LEFT JOIN AUTO A ON O.IDAUTO = A.ID",
+                                         u"LEFT JOIN MODEL M ON A.MODNAME = M.ID",
+                                         u"LEFT JOIN PAYSTATE N ON O.PAYSTATE = N.ID",
+                                         u"LEFT JOIN OSTATE D ON O.idstatus = D.ID"};
+const char16_t *const kUslugHead[] = {u"SELECT A.servname,count(A.ID) as cnt,sum(D.summ) as sumprice",
+                                      u"FROM ORDSERV D", u"LEFT JOIN ORDERS O ON O.ID = D.idorder",
+                                      u"LEFT JOIN SERV A ON A.id=D.idserv"};
+const char16_t *const kMaterialHead[] = {u"SELECT A.matname,sum(D.OCNT) as cnt,sum(D.summ) as sumprice",
+                                         u"FROM ORDMAT D", u"LEFT JOIN ORDERS O ON O.ID = D.idorder",
+                                         u"LEFT JOIN MAT A ON A.id=D.idmat"};
 
 // The stock line dataset writes a posted row back through this procedure, with these
 // fields in this order.
@@ -280,12 +293,29 @@ QString TDataDM::MD5(const QString &s)
 
 void TDataDM::createDatasets()
 {
-    for (const DatasetSpec &spec : kCatalogue) {
-        Dataset *ds = addDataset(QString::fromUtf16(spec.name), QString::fromUtf16(spec.sql),
-                                 QString::fromUtf16(spec.dataSource));
+    for (const DatasetEntry &entry : kCatalogue) {
+        Dataset *ds = addDataset(QString::fromUtf16(entry.name), QString::fromUtf16(entry.sql),
+                                 QString::fromUtf16(entry.dataSource));
         if (ds->name() == u"tConfig")
             m_tConfig = ds;
     }
+
+    addDataset(QStringLiteral("dbOtchetVipZakaz"), ReportSql(Report::VipZakaz, false, false),
+               QStringLiteral("dsOtchetVipZakaz"));
+    addDataset(QStringLiteral("dbOtchetUslug"), ReportSql(Report::Uslug, false, false), QStringLiteral("dsOtchetUslug"));
+    addDataset(QStringLiteral("dbOtchetMaterial"), ReportSql(Report::Material, false, false),
+               QStringLiteral("dsOtchetMaterial"));
+    // What is still to be paid for an order: its sum less what was paid (nothing paid: 0).
+    reportDataset(Report::VipZakaz)
+        .addCalculatedField(QStringLiteral("sumOplata"), QMetaType::fromType<double>(), [](const Dataset &ds) {
+            const int order = ds.fieldIndex(u"SUMORDER");
+            const int paid = ds.fieldIndex(u"SUMPAY");
+            return [order, paid](const QVariant *row) -> QVariant {
+                if (order < 0 || row[order].isNull())
+                    return QVariant(QMetaType::fromType<double>());
+                return row[order].toDouble() - (paid < 0 ? 0.0 : row[paid].toDouble());
+            };
+        });
 
     QStringList fields;
     for (const char16_t *f : kStoreMatFields)
@@ -294,6 +324,63 @@ void TDataDM::createDatasets()
         if (ds.value(u"SYS_IDMAT").isNull())
             ds.setValue(u"SYS_IDMAT", MatID);
     });
+}
+
+QString TDataDM::ReportSql(Report report, bool byState, bool byPayState)
+{
+    QStringList lines;
+    auto add = [&](const auto &head) {
+        for (const char16_t *line : head)
+            lines.append(QString::fromUtf16(line));
+    };
+    switch (report) {
+    case Report::VipZakaz:
+        add(kVipZakazHead);
+        break;
+    case Report::Uslug:
+        add(kUslugHead);
+        break;
+    case Report::Material:
+        add(kMaterialHead);
+        break;
+    }
+    lines.append(QStringLiteral("where"));
+    if (byState)
+        lines.append(QStringLiteral("idstatus=:idstatus and"));
+    if (byPayState)
+        lines.append(QStringLiteral("paystate=:paystate and"));
+    lines.append(QStringLiteral("(create_date>=:dtstart and create_date<=:dtend)"));
+    if (report == Report::Uslug)
+        lines.append(QStringLiteral("GROUP BY A.servname,A.ID"));
+    else if (report == Report::Material)
+        lines.append(QStringLiteral("GROUP BY A.matname,A.ID"));
+    return lines.join(u'\n');
+}
+
+Dataset &TDataDM::reportDataset(Report report) const
+{
+    switch (report) {
+    case Report::VipZakaz:
+        return *dataset(u"dbOtchetVipZakaz");
+    case Report::Uslug:
+        return *dataset(u"dbOtchetUslug");
+    case Report::Material:
+        break;
+    }
+    return *dataset(u"dbOtchetMaterial");
+}
+
+void TDataDM::OpenReport(Report report, int stateId, int payStateId, const QDate &start, const QDate &end)
+{
+    Dataset &ds = reportDataset(report);
+    ds.setSelectSql(ReportSql(report, stateId != 0, payStateId != 0));
+    if (stateId != 0)
+        ds.setParam(QStringLiteral("idstatus"), stateId);
+    if (payStateId != 0)
+        ds.setParam(QStringLiteral("paystate"), payStateId);
+    ds.setParam(QStringLiteral("dtstart"), start.startOfDay());
+    ds.setParam(QStringLiteral("dtend"), end.addDays(1).startOfDay());
+    ds.open();
 }
 
 Dataset *TDataDM::addDataset(const QString &name, const QString &sql, const QString &dataSource)

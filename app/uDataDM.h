@@ -73,6 +73,15 @@ public:
     QStringList datasetNames() const;
     quill::Dataset &tConfig() const { return *m_tConfig; }
 
+    // The three analytical reports. Their datasets (dbOtchetVipZakaz, dbOtchetUslug,
+    // dbOtchetMaterial) get their select text from ReportSql when a report is refreshed.
+    enum class Report { VipZakaz, Uslug, Material };
+    static QString ReportSql(Report report, bool byState, bool byPayState);
+    quill::Dataset &reportDataset(Report report) const;
+    // Builds the report's text for the chosen filters (0 = all) and opens it over the days
+    // start to end, the whole last day included.
+    void OpenReport(Report report, int stateId, int payStateId, const QDate &start, const QDate &end);
+
     // "execute procedure" on the shared transaction (the data module's Query).
     QVariantList ExecProc(const QString &name, const QVariantList &values = {});
 

@@ -6,12 +6,26 @@
 namespace quill {
 
 Dataset::Dataset(Database &db, QString name, QString selectSql, QObject *parent)
-    : QObject(parent), m_db(db), m_name(std::move(name)), m_selectSql(std::move(selectSql))
+    : QObject(parent), m_db(db), m_name(std::move(name))
 {
+    setSelectSql(selectSql);
+}
+
+void Dataset::setSelectSql(const QString &sql)
+{
+    close();
+    m_stmt.reset();
+    m_selectSql = sql;
     const NamedSql parsed = parseNamedParameters(m_selectSql);
     m_preparedSql = parsed.sql;
     m_positions = parsed.positions;
     m_paramNames = parsed.names();
+    m_params.clear();
+}
+
+void Dataset::addCalculatedField(const QString &name, QMetaType type, CalculationBinder binder)
+{
+    m_calculated.append({name, type, std::move(binder), {}});
 }
 
 Dataset::~Dataset() = default;
@@ -60,7 +74,16 @@ void Dataset::open(int firstRows)
         throw;
     }
     m_fields = m_stmt->columns();
+    m_resultFieldCount = int(m_fields.size());
+    for (const CalculatedField &c : m_calculated) {
+        Column column;
+        column.name = c.name;
+        column.sqlType = c.type == QMetaType::fromType<double>() ? SQL_DOUBLE : SQL_VARYING;
+        m_fields.append(column);
+    }
     m_fieldCount = int(m_fields.size());
+    for (CalculatedField &c : m_calculated)
+        c.calculation = c.binder(*this);
     clearRows();
     m_current = -1;
     m_state = State::Browse;
@@ -85,8 +108,11 @@ int Dataset::fetchRows(int maxRows)
     while (maxRows < 0 || added < maxRows) {
         if (m_rowCount == int(m_blocks.size()) * kBlockRows)
             m_blocks.push_back(std::make_unique<QVariant[]>(size_t(kBlockRows) * size_t(m_fieldCount)));
-        if (!m_stmt->fetch(cells(m_rowCount), true))
+        QVariant *row = cells(m_rowCount);
+        if (!m_stmt->fetch(row, true))
             break;
+        for (qsizetype i = 0; i < m_calculated.size(); ++i)
+            row[m_resultFieldCount + i] = m_calculated[i].calculation(row);
         ++m_rowCount;
         ++added;
     }

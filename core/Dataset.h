@@ -34,6 +34,8 @@ public:
 
     const QString &name() const { return m_name; }
     const QString &selectSql() const { return m_selectSql; }
+    // Replaces the select text (closing the dataset); its parameters start out NULL.
+    void setSelectSql(const QString &sql);
     Database &database() const { return m_db; }
 
     // Parameters, by name without regard to case.
@@ -83,6 +85,14 @@ public:
     void post();
     void cancel();
 
+    // A field computed from each fetched row (its values as fetched, timestamps still
+    // undecoded), appended after the result's own fields. At every open the binder gets the
+    // dataset with its new fields and returns the calculation for that result, so field
+    // positions are looked up once per open, not once per row.
+    using Calculation = std::function<QVariant(const QVariant *row)>;
+    using CalculationBinder = std::function<Calculation(const Dataset &)>;
+    void addCalculatedField(const QString &name, QMetaType type, CalculationBinder binder);
+
     using BeforePost = std::function<void(Dataset &)>;
     void setWriteBack(QString procedure, QStringList fields, BeforePost beforePost = {});
     bool writesBack() const { return !m_writeProcedure.isEmpty(); }
@@ -124,6 +134,15 @@ private:
     int m_current = -1;
     State m_state = State::Inactive;
     QVariantList m_editBuffer;
+    struct CalculatedField
+    {
+        QString name;
+        QMetaType type;
+        CalculationBinder binder;
+        Calculation calculation; // bound at open
+    };
+    QList<CalculatedField> m_calculated;
+    int m_resultFieldCount = 0; // fields the statement returns; calculated ones follow
     QString m_writeProcedure;
     QStringList m_writeFields;
     BeforePost m_beforePost;

@@ -46,6 +46,16 @@ struct Start
     std::unique_ptr<TDataDM> dm;
 };
 
+// The configuration procedures alone: what a minimal overriding schema can carry.
+const QByteArray kConfigProcedures =
+    "SET TERM ^ ;\n"
+    "CREATE PROCEDURE SPCONFIGOPEN RETURNS (ID INTEGER, PNAME VARCHAR(32), PVALUE VARCHAR(1024)) AS BEGIN\n"
+    "  FOR SELECT ID, PNAME, PVALUE FROM CONFIG INTO :ID, :PNAME, :PVALUE DO SUSPEND; END^\n"
+    "CREATE PROCEDURE SPCONFIGEDIT (OLD_ID INTEGER, PNAME VARCHAR(32), PVALUE VARCHAR(1024)) RETURNS (ID INTEGER)\n"
+    "AS BEGIN UPDATE OR INSERT INTO CONFIG (ID, PNAME, PVALUE) VALUES (:OLD_ID, :PNAME, :PVALUE)\n"
+    "  MATCHING (ID) RETURNING ID INTO :ID; END^\n"
+    "SET TERM ; ^\n";
+
 QString programFile(const Sandbox &s, const QString &name)
 {
     return s.filePath(QStringLiteral("program/") + name);
@@ -84,6 +94,9 @@ private slots:
     void failedCreationEndsTheStart();
     void datasetsFoundByNameWithoutCase();
     void stockLineWritesBackWithMaterial();
+    void reportSql_data();
+    void reportSql();
+    void orderReportPeriodAndToPay();
     void configStore();
     void configFloatAcrossLocales_data();
     void configFloatAcrossLocales();
@@ -158,12 +171,13 @@ void TestDataModule::overrideFilesReplaceCarriedScripts()
                                        "PVALUE VARCHAR(1024));\n"
                                        "INSERT INTO CONFIG VALUES (7, 'ONLY', 'Только этот ключ');\nCOMMIT;\n");
     writeFile(programFile(s, QStringLiteral("script_tab.txt")), *quill::cp1251::encode(tab));
+    writeFile(programFile(s, QStringLiteral("script_proc.txt")), kConfigProcedures);
     writeFile(programFile(s, QStringLiteral("script_update.txt")),
               "-- runs after the procedures\ncreate table UPDATED (ID integer);\n");
     Start start(s);
     QCOMPARE(start.messages.count(), 0);
     TDataDM &dm = *start.dm;
-    // The carried procedure script ran on the overriding schema; the carried schema did not.
+    // The overriding scripts ran; the carried schema did not.
     QCOMPARE(dm.GetConfigString(QStringLiteral("ONLY")), QStringLiteral("Только этот ключ"));
     QCOMPARE(dm.tConfig().recordCount(), 1);
     QCOMPARE(dm.GetConfigString(QStringLiteral("ORDERSTEXT")), QString());
@@ -312,6 +326,7 @@ void TestDataModule::stockLineWritesBackWithMaterial()
               "CREATE TABLE WRITTEN (ID INTEGER, NUM INTEGER, STATUS INTEGER, MATNAME VARCHAR(40), IDMAT INTEGER,\n"
               "  ARTICUL VARCHAR(20), SCODE VARCHAR(20), QUANTITY INTEGER, PRICEBUY FLOAT, PRICESELL FLOAT,\n"
               "  SUMMBUY FLOAT, SUMMSELL FLOAT);\n");
+    writeFile(programFile(s, QStringLiteral("script_proc.txt")), kConfigProcedures);
     writeFile(programFile(s, QStringLiteral("script_update.txt")),
               "SET TERM ^ ;\n"
               "CREATE PROCEDURE SPSTOREMATOPEN (IDSTORE INTEGER) RETURNS (ID INTEGER, NUM INTEGER,\n"
@@ -344,6 +359,70 @@ void TestDataModule::stockLineWritesBackWithMaterial()
     QCOMPARE(lines.value(u"SYS_IDMAT").toInt(), 77);
     QCOMPARE(dm.pFIBDatabaseMain.query(QStringLiteral("select PVALUE from CONFIG"))[0][0].toString(),
              QStringLiteral("в базе"));
+}
+
+void TestDataModule::reportSql_data()
+{
+    QTest::addColumn<int>("report");
+    QTest::addColumn<bool>("byState");
+    QTest::addColumn<bool>("byPayState");
+    QTest::addColumn<QStringList>("tail"); // the lines from "where" on
+    const QString period = QStringLiteral("(create_date>=:dtstart and create_date<=:dtend)");
+    QTest::newRow("orders-all") << int(TDataDM::Report::VipZakaz) << false << false
+                                << QStringList{QStringLiteral("where"), period};
+    QTest::newRow("orders-paid-only") << int(TDataDM::Report::VipZakaz) << false << true
+                                      << QStringList{QStringLiteral("where"), QStringLiteral("paystate=:paystate and"), period};
+    QTest::newRow("services-both") << int(TDataDM::Report::Uslug) << true << true
+                                   << QStringList{QStringLiteral("where"), QStringLiteral("idstatus=:idstatus and"),
+                                                  QStringLiteral("paystate=:paystate and"), period,
+                                                  QStringLiteral("GROUP BY A.servname,A.ID")};
+    QTest::newRow("materials-state") << int(TDataDM::Report::Material) << true << false
+                                     << QStringList{QStringLiteral("where"), QStringLiteral("idstatus=:idstatus and"), period,
+                                                    QStringLiteral("GROUP BY A.matname,A.ID")};
+}
+
+void TestDataModule::reportSql()
+{
+    QFETCH(int, report);
+    QFETCH(bool, byState);
+    QFETCH(bool, byPayState);
+    QFETCH(QStringList, tail);
+    const QStringList lines = TDataDM::ReportSql(TDataDM::Report(report), byState, byPayState).split(u'\n');
+    QCOMPARE(lines.mid(lines.indexOf(QStringLiteral("where"))), tail);
+}
+
+void TestDataModule::orderReportPeriodAndToPay()
+{
+    Sandbox s;
+    quill::test::installTemplate(s.path());
+    Start start(s);
+    TDataDM &dm = *start.dm;
+    auto order = [&](const char *created, QVariant sum, QVariant paid) {
+        dm.pFIBDatabaseMain.execute(QStringLiteral("insert into ORDERS (CREATE_DATE, SUMORDER, SUMPAY) values (?, ?, ?)"),
+                                    {QDateTime::fromString(QString::fromLatin1(created), QStringLiteral("dd.MM.yyyy hh:mm")),
+                                     sum, paid});
+    };
+    order("01.03.2026 00:00", 1000.0, QVariant());    // first moment of the period
+    order("31.03.2026 23:59", 500.0, 200.0);          // late on the last day: included
+    order("01.04.2026 00:01", 700.0, QVariant());     // the next day: not
+    order("28.02.2026 23:59", 300.0, QVariant());     // before
+    dm.OpenReport(TDataDM::Report::VipZakaz, 0, 0, QDate(2026, 3, 1), QDate(2026, 3, 31));
+    quill::Dataset &ds = dm.reportDataset(TDataDM::Report::VipZakaz);
+    QCOMPARE(ds.recordCount(), 2);
+    QMap<double, double> toPay;
+    for (int row = 0; row < ds.recordCount(); ++row)
+        toPay.insert(ds.value(row, ds.fieldIndex(u"SUMORDER")).toDouble(), ds.value(row, ds.fieldIndex(u"sumOplata")).toDouble());
+    QCOMPARE(toPay, (QMap<double, double>{{500.0, 300.0}, {1000.0, 1000.0}}));
+    QCOMPARE(ds.fields().last().metaType(), QMetaType::fromType<double>());
+    // A state filter narrows it; the dataset keeps its last text.
+    dm.OpenReport(TDataDM::Report::VipZakaz, 2, 0, QDate(2026, 3, 1), QDate(2026, 3, 31));
+    QCOMPARE(ds.recordCount(), 0);
+    QVERIFY(ds.selectSql().contains(QStringLiteral("idstatus=:idstatus and")));
+    // The rankings open on the same period.
+    dm.OpenReport(TDataDM::Report::Uslug, 0, 0, QDate(2026, 3, 1), QDate(2026, 3, 31));
+    QCOMPARE(dm.reportDataset(TDataDM::Report::Uslug).fieldIndex(u"SUMPRICE"), 2);
+    dm.OpenReport(TDataDM::Report::Material, 0, 3, QDate(2026, 3, 1), QDate(2026, 3, 31));
+    QCOMPARE(dm.reportDataset(TDataDM::Report::Material).fieldIndex(u"CNT"), 1);
 }
 
 void TestDataModule::configStore()
