@@ -7,7 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
 
 int CurrentUserID = 0;
 QString CurrentUserName;
@@ -411,6 +418,49 @@ QStringList TDataDM::datasetNames() const
     for (const auto &ds : m_datasets)
         out.append(ds->name());
     return out;
+}
+
+void TDataDM::DownloadString(const QString &FileURL, bool isHttps, std::function<void(const QString &)> done,
+                             const QString &caFile)
+{
+    QUrl url = QUrl::fromUserInput(FileURL);
+    if (!url.isValid())
+        url = QUrl(FileURL, QUrl::TolerantMode);
+    if (isHttps && url.scheme() == u"http")
+        url.setScheme(QStringLiteral("https"));
+    if (!url.isValid() || url.host().isEmpty()) {
+        QTimer::singleShot(0, this, [done] { done(QString()); });
+        return;
+    }
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    request.setTransferTimeout(10000);
+    if (!caFile.isEmpty()) {
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        QList<QSslCertificate> cas = ssl.caCertificates();
+        cas += QSslCertificate::fromPath(caFile);
+        ssl.setCaCertificates(cas);
+        request.setSslConfiguration(ssl);
+    }
+    QNetworkReply *reply = m_network->post(request, QByteArray());
+    // No answer at all within 5 s: the connection is given up.
+    auto *connectTimer = new QTimer(reply);
+    connectTimer->setSingleShot(true);
+    connect(connectTimer, &QTimer::timeout, reply, &QNetworkReply::abort);
+    connect(reply, &QNetworkReply::metaDataChanged, connectTimer, &QTimer::stop);
+    connectTimer->start(5000);
+    connect(reply, &QNetworkReply::finished, this, [reply, done] {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || status >= 400) {
+            done(QString());
+            return;
+        }
+        done(QString::fromUtf8(reply->readAll()));
+    });
 }
 
 QVariantList TDataDM::ExecProc(const QString &name, const QVariantList &values)

@@ -9,8 +9,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
+
+class QNetworkAccessManager;
 
 // The current user, program-wide. Written only by a confirmed login and by debug start-up.
 extern int CurrentUserID;
@@ -82,6 +85,14 @@ public:
     // start to end, the whole last day included.
     void OpenReport(Report report, int stateId, int payStateId, const QDate &start, const QDate &end);
 
+    // POSTs an empty form to the address (http turned into https when isHttps) and hands the
+    // answer's body, as UTF-8 text, to done; any failure (no network, 5 s without a
+    // connection, 10 s without data, TLS or HTTP error) hands over an empty string. Never
+    // blocks: done runs later, from the event loop. Certificates in the settings' CaFile are
+    // trusted in addition to the system's.
+    void DownloadString(const QString &FileURL, bool isHttps, std::function<void(const QString &)> done,
+                        const QString &caFile = {});
+
     // "execute procedure" on the shared transaction (the data module's Query).
     QVariantList ExecProc(const QString &name, const QVariantList &values = {});
 
@@ -108,6 +119,7 @@ private:
     QHash<QString, quill::Dataset *> m_byName;       // upper-case dataset names
     QHash<QString, quill::Dataset *> m_byDataSource; // upper-case data-source names
     quill::Dataset *m_tConfig = nullptr;
+    QNetworkAccessManager *m_network = nullptr;
 };
 
 // The one data module of the running program.
