@@ -1,0 +1,380 @@
+// Benchmark of the filtered list procedures; prints one line per figure, "name: value unit".
+//
+//  fill_*:    a new database provisioned by the data module and filled through the Edit
+//             procedures: 10,000 customers, 20,000 vehicles, 5,000 materials, 2,000 services.
+//  <list>_*:  spCustOpen, spAutoOpen and spMatOpen with every filter NULL ("all") and with a
+//             two-letter text filter ("name": the customer's name, the vehicle's plate, the
+//             material's name), each timed three ways on the same file in the same run:
+//               dataset: the data module's shared dataset, opened with all rows fetched;
+//               bare:    a fetch loop over the OO API on the same attachment, the same select
+//                        and the same parameters (prepared once, like the dataset);
+//               isql:    isql-fb running the same select with the values written in, as its
+//                        own "Elapsed time" reports it (rows printed to a pipe).
+//             dataset and bare: best of nine, alternating; isql: best of three.
+//
+// Usage: quill_bench_lists [cust|auto|mat ...]  (the lists to time; all when none given)
+
+#include "Cp1251.h"
+#include "Database.h"
+#include "Dataset.h"
+#include "FbApi.h"
+#include "uDataDM.h"
+#include "uErrorDisplay.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+using namespace quill;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kCustomers = 10000;
+constexpr int kVehicles = 20000;
+constexpr int kMaterials = 5000;
+constexpr int kServices = 2000;
+constexpr int kCategories = 20;
+constexpr int kSuppliers = 10;
+constexpr int kRuns = 9; // dataset and bare, alternating; the best of each counts
+
+void figure(const QString &name, double value, const char *unit)
+{
+    std::printf("%s: %.3f %s\n", qPrintable(name), value, unit);
+    std::fflush(stdout);
+}
+
+double best(const QList<double> &runs)
+{
+    return *std::min_element(runs.begin(), runs.end());
+}
+
+double msSince(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Deterministic pseudo-random numbers, so every run fills the same rows.
+struct Lcg
+{
+    quint32 state = 12345;
+    int next(int n)
+    {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 8) % quint32(n));
+    }
+};
+
+const QStringList kSurnames{u"Иванов"_s,  u"Петров"_s,  u"Сидоров"_s, u"Кузнецов"_s, u"Смирнов"_s, u"Попов"_s,
+                            u"Васильев"_s, u"Соколов"_s, u"Михайлов"_s, u"Новиков"_s, u"Фёдоров"_s, u"Морозов"_s,
+                            u"Волков"_s,  u"Алексеев"_s, u"Лебедев"_s, u"Семёнов"_s, u"Егоров"_s,  u"Павлов"_s,
+                            u"Козлов"_s,  u"Степанов"_s, u"Николаев"_s, u"Орлов"_s,  u"Андреев"_s, u"Макаров"_s};
+const QStringList kNames{u"Александр"_s, u"Сергей"_s, u"Дмитрий"_s, u"Андрей"_s, u"Алексей"_s, u"Мария"_s,
+                         u"Елена"_s,     u"Ольга"_s,  u"Татьяна"_s, u"Иван"_s,   u"Михаил"_s,  u"Наталья"_s};
+const QStringList kStreets{u"Ленина"_s, u"Гагарина"_s, u"Мира"_s, u"Советская"_s, u"Садовая"_s, u"Лесная"_s};
+const QString kPlateLetters = u"АВЕКМНОРСТУХ"_s;
+const QStringList kColours{u"Серый"_s, u"Чёрный"_s, u"Белый"_s, u"Синий"_s, u"Красный"_s, u"Серебристый"_s};
+const QStringList kDrives{u"Передний"_s, u"Задний"_s, u"Полный"_s};
+const QStringList kMaterialNames{u"Масло моторное"_s,  u"Фильтр масляный"_s, u"Фильтр воздушный"_s, u"Свеча зажигания"_s,
+                             u"Колодки тормозные"_s, u"Диск тормозной"_s,  u"Ремень ГРМ"_s,       u"Антифриз"_s,
+                             u"Лампа фары"_s,       u"Щётка стеклоочистителя"_s, u"Аккумулятор"_s, u"Шина летняя"_s};
+const QStringList kServicesNames{u"Замена масла"_s, u"Замена фильтра"_s, u"Диагностика ходовой"_s,
+                                 u"Балансировка колеса"_s, u"Шиномонтаж"_s, u"Регулировка развала"_s};
+
+QString plate(int i, Lcg &rnd)
+{
+    auto letter = [&] { return kPlateLetters[rnd.next(int(kPlateLetters.size()))]; };
+    return QString(letter()) + u"%1"_s.arg(i % 1000, 3, 10, QChar(u'0')) + letter() + letter() +
+           QString::number(77 + i / 1000);
+}
+
+double fill(Database &db)
+{
+    QElapsedTimer t;
+    t.start();
+    Lcg rnd;
+    const QVariant null;
+    for (int i = 1; i <= kCategories; ++i)
+        db.executeProcedure(u"spCmatEdit"_s, {null, u"Категория материалов %1"_s.arg(i)});
+    for (int i = 1; i <= kSuppliers; ++i)
+        db.executeProcedure(u"spProdEdit"_s, {null, u"Поставщик %1"_s.arg(i)});
+    for (int i = 1; i <= 6; ++i)
+        db.executeProcedure(u"spCServEdit"_s, {null, u"Категория услуг %1"_s.arg(i)});
+
+    for (int i = 0; i < kCustomers; ++i) {
+        const QString name = kSurnames[rnd.next(int(kSurnames.size()))] + u' ' + kNames[rnd.next(int(kNames.size()))] +
+                             u" %1"_s.arg(i);
+        QVariantList v{null, name, u"+7 9%1"_s.arg(rnd.next(1000000000), 9, 10, QChar(u'0')),
+                       u"г. Тверь, ул. %1, д. %2"_s.arg(kStreets[rnd.next(int(kStreets.size()))]).arg(rnd.next(200)),
+                       null, u"client%1@example.ru"_s.arg(i), null};
+        for (int k = 0; k < 14; ++k)
+            v.append(null);
+        v << rnd.next(5) << double(rnd.next(10000)) << u"%1"_s.arg(i, 8, 10, QChar(u'0'));
+        db.executeProcedure(u"spCustEdit"_s, v);
+    }
+    for (int i = 0; i < kVehicles; ++i)
+        db.executeProcedure(u"spAutoEdit"_s,
+                            {null, 1 + rnd.next(3), 1 + rnd.next(4), 1 + rnd.next(4), plate(i, rnd), 1 + rnd.next(20),
+                             u"XW8ZZZ%1"_s.arg(i, 11, 10, QChar(u'0')), kDrives[rnd.next(int(kDrives.size()))],
+                             kColours[rnd.next(int(kColours.size()))], null});
+    for (int i = 0; i < kMaterials; ++i) {
+        const QString name = kMaterialNames[rnd.next(int(kMaterialNames.size()))] + u" %1"_s.arg(i);
+        const int category = rnd.next(kCategories + 1); // 0: no category
+        db.executeProcedure(u"spMatEdit"_s,
+                            {null, name, category ? QVariant(category) : null, u"А-%1"_s.arg(i), u"%1"_s.arg(300000 + i),
+                             rnd.next(50), double(rnd.next(100000)) / 4, 1 + rnd.next(kSuppliers), 1 + rnd.next(3),
+                             null});
+    }
+    for (int i = 0; i < kServices; ++i)
+        db.executeProcedure(u"spServEdit"_s,
+                            {null, kServicesNames[rnd.next(int(kServicesNames.size()))] + u" %1"_s.arg(i),
+                             u"У-%1"_s.arg(i), u"%1"_s.arg(500000 + i), 1 + rnd.next(6), 0.5 * (1 + rnd.next(4)),
+                             double(100 * (1 + rnd.next(30))), null});
+    return msSince(t);
+}
+
+// One timed list: the dataset, its select with the values in order, and the isql text.
+struct List
+{
+    QString key;      // figure prefix
+    QString dataset;  // shared dataset of the data module
+    QVariantList values; // in parameter order
+};
+
+// The bare loop: the dataset's select, prepared once, its parameters bound straight into
+// the engine's input message, rows fetched into one buffer and dropped.
+class BareFetch
+{
+public:
+    BareFetch(Database &db, const QString &sql, const QVariantList &values) : m_db(db)
+    {
+        using namespace Firebird;
+        const QByteArray text = sql.toLatin1();
+        m_stmt.reset(db.attachment()->prepare(m_st.get(), db.transaction(), 0, text.constData(), Database::kDialect,
+                                              IStatement::PREPARE_PREFETCH_METADATA));
+        m_st.check(sql);
+        m_in.reset(m_stmt->getInputMetadata(m_st.get()));
+        m_out.reset(m_stmt->getOutputMetadata(m_st.get()));
+        m_st.check(sql);
+        m_inBuf.assign(m_in->getMessageLength(m_st.get()), 0);
+        m_outBuf.assign(m_out->getMessageLength(m_st.get()), 0);
+        const unsigned count = m_in->getCount(m_st.get());
+        if (count != unsigned(values.size()))
+            qFatal("parameter count of %s", qPrintable(sql));
+        for (unsigned i = 0; i < count; ++i) {
+            unsigned char *data = m_inBuf.data() + m_in->getOffset(m_st.get(), i);
+            auto *nullFlag = reinterpret_cast<short *>(m_inBuf.data() + m_in->getNullOffset(m_st.get(), i));
+            const QVariant &v = values[i];
+            *nullFlag = v.isNull() ? -1 : 0;
+            if (v.isNull())
+                continue;
+            const unsigned type = m_in->getType(m_st.get(), i) & ~1u;
+            if (type == SQL_LONG) {
+                const qint32 n = v.toInt();
+                std::memcpy(data, &n, sizeof n);
+            } else if (type == SQL_VARYING) {
+                const QByteArray bytes = *cp1251::encode(v.toString());
+                const quint16 len = quint16(bytes.size());
+                if (len > m_in->getLength(m_st.get(), i))
+                    qFatal("value too long for parameter %u", i);
+                std::memcpy(data, &len, sizeof len);
+                std::memcpy(data + sizeof len, bytes.constData(), len);
+            } else {
+                qFatal("parameter type %u not handled", type);
+            }
+        }
+        m_st.check(sql);
+    }
+
+    int run()
+    {
+        using namespace Firebird;
+        fb::Ref<IResultSet> rs(m_stmt->openCursor(m_st.get(), m_db.transaction(), m_in.get(), m_inBuf.data(),
+                                                  m_out.get(), 0));
+        m_st.check();
+        int rows = 0;
+        unsigned sum = 0;
+        while (rs->fetchNext(m_st.get(), m_outBuf.data()) == IStatus::RESULT_OK) {
+            sum += m_outBuf[0];
+            ++rows;
+        }
+        m_st.check();
+        rs->close(m_st.get());
+        m_st.check();
+        (void)rs.release();
+        (void)sum;
+        return rows;
+    }
+
+private:
+    Database &m_db;
+    fb::Status m_st;
+    fb::Ref<Firebird::IStatement> m_stmt;
+    fb::Ref<Firebird::IMessageMetadata> m_in, m_out;
+    std::vector<unsigned char> m_inBuf, m_outBuf;
+};
+
+QString literal(const QVariant &v)
+{
+    if (v.isNull())
+        return u"NULL"_s;
+    if (v.metaType() == QMetaType::fromType<int>())
+        return QString::number(v.toInt());
+    return u'\'' + v.toString().replace(u'\'', u"''"_s) + u'\'';
+}
+
+// The select of a dataset with the values written in, for isql.
+QString withLiterals(const QString &select, const QVariantList &values)
+{
+    static const QRegularExpression name(u":\\w+"_s);
+    QString out = select;
+    for (const QVariant &v : values) {
+        const auto m = name.match(out);
+        out.replace(m.capturedStart(), m.capturedLength(), literal(v));
+    }
+    return out;
+}
+
+// Best "Elapsed time" of three runs of the select in one isql-fb session; -1 without isql-fb.
+double isqlElapsed(const QString &isql, const QString &folder, const QString &db, const QString &select, int &rows)
+{
+    const QString script = folder + u"/list.sql"_s;
+    QFile f(script);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(script));
+    QString text = u"SET STATS ON;\nSET COUNT ON;\n"_s;
+    for (int i = 0; i < 3; ++i)
+        text += select + u";\n"_s;
+    f.write(*cp1251::encode(text));
+    f.close();
+    QProcess p;
+    p.start(isql, {u"-q"_s, u"-bail"_s, u"-ch"_s, u"WIN1251"_s, u"-user"_s, u"SYSDBA"_s, u"-i"_s, script, db});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        qFatal("isql-fb failed: %s", p.readAllStandardError().constData());
+    const QString out = QString::fromLatin1(p.readAllStandardOutput());
+    static const QRegularExpression elapsed(u"Elapsed time\\s*=\\s*([0-9.]+) sec"_s);
+    static const QRegularExpression fetched(u"Records affected:\\s*(\\d+)"_s);
+    double ms = std::numeric_limits<double>::max();
+    for (auto it = elapsed.globalMatch(out); it.hasNext();)
+        ms = std::min(ms, it.next().captured(1).toDouble() * 1000);
+    rows = -1;
+    for (auto it = fetched.globalMatch(out); it.hasNext();)
+        rows = it.next().captured(1).toInt();
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir work;
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(work.filePath(u"lock"_s)));
+    errors::setPresenter([](errors::Severity, const QString &text) { qFatal("%s", qPrintable(text)); });
+
+    const QStringList only = app.arguments().mid(1);
+    const QVariant null;
+    const QList<List> lists{
+        {u"cust_all"_s, u"spCustOpen"_s, {null, null, null, null, null, null}},
+        {u"cust_name"_s, u"spCustOpen"_s, {u"%ив%"_s, null, null, null, null, null}},
+        {u"auto_all"_s, u"spAutoOpen"_s, {null, null, null, null, null, null, null, null, null}},
+        {u"auto_name"_s, u"spAutoOpen"_s, {null, null, null, u"%ке%"_s, null, null, null, null, null}},
+        {u"mat_all"_s, u"spMatOpen"_s, {null, null, null, null}},
+        {u"mat_name"_s, u"spMatOpen"_s, {u"%ма%"_s, null, null, null}},
+    };
+
+    // A new database as the program makes it, filled through the procedures.
+    TDataDM::Options o;
+    o.arguments = QStringList{};
+    o.programFolder = work.filePath(u"program"_s);
+    o.dataLocation = work.path();
+    o.forcedWrites = false;
+    QString file;
+    {
+        TDataDM dm(o);
+        if (!dm.isConnected() || dm.GlobalInitError())
+            qFatal("provisioning failed");
+        file = dm.FullDBFileName;
+        const double ms = fill(dm.pFIBDatabaseMain);
+        figure(u"fill_ms"_s, ms, "ms");
+        figure(u"fill_calls_per_s"_s, (kCustomers + kVehicles + kMaterials + kServices) / (ms / 1000), "calls/s");
+    }
+
+    // isql-fb needs the file to itself: the engine lets one process hold it.
+    const QString isql = QStandardPaths::findExecutable(u"isql-fb"_s);
+    QHash<QString, QPair<double, int>> isqlFigures;
+    {
+        TDataDM dm(o); // for the select texts only
+        for (const List &l : lists)
+            isqlFigures[l.key] = {0, 0};
+        QHash<QString, QString> selects;
+        for (const List &l : lists)
+            selects[l.key] = withLiterals(dm.dataset(l.dataset)->selectSql(), l.values);
+        dm.pFIBDatabaseMain.detach();
+        for (const List &l : lists) {
+            if (!only.isEmpty() && !only.contains(l.key.section(u'_', 0, 0)))
+                continue;
+            int rows = -1;
+            const double ms = isql.isEmpty() ? -1 : isqlElapsed(isql, work.path(), file, selects[l.key], rows);
+            isqlFigures[l.key] = {ms, rows};
+        }
+    }
+
+    TDataDM dm(o);
+    for (const List &l : lists) {
+        if (!only.isEmpty() && !only.contains(l.key.section(u'_', 0, 0)))
+            continue;
+        Dataset *ds = dm.dataset(l.dataset);
+        const QStringList names = ds->paramNames();
+        for (qsizetype i = 0; i < names.size(); ++i)
+            ds->setParam(names[i], l.values[i]);
+        QString prepared = ds->selectSql();
+        static const QRegularExpression name(u":\\w+"_s);
+        prepared.replace(name, u"?"_s);
+        BareFetch bare(dm.pFIBDatabaseMain, prepared, l.values);
+
+        ds->open(); // prepares the dataset's statement and warms the page cache
+        ds->close();
+        bare.run();
+        QList<double> datasetRuns, bareRuns;
+        int datasetRows = 0, bareRows = 0;
+        for (int i = 0; i < kRuns; ++i) {
+            QElapsedTimer t;
+            t.start();
+            bareRows = bare.run();
+            bareRuns.append(msSince(t));
+            t.restart();
+            ds->open();
+            datasetRows = ds->recordCount();
+            datasetRuns.append(msSince(t));
+            ds->close();
+        }
+        if (datasetRows != bareRows)
+            qFatal("%s: %d rows through the dataset, %d bare", qPrintable(l.key), datasetRows, bareRows);
+        const auto [isqlMs, isqlRows] = isqlFigures.value(l.key);
+        if (isqlRows >= 0 && isqlMs >= 0 && isqlRows != bareRows)
+            qFatal("%s: isql-fb counted %d rows, %d bare", qPrintable(l.key), isqlRows, bareRows);
+
+        figure(l.key + u"_rows"_s, bareRows, "rows");
+        figure(l.key + u"_dataset_ms"_s, best(datasetRuns), "ms");
+        figure(l.key + u"_dataset_rows_per_s"_s, datasetRows / (best(datasetRuns) / 1000), "rows/s");
+        figure(l.key + u"_bare_ms"_s, best(bareRuns), "ms");
+        figure(l.key + u"_bare_rows_per_s"_s, bareRows / (best(bareRuns) / 1000), "rows/s");
+        figure(l.key + u"_ratio"_s, best(datasetRuns) / best(bareRuns), "x");
+        if (isqlMs >= 0) {
+            figure(l.key + u"_isql_ms"_s, isqlMs, "ms");
+            figure(l.key + u"_isql_rows_per_s"_s, isqlMs > 0 ? bareRows / (isqlMs / 1000) : 0, "rows/s");
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Database.h"
+#include "DbError.h"
+#include "TestSupport.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+namespace quill::test {
+
+// A NULL for a procedure parameter or an expected value.
+inline QVariant null() { return QVariant(); }
+
+// A copy of the provisioned template (schema and procedure scripts), attached, for one test
+// case: cases never see each other's rows.
+class ProcDb
+{
+public:
+    ProcDb();
+    Database &db() { return m_db; }
+    QString path() const { return m_path; }
+
+    // "execute procedure" with positional values; its output values.
+    QVariantList call(const QString &procedure, const QVariantList &args = {});
+    // The first output value of call(), as an integer (0 for NULL).
+    int callId(const QString &procedure, const QVariantList &args = {});
+    QList<QVariantList> select(const QString &sql, const QVariantList &params = {});
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+    int count(const QString &sql, const QVariantList &params = {}) { return scalar(sql, params).toInt(); }
+    // A statement with "?" parameters; an INSERT ... RETURNING ID gives that ID.
+    int exec(const QString &sql, const QVariantList &params = {});
+    // The first column of every row of a select, as integers, sorted.
+    QList<int> ids(const QString &sql, const QVariantList &params = {});
+
+private:
+    Sandbox m_sandbox;
+    QString m_path;
+    Database m_db;
+};
+
+// The database error fn throws, if any.
+std::optional<DbError> failure(const std::function<void()> &fn);
+
+// The argument list of n NULLs.
+QVariantList nulls(int n);
+
+} // namespace quill::test
+
+// Checks that the call is refused with the named exception and its exact message.
+#define QVERIFY_REFUSED(call, name, text)                                                                   \
+    do {                                                                                                   \
+        const auto refusal_ = quill::test::failure([&] { call; });                                          \
+        QVERIFY2(refusal_.has_value(), "the call was not refused");                                        \
+        QCOMPARE(refusal_->exceptionName(), QString(name));                                                \
+        QCOMPARE(refusal_->exceptionText(), QString(text));                                                \
+    } while (false)
