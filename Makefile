@@ -1,4 +1,4 @@
-# Set-up and everyday commands. `make test` and (once the main window exists) `make run`
+# Set-up and everyday commands. `make run` and `make test`
 # install whatever Debian packages are missing, build, and go.
 
 BUILD      ?= build
@@ -8,11 +8,11 @@ JOBS       ?= $(shell nproc)
 # What the build needs; what the program needs at run time is a subset.
 PACKAGES := g++ make cmake ninja-build pkg-config qt6-base-dev firebird-dev \
             firebird3.0-server-core firebird3.0-utils libxlsxwriter-dev zlib1g-dev \
-            fonts-dejavu-core
+            fonts-dejavu-core adwaita-icon-theme python3-openpyxl
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 
-.PHONY: deps configure build test bench fuzz clean
+.PHONY: deps configure build run test bench fuzz clean
 
 deps:
 	@./tools/install-deps.sh $(PACKAGES)
@@ -22,6 +22,9 @@ configure: deps
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@$(BUILD)/app/quillmoret $(ARGS)
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -1,7 +1,9 @@
 #include "uDataDM.h"
 
+#include "FbApi.h"
 #include "uErrorDisplay.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -195,6 +197,13 @@ void TDataDM::DataModuleCreate()
         QDir().mkpath(lock);
         qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
     }
+    // SIGTERM or Ctrl+C: the windows close as if the user had closed them (once the event
+    // loop runs), and the program ends the usual way, committing at the end.
+    quill::fb::installSignalHandler([] {
+        if (QCoreApplication::instance())
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QApplication::closeAllWindows(); },
+                                      Qt::QueuedConnection);
+    });
 
     ScriptTables.setScript(carriedScript(QStringLiteral(":/db/schema.sql")));
     ScriptProcedures.setScript(carriedScript(QStringLiteral(":/db/procedures.sql")));
@@ -432,8 +441,9 @@ void TDataDM::DownloadString(const QString &FileURL, bool isHttps, std::function
         QTimer::singleShot(0, this, [done] { done(QString()); });
         return;
     }
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
+    // A manager per request: no connection or TLS session of an earlier request is reused,
+    // so every check verifies the server afresh.
+    auto *network = new QNetworkAccessManager(this);
 
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
@@ -445,15 +455,16 @@ void TDataDM::DownloadString(const QString &FileURL, bool isHttps, std::function
         ssl.setCaCertificates(cas);
         request.setSslConfiguration(ssl);
     }
-    QNetworkReply *reply = m_network->post(request, QByteArray());
+    QNetworkReply *reply = network->post(request, QByteArray());
     // No answer at all within 5 s: the connection is given up.
     auto *connectTimer = new QTimer(reply);
     connectTimer->setSingleShot(true);
     connect(connectTimer, &QTimer::timeout, reply, &QNetworkReply::abort);
     connect(reply, &QNetworkReply::metaDataChanged, connectTimer, &QTimer::stop);
     connectTimer->start(5000);
-    connect(reply, &QNetworkReply::finished, this, [reply, done] {
+    connect(reply, &QNetworkReply::finished, this, [network, reply, done] {
         reply->deleteLater();
+        network->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError || status >= 400) {
             done(QString());

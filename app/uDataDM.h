@@ -13,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-class QNetworkAccessManager;
 
 // The current user, program-wide. Written only by a confirmed login and by debug start-up.
 extern int CurrentUserID;
@@ -54,6 +53,8 @@ public:
     int MatID = 0; // set by the stock card when a material is picked
 
     bool isDebugMode() const { return m_debug; }
+    // The folder "beside the program": override scripts, the update marker.
+    const QString &programFolder() const { return m_options.programFolder; }
     bool isConnected() const { return pFIBDatabaseMain.isAttached(); }
     bool isNewDatabase() const { return m_new; }
 
@@ -119,7 +120,6 @@ private:
     QHash<QString, quill::Dataset *> m_byName;       // upper-case dataset names
     QHash<QString, quill::Dataset *> m_byDataSource; // upper-case data-source names
     quill::Dataset *m_tConfig = nullptr;
-    QNetworkAccessManager *m_network = nullptr;
 };
 
 // The one data module of the running program.

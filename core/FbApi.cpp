@@ -73,6 +73,31 @@ DbError Status::takeError(const QString &context)
 
 namespace {
 
+std::function<void()> &signalHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+int onEngineShutdown(const int reason, const int, void *)
+{
+    if (reason != fb_shutrsn_signal || !signalHandler())
+        return 0;
+    signalHandler()();
+    return 1; // non-zero: the engine keeps its attachments; the program ends them itself
+}
+
+} // namespace
+
+void installSignalHandler(std::function<void()> onSignal)
+{
+    signalHandler() = std::move(onSignal);
+    ISC_STATUS_ARRAY status = {};
+    fb_shutdown_callback(status, onEngineShutdown, fb_shut_confirmation, nullptr);
+}
+
+namespace {
+
 QString decodeArg(const char *s)
 {
     return s ? cp1251::decode(s, qsizetype(strlen(s))) : QString();

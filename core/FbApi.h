@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace quill::fb {
@@ -59,6 +60,12 @@ private:
     Firebird::IStatus *m_status;
     Firebird::CheckStatusWrapper m_wrapper;
 };
+
+// The engine catches SIGINT and SIGTERM itself and would shut its attachments down under
+// the program's feet. With a handler installed, it leaves them alone and calls onSignal
+// instead (from the engine's own thread), so the program can end the usual way: close its
+// windows, commit and detach.
+void installSignalHandler(std::function<void()> onSignal);
 
 // Builds a DbError from an error vector.
 DbError errorFromVector(const intptr_t *vector, const QString &context);

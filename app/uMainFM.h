@@ -1,0 +1,116 @@
+#pragma once
+
+#include "uBaseForm.h"
+#include "uTypes.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+
+class QAction;
+class QLineEdit;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+class TLoginFM;
+
+// The program's main window: a multiple-document frame with the menu, the toolbar and the
+// actions that open the list windows, at most one instance of each. It shows who is logged
+// in, keeps the three currency texts (in quill.ini, with the window's placement) and makes
+// the one-time update check when first shown.
+//
+// A list window is opened through the factory registered for its action (registerWindow);
+// an action without a factory opens nothing.
+class TMainFM : public QMainWindow, public TChildHost
+{
+    Q_OBJECT
+public:
+    using WindowFactory = std::function<TfmBase *(TChildHost *)>;
+
+    explicit TMainFM(TLoginFM *login = nullptr, QWidget *parent = nullptr);
+    ~TMainFM() override;
+
+    // Actions, by their names.
+    QAction *actShowUsers = nullptr;
+    QAction *actShowDiscount = nullptr;
+    QAction *actShowCustomers = nullptr;
+    QAction *actShowMaterials = nullptr;
+    QAction *actShowServices = nullptr;
+    QAction *actShowEmpls = nullptr;
+    QAction *actShowOperationType = nullptr;
+    QAction *actShowAuto = nullptr;
+    QAction *actShowStore = nullptr;
+    QAction *actShowOrder = nullptr;
+    QAction *actShowPayment = nullptr;
+    QAction *actShowSalary = nullptr;
+    QAction *actShowScript = nullptr;
+    QAction *actRequisits = nullptr;
+    QAction *actOtchetVipZakaz = nullptr;
+    QAction *actOtchetUslug = nullptr;
+    QAction *actOtchetMaterial = nullptr;
+    QAction *actChangeUser = nullptr;
+    QAction *actExit = nullptr;
+    QAction *actOptions = nullptr; // menu "Параметры программы"
+    QAction *actAbout = nullptr;   // menu and toolbar "О программе"
+
+    QMenu *miWindow = nullptr;
+    QToolBar *ToolBar1 = nullptr;
+    QMdiArea *mdiArea = nullptr;
+    QLineEdit *edVal1 = nullptr; // "р."
+    QLineEdit *edVal2 = nullptr; // "руб."
+    QLineEdit *edVal3 = nullptr; // "коп."
+
+    QString WorkstationID() const { return m_workstationId; }
+    static QString ComputeWorkstationID();
+    // "Автосервис [user](Роль: role)".
+    static QString CaptionFor(const QString &userName, const QString &roleName);
+
+    void registerWindow(QAction *action, WindowFactory factory);
+    // The list window an action opened, if it is open.
+    TfmBase *childFor(QAction *action) const;
+
+    // TChildHost
+    void AddChild(TfmBase *child) override;
+    void WMDestroyChild(TfmBase *child) override;
+    // Shows the work-order list filtered as the record says.
+    void WMShowOrderAuto(const TFilterOrder &filter);
+    // The order list's handler: sets its filter editors and re-queries.
+    using OrderFilterApplier = std::function<void(TfmBase *orders, const TFilterOrder &)>;
+    void setOrderFilterApplier(OrderFilterApplier applier) { m_applyOrderFilter = std::move(applier); }
+
+    // The path of quill.ini: inside the application-data folder.
+    static QString placementFile();
+
+    void CreateChildMenu(QAction *action, TfmBase *child);
+    void UpdateCaption();
+
+signals:
+    // The update server answered "update": the page was opened (or would be, in tests).
+    void updateOffered();
+
+protected:
+    void FormShow();
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QAction *makeAction(const char *name, const QString &caption, const QString &hint, const char *icon);
+    void buildMenus();
+    void buildToolBar();
+    void openWindow(QAction *action);
+    void actChangeUserExecute();
+    void actExitExecute();
+    void restorePlacement();
+    void savePlacement();
+    void startUpdateCheck();
+
+    TLoginFM *m_login = nullptr;
+    bool m_shown = false;
+    QString m_workstationId;
+    QHash<QAction *, WindowFactory> m_factories;
+    QHash<QAction *, QPointer<TfmBase>> m_children;
+    QHash<TfmBase *, QAction *> m_windowEntries; // "Окна" entries by the window they open
+    OrderFilterApplier m_applyOrderFilter;
+};

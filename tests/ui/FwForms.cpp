@@ -1,0 +1,120 @@
+#include "FwForms.h"
+
+#include "Editors.h"
+#include "uDataDM.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+TFwFM::TFwFM(TChildHost *host, bool isJournal) : TfmBase(host), journal(isJournal)
+{
+    setObjectName(QStringLiteral("FwTestFM"));
+    spFwOpen = std::make_unique<quill::Dataset>(
+        DataDM->pFIBDatabaseMain, QStringLiteral("spFwOpen"),
+        QStringLiteral("select * from SPFWOPEN(:F_NAME, :F_DATE_UP, :F_DATE_TO, :F_DEL)"));
+    auto *layout = new QVBoxLayout(pnlMain);
+    gbFilter = new QGroupBox(QStringLiteral("Фильтр"), pnlMain);
+    auto *filters = new QHBoxLayout(gbFilter);
+    edName = new QLineEdit(gbFilter);
+    edName->setObjectName(QStringLiteral("edName"));
+    deUp = new QDateTimeEdit(gbFilter);
+    deUp->setObjectName(QStringLiteral("deUp"));
+    deTo = new QDateTimeEdit(gbFilter);
+    deTo->setObjectName(QStringLiteral("deTo"));
+    cbDel = new QCheckBox(QStringLiteral("Удаленные"), gbFilter);
+    cbDel->setObjectName(QStringLiteral("cbDel"));
+    for (QWidget *w : std::initializer_list<QWidget *>{edName, deUp, deTo, cbDel})
+        filters->addWidget(w);
+    layout->addWidget(gbFilter);
+    frmFw = new TGridFrame(pnlMain);
+    frmFw->setObjectName(QStringLiteral("frmFw"));
+    frmFw->gbGrid->setTitle(QStringLiteral("Тестовый список"));
+    frmFw->setDataset(spFwOpen.get());
+    layout->addWidget(frmFw, 1);
+
+    connect(edName, &QLineEdit::textChanged, this, &TfmBase::FilterChange);
+    connect(cbDel, &QCheckBox::toggled, this, &TfmBase::FilterChange);
+    connect(deUp, &QDateTimeEdit::dateTimeChanged, this, &TfmBase::FilterChange);
+    connect(deTo, &QDateTimeEdit::dateTimeChanged, this, &TfmBase::FilterChange);
+    cardFactory = [](TGridFrame *frame) {
+        return new TDictFM(frame->GridView, QStringLiteral("spFwEdit"), frame->objectName());
+    };
+}
+
+TFwFM::~TFwFM()
+{
+    // The frame's model refers to the dataset: the frame goes first.
+    delete frmFw;
+}
+
+void TFwFM::FormCreate()
+{
+    TfmBase::FormCreate();
+    frmFw->ProcName = QStringLiteral("spFw");
+    frmFw->CreateDictFM = [this] { frmFw->DictFM = cardFactory(frmFw); };
+    frmFw->AddCaption = QStringLiteral("Новая строка");
+    frmFw->EditCaption = QStringLiteral("Редактировать строку");
+    frmFw->FillParameters = [this](quill::Dataset &ds) { FillParameters(ds); };
+}
+
+void TFwFM::FillParameters(quill::Dataset &ds)
+{
+    ++fills;
+    quill::ui::filter::SetContains(ds, QStringLiteral("F_NAME"), edName);
+    quill::ui::filter::SetCheck(ds, QStringLiteral("F_DEL"), cbDel);
+    if (journal) {
+        quill::ui::filter::SetDate(ds, QStringLiteral("F_DATE_UP"), deUp);
+        quill::ui::filter::SetDate(ds, QStringLiteral("F_DATE_TO"), deTo);
+    }
+}
+
+void TFwFM::FormShow()
+{
+    if (journal)
+        SetJournalPeriod(deUp, deTo);
+    frmFw->actRefresh->trigger();
+}
+
+void TFwFM::tmrFilterTimer()
+{
+    TfmBase::tmrFilterTimer();
+    frmFw->actRefresh->trigger();
+    tmrFilter->stop();
+}
+
+TFwCardFM::TFwCardFM(quill::ui::TGridView *view, const QString &proc, const QString &parent)
+    : TComplexFM(view, proc, parent)
+{
+    setObjectName(QStringLiteral("FwCardFM"));
+    auto *layout = new QVBoxLayout(pnlMain);
+    rowNames = new QWidget(pnlMain);
+    rowNames->setObjectName(QStringLiteral("rowNames"));
+    rowValues = new QWidget(pnlMain);
+    rowValues->setObjectName(QStringLiteral("rowValues"));
+    layout->addWidget(rowNames);
+    layout->addWidget(rowValues, 1);
+    auto *names = new QHBoxLayout(rowNames);
+    for (const char *n : {"NAME", "SUMM"}) {
+        auto *box = new QGroupBox(rowNames);
+        box->setObjectName(QString::fromLatin1(n));
+        box->setMinimumHeight(55);
+        names->addWidget(box);
+    }
+    auto *values = new QHBoxLayout(rowValues);
+    for (const char *n : {"OPER_DATE", "COMMENT", "ID"}) {
+        auto *box = new QGroupBox(rowValues);
+        box->setObjectName(QString::fromLatin1(n));
+        box->setMinimumHeight(55);
+        values->addWidget(box);
+    }
+    auto *flag = new QCheckBox(pnlMain);
+    flag->setObjectName(QStringLiteral("FLAG_BIT"));
+    layout->addWidget(flag);
+    auto *note = new quill::ui::TDBRadioGroup(pnlMain);
+    note->setObjectName(QStringLiteral("VIS_NOTE"));
+    note->setItems({QStringLiteral("Первая заметка"), QStringLiteral("Вторая заметка")},
+                   {QStringLiteral("n1"), QStringLiteral("n2")});
+    layout->addWidget(note);
+    resize(640, 320);
+}

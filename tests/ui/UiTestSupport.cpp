@@ -1,0 +1,232 @@
+#include "UiTestSupport.h"
+
+#include "Settings.h"
+#include "uDataDM.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLockFile>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+namespace quill::test {
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return f.readAll();
+}
+
+// The carried schema with the framework's procedure script, provisioned once per content.
+QString frameworkTemplate()
+{
+    static QString cached;
+    if (!cached.isEmpty())
+        return cached;
+    const QByteArray script = readAll(QStringLiteral(QUILL_UI_TEST_SCRIPT));
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(readAll(QStringLiteral(":/db/schema.sql")));
+    hash.addData(script);
+    const QString folder = QStringLiteral(QUILL_UI_TEMPLATE_DIR);
+    QDir().mkpath(folder);
+    const QString path =
+        folder + u'/' + QString::fromLatin1(hash.result().toHex().left(16)) + QStringLiteral(".fdb");
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.lock())
+        qFatal("cannot lock the framework's template database");
+    if (!QFileInfo::exists(path)) {
+        Sandbox sandbox;
+        QDir().mkpath(sandbox.filePath(QStringLiteral("program")));
+        QFile out(sandbox.filePath(QStringLiteral("program/script_proc.txt")));
+        if (!out.open(QIODevice::WriteOnly) || out.write(script) != script.size())
+            qFatal("cannot write the override script");
+        out.close();
+        RecordedMessages messages;
+        {
+            TDataDM::Options options;
+            options.arguments = QStringList{};
+            options.programFolder = sandbox.filePath(QStringLiteral("program"));
+            options.dataLocation = sandbox.path();
+            options.forcedWrites = false;
+            TDataDM dm(options);
+            if (!dm.isConnected() || messages.count() != 0) {
+                QString failure;
+                if (const auto &f = dm.ScriptProcedures.failure())
+                    failure = QStringLiteral("statement %1, line %2: %3")
+                                  .arg(f->number)
+                                  .arg(f->line)
+                                  .arg(f->error.message());
+                qFatal("cannot provision the framework's template: %s %s",
+                       qPrintable(messages.texts().join(u'\n')), qPrintable(failure));
+            }
+        }
+        errors::resetTermination();
+        const QString built = sandbox.path() + QStringLiteral("/Quillmoret/db/database.fdb");
+        if (!QFile::copy(built, path + QStringLiteral(".tmp")) ||
+            !QFile::rename(path + QStringLiteral(".tmp"), path))
+            qFatal("cannot store the framework's template");
+    }
+    cached = path;
+    return cached;
+}
+
+} // namespace
+
+UiDatabase::UiDatabase(Scripts scripts)
+{
+    const QString folder = m_sandbox.path() + QStringLiteral("/Quillmoret/db");
+    QDir().mkpath(folder);
+    const QString target = folder + QStringLiteral("/database.fdb");
+    if (scripts == Scripts::Carried) {
+        installTemplate(m_sandbox.path());
+    } else {
+        if (!QFile::copy(frameworkTemplate(), target))
+            qFatal("cannot copy the framework's template");
+        QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    TDataDM::Options options;
+    options.arguments = QStringList{};
+    options.programFolder = m_sandbox.filePath(QStringLiteral("program"));
+    options.dataLocation = m_sandbox.path();
+    options.forcedWrites = false;
+    m_dm = std::make_unique<TDataDM>(options);
+    if (!m_dm->isConnected())
+        qFatal("the test's data module did not connect");
+    m_previousDM = DataDM;
+    m_previousRole = CurrentRoleID;
+    m_previousUser = CurrentUserID;
+    DataDM = m_dm.get();
+    CurrentUserID = 1;
+    CurrentRoleID = 1;
+}
+
+UiDatabase::~UiDatabase()
+{
+    DataDM = m_previousDM;
+    CurrentRoleID = m_previousRole;
+    CurrentUserID = m_previousUser;
+}
+
+void UiDatabase::exec(const QString &sql)
+{
+    m_dm->pFIBDatabaseMain.execute(sql);
+}
+
+QVariant UiDatabase::scalar(const QString &sql)
+{
+    return m_dm->pFIBDatabaseMain.query(sql).value(0).value(0);
+}
+
+int UiDatabase::count(const QString &table, const QString &where)
+{
+    return scalar(QStringLiteral("select count(*) from ") + table +
+                  (where.isEmpty() ? QString() : QStringLiteral(" where ") + where))
+        .toInt();
+}
+
+ScriptedAsker::ScriptedAsker()
+{
+    m_previous = ui::setAsker([this](const QString &title, const QString &text) {
+        m_titles.append(title);
+        m_asked.append(text);
+        return m_answers.isEmpty() ? true : m_answers.takeFirst();
+    });
+}
+
+ScriptedAsker::~ScriptedAsker()
+{
+    ui::setAsker(std::move(m_previous));
+}
+
+WhenModal::WhenModal(std::function<void(QWidget *)> f, int timeoutMs)
+    : m_f(std::move(f)), m_timer(new QTimer), m_left(timeoutMs / 10)
+{
+    QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            m_timer->stop();
+            m_ran = true;
+            // Focus and typing behave as for a person only in the active window.
+            if (!QTest::qWaitForWindowActive(w, 2000))
+                qWarning("the modal window did not become active");
+            m_f(w);
+            // A failed check inside f must not leave the test waiting on the dialog.
+            if (QTest::currentTestFailed())
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    QTimer::singleShot(0, d, [d] {
+                        if (d->isVisible())
+                            d->done(QDialog::Rejected);
+                    });
+            return;
+        }
+        if (--m_left <= 0)
+            m_timer->stop();
+    });
+    m_timer->start(10);
+}
+
+WhenModal::~WhenModal()
+{
+    delete m_timer;
+}
+
+SettingsFile::SettingsFile(const QByteArray &ini)
+{
+    QFile f(path());
+    if (!f.open(QIODevice::WriteOnly) || f.write(ini) != ini.size())
+        qFatal("cannot write the settings file");
+    f.close();
+    ui::settings::setFilePathOverride(path());
+}
+
+SettingsFile::~SettingsFile()
+{
+    ui::settings::setFilePathOverride(QString());
+}
+
+QByteArray readWorkbookJson(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QUILL_UI_READ_XLSX), path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        QTest::qFail(qPrintable(QStringLiteral("cannot read %1 with openpyxl: %2")
+                                    .arg(path, QString::fromUtf8(p.readAllStandardError()))),
+                     __FILE__, __LINE__);
+        return {};
+    }
+    return p.readAllStandardOutput();
+}
+
+void typeText(QWidget *widget, const QString &text)
+{
+    if (!widget) {
+        QTest::qFail("typing into no widget", __FILE__, __LINE__);
+        return;
+    }
+    widget->setFocus();
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+QString screenshotFolder()
+{
+    const QString folder = QStringLiteral(QUILL_UI_SCREENSHOTS);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+} // namespace quill::test

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Questions.h"
+#include "TestSupport.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TDataDM;
+class QTimer;
+class QWidget;
+
+namespace quill::test {
+
+// A data module on a fresh copy of a provisioned database, installed as the program's
+// DataDM, with user 1 / role 1 logged in; the previous values come back on destruction.
+// Framework: the carried schema with tests/ui/fw_procedures.sql instead of the carried
+// procedures (made once per build and script content). Carried: the carried scripts.
+class UiDatabase
+{
+public:
+    enum class Scripts
+    {
+        Framework,
+        Carried
+    };
+    explicit UiDatabase(Scripts scripts = Scripts::Framework);
+    ~UiDatabase();
+    TDataDM &dm() { return *m_dm; }
+    void exec(const QString &sql);
+    QVariant scalar(const QString &sql);
+    int count(const QString &table, const QString &where = {});
+
+private:
+    Sandbox m_sandbox;
+    std::unique_ptr<TDataDM> m_dm;
+    TDataDM *m_previousDM = nullptr;
+    int m_previousRole = 0;
+    int m_previousUser = 0;
+};
+
+// Answers the framework's OK/Cancel questions with the queued answers (OK once they run
+// out) and records what was asked.
+class ScriptedAsker
+{
+public:
+    ScriptedAsker();
+    ~ScriptedAsker();
+    void queue(bool ok) { m_answers.append(ok); }
+    const QStringList &asked() const { return m_asked; }
+    const QStringList &titles() const { return m_titles; }
+
+private:
+    QList<bool> m_answers;
+    QStringList m_asked;
+    QStringList m_titles;
+    ui::Asker m_previous;
+};
+
+// Runs f once on the active modal widget as soon as there is one (checked every 10 ms, for
+// at most timeoutMs, and never after the object is gone); records whether it ran.
+class WhenModal
+{
+public:
+    explicit WhenModal(std::function<void(QWidget *)> f, int timeoutMs = 5000);
+    ~WhenModal();
+    bool ran() const { return m_ran; }
+
+private:
+    std::function<void(QWidget *)> m_f;
+    QTimer *m_timer;
+    int m_left;
+    bool m_ran = false;
+};
+
+// A settings file of the test's own with the given INI text, used by every lookup while
+// the object lives.
+class SettingsFile
+{
+public:
+    explicit SettingsFile(const QByteArray &ini);
+    ~SettingsFile();
+    QString path() const { return m_sandbox.filePath(QStringLiteral("quillmoret.ini")); }
+
+private:
+    Sandbox m_sandbox;
+};
+
+// Reads a workbook through openpyxl (/usr/bin/python3): {"sheets": [{"name", "cells":
+// {"A1": {"value", "bold", "size", "border", "format", "align"}}, "merged": [...],
+// "widths": {"A": w}}]}. Fails the test when it cannot.
+QByteArray readWorkbookJson(const QString &path);
+
+// Types text into a widget as key presses carrying the characters (QTest's key clicks know
+// only ASCII).
+void typeText(QWidget *widget, const QString &text);
+
+// The folder the tests write their screenshots to (the build folder of the tests).
+QString screenshotFolder();
+
+} // namespace quill::test

@@ -1,0 +1,528 @@
+#include "FwForms.h"
+#include "GridModel.h"
+#include "GridView.h"
+#include "Icons.h"
+#include "Settings.h"
+#include "UiTestSupport.h"
+#include "uDataDM.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <QUrl>
+
+using quill::test::RecordedMessages;
+using quill::test::ScriptedAsker;
+using quill::test::UiDatabase;
+using quill::test::WhenModal;
+
+namespace {
+
+const QString kKey = QStringLiteral("FwTestFM.frmFw");
+
+// The enabled state of refresh, add, edit, delete.
+QList<bool> enabled(const TGridFrame *f)
+{
+    return {f->actRefresh->isEnabled(), f->actAdd->isEnabled(), f->actEdit->isEnabled(),
+            f->actDel->isEnabled()};
+}
+
+QStringList column(TGridFrame *f, const char *field)
+{
+    QStringList out;
+    const int c = f->Model->columnOfField(QString::fromLatin1(field));
+    for (int r = 0; r < f->Model->rowCount(); ++r)
+        out.append(f->Model->index(r, c).data().toString());
+    return out;
+}
+
+} // namespace
+
+class TestGridFrame : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void componentsAndIcons();
+    void rights_data();
+    void rights();
+    void registersANewKey_data();
+    void registersANewKey();
+    void refreshKeepsColumnsAndPosition();
+    void captionsFromTheSettingsFile();
+    void refreshFailureShowsTheReason();
+    void emptyListShowsNoData();
+    void addCancelledLeavesNoRow();
+    void addSavedShowsTheNewRow();
+    void addRefusesARowTheListDoesNotShow();
+    void deleteRow_data();
+    void deleteRow();
+    void editNeedsARow();
+    void doubleClick();
+    void exportWritesTheWholeGrid();
+    void testOpensAnAddCardWithoutARow();
+
+private:
+    TFwFM *open(bool show = true);
+    std::unique_ptr<UiDatabase> m_db;
+    QPointer<TFwFM> m_form;
+};
+
+void TestGridFrame::init()
+{
+    m_db = std::make_unique<UiDatabase>();
+    m_db->exec(QStringLiteral(
+        "insert into FWROWS (NAME, IDOTYPE, OPER_DATE, FLAG_BIT, SUMM, SYS_KEY, NOTE, COMMENT) "
+        "values ('Альфа', 1, '2024-03-31 18:05:00', 1, 1234.5, 'k1', 'n1', 'первая')"));
+    m_db->exec(QStringLiteral("insert into FWROWS (NAME, IDOTYPE, SUMM) values ('Бета', 2, 10)"));
+    m_db->exec(QStringLiteral("insert into FWROWS (NAME, SUMM) values ('занятая', 20)"));
+}
+
+void TestGridFrame::cleanup()
+{
+    delete m_form;
+    m_db.reset();
+}
+
+TFwFM *TestGridFrame::open(bool show)
+{
+    if (show) {
+        m_form = TfmBase::Create<TFwFM>(nullptr);
+    } else {
+        m_form = new TFwFM(nullptr);
+    }
+    return m_form;
+}
+
+void TestGridFrame::componentsAndIcons()
+{
+    TFwFM *form = open(false);
+    TGridFrame *f = form->frmFw;
+    QCOMPARE(f->gbGrid->objectName(), QStringLiteral("gbGrid"));
+    QCOMPARE(f->GridView->objectName(), QStringLiteral("GridView"));
+    QCOMPARE(f->sToolBar1->objectName(), QStringLiteral("sToolBar1"));
+    const QList<QAction *> actions{f->actAdd, f->actEdit, f->actDel, f->actRefresh, f->actDblClick};
+    QStringList captions, names;
+    for (QAction *a : actions) {
+        captions.append(a->text());
+        names.append(a->objectName());
+        QVERIFY2(!a->icon().isNull() && !a->icon().pixmap(32).isNull(), qPrintable(a->objectName()));
+        QCOMPARE(a->toolTip(), a->text());
+    }
+    QCOMPARE(captions,
+             (QStringList{QStringLiteral("Добавить"), QStringLiteral("Изменить"), QStringLiteral("Удалить"),
+                          QStringLiteral("Обновить"), QStringLiteral("Выбрать")}));
+    QCOMPARE(names,
+             (QStringList{QStringLiteral("actAdd"), QStringLiteral("actEdit"), QStringLiteral("actDel"),
+                          QStringLiteral("actRefresh"), QStringLiteral("actDblClick")}));
+    // Left to right: refresh, add, edit, delete; 40 × 40, each showing its action's icon.
+    const QList<TFrameButton *> buttons{f->ToolButton1, f->ToolButton2, f->ToolButton3, f->ToolButton4};
+    const QList<QAction *> order{f->actRefresh, f->actAdd, f->actEdit, f->actDel};
+    for (int i = 0; i < buttons.size(); ++i) {
+        QCOMPARE(buttons[i]->boundAction(), order[i]);
+        QCOMPARE(buttons[i]->size(), QSize(40, 40));
+        QVERIFY(!buttons[i]->icon().pixmap(28).isNull());
+    }
+    QCOMPARE(f->pmMain->actions(), QList<QAction *>{f->miExcelExport});
+    QCOMPARE(f->miExcelExport->text(), QStringLiteral("Экспорт в Excel"));
+    QVERIFY(!f->miExcelExport->icon().isNull());
+    // The icons come from the icon theme the program depends on, not from the drawn stand-ins.
+    QVERIFY2(!QIcon::fromTheme(QStringLiteral("view-refresh")).isNull(), qPrintable(QIcon::themeName()));
+    QCOMPARE(f->GetParentForm(), form);
+    QCOMPARE(f->RightsKey(), kKey);
+}
+
+void TestGridFrame::rights_data()
+{
+    QTest::addColumn<int>("right");
+    QTest::addColumn<bool>("ownerDisablesDelete");
+    QTest::addColumn<QList<bool>>("expected");
+    QTest::newRow("forbidden") << 1 << false << QList<bool>{false, false, false, false};
+    QTest::newRow("view") << 2 << false << QList<bool>{true, false, false, false};
+    QTest::newRow("change") << 3 << false << QList<bool>{true, false, true, false};
+    QTest::newRow("full") << 4 << false << QList<bool>{true, true, true, true};
+    QTest::newRow("full-owner-disabled") << 4 << true << QList<bool>{true, true, true, false};
+}
+
+void TestGridFrame::rights()
+{
+    QFETCH(int, right);
+    QFETCH(bool, ownerDisablesDelete);
+    QFETCH(QList<bool>, expected);
+    m_db->exec(
+        QStringLiteral("insert into ACTIONS (ACTNAME, TACTION) values ('Тестовый список', '%1')").arg(kKey));
+    m_db->exec(QStringLiteral("insert into ROLES_ACTIONS (ID_ROLE, ID_ACTION, ID_RIGHTS) "
+                              "select 2, ID, %1 from ACTIONS where TACTION = '%2'")
+                   .arg(right)
+                   .arg(kKey));
+    CurrentRoleID = 2;
+    RecordedMessages messages;
+    TFwFM *form = open(false);
+    TGridFrame *f = form->frmFw;
+    if (ownerDisablesDelete)
+        f->actDel->setEnabled(false);
+    f->actRefresh->trigger();
+    QCOMPARE(enabled(f), expected);
+    QCOMPARE(f->Model->rowCount(), expected.first() ? 3 : 0);
+    QCOMPARE(f->ToolButton2->isEnabled(), expected.at(1));
+    // Rights only ever disable: full rights later give nothing back.
+    CurrentRoleID = 1;
+    f->actRefreshExecute();
+    QCOMPARE(enabled(f), expected);
+    QCOMPARE(messages.count(), 0);
+}
+
+void TestGridFrame::registersANewKey_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("registeredName");
+    QTest::newRow("titled") << QStringLiteral("  Тестовый список ") << QStringLiteral("Тестовый список");
+    QTest::newRow("untitled") << QStringLiteral("  ") << kKey;
+}
+
+void TestGridFrame::registersANewKey()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, registeredName);
+    QCOMPARE(m_db->count(QStringLiteral("ACTIONS"), QStringLiteral("TACTION = '%1'").arg(kKey)), 0);
+    DataDM->dataset(u"spActionsOpen")->open(); // opened before the key exists
+    RecordedMessages messages;
+    TFwFM *form = open(false);
+    form->frmFw->gbGrid->setTitle(title);
+    form->frmFw->actRefresh->trigger();
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(
+        m_db->scalar(QStringLiteral("select ACTNAME from ACTIONS where TACTION = '%1'").arg(kKey)).toString(),
+        registeredName);
+    // Found by the second lookup of the same refresh: the administrator's default right.
+    QCOMPARE(enabled(form->frmFw), (QList<bool>{true, true, true, true}));
+    QCOMPARE(form->frmFw->Model->rowCount(), 3);
+    // Every action run registers again, renaming, never adding.
+    form->frmFw->gbGrid->setTitle(QStringLiteral("Другое имя"));
+    form->frmFw->actRefresh->trigger();
+    QCOMPARE(m_db->count(QStringLiteral("ACTIONS"), QStringLiteral("TACTION = '%1'").arg(kKey)), 1);
+    QCOMPARE(
+        m_db->scalar(QStringLiteral("select ACTNAME from ACTIONS where TACTION = '%1'").arg(kKey)).toString(),
+        QStringLiteral("Другое имя"));
+}
+
+void TestGridFrame::refreshKeepsColumnsAndPosition()
+{
+    TFwFM *form = open();
+    TGridFrame *f = form->frmFw;
+    const int columns = f->Model->columnCount();
+    QCOMPARE(columns, 9);
+    f->GridView->setUserColumnVisible(f->Model->columnOfField(u"COMMENT"), false);
+    f->dataset()->setCurrentRow(2);
+    f->actRefresh->trigger();
+    QCOMPARE(f->Model->columnCount(), columns);
+    QVERIFY(f->GridView->isColumnHidden(f->Model->columnOfField(u"COMMENT")));
+    QCOMPARE(f->dataset()->currentRow(), 2);
+    QCOMPARE(f->GridView->currentIndex().row(), 2);
+    QVERIFY(f->GridView->selectionModel()->isRowSelected(2, {}));
+    // The same position number after a filter change, which may be another row.
+    form->edName->setText(QStringLiteral("а"));
+    f->actRefresh->trigger();
+    QCOMPARE(column(f, "NAME"),
+             (QStringList{QStringLiteral("Альфа"), QStringLiteral("Бета"), QStringLiteral("занятая")}));
+    form->edName->setText(QStringLiteral("ет"));
+    f->actRefresh->trigger();
+    QCOMPARE(column(f, "NAME"), QStringList{QStringLiteral("Бета")});
+    QCOMPARE(f->dataset()->currentRow(), 0);
+}
+
+void TestGridFrame::captionsFromTheSettingsFile()
+{
+    {
+        // The settings file carried beside the program is the one read by default.
+        QCOMPARE(QFileInfo(quill::ui::settings::filePath()).fileName(), QStringLiteral("quillmoret.ini"));
+        QVERIFY(QFileInfo::exists(quill::ui::settings::filePath()));
+    }
+    quill::test::SettingsFile ini(
+        "[FwTestFM.frmFw]\nNAME=Наименование\nSUMM=Сумма, р.\n[Other.frmFw]\nID=Чужой\n");
+    TFwFM *form = open();
+    TGridFrame *f = form->frmFw;
+    auto caption = [&](const char *field) {
+        return f->Model->headerData(f->Model->columnOfField(QString::fromLatin1(field)), Qt::Horizontal)
+            .toString();
+    };
+    QCOMPARE(caption("NAME"), QStringLiteral("Наименование"));
+    QCOMPARE(caption("SUMM"), QStringLiteral("Сумма, р."));
+    QCOMPARE(caption("ID"), QStringLiteral("ID"));
+    QCOMPARE(caption("IDOTYPE_LKP_OTYPE_F_OTYPENAME"), QStringLiteral("IDOTYPE"));
+    // WriteColumnCaption writes every column under the same section and keys.
+    f->WriteColumnCaption();
+    const QHash<QString, QString> written = quill::ui::settings::readSection(kKey);
+    QCOMPARE(written.size(), f->Model->columnCount());
+    QCOMPARE(written.value(QStringLiteral("IDOTYPE_LKP_OTYPE_F_OTYPENAME")), QStringLiteral("IDOTYPE"));
+    QCOMPARE(written.value(QStringLiteral("NAME")), QStringLiteral("Наименование"));
+    QCOMPARE(written.value(QStringLiteral("SUMM")), QStringLiteral("Сумма, р."));
+    QCOMPARE(quill::ui::settings::readSection(QStringLiteral("Other.frmFw")).value(QStringLiteral("ID")),
+             QStringLiteral("Чужой"));
+}
+
+void TestGridFrame::refreshFailureShowsTheReason()
+{
+    RecordedMessages messages;
+    TFwFM *form = open(false);
+    quill::Dataset missing(DataDM->pFIBDatabaseMain, QStringLiteral("missing"),
+                           QStringLiteral("select * from SPNOSUCHOPEN"));
+    form->frmFw->setDataset(&missing);
+    form->frmFw->actRefresh->trigger();
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(messages.texts().first().startsWith(QStringLiteral("Не удалось обновить таблицу\r\nПричина: ")),
+             qPrintable(messages.texts().first()));
+    QVERIFY(messages.texts().first().contains(QStringLiteral("SPNOSUCHOPEN")));
+    form->frmFw->setDataset(form->spFwOpen.get());
+}
+
+void TestGridFrame::emptyListShowsNoData()
+{
+    TFwFM *form = open();
+    form->resize(700, 400);
+    QVERIFY(!form->frmFw->GridView->showsEmptyText());
+    form->edName->setText(QStringLiteral("нет такой"));
+    form->frmFw->actRefresh->trigger();
+    QCOMPARE(form->frmFw->Model->rowCount(), 0);
+    QVERIFY(form->frmFw->GridView->showsEmptyText());
+    QCOMPARE(form->frmFw->GridView->EmptyText, QStringLiteral("Нет данных"));
+    QTest::qWait(50);
+    QVERIFY(form->grab().save(quill::test::screenshotFolder() + QStringLiteral("/gridframe-empty.png")));
+}
+
+void TestGridFrame::addCancelledLeavesNoRow()
+{
+    ScriptedAsker asker;
+    asker.queue(false); // "Данные были изменены. Сохранить?" — Cancel
+    RecordedMessages messages;
+    TFwFM *form = open();
+    QString title;
+    WhenModal typeThenCancel([&](QWidget *w) {
+        auto *card = qobject_cast<TDictFM *>(w);
+        QVERIFY(card);
+        title = card->windowTitle();
+        quill::test::typeText(card->findChild<QLineEdit *>(QStringLiteral("NAME_TCX")),
+                              QStringLiteral("Черновик"));
+        card->ClickCancel();
+    });
+    form->frmFw->actAdd->trigger();
+    QVERIFY(typeThenCancel.ran());
+    QCOMPARE(title, QStringLiteral("Новая строка"));
+    QCOMPARE(asker.asked(), QStringList{QStringLiteral("Данные были изменены. Сохранить?")});
+    QCOMPARE(asker.titles(), QStringList{QStringLiteral("Подтверждение")});
+    QCOMPARE(m_db->count(QStringLiteral("FWROWS")), 3);
+    QCOMPARE(form->frmFw->Model->rowCount(), 3);
+    QVERIFY(!form->frmFw->DictFM);
+    QCOMPARE(messages.count(), 0);
+}
+
+void TestGridFrame::addSavedShowsTheNewRow()
+{
+    ScriptedAsker asker;
+    RecordedMessages messages;
+    TFwFM *form = open();
+    qint32 seen = 0;
+    form->frmFw->InitValues = [&](QObject *) { seen = form->frmFw->NewID; };
+    WhenModal typeThenOk([&](QWidget *w) {
+        auto *card = qobject_cast<TDictFM *>(w);
+        quill::test::typeText(card->findChild<QLineEdit *>(QStringLiteral("NAME_TCX")),
+                              QStringLiteral("Гамма"));
+        card->ClickOK();
+    });
+    form->frmFw->actAdd->trigger();
+    QVERIFY(typeThenOk.ran());
+    QCOMPARE(messages.texts(), QStringList{});
+    QCOMPARE(asker.asked(), QStringList{});
+    QCOMPARE(seen, form->frmFw->NewID);
+    QCOMPARE(m_db->scalar(QStringLiteral("select NAME from FWROWS where ID = %1").arg(form->frmFw->NewID))
+                 .toString(),
+             QStringLiteral("Гамма"));
+    QCOMPARE(column(form->frmFw, "NAME").last(), QStringLiteral("Гамма"));
+    QCOMPARE(form->frmFw->dataset()->value(u"ID").toInt(), form->frmFw->NewID);
+    QCOMPARE(form->frmFw->GridView->currentIndex().row(), 3);
+}
+
+// A new blank row the list's filter does not show cannot be edited: no card over another
+// row, the blank row goes again.
+void TestGridFrame::addRefusesARowTheListDoesNotShow()
+{
+    RecordedMessages messages;
+    TFwFM *form = open();
+    form->cbDel->setChecked(true); // only deleted rows: a blank row is not one
+    WhenModal noCard([&](QWidget *w) { static_cast<TfmDialog *>(w)->ClickCancel(); }, 300);
+    form->frmFw->actAdd->trigger();
+    QVERIFY(!noCard.ran());
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(messages.texts().first().startsWith(QStringLiteral("Ошибка при удалении.\r\nТекст ошибки:\r\n")),
+             qPrintable(messages.texts().first()));
+    QCOMPARE(m_db->count(QStringLiteral("FWROWS")), 3);
+}
+
+void TestGridFrame::deleteRow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("delCaption");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<int>("rowsLeft");
+    const QString byDefault = QStringLiteral("Вы уверены, что хотите удалить выбранную строку?");
+    QTest::newRow("done") << "Бета" << QString() << true << byDefault << QStringList{} << 2;
+    QTest::newRow("own-question-trimmed") << "Бета" << QStringLiteral("  Удалить строку?  ") << true
+                                          << QStringLiteral("Удалить строку?") << QStringList{} << 2;
+    QTest::newRow("blank-question") << "Бета" << QStringLiteral("   ") << true << byDefault << QStringList{}
+                                    << 2;
+    QTest::newRow("not-confirmed") << "Бета" << QString() << false << byDefault << QStringList{} << 3;
+    QTest::newRow("refused") << "занятая" << QString() << true << byDefault
+                             << QStringList{QStringLiteral("Строка используется. Удаление запрещено")} << 3;
+}
+
+void TestGridFrame::deleteRow()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, delCaption);
+    QFETCH(bool, answer);
+    QFETCH(int, rowsLeft);
+    ScriptedAsker asker;
+    asker.queue(answer);
+    RecordedMessages messages;
+    TFwFM *form = open();
+    form->frmFw->DelCaption = delCaption;
+    QVERIFY(form->frmFw->dataset()->locate(u"NAME", name));
+    form->frmFw->actDel->trigger();
+    QTEST(asker.asked().value(0), "question");
+    QCOMPARE(asker.titles().value(0), QStringLiteral("Подтверждение"));
+    QTEST(messages.texts(), "shown");
+    QCOMPARE(m_db->count(QStringLiteral("FWROWS")), rowsLeft);
+    QCOMPARE(form->frmFw->Model->rowCount(), rowsLeft);
+    QCOMPARE(column(form->frmFw, "NAME").contains(name), rowsLeft == 3);
+}
+
+void TestGridFrame::editNeedsARow()
+{
+    RecordedMessages messages;
+    TFwFM *form = open();
+    form->edName->setText(QStringLiteral("нет такой"));
+    form->frmFw->actRefresh->trigger();
+    QCOMPARE(form->frmFw->Model->rowCount(), 0);
+    WhenModal noCard([&](QWidget *w) { static_cast<TfmDialog *>(w)->ClickOK(); }, 300);
+    form->frmFw->actEdit->trigger();
+    QVERIFY(!noCard.ran());
+    QCOMPARE(m_db->count(QStringLiteral("FWROWS")), 3);
+    QCOMPARE(messages.count(), 0);
+}
+
+void TestGridFrame::doubleClick()
+{
+    RecordedMessages messages;
+    TFwFM *form = open();
+    TGridFrame *f = form->frmFw;
+    QString title;
+    WhenModal closeCard([&](QWidget *w) {
+        title = w->windowTitle();
+        static_cast<TfmDialog *>(w)->ClickCancel();
+    });
+    f->GridViewDblClick();
+    QCOMPARE(messages.texts(), QStringList{});
+    QVERIFY(closeCard.ran());
+    QCOMPARE(title, QStringLiteral("Редактировать строку"));
+    // Without edit the double click chooses.
+    int chosen = 0;
+    f->setExecuteHandler(f->actDblClick, [&] { ++chosen; });
+    f->actEdit->setEnabled(false);
+    f->GridViewDblClick();
+    QCOMPARE(chosen, 1);
+    f->actDblClick->setEnabled(false);
+    f->GridViewDblClick();
+    QCOMPARE(chosen, 1);
+}
+
+void TestGridFrame::exportWritesTheWholeGrid()
+{
+    RecordedMessages messages;
+    for (int i = 0; i < 300; ++i)
+        m_db->exec(QStringLiteral("insert into FWROWS (NAME, SUMM) values ('Ряд %1', %1)").arg(i));
+    quill::test::SettingsFile ini("[FwTestFM.frmFw]\nNAME=Наименование\nSUMM=Сумма\n");
+    TFwFM *form = open();
+    TGridFrame *f = form->frmFw;
+    QVERIFY(f->Model->rowCount() < 303); // the rest still arriving
+    f->GridView->setUserColumnVisible(f->Model->columnOfField(u"COMMENT"), false);
+
+    QUrl opened;
+    const auto previous = TGridFrame::setUrlOpener([&](const QUrl &url) {
+        opened = url;
+        return true;
+    });
+    f->miExcelExport->trigger();
+    TGridFrame::setUrlOpener(previous);
+    QCOMPARE(messages.texts(), QStringList{});
+    QVERIFY(opened.isLocalFile());
+    const QFileInfo file(opened.toLocalFile());
+    QVERIFY(file.exists());
+    QCOMPARE(file.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    QVERIFY2(file.fileName().startsWith(u'~') && file.fileName().endsWith(QStringLiteral(".xlsx")),
+             qPrintable(file.fileName()));
+
+    const QJsonObject sheet = QJsonDocument::fromJson(quill::test::readWorkbookJson(file.absoluteFilePath()))
+                                  .object()
+                                  .value(u"sheets")
+                                  .toArray()
+                                  .first()
+                                  .toObject();
+    QFile::remove(file.absoluteFilePath());
+    QCOMPARE(sheet.value(u"name").toString(), QStringLiteral("Тестовый список"));
+    QCOMPARE(sheet.value(u"max_row").toInt(), 304);
+    const QJsonObject cells = sheet.value(u"cells").toObject();
+    auto value = [&](const QString &ref) { return cells.value(ref).toObject().value(u"value"); };
+    // Visible columns, in order, with their captions: no ID, SYS_KEY, COMMENT.
+    QStringList header;
+    for (int c = 0; c < sheet.value(u"max_column").toInt(); ++c)
+        header.append(value(QString(QChar(u'A' + c)) + u'1').toString());
+    QCOMPARE(header, (QStringList{QStringLiteral("Наименование"), QStringLiteral("IDOTYPE"),
+                                  QStringLiteral("OPER_DATE"), QStringLiteral("FLAG_BIT"),
+                                  QStringLiteral("Сумма"), QStringLiteral("VIS_NOTE")}));
+    QVERIFY(cells.value(u"A1").toObject().value(u"bold").toBool());
+    QVERIFY(cells.value(u"A2").toObject().value(u"border").toBool());
+    QCOMPARE(value(QStringLiteral("A2")).toString(), QStringLiteral("Альфа"));
+    QCOMPARE(value(QStringLiteral("B2")).toString(), QStringLiteral("Приход"));
+    QCOMPARE(value(QStringLiteral("C2")).toString(), QStringLiteral("2024-03-31 18:05:00"));
+    QCOMPARE(cells.value(u"D2").toObject().value(u"type").toString(), QStringLiteral("bool"));
+    QCOMPARE(value(QStringLiteral("D2")).toBool(), true);
+    QCOMPARE(value(QStringLiteral("D3")).toBool(), false);
+    QCOMPARE(value(QStringLiteral("E2")).toDouble(), 1234.5);
+    QCOMPARE(cells.value(u"E2").toObject().value(u"format").toString(), QStringLiteral("#,##0.00"));
+    QCOMPARE(value(QStringLiteral("A304")).toString(), QStringLiteral("Ряд 299"));
+    QVERIFY(sheet.value(u"widths").toObject().value(u"A").toDouble() >=
+            QStringLiteral("Наименование").size());
+}
+
+// Test: the card in add mode without a blank row, its OK button hidden, freed after use.
+void TestGridFrame::testOpensAnAddCardWithoutARow()
+{
+    RecordedMessages messages;
+    TFwFM *form = open();
+    bool looked = false;
+    WhenModal look([&](QWidget *w) {
+        auto *card = qobject_cast<TDictFM *>(w);
+        looked = card && card->windowTitle() == QStringLiteral("Новая строка") && !card->EditMode() &&
+                 card->AdvGlowButton1->isHidden() && !card->AdvGlowButton2->isHidden();
+        card->ClickCancel();
+    });
+    form->frmFw->Test();
+    QVERIFY(looked);
+    QVERIFY(!form->frmFw->DictFM);
+    QCOMPARE(m_db->count(QStringLiteral("FWROWS")), 3);
+    QCOMPARE(messages.texts(), QStringList{});
+}
+
+QTEST_MAIN(TestGridFrame)
+#include "tst_gridframe.moc"

@@ -1,0 +1,158 @@
+#include "ColumnProtocol.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace quill::ui {
+
+LookupRef parseLookup(const QString &name)
+{
+    LookupRef ref;
+    const qsizetype lkp = name.indexOf(u"_LKP_");
+    if (lkp < 0)
+        return ref;
+    ref.key = name.left(lkp);
+    const QString rest = name.mid(lkp + 5);
+    const qsizetype f = rest.indexOf(u"_F_");
+    if (f < 0)
+        return ref;
+    ref.token = rest.left(f);
+    ref.field = rest.mid(f + 3);
+    if (ref.token.isEmpty() || ref.field.isEmpty())
+        ref.token.clear(), ref.field.clear();
+    return ref;
+}
+
+ColumnSpec describeColumn(const QString &columnName, bool isFloat)
+{
+    ColumnSpec s;
+    s.name = columnName.toUpper();
+    const QString &n = s.name;
+
+    s.visible = !(n == u"ID" || n == u"PASSWORD" || n.startsWith(u"SYS_"));
+    s.system = n == u"ID" || n.startsWith(u"SYS_");
+    s.cardVisible = !n.startsWith(u"VIS_");
+    s.caption = n.startsWith(u"DLG_") ? n.mid(4) : n;
+
+    if (n.contains(u"_LKP_")) {
+        s.kind = ColumnKind::Lookup;
+        s.lookup = parseLookup(n);
+        s.valid = s.lookup.isValid();
+        s.caption = s.lookup.key;
+        s.width = 150;
+    } else if (n.startsWith(u"DLG_")) {
+        s.kind = ColumnKind::Picker;
+        s.width = 150;
+        s.tag = 1;
+    } else if (n.endsWith(u"_DATE")) {
+        s.kind = ColumnKind::DateTime;
+        s.displayFormat = QString::fromUtf16(kDateTimeFormat);
+        s.width = 150;
+    } else if (n.endsWith(u"_BIT")) {
+        s.kind = ColumnKind::Check;
+        s.width = 80;
+    } else if (isFloat) {
+        s.kind = ColumnKind::Currency;
+        s.displayFormat = QString::fromUtf16(kCurrencyPattern);
+        s.width = 250;
+    } else {
+        s.kind = ColumnKind::Plain;
+        s.width = 150;
+    }
+
+    switch (s.kind) {
+    case ColumnKind::Lookup:
+        s.listCardEditor = EditorKind::Lookup;
+        s.designedCardEditor = EditorKind::LookupNewText;
+        break;
+    case ColumnKind::Picker:
+        s.listCardEditor = EditorKind::Text; // read-only through the tag
+        s.designedCardEditor = EditorKind::Button;
+        break;
+    case ColumnKind::DateTime:
+        s.listCardEditor = EditorKind::Date;
+        s.designedCardEditor = EditorKind::DateTime;
+        break;
+    case ColumnKind::Currency:
+        s.listCardEditor = EditorKind::Currency;
+        s.designedCardEditor = EditorKind::Currency;
+        break;
+    case ColumnKind::Check:
+    case ColumnKind::Plain:
+        s.listCardEditor = EditorKind::Text;
+        s.designedCardEditor = n == u"COMMENT" ? EditorKind::Memo : EditorKind::Text;
+        break;
+    }
+    return s;
+}
+
+namespace {
+
+QLocale groupingLocale()
+{
+    QLocale l = QLocale::system();
+    l.setNumberOptions(l.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return l;
+}
+
+} // namespace
+
+QString formatCurrency(double value)
+{
+    return groupingLocale().toString(value, 'f', 2);
+}
+
+QString formatDateTime(const QDateTime &value)
+{
+    return value.isValid() ? value.toString(QString::fromUtf16(kDateTimeFormat)) : QString();
+}
+
+QString formatValue(ColumnKind kind, const QVariant &value)
+{
+    if (kind == ColumnKind::Check)
+        return value.toInt() == 1 ? QStringLiteral("true") : QStringLiteral("false");
+    if (value.isNull())
+        return {};
+    if (value.metaType() == QMetaType::fromType<QDateTime>())
+        return formatDateTime(value.toDateTime());
+    if (kind == ColumnKind::Currency) {
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        return ok ? formatCurrency(d) : value.toString();
+    }
+    if (value.metaType() == QMetaType::fromType<double>())
+        return QLocale::system().toString(value.toDouble(), 'g', 15);
+    return value.toString();
+}
+
+QVariant parseCurrency(const QString &text)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return QVariant(QMetaType::fromType<double>());
+    const QLocale sys = groupingLocale();
+    bool ok = false;
+    double d = sys.toDouble(t, &ok);
+    if (ok)
+        return d;
+    // Spaces of any kind as grouping; the last "," or "." is the decimal mark, others group.
+    QString plain;
+    for (QChar c : t)
+        if (!c.isSpace() && c != QChar(0x202F) && c != QChar(0x00A0))
+            plain.append(c);
+    const qsizetype mark = std::max(plain.lastIndexOf(u','), plain.lastIndexOf(u'.'));
+    QString digits;
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        if (plain[i] == u',' || plain[i] == u'.') {
+            if (i == mark)
+                digits.append(u'.');
+        } else {
+            digits.append(plain[i]);
+        }
+    }
+    d = digits.toDouble(&ok);
+    return ok ? QVariant(d) : QVariant();
+}
+
+} // namespace quill::ui

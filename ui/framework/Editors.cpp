@@ -1,0 +1,492 @@
+#include "Editors.h"
+
+#include "Dataset.h"
+#include "Icons.h"
+#include "uErrorDisplay.h"
+
+#include <QAbstractItemView>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace quill::ui {
+
+namespace {
+
+bool sameKey(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    bool ok1 = false, ok2 = false;
+    const qlonglong x = a.toLongLong(&ok1), y = b.toLongLong(&ok2);
+    if (ok1 && ok2)
+        return x == y;
+    return a.toString() == b.toString();
+}
+
+bool isNumeric(QMetaType t)
+{
+    switch (t.id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QVariant nullOf(QMetaType t)
+{
+    return t.isValid() ? QVariant(t) : QVariant();
+}
+
+// A typed text as a value of the field's type, when it reads as one; else the text itself.
+QVariant fromText(const QString &text, QMetaType fieldType)
+{
+    if (text.isEmpty())
+        return nullOf(fieldType);
+    if (isNumeric(fieldType)) {
+        const QVariant number = parseCurrency(text);
+        if (!number.isValid() || number.isNull())
+            return text;
+        if (fieldType.id() == QMetaType::Int || fieldType.id() == QMetaType::Short ||
+            fieldType.id() == QMetaType::UInt) {
+            const double d = number.toDouble();
+            if (d == double(qint64(d)) && d >= INT32_MIN && d <= INT32_MAX)
+                return int(d);
+            return text;
+        }
+        if (fieldType.id() == QMetaType::LongLong || fieldType.id() == QMetaType::ULongLong) {
+            const double d = number.toDouble();
+            if (d == double(qint64(d)))
+                return qlonglong(d);
+            return text;
+        }
+        return number;
+    }
+    if (fieldType == QMetaType::fromType<QDateTime>()) {
+        for (const char16_t *f : {kDateTimeFormat, kDateFormat}) {
+            const QDateTime dt = QDateTime::fromString(text.trimmed(), QString::fromUtf16(f));
+            if (dt.isValid())
+                return dt;
+        }
+        return text;
+    }
+    return text;
+}
+
+QString toText(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    if (v.metaType() == QMetaType::fromType<QDateTime>())
+        return formatDateTime(v.toDateTime());
+    if (v.metaType() == QMetaType::fromType<double>() || v.metaType() == QMetaType::fromType<float>())
+        return QLocale::system().toString(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+} // namespace
+
+// ---- TLookupCombo
+
+TLookupCombo::TLookupCombo(QWidget *parent) : QComboBox(parent)
+{
+    setInsertPolicy(QComboBox::NoInsert);
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        m_key = itemData(index);
+        if (isEditable())
+            setEditText(itemText(index));
+        emit keyEdited();
+    });
+}
+
+void TLookupCombo::setLookup(quill::Dataset *list, const QString &displayField)
+{
+    if (m_list)
+        disconnect(m_list, nullptr, this, nullptr);
+    m_list = list;
+    m_field = displayField;
+    if (m_list) {
+        connect(m_list, &quill::Dataset::opened, this, &TLookupCombo::reload);
+        connect(m_list, &quill::Dataset::closed, this, &TLookupCombo::reload);
+        connect(m_list, &quill::Dataset::rowsAppended, this, &TLookupCombo::reload);
+        connect(m_list, &quill::Dataset::rowChanged, this, &TLookupCombo::reload);
+    }
+    reload();
+}
+
+void TLookupCombo::setAcceptsNewText(bool on)
+{
+    setEditable(on);
+    if (on)
+        lineEdit()->setPlaceholderText(QString());
+    showKey();
+}
+
+void TLookupCombo::reload()
+{
+    const QString typed = isEditable() ? currentText() : QString();
+    {
+        const QSignalBlocker block(this);
+        clear();
+        addItem(QString(), QVariant());
+        if (m_list && m_list->isOpen()) {
+            const int idField = m_list->fieldIndex(u"ID");
+            const int textField = m_list->fieldIndex(m_field);
+            if (idField >= 0 && textField >= 0)
+                for (int row = 0; row < m_list->recordCount(); ++row)
+                    addItem(m_list->value(row, textField).toString(), m_list->value(row, idField));
+        }
+        showKey();
+        if (isEditable() && !typed.isEmpty() && typed != currentText())
+            setEditText(typed);
+    }
+    // A text typed before the list learnt it now resolves to the new entry (a typed text
+    // the list still lacks stays where the user left it).
+    if (isEditable() && !typed.isEmpty() && findText(typed, Qt::MatchExactly) > 0)
+        chooseTyped(false);
+}
+
+void TLookupCombo::setKeyValue(const QVariant &key)
+{
+    m_key = key;
+    const QSignalBlocker block(this);
+    showKey();
+}
+
+void TLookupCombo::showKey()
+{
+    int found = 0;
+    if (!m_key.isNull())
+        for (int i = 1; i < count(); ++i)
+            if (sameKey(itemData(i), m_key)) {
+                found = i;
+                break;
+            }
+    setCurrentIndex(found);
+    if (isEditable())
+        setEditText(found > 0 ? itemText(found) : QString());
+}
+
+void TLookupCombo::chooseTyped(bool announceNew)
+{
+    const QString text = currentText();
+    if (text.isEmpty()) {
+        if (!m_key.isNull()) {
+            m_key = QVariant();
+            emit keyEdited();
+        }
+        return;
+    }
+    const int index = findText(text, Qt::MatchExactly);
+    if (index > 0) {
+        if (!sameKey(itemData(index), m_key)) {
+            m_key = itemData(index);
+            emit keyEdited();
+        }
+        return;
+    }
+    if (announceNew)
+        emit NewDisplayText(text);
+}
+
+void TLookupCombo::focusOutEvent(QFocusEvent *event)
+{
+    QComboBox::focusOutEvent(event);
+    if (isEditable() && !(view() && view()->isVisible()))
+        chooseTyped(true);
+}
+
+// ---- TCurrencyEdit
+
+TCurrencyEdit::TCurrencyEdit(QWidget *parent) : QLineEdit(parent)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const QVariant v = parseCurrency(text);
+        m_value = v.isValid() ? v : QVariant(text);
+    });
+}
+
+QVariant TCurrencyEdit::value() const
+{
+    return m_value;
+}
+
+void TCurrencyEdit::setValue(const QVariant &value)
+{
+    if (value.isNull())
+        m_value = QVariant(QMetaType::fromType<double>());
+    else {
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        m_value = ok ? QVariant(d) : value;
+    }
+    showValue(hasFocus());
+}
+
+void TCurrencyEdit::showValue(bool editing)
+{
+    const QSignalBlocker block(this);
+    if (m_value.isNull())
+        setText(QString());
+    else if (m_value.metaType() != QMetaType::fromType<double>())
+        setText(m_value.toString());
+    else if (editing)
+        setText(QLocale::system()
+                    .toString(m_value.toDouble(), 'f', 2)
+                    .remove(QLocale::system().groupSeparator()));
+    else
+        setText(formatCurrency(m_value.toDouble()));
+}
+
+void TCurrencyEdit::focusInEvent(QFocusEvent *event)
+{
+    showValue(true);
+    QLineEdit::focusInEvent(event);
+}
+
+void TCurrencyEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    showValue(false);
+}
+
+// ---- TDateTimeEdit
+
+TDateTimeEdit::TDateTimeEdit(bool dateOnly, QWidget *parent) : QDateTimeEdit(parent), m_dateOnly(dateOnly)
+{
+    setDisplayFormat(QString::fromUtf16(dateOnly ? kDateFormat : kDateTimeFormat));
+    setCalendarPopup(true);
+    setMinimumDateTime(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+    setSpecialValueText(QStringLiteral(" "));
+    setDateTime(minimumDateTime());
+}
+
+QVariant TDateTimeEdit::value() const
+{
+    if (dateTime() == minimumDateTime())
+        return QVariant(QMetaType::fromType<QDateTime>());
+    if (m_dateOnly)
+        return QDateTime(date(), QTime(0, 0));
+    return dateTime();
+}
+
+void TDateTimeEdit::setValue(const QVariant &value)
+{
+    const QSignalBlocker block(this);
+    const QDateTime dt = value.toDateTime();
+    setDateTime(value.isNull() || !dt.isValid() ? minimumDateTime() : dt);
+}
+
+// ---- TButtonEdit
+
+TButtonEdit::TButtonEdit(QWidget *parent) : QLineEdit(parent)
+{
+    setReadOnly(true);
+    m_button = addAction(icon(IconId::Pick), QLineEdit::TrailingPosition);
+    m_button->setToolTip(QStringLiteral("Выбрать"));
+    connect(m_button, &QAction::triggered, this, &TButtonEdit::ButtonClick);
+}
+
+void TButtonEdit::setValue(const QVariant &value)
+{
+    m_value = value;
+    const QSignalBlocker block(this);
+    setText(toText(value));
+}
+
+// ---- TDBRadioGroup
+
+TDBRadioGroup::TDBRadioGroup(QWidget *parent) : QGroupBox(parent), m_group(new QButtonGroup(this))
+{
+    new QVBoxLayout(this);
+    connect(m_group, &QButtonGroup::idClicked, this, [this](int) { emit valueEdited(); });
+}
+
+void TDBRadioGroup::setItems(const QStringList &captions, const QVariantList &values)
+{
+    for (QAbstractButton *b : m_group->buttons()) {
+        m_group->removeButton(b);
+        delete b;
+    }
+    m_values = values;
+    for (int i = 0; i < captions.size(); ++i) {
+        auto *b = new QRadioButton(captions[i], this);
+        layout()->addWidget(b);
+        m_group->addButton(b, i);
+        if (m_values.size() <= i)
+            m_values.append(i);
+    }
+}
+
+QVariant TDBRadioGroup::value() const
+{
+    const int id = m_group->checkedId();
+    return id >= 0 && id < m_values.size() ? m_values[id] : QVariant();
+}
+
+void TDBRadioGroup::setValue(const QVariant &value)
+{
+    const QSignalBlocker block(m_group);
+    m_group->setExclusive(false);
+    for (QAbstractButton *b : m_group->buttons())
+        b->setChecked(false);
+    for (int i = 0; i < m_values.size(); ++i)
+        if (!value.isNull() && sameKey(m_values[i], value))
+            if (QAbstractButton *b = m_group->button(i))
+                b->setChecked(true);
+    m_group->setExclusive(true);
+}
+
+// ---- factory
+
+QWidget *createEditor(EditorKind kind, quill::Dataset *list, const QString &displayField, QWidget *parent)
+{
+    switch (kind) {
+    case EditorKind::Lookup:
+    case EditorKind::LookupNewText: {
+        auto *combo = new TLookupCombo(parent);
+        combo->setAcceptsNewText(kind == EditorKind::LookupNewText);
+        combo->setLookup(list, displayField);
+        return combo;
+    }
+    case EditorKind::Memo:
+        return new QPlainTextEdit(parent);
+    case EditorKind::Button:
+        return new TButtonEdit(parent);
+    case EditorKind::Date:
+        return new TDateTimeEdit(true, parent);
+    case EditorKind::DateTime:
+        return new TDateTimeEdit(false, parent);
+    case EditorKind::Currency:
+        return new TCurrencyEdit(parent);
+    case EditorKind::Text:
+        break;
+    }
+    return new QLineEdit(parent);
+}
+
+QVariant editorValue(const QWidget *editor, QMetaType fieldType)
+{
+    if (auto *e = qobject_cast<const TLookupCombo *>(editor))
+        return e->keyValue().isNull() ? nullOf(fieldType) : e->keyValue();
+    if (auto *e = qobject_cast<const TCurrencyEdit *>(editor)) {
+        const QVariant v = e->value();
+        if (v.isNull())
+            return nullOf(fieldType);
+        return v.metaType() == QMetaType::fromType<double>() ? v : fromText(v.toString(), fieldType);
+    }
+    if (auto *e = qobject_cast<const TDateTimeEdit *>(editor))
+        return e->value();
+    if (auto *e = qobject_cast<const TButtonEdit *>(editor))
+        return e->value();
+    if (auto *e = qobject_cast<const TDBRadioGroup *>(editor))
+        return e->value().isNull() ? nullOf(fieldType) : e->value();
+    if (auto *e = qobject_cast<const QCheckBox *>(editor))
+        return e->isChecked() ? 1 : 0;
+    if (auto *e = qobject_cast<const QPlainTextEdit *>(editor))
+        return fromText(e->toPlainText(), fieldType);
+    if (auto *e = qobject_cast<const QLineEdit *>(editor))
+        return fromText(e->text(), fieldType);
+    return {};
+}
+
+void setEditorValue(QWidget *editor, const QVariant &value)
+{
+    const QSignalBlocker block(editor);
+    if (auto *e = qobject_cast<TLookupCombo *>(editor))
+        e->setKeyValue(value);
+    else if (auto *e = qobject_cast<TCurrencyEdit *>(editor))
+        e->setValue(value);
+    else if (auto *e = qobject_cast<TDateTimeEdit *>(editor))
+        e->setValue(value);
+    else if (auto *e = qobject_cast<TButtonEdit *>(editor))
+        e->setValue(value);
+    else if (auto *e = qobject_cast<TDBRadioGroup *>(editor))
+        e->setValue(value);
+    else if (auto *e = qobject_cast<QCheckBox *>(editor))
+        e->setChecked(value.toInt() == 1);
+    else if (auto *e = qobject_cast<QPlainTextEdit *>(editor))
+        e->setPlainText(toText(value));
+    else if (auto *e = qobject_cast<QLineEdit *>(editor))
+        e->setText(toText(value));
+}
+
+void connectEdited(QWidget *editor, QObject *context, std::function<void()> f)
+{
+    if (auto *e = qobject_cast<TLookupCombo *>(editor))
+        QObject::connect(e, &TLookupCombo::keyEdited, context, f);
+    else if (auto *e = qobject_cast<TDateTimeEdit *>(editor))
+        QObject::connect(e, &QDateTimeEdit::dateTimeChanged, context, f);
+    else if (auto *e = qobject_cast<TDBRadioGroup *>(editor))
+        QObject::connect(e, &TDBRadioGroup::valueEdited, context, f);
+    else if (auto *e = qobject_cast<QCheckBox *>(editor))
+        QObject::connect(e, &QCheckBox::clicked, context, f);
+    else if (auto *e = qobject_cast<QPlainTextEdit *>(editor))
+        QObject::connect(e, &QPlainTextEdit::textChanged, context, f);
+    else if (auto *e = qobject_cast<QLineEdit *>(editor))
+        QObject::connect(e, &QLineEdit::textEdited, context, f);
+}
+
+// ---- FieldBinding
+
+FieldBinding::FieldBinding(QWidget *editor, quill::Dataset *dataset, const QString &field)
+    : QObject(editor), m_editor(editor), m_dataset(dataset), m_field(field)
+{
+    setObjectName(QStringLiteral("binding"));
+    load();
+    connectEdited(editor, this, [this] { store(); });
+    if (m_dataset) {
+        connect(m_dataset, &quill::Dataset::currentRowChanged, this, &FieldBinding::load);
+        connect(m_dataset, &quill::Dataset::opened, this, &FieldBinding::load);
+        connect(m_dataset, &quill::Dataset::rowChanged, this, [this](int row) {
+            if (m_dataset && row == m_dataset->currentRow())
+                load();
+        });
+    }
+}
+
+FieldBinding *FieldBinding::of(const QWidget *editor)
+{
+    return editor ? editor->findChild<FieldBinding *>(QStringLiteral("binding"), Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
+
+void FieldBinding::load()
+{
+    if (m_busy || !m_dataset)
+        return;
+    const int field = m_dataset->fieldIndex(m_field);
+    setEditorValue(m_editor, field >= 0 ? m_dataset->value(field) : QVariant());
+}
+
+void FieldBinding::store()
+{
+    if (m_busy || !m_dataset || m_dataset->eof())
+        return;
+    const int field = m_dataset->fieldIndex(m_field);
+    if (field < 0)
+        return;
+    m_busy = true;
+    try {
+        m_dataset->setValue(field, editorValue(m_editor, m_dataset->fields().at(field).metaType()));
+    } catch (...) {
+        m_busy = false;
+        quill::errors::showCurrentException();
+        return;
+    }
+    m_busy = false;
+}
+
+} // namespace quill::ui

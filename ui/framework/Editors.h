@@ -1,0 +1,166 @@
+#pragma once
+
+#include "ColumnProtocol.h"
+#include "Dataset.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMetaType>
+#include <QPointer>
+#include <QVariant>
+
+#include <functional>
+
+class QButtonGroup;
+
+// The editors the grid's delegate and the cards build, one factory for all of them, and the
+// binding that keeps an editor and one field of a dataset's current row in step.
+namespace quill::ui {
+
+// A choice among the rows of a list (a dataset whose field ID is the key), showing one of its
+// fields. The first entry is empty and stands for NULL. The combo follows its list: when the
+// list is reopened or changes, the entries are rebuilt and the chosen key kept.
+class TLookupCombo : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit TLookupCombo(QWidget *parent = nullptr);
+
+    void setLookup(quill::Dataset *list, const QString &displayField);
+    quill::Dataset *lookupDataset() const { return m_list; }
+    const QString &displayField() const { return m_field; }
+
+    // An editable combo also accepts typed text; leaving it with a text that matches no entry
+    // emits NewDisplayText, and once the list holds that text the combo chooses it.
+    void setAcceptsNewText(bool on);
+    bool acceptsNewText() const { return isEditable(); }
+
+    QVariant keyValue() const { return m_key; }
+    void setKeyValue(const QVariant &key);
+    void reload();
+
+signals:
+    void keyEdited(); // the user chose an entry, cleared the choice, or typed a known text
+    void NewDisplayText(const QString &text);
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void showKey();
+    void chooseTyped(bool announceNew);
+
+    QPointer<quill::Dataset> m_list;
+    QString m_field;
+    QVariant m_key;
+};
+
+// Money with two decimals: shows the value grouped with the system's separators, and a plain
+// number while it has the focus. Empty is NULL.
+class TCurrencyEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit TCurrencyEdit(QWidget *parent = nullptr);
+    // The number, a null double for an empty text, or the text itself when it is no number
+    // (the save then fails with the database layer's message).
+    QVariant value() const;
+    void setValue(const QVariant &value);
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void showValue(bool editing);
+    QVariant m_value;
+};
+
+// A date (date only) or a date and time editor that can also hold NULL, shown empty; its
+// lowest value stands for NULL.
+class TDateTimeEdit : public QDateTimeEdit
+{
+    Q_OBJECT
+public:
+    explicit TDateTimeEdit(bool dateOnly, QWidget *parent = nullptr);
+    bool dateOnly() const { return m_dateOnly; }
+    QVariant value() const; // a null QDateTime for NULL; the day at 00:00 when date only
+    void setValue(const QVariant &value);
+
+private:
+    bool m_dateOnly;
+};
+
+// A read-only text with a button; the card binds ButtonClick to its picker dialog.
+class TButtonEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit TButtonEdit(QWidget *parent = nullptr);
+    QAction *button() const { return m_button; }
+    QVariant value() const { return m_value; }
+    void setValue(const QVariant &value);
+
+signals:
+    void ButtonClick();
+
+private:
+    QAction *m_button;
+    QVariant m_value;
+};
+
+// A choice among fixed values shown as radio buttons in a box; a designed card binds it to
+// the column it is named after.
+class TDBRadioGroup : public QGroupBox
+{
+    Q_OBJECT
+public:
+    explicit TDBRadioGroup(QWidget *parent = nullptr);
+    // One button per caption; values[i] is what the i-th button stands for (its index when
+    // values is empty).
+    void setItems(const QStringList &captions, const QVariantList &values = {});
+    QVariant value() const;
+    void setValue(const QVariant &value);
+
+signals:
+    void valueEdited();
+
+private:
+    QButtonGroup *m_group;
+    QVariantList m_values;
+};
+
+// The editor of a kind. list and displayField serve the lookup kinds; they may be empty.
+QWidget *createEditor(EditorKind kind, quill::Dataset *list, const QString &displayField, QWidget *parent);
+
+// The value an editor holds, converted to the field's type where it converts (an empty text
+// is NULL); setEditorValue never counts as a user's edit.
+QVariant editorValue(const QWidget *editor, QMetaType fieldType);
+void setEditorValue(QWidget *editor, const QVariant &value);
+// Calls f after every edit the user makes in the editor (not after setEditorValue).
+void connectEdited(QWidget *editor, QObject *context, std::function<void()> f);
+
+// Keeps an editor and one field of a dataset's current row in step: the editor shows the
+// row's value (again after the dataset moves or reopens), and every user edit is written
+// into the row, which puts the dataset into its editing state. Owned by the editor.
+class FieldBinding : public QObject
+{
+    Q_OBJECT
+public:
+    FieldBinding(QWidget *editor, quill::Dataset *dataset, const QString &field);
+    const QString &field() const { return m_field; }
+    quill::Dataset *dataset() const { return m_dataset; }
+    void load();
+    void store();
+    static FieldBinding *of(const QWidget *editor);
+
+private:
+    QWidget *m_editor;
+    QPointer<quill::Dataset> m_dataset;
+    QString m_field;
+    bool m_busy = false; // guards against the write echoing back into the editor
+};
+
+} // namespace quill::ui

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "DbError.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+// A query component on the data module's database and shared transaction: runs
+// "execute procedure" with positional values. A database error goes to OnExecuteError
+// first (cards keep its text) and is then thrown on.
+class TFIBQuery : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TFIBQuery(QObject *parent = nullptr);
+
+    std::function<void(const quill::DbError &)> OnExecuteError;
+
+    // The procedure's output values (empty when it has none). Throws quill::DbError.
+    QVariantList ExecProc(const QString &name, const QVariantList &values = {});
+};

@@ -1,0 +1,35 @@
+#include "FormLook.h"
+
+#include <QFrame>
+#include <QWidget>
+
+namespace quill::ui {
+
+void applyFormFont(QWidget *form)
+{
+    QFont f = form->font();
+    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), f.family()});
+    f.setPointSize(8);
+    form->setFont(f);
+}
+
+QFrame *createColouredPanel(QWidget *parent, const char *name)
+{
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setAutoFillBackground(true);
+    QPalette p = panel->palette();
+    p.setColor(QPalette::Window, formColour());
+    panel->setPalette(p);
+    return panel;
+}
+
+void setPointSize(QWidget *widget, int points, bool bold)
+{
+    QFont f = widget->font();
+    f.setPointSize(points);
+    f.setBold(bold);
+    widget->setFont(f);
+}
+
+} // namespace quill::ui

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QColor>
+
+class QFrame;
+class QWidget;
+
+namespace quill::ui {
+
+// The forms' colour 13303805 (red 253, green 255, blue 202).
+inline QColor formColour()
+{
+    return QColor(253, 255, 202);
+}
+// Tahoma 8 point (where Tahoma is missing, the desktop's sans serif face at that size).
+void applyFormFont(QWidget *form);
+// A panel named name in the form colour, drawing its own background.
+QFrame *createColouredPanel(QWidget *parent, const char *name);
+// The font of generated editors and their labels: 10 point.
+void setPointSize(QWidget *widget, int points, bool bold = false);
+
+} // namespace quill::ui

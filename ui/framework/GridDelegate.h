@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace quill::ui {
+
+// The delegate of the generic grid: asks the model what a column is (KindRole) and draws a
+// check box column as a centred box (1 ticked, 0 and NULL empty), and, where the model lets a
+// cell be edited, edits it with the framework's editors: a lookup combo over the column's
+// list, a date-time editor "dd.MM.yyyy HH:mm", a money editor, a text editor. Texts come
+// from the model (dates, money with the system's separators, lookup texts).
+class TGridDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+protected:
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+};
+
+} // namespace quill::ui

@@ -1,0 +1,389 @@
+#include "GridModel.h"
+
+#include "Dataset.h"
+#include "DbError.h"
+#include "uDataDM.h"
+
+namespace quill::ui {
+
+namespace {
+
+constexpr int kSliceRows = 256;
+
+QString keyText(const QVariant &key)
+{
+    bool ok = false;
+    const qlonglong n = key.toLongLong(&ok);
+    return ok ? QString::number(n) : key.toString();
+}
+
+} // namespace
+
+TGridModel::TGridModel(QObject *parent)
+    : QAbstractTableModel(parent), m_resolver(&TGridModel::resolveInDataModule)
+{
+    m_fetchTimer.setInterval(0);
+    connect(&m_fetchTimer, &QTimer::timeout, this, &TGridModel::fetchSlice);
+}
+
+TGridModel::~TGridModel() = default;
+
+void TGridModel::setDataset(quill::Dataset *dataset)
+{
+    if (dataset == m_dataset)
+        return;
+    if (m_dataset)
+        disconnect(m_dataset, nullptr, this, nullptr);
+    if (m_rows > 0) {
+        beginRemoveRows({}, 0, m_rows - 1);
+        m_rows = 0;
+        endRemoveRows();
+    }
+    m_fetchTimer.stop();
+    m_dataset = dataset;
+    if (!m_dataset)
+        return;
+    connect(m_dataset, &quill::Dataset::opened, this, &TGridModel::onOpened);
+    connect(m_dataset, &quill::Dataset::closed, this, &TGridModel::onClosed);
+    connect(m_dataset, &quill::Dataset::rowsAppended, this, &TGridModel::onRowsAppended);
+    connect(m_dataset, &quill::Dataset::rowChanged, this, [this](int row) {
+        if (row >= 0 && row < m_rows && !m_columns.isEmpty())
+            emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
+    });
+    connect(m_dataset, &quill::Dataset::currentRowChanged, this, &TGridModel::currentRowChanged);
+    connect(m_dataset, &QObject::destroyed, this, [this] {
+        m_fetchTimer.stop();
+        if (m_rows > 0) {
+            beginRemoveRows({}, 0, m_rows - 1);
+            m_rows = 0;
+            endRemoveRows();
+        }
+    });
+    if (m_dataset->isOpen())
+        onOpened();
+}
+
+quill::Dataset *TGridModel::resolveInDataModule(const LookupRef &ref)
+{
+    if (!DataDM || !ref.isValid())
+        return nullptr;
+    quill::Dataset *list = DataDM->dataset(ref.datasetName());
+    if (!list || DataDM->dataSource(ref.dataSourceName()) != list)
+        return nullptr;
+    if (!list->isOpen())
+        list->open();
+    return list->hasField(ref.field) ? list : nullptr;
+}
+
+void TGridModel::setLookupResolver(LookupResolver resolver)
+{
+    m_resolver = resolver ? std::move(resolver) : LookupResolver(&TGridModel::resolveInDataModule);
+}
+
+int TGridModel::createColumns()
+{
+    if (!m_dataset || !m_dataset->isOpen())
+        return 0;
+    QList<GridColumn> added;
+    for (const quill::Column &field : m_dataset->fields()) {
+        if (columnOfField(field.name) >= 0)
+            continue;
+        bool duplicate = false;
+        for (const GridColumn &c : std::as_const(added))
+            duplicate = duplicate || c.spec.name.compare(field.name, Qt::CaseInsensitive) == 0;
+        if (duplicate)
+            continue;
+        GridColumn c;
+        c.spec = describeColumn(field);
+        if (!c.spec.valid)
+            continue;
+        if (c.spec.kind == ColumnKind::Lookup) {
+            c.lookup = m_resolver(c.spec.lookup);
+            if (!c.lookup)
+                continue;
+        }
+        c.caption = c.spec.caption;
+        added.append(c);
+    }
+    if (added.isEmpty())
+        return 0;
+    const int first = int(m_columns.size());
+    beginInsertColumns({}, first, first + int(added.size()) - 1);
+    m_columns.append(added);
+    resolveFields();
+    endInsertColumns();
+    for (int i = first; i < m_columns.size(); ++i) {
+        quill::Dataset *list = m_columns[i].lookup;
+        if (!list || m_watchedLists.contains(list))
+            continue;
+        m_watchedLists.insert(list);
+        auto changed = [this, list] { lookupChanged(list); };
+        connect(list, &quill::Dataset::opened, this, changed);
+        connect(list, &quill::Dataset::closed, this, changed);
+        connect(list, &quill::Dataset::rowsAppended, this, changed);
+        connect(list, &quill::Dataset::rowChanged, this, changed);
+        connect(list, &QObject::destroyed, this, [this, list] { m_watchedLists.remove(list); });
+    }
+    return int(added.size());
+}
+
+int TGridModel::columnOfField(QStringView fieldName) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].spec.name.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void TGridModel::setCaption(int column, const QString &caption)
+{
+    if (column < 0 || column >= m_columns.size() || m_columns[column].caption == caption)
+        return;
+    m_columns[column].caption = caption;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void TGridModel::resolveFields()
+{
+    for (GridColumn &c : m_columns)
+        c.field = m_dataset && m_dataset->isOpen() ? m_dataset->fieldIndex(c.spec.name) : -1;
+}
+
+void TGridModel::onOpened()
+{
+    resolveFields();
+    if (m_rows > 0) { // opened without a close being seen
+        beginRemoveRows({}, 0, m_rows - 1);
+        m_rows = 0;
+        endRemoveRows();
+    }
+    const int count = m_dataset->recordCount();
+    if (count > 0) {
+        beginInsertRows({}, 0, count - 1);
+        m_rows = count;
+        endInsertRows();
+    }
+    if (!m_dataset->isFetchedAll())
+        m_fetchTimer.start();
+    else
+        emit fetchFinished();
+}
+
+void TGridModel::onClosed()
+{
+    m_fetchTimer.stop();
+    if (m_rows > 0) {
+        beginRemoveRows({}, 0, m_rows - 1);
+        m_rows = 0;
+        endRemoveRows();
+    }
+}
+
+void TGridModel::onRowsAppended(int, int last)
+{
+    if (!m_dataset)
+        return;
+    last = std::min(last, m_dataset->recordCount() - 1);
+    if (last < m_rows)
+        return;
+    beginInsertRows({}, m_rows, last);
+    m_rows = last + 1;
+    endInsertRows();
+}
+
+void TGridModel::fetchSlice()
+{
+    if (!m_dataset || !m_dataset->isOpen() || m_dataset->isFetchedAll()) {
+        m_fetchTimer.stop();
+        emit fetchFinished();
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        while (clock.elapsed() < m_budgetMs && m_dataset->fetchMore(kSliceRows) > 0) {
+        }
+    } catch (const quill::DbError &) {
+        // The cursor failed: what was fetched stays; the rest is not to be had.
+        m_fetchTimer.stop();
+        return;
+    }
+    if (m_dataset->isFetchedAll()) {
+        m_fetchTimer.stop();
+        emit fetchFinished();
+    }
+}
+
+void TGridModel::fetchAll()
+{
+    if (!m_dataset || !m_dataset->isOpen())
+        return;
+    while (m_dataset->fetchMore(4096) > 0) {
+    }
+    m_fetchTimer.stop();
+    emit fetchFinished();
+}
+
+void TGridModel::lookupChanged(quill::Dataset *list)
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].lookup != list)
+            continue;
+        m_lookupTexts.remove(i);
+        if (m_rows > 0)
+            emit dataChanged(index(0, i), index(m_rows - 1, i), {Qt::DisplayRole, DisplayTextRole});
+    }
+}
+
+QString TGridModel::lookupText(int column, const QVariant &key) const
+{
+    if (key.isNull())
+        return {};
+    const GridColumn &c = m_columns[column];
+    if (!c.lookup || !c.lookup->isOpen())
+        return {};
+    auto it = m_lookupTexts.find(column);
+    if (it == m_lookupTexts.end()) {
+        QHash<QString, QString> texts;
+        const int idField = c.lookup->fieldIndex(u"ID");
+        const int textField = c.lookup->fieldIndex(c.spec.lookup.field);
+        if (idField >= 0 && textField >= 0)
+            for (int row = 0; row < c.lookup->recordCount(); ++row)
+                texts.insert(keyText(c.lookup->value(row, idField)),
+                             c.lookup->value(row, textField).toString());
+        it = m_lookupTexts.insert(column, texts);
+    }
+    return it->value(keyText(key));
+}
+
+QVariant TGridModel::rawValue(int row, int column) const
+{
+    if (!m_dataset || row < 0 || row >= m_rows || column < 0 || column >= m_columns.size())
+        return {};
+    const int field = m_columns[column].field;
+    return field < 0 ? QVariant() : m_dataset->value(row, field);
+}
+
+int TGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int TGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant TGridModel::columnRole(int column, int role) const
+{
+    const GridColumn &c = m_columns[column];
+    switch (role) {
+    case KindRole:
+        return int(c.spec.kind);
+    case FieldNameRole:
+        return c.spec.name;
+    case TagRole:
+        return c.spec.tag;
+    case ProtocolVisibleRole:
+        return c.spec.visible;
+    case LookupTokenRole:
+        return c.spec.lookup.token;
+    case LookupFieldRole:
+        return c.spec.lookup.field;
+    case BaseWidthRole:
+        return c.spec.width;
+    default:
+        return {};
+    }
+}
+
+QVariant TGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows || index.column() >= m_columns.size())
+        return {};
+    const int column = index.column();
+    const GridColumn &c = m_columns[column];
+    switch (role) {
+    case Qt::DisplayRole:
+    case DisplayTextRole: {
+        const QVariant v = rawValue(index.row(), column);
+        if (c.spec.kind == ColumnKind::Check)
+            return role == DisplayTextRole ? formatValue(ColumnKind::Check, v) : QVariant();
+        if (c.spec.kind == ColumnKind::Lookup)
+            return lookupText(column, v);
+        return formatValue(c.spec.kind, v);
+    }
+    case Qt::EditRole:
+        return rawValue(index.row(), column);
+    case Qt::CheckStateRole:
+        if (c.spec.kind != ColumnKind::Check)
+            return {};
+        return rawValue(index.row(), column).toInt() == 1 ? Qt::Checked : Qt::Unchecked;
+    case Qt::TextAlignmentRole:
+        if (c.spec.kind == ColumnKind::Currency)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (c.spec.kind == ColumnKind::Check)
+            return int(Qt::AlignCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return columnRole(column, role);
+    }
+}
+
+QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical)
+        return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
+    if (section < 0 || section >= m_columns.size())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        return m_columns[section].caption;
+    return columnRole(section, role);
+}
+
+Qt::ItemFlags TGridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    const GridColumn &c = m_columns.value(index.column());
+    if (m_editable && c.spec.tag <= 0 && !c.spec.system) {
+        f |= Qt::ItemIsEditable;
+        if (c.spec.kind == ColumnKind::Check)
+            f |= Qt::ItemIsUserCheckable;
+    }
+    return f;
+}
+
+bool TGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || !(flags(index) & Qt::ItemIsEditable) || !m_dataset)
+        return false;
+    const GridColumn &c = m_columns[index.column()];
+    if (c.field < 0)
+        return false;
+    QVariant v = value;
+    if (role == Qt::CheckStateRole)
+        v = value.toInt() == Qt::Checked ? 1 : 0;
+    else if (role != Qt::EditRole)
+        return false;
+    if (!m_dataset->setCurrentRow(index.row()))
+        return false;
+    m_dataset->setValue(c.field, v);
+    return true;
+}
+
+bool TGridModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_dataset && m_dataset->isOpen() && !m_dataset->isFetchedAll();
+}
+
+void TGridModel::fetchMore(const QModelIndex &parent)
+{
+    // Views ask from inside their notifications: the rows come on the timer, never within
+    // the caller's change.
+    if (canFetchMore(parent) && !m_fetchTimer.isActive())
+        m_fetchTimer.start();
+}
+
+} // namespace quill::ui

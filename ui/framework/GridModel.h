@@ -1,0 +1,129 @@
+#pragma once
+
+#include "ColumnProtocol.h"
+#include "Dataset.h"
+
+#include <QAbstractTableModel>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+#include <functional>
+
+namespace quill::ui {
+
+// Roles through which the view, the delegate, the export and the cards learn what a column is
+// (from data() of any cell and from headerData() of the column) instead of counting indexes.
+enum GridRole
+{
+    KindRole = Qt::UserRole + 1, // ColumnKind as int
+    FieldNameRole,               // the result column's name (upper case)
+    TagRole,                     // 1: not directly editable
+    ProtocolVisibleRole,         // false for the columns the protocol hides (ID, PASSWORD, SYS_)
+    LookupTokenRole,
+    LookupFieldRole,
+    BaseWidthRole,   // the protocol's width in pixels
+    DisplayTextRole, // the text the cell stands for ("true"/"false" for check boxes)
+};
+
+// One grid column: a result column of the dataset, described by the protocol.
+struct GridColumn
+{
+    ColumnSpec spec;
+    QString caption;                 // the protocol's, replaced by the settings file
+    QPointer<quill::Dataset> lookup; // the list of a lookup column
+    int field = -1;                  // index in the dataset's current result, -1 when absent
+};
+
+// The generic table model over one of the data module's long-lived datasets.
+//
+// Rows: exactly the rows the dataset has fetched. When the dataset opens with only a first
+// slice, the model fetches the rest on a zero-interval timer in slices of about
+// sliceBudget() milliseconds, so the event loop runs between slices and a result of any size
+// never freezes the window. Rows are removed on close and inserted on open (never a reset),
+// so the view keeps its column state across refreshes.
+//
+// Columns: created by createColumns() from the dataset's fields, once per field name, and
+// never removed; a later open whose result lacks a field leaves that column empty.
+//
+// The model shows no message: errors of its datasets reach the caller of createColumns().
+class TGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    // The list behind a lookup column: a dataset holding the field named by ref, opened if it
+    // was closed; nullptr when the reference does not resolve (then no column is made).
+    using LookupResolver = std::function<quill::Dataset *(const LookupRef &ref)>;
+
+    explicit TGridModel(QObject *parent = nullptr);
+    ~TGridModel() override;
+
+    void setDataset(quill::Dataset *dataset);
+    quill::Dataset *dataset() const { return m_dataset; }
+
+    // The data module's sp{TOKEN}Open and ds{TOKEN}Open; the default resolver.
+    static quill::Dataset *resolveInDataModule(const LookupRef &ref);
+    void setLookupResolver(LookupResolver resolver);
+
+    // Adds a column for every field of the open dataset that has none yet, in field order,
+    // following the column-name protocol. Returns how many were added. Throws DbError when a
+    // lookup list cannot be opened.
+    int createColumns();
+    const QList<GridColumn> &columns() const { return m_columns; }
+    const GridColumn &column(int column) const { return m_columns.at(column); }
+    int columnOfField(QStringView fieldName) const; // -1 when none
+    void setCaption(int column, const QString &caption);
+
+    // The grid's columns are read-only unless this is switched on (then columns with tag 0
+    // are edited through the delegate into the dataset's row).
+    void setEditable(bool on) { m_editable = on; }
+
+    // The value of a cell as the dataset holds it (a lookup column: the key).
+    QVariant rawValue(int row, int column) const;
+
+    // Background fetching.
+    int sliceBudget() const { return m_budgetMs; }
+    void setSliceBudget(int milliseconds) { m_budgetMs = milliseconds; }
+    bool isFetching() const { return m_fetchTimer.isActive(); }
+    // Fetches every remaining row now.
+    void fetchAll();
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+signals:
+    void currentRowChanged(int row); // the dataset's current row moved
+    void fetchFinished();            // every row of the result is here
+
+private:
+    void onOpened();
+    void onClosed();
+    void onRowsAppended(int first, int last);
+    void fetchSlice();
+    void resolveFields();
+    void lookupChanged(quill::Dataset *list);
+    QString lookupText(int column, const QVariant &key) const;
+    QVariant columnRole(int column, int role) const;
+
+    QPointer<quill::Dataset> m_dataset;
+    QList<GridColumn> m_columns;
+    int m_rows = 0; // rows announced to the views; never more than the dataset holds
+    bool m_editable = false;
+    LookupResolver m_resolver;
+    QTimer m_fetchTimer;
+    int m_budgetMs = 100;
+    // Display texts of the lookup lists, by column, built on first use and dropped whenever
+    // the list changes.
+    mutable QHash<int, QHash<QString, QString>> m_lookupTexts;
+    QSet<const quill::Dataset *> m_watchedLists; // lists whose changes this model follows
+};
+
+} // namespace quill::ui

@@ -1,0 +1,205 @@
+#include "GridView.h"
+
+#include "Dataset.h"
+#include "GridDelegate.h"
+#include "GridModel.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace quill::ui {
+
+TGridView::TGridView(QWidget *parent) : QTableView(parent), EmptyText(QStringLiteral("Нет данных"))
+{
+    setObjectName(QStringLiteral("GridView"));
+    // The grid keeps the application's colours (not the form's), and shows its current row
+    // as clearly in an inactive window as in the active one.
+    QPalette p = QApplication::palette(this);
+    for (int group = 0; group < QPalette::NColorGroups; ++group)
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto g = QPalette::ColorGroup(group);
+            const auto r = QPalette::ColorRole(role);
+            const bool selection = r == QPalette::Highlight || r == QPalette::HighlightedText;
+            p.setBrush(g, r, p.brush(selection && g == QPalette::Inactive ? QPalette::Active : g, r));
+        }
+    setPalette(p);
+    setItemDelegate(new TGridDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAlternatingRowColors(false);
+    setWordWrap(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    QHeaderView *rows = verticalHeader();
+    rows->setFixedWidth(13);
+    rows->setSectionResizeMode(QHeaderView::Interactive);
+    rows->setDefaultSectionSize(fontMetrics().height() + 8);
+    connect(rows, &QHeaderView::sectionResized, this, [this](int, int, int size) {
+        if (m_rowSizing)
+            return;
+        m_rowSizing = true;
+        verticalHeader()->setDefaultSectionSize(size); // every row still at the old default follows
+        m_rowSizing = false;
+    });
+
+    QHeaderView *columns = horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    columns->setHighlightSections(false);
+    columns->setSectionsMovable(true);
+    columns->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(columns, &QHeaderView::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QMenu *menu = createColumnMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(horizontalHeader()->mapToGlobal(pos));
+    });
+    connect(columns, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (!m_fitting && size > 0)
+            m_baseWidth[column] = size;
+    });
+}
+
+void TGridView::setGridModel(TGridModel *model)
+{
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    setModel(model);
+    m_baseWidth.clear();
+    if (!model)
+        return;
+    connect(model, &QAbstractItemModel::columnsInserted, this,
+            [this](const QModelIndex &, int first, int last) { onColumnsInserted(first, last); });
+    connect(model, &TGridModel::currentRowChanged, this, &TGridView::onModelCurrentRow);
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (m_model->dataset() && !currentIndex().isValid())
+            onModelCurrentRow(m_model->dataset()->currentRow());
+    });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (m_syncing || !current.isValid() || !m_model->dataset())
+                    return;
+                m_syncing = true;
+                m_model->dataset()->setCurrentRow(current.row());
+                m_syncing = false;
+            });
+    if (model->columnCount() > 0)
+        onColumnsInserted(0, model->columnCount() - 1);
+}
+
+void TGridView::onColumnsInserted(int first, int last)
+{
+    for (int c = first; c <= last; ++c) {
+        setColumnHidden(c, !m_model->headerData(c, Qt::Horizontal, ProtocolVisibleRole).toBool());
+        m_baseWidth[c] = m_model->headerData(c, Qt::Horizontal, BaseWidthRole).toInt();
+    }
+    fitColumnsToWidth();
+    // Rows that arrived before the first columns had no cell to be current in.
+    if (!currentIndex().isValid() && m_model->dataset())
+        onModelCurrentRow(m_model->dataset()->currentRow());
+}
+
+void TGridView::onModelCurrentRow(int row)
+{
+    if (m_syncing || row < 0 || row >= m_model->rowCount())
+        return;
+    if (currentIndex().isValid() && currentIndex().row() == row)
+        return;
+    const QList<int> visible = visibleColumns();
+    m_syncing = true;
+    setCurrentIndex(m_model->index(row, visible.isEmpty() ? 0 : visible.first()));
+    m_syncing = false;
+}
+
+bool TGridView::showsEmptyText() const
+{
+    return !m_model || m_model->rowCount() == 0;
+}
+
+QList<int> TGridView::visibleColumns() const
+{
+    QList<int> out;
+    if (!m_model)
+        return out;
+    for (int v = 0; v < horizontalHeader()->count(); ++v) {
+        const int logical = horizontalHeader()->logicalIndex(v);
+        if (!isColumnHidden(logical))
+            out.append(logical);
+    }
+    return out;
+}
+
+QMenu *TGridView::createColumnMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("ColumnMenu"));
+    if (!m_model)
+        return menu;
+    const QList<int> visible = visibleColumns();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (!m_model->headerData(c, Qt::Horizontal, ProtocolVisibleRole).toBool())
+            continue;
+        QAction *a = menu->addAction(m_model->headerData(c, Qt::Horizontal).toString());
+        a->setCheckable(true);
+        a->setChecked(!isColumnHidden(c));
+        a->setData(c);
+        a->setEnabled(!(visible.size() == 1 && visible.first() == c));
+        connect(a, &QAction::toggled, this, [this, c](bool on) { setUserColumnVisible(c, on); });
+    }
+    return menu;
+}
+
+void TGridView::setUserColumnVisible(int column, bool visible)
+{
+    if (!m_model || column < 0 || column >= m_model->columnCount())
+        return;
+    if (!m_model->headerData(column, Qt::Horizontal, ProtocolVisibleRole).toBool())
+        return;
+    if (!visible && visibleColumns() == QList<int>{column})
+        return;
+    setColumnHidden(column, !visible);
+    fitColumnsToWidth();
+}
+
+void TGridView::fitColumnsToWidth()
+{
+    const QList<int> visible = visibleColumns();
+    const int available = viewport()->width();
+    if (visible.isEmpty() || available <= 0)
+        return;
+    double total = 0;
+    for (int c : visible)
+        total += std::max(1, m_baseWidth.value(c, 150));
+    m_fitting = true;
+    int used = 0;
+    for (int i = 0; i < visible.size(); ++i) {
+        const int c = visible[i];
+        int w = i + 1 == visible.size() ? available - used
+                                        : int(std::max(1, m_baseWidth.value(c, 150)) * available / total);
+        w = std::max(w, 24);
+        horizontalHeader()->resizeSection(c, w);
+        used += w;
+    }
+    m_fitting = false;
+}
+
+void TGridView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    fitColumnsToWidth();
+}
+
+void TGridView::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    if (!showsEmptyText())
+        return;
+    QPainter p(viewport());
+    p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    p.drawText(viewport()->rect().adjusted(4, 10, -4, 0), Qt::AlignHCenter | Qt::AlignTop, EmptyText);
+}
+
+} // namespace quill::ui

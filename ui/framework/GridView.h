@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QHash>
+#include <QTableView>
+
+class QMenu;
+
+namespace quill::ui {
+
+class TGridModel;
+
+// The table view of a grid frame over a TGridModel.
+// - Its current row is the dataset's current row, both ways.
+// - Columns the protocol hides (ID, PASSWORD, SYS_) are hidden when created; the user may
+//   hide and show the others through the header's context menu (one stays visible).
+// - Columns fill the width, in proportion to their widths (the protocol's at first, the
+//   user's after a drag).
+// - Rows: the user may drag a row's height in the 13-pixel indicator; all rows follow.
+// - An empty list shows EmptyText ("Нет данных").
+// Every column is read-only unless the model is made editable.
+class TGridView : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit TGridView(QWidget *parent = nullptr);
+
+    void setGridModel(TGridModel *model);
+    TGridModel *gridModel() const { return m_model; }
+
+    QString EmptyText;
+    bool showsEmptyText() const;
+
+    // The header's menu: one checkable entry per column the user may hide.
+    QMenu *createColumnMenu(QWidget *parent);
+    void setUserColumnVisible(int column, bool visible);
+    // Visible columns in the order the user sees them.
+    QList<int> visibleColumns() const;
+    void fitColumnsToWidth();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void onColumnsInserted(int first, int last);
+    void onModelCurrentRow(int row);
+
+    TGridModel *m_model = nullptr;
+    QHash<int, int> m_baseWidth; // per column: the width its share of the view is computed from
+    bool m_fitting = false;
+    bool m_syncing = false;
+    bool m_rowSizing = false;
+};
+
+} // namespace quill::ui

@@ -1,0 +1,147 @@
+#include "Settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace quill::ui::settings {
+
+namespace {
+
+QString &overridePath()
+{
+    static QString path;
+    return path;
+}
+
+QString besideProgram()
+{
+    const QString dir =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    return QDir(dir).filePath(fileName());
+}
+
+// The file is plain INI in UTF-8: "[section]" lines, "key=value" lines, comments starting
+// with ";" or "#". A value is everything after the first "=", trimmed, so captions may hold
+// commas, per cent signs and quotes; a value in double quotes loses them.
+QStringList readLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(f.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text.split(u'\n');
+}
+
+bool isSection(const QString &line, QString *name)
+{
+    if (!line.startsWith(u'[') || !line.endsWith(u']'))
+        return false;
+    *name = line.mid(1, line.size() - 2).trimmed();
+    return true;
+}
+
+bool isEntry(const QString &line, QString *key, QString *value)
+{
+    if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+        return false;
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq <= 0)
+        return false;
+    *key = line.left(eq).trimmed();
+    QString v = line.mid(eq + 1).trimmed();
+    if (v.size() >= 2 && v.startsWith(u'"') && v.endsWith(u'"'))
+        v = v.mid(1, v.size() - 2);
+    *value = v;
+    return !key->isEmpty();
+}
+
+} // namespace
+
+QString fileName()
+{
+    return QStringLiteral("quillmoret.ini");
+}
+
+QString filePath()
+{
+    if (!overridePath().isEmpty())
+        return overridePath();
+    const QString beside = besideProgram();
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString installed = QDir(QStringLiteral(QUILL_INSTALL_DATA_DIR)).filePath(fileName());
+    if (QFileInfo::exists(installed))
+        return installed;
+    return beside;
+}
+
+void setFilePathOverride(const QString &path)
+{
+    overridePath() = path;
+}
+
+QHash<QString, QString> readSection(const QString &section)
+{
+    QHash<QString, QString> out;
+    QString current, key, value;
+    bool inside = false;
+    for (const QString &raw : readLines(filePath())) {
+        const QString line = raw.trimmed();
+        if (isSection(line, &current))
+            inside = current == section;
+        else if (inside && isEntry(line, &key, &value))
+            out.insert(key, value);
+    }
+    return out;
+}
+
+void writeSection(const QString &section, const QHash<QString, QString> &values)
+{
+    const QString path = overridePath().isEmpty() ? besideProgram() : overridePath();
+    QStringList lines = readLines(path);
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    QHash<QString, QString> pending = values;
+    qsizetype sectionEnd = -1; // after the section's last entry
+    bool inside = false;
+    QString current, key, value;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (isSection(line, &current)) {
+            inside = current == section;
+            if (inside)
+                sectionEnd = i + 1;
+        } else if (inside && isEntry(line, &key, &value)) {
+            if (pending.contains(key))
+                lines[i] = key + u'=' + pending.take(key);
+            sectionEnd = i + 1;
+        }
+    }
+    QStringList added;
+    QStringList keys = pending.keys();
+    keys.sort();
+    for (const QString &k : keys)
+        added.append(k + u'=' + pending.value(k));
+    if (sectionEnd < 0) {
+        if (!lines.isEmpty())
+            lines.append(QString());
+        lines.append(u'[' + section + u']');
+        lines.append(added);
+    } else {
+        for (qsizetype i = 0; i < added.size(); ++i)
+            lines.insert(sectionEnd + i, added[i]);
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    f.write((lines.join(u'\n') + u'\n').toUtf8());
+    f.commit();
+}
+
+} // namespace quill::ui::settings

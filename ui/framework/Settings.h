@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+// The settings file "quillmoret.ini" of grid-column and card-label captions. It is looked up
+// beside the program (QCoreApplication::applicationDirPath()) first, then in the installed
+// data folder <prefix>/share/quillmoret/. The program only reads it; writeCaptions exists
+// for preparing it and writes the file beside the program.
+namespace quill::ui::settings {
+
+QString fileName(); // "quillmoret.ini"
+// The file that is read: the first of the two places that holds one; the one beside the
+// program when neither does.
+QString filePath();
+// Points every lookup at one file (an empty path restores the normal lookup); for tests.
+void setFilePathOverride(const QString &path);
+
+// Every key of a section with its value ("[DiscountFM.frmDiscount]", DFROM=...).
+QHash<QString, QString> readSection(const QString &section);
+void writeSection(const QString &section, const QHash<QString, QString> &values);
+
+} // namespace quill::ui::settings

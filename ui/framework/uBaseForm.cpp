@@ -1,0 +1,115 @@
+#include "uBaseForm.h"
+
+#include "FormLook.h"
+#include "uErrorDisplay.h"
+
+#include <QCloseEvent>
+#include <QDateTimeEdit>
+#include <QFrame>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+TfmBase::TfmBase(TChildHost *AMainFormHandle, QWidget *parent)
+    : QWidget(parent), MainFormHandle(AMainFormHandle)
+{
+    setObjectName(QStringLiteral("fmBase"));
+    setWindowTitle(QStringLiteral("fmBase"));
+    resize(704, 523);
+    quill::ui::applyFormFont(this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pnlMain = quill::ui::createColouredPanel(this, "pnlMain");
+    layout->addWidget(pnlMain);
+
+    tmrFilter = new QTimer(this);
+    tmrFilter->setObjectName(QStringLiteral("tmrFilter"));
+    tmrFilter->setInterval(100);
+    connect(tmrFilter, &QTimer::timeout, this, [this] {
+        try {
+            tmrFilterTimer();
+        } catch (...) {
+            tmrFilter->stop();
+            quill::errors::showCurrentException();
+        }
+    });
+}
+
+TfmBase::~TfmBase() = default;
+
+void TfmBase::appear()
+{
+    if (MainFormHandle)
+        MainFormHandle->AddChild(this);
+    else
+        showMaximized();
+}
+
+void TfmBase::FilterChange()
+{
+    if (!tmrFilter->isActive())
+        tmrFilter->start();
+}
+
+void TfmBase::FormCreate() {}
+
+void TfmBase::FormShow() {}
+
+void TfmBase::tmrFilterTimer()
+{
+    tmrFilter->stop();
+}
+
+void TfmBase::FormClose(TCloseAction &Action)
+{
+    if (MainFormHandle)
+        MainFormHandle->WMDestroyChild(this);
+    Action = TCloseAction::caFree;
+}
+
+void TfmBase::SetJournalPeriod(QDateTimeEdit *deUp, QDateTimeEdit *deTo)
+{
+    const QSignalBlocker up(deUp);
+    const QSignalBlocker to(deTo);
+    const QDateTime now = QDateTime::currentDateTime();
+    deUp->setDateTime(now.addDays(-30));
+    deTo->setDateTime(now);
+}
+
+void TfmBase::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    try {
+        FormShow();
+    } catch (...) {
+        quill::errors::showCurrentException();
+    }
+}
+
+void TfmBase::closeEvent(QCloseEvent *event)
+{
+    TCloseAction action = TCloseAction::caFree;
+    try {
+        FormClose(action);
+    } catch (...) {
+        quill::errors::showCurrentException();
+    }
+    switch (action) {
+    case TCloseAction::caNone:
+        event->ignore();
+        return;
+    case TCloseAction::caMinimize:
+        event->ignore();
+        showMinimized();
+        return;
+    case TCloseAction::caHide:
+        event->accept();
+        return;
+    case TCloseAction::caFree:
+        setAttribute(Qt::WA_DeleteOnClose);
+        event->accept();
+        return;
+    }
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include <utility>
+
+class QFrame;
+class QDateTimeEdit;
+class TfmBase;
+
+// What a main window offers its list windows. The main window implements it; a list window
+// keeps it as its MainFormHandle.
+class TChildHost
+{
+public:
+    virtual ~TChildHost() = default;
+    // Puts a newly created list window into the multiple-document area, maximised and visible.
+    virtual void AddChild(TfmBase *child) = 0;
+    // The close message (WM_USER + 2): called synchronously from the child's FormClose, before
+    // the child is destroyed; the main window removes the child's entry from its "Окна" menu.
+    // The child itself identifies the entry.
+    virtual void WMDestroyChild(TfmBase *child) = 0;
+};
+
+// The base of every list window: a multiple-document child of the main window (a plain
+// top-level window when there is no main window, as in tests), freed when closed.
+//
+// Construction: always through Create<T>(), which runs the virtual FormCreate (a
+// constructor cannot) and then hands the window to the main window (or shows it maximised).
+//
+// Filter delay: every filter change calls FilterChange, which only enables tmrFilter (100 ms,
+// an enabled timer is not restarted), so a burst of changes gives one refresh 100 ms after
+// the first of them; tmrFilterTimer disables the timer and the descendant refreshes.
+class TfmBase : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class TCloseAction
+    {
+        caNone,
+        caHide,
+        caFree,
+        caMinimize
+    };
+
+    explicit TfmBase(TChildHost *AMainFormHandle = nullptr, QWidget *parent = nullptr);
+    ~TfmBase() override;
+
+    template <class T, class... Args> static T *Create(TChildHost *AMainFormHandle, Args &&...args)
+    {
+        T *form = new T(AMainFormHandle, std::forward<Args>(args)...);
+        TfmBase *base = form;
+        base->FormCreate();
+        base->appear();
+        return form;
+    }
+
+    TChildHost *MainFormHandle = nullptr;
+    QFrame *pnlMain = nullptr;
+    QTimer *tmrFilter = nullptr;
+
+public slots:
+    // Bound to the change signal of every filter editor.
+    void FilterChange();
+
+protected:
+    // Does nothing; a descendant's FormCreate calls it first, then wires its frames.
+    virtual void FormCreate();
+    // Runs each time the window is shown.
+    virtual void FormShow();
+    // Disables tmrFilter; descendants call it first, then refresh their filtered frame.
+    virtual void tmrFilterTimer();
+    // The close protocol: tells the main window (WMDestroyChild), then frees the window.
+    virtual void FormClose(TCloseAction &Action);
+
+    // Journal period: deUp := now − 30 days, deTo := now, without the editors' change
+    // signals firing (the refresh that follows is the only query).
+    static void SetJournalPeriod(QDateTimeEdit *deUp, QDateTimeEdit *deTo);
+
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void appear();
+};

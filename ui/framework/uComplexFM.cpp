@@ -1,0 +1,223 @@
+#include "uComplexFM.h"
+
+#include "ColumnProtocol.h"
+#include "Editors.h"
+#include "FbQuery.h"
+#include "FormLook.h"
+#include "GridModel.h"
+#include "GridView.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+void collect(QWidget *w, QList<QWidget *> &out)
+{
+    for (QObject *child : w->children())
+        if (auto *cw = qobject_cast<QWidget *>(child)) {
+            if (cw->isWindow())
+                continue;
+            out.append(cw);
+            collect(cw, out);
+        }
+}
+
+QList<QWidget *> childWidgets(const QWidget *w)
+{
+    QList<QWidget *> out;
+    for (QObject *child : w->children())
+        if (auto *cw = qobject_cast<QWidget *>(child); cw && !cw->isWindow())
+            out.append(cw);
+    return out;
+}
+
+bool isGrid(const QWidget *w)
+{
+    return qobject_cast<const QAbstractItemView *>(w) || w->inherits("TGridFrame");
+}
+
+} // namespace
+
+TComplexFM::TComplexFM(quill::ui::TGridView *AGridView, const QString &AProcName, const QString &AParentName)
+    : TCustomDictFM(AGridView, AProcName, AParentName)
+{
+    setObjectName(QStringLiteral("ComplexFM"));
+    AdvGlowButton1->setDefault(false);
+    AdvGlowButton1->setAutoDefault(false);
+}
+
+bool TComplexFM::IsEnabled()
+{
+    return !(uppers == u"ID" || uppers.startsWith(u"SYS_"));
+}
+
+bool TComplexFM::IsVisible()
+{
+    return !uppers.startsWith(u"VIS_");
+}
+
+void TComplexFM::DoCreateLabel(QLabel *) {}
+
+QWidget *TComplexFM::FindFormControl(const QString &ControlName) const
+{
+    QList<QWidget *> all;
+    collect(const_cast<TComplexFM *>(this), all);
+    for (QWidget *w : all)
+        if (w->objectName().toUpper() == ControlName)
+            return w;
+    return nullptr;
+}
+
+int TComplexFM::GetIntValue(const QString &FieldName) const
+{
+    QList<QWidget *> all;
+    collect(pnlMain, all);
+    for (QWidget *w : all) {
+        auto *box = qobject_cast<QGroupBox *>(w);
+        if (!box || box->objectName().compare(FieldName, Qt::CaseInsensitive) != 0)
+            continue;
+        const QList<QWidget *> inside = childWidgets(box);
+        if (inside.isEmpty())
+            return 0;
+        return quill::ui::editorValue(inside.first(), QMetaType::fromType<int>()).toInt();
+    }
+    return 0;
+}
+
+void TComplexFM::CreateControls()
+{
+    using namespace quill::ui;
+    TGridModel *model = gridModel();
+    if (!model)
+        return;
+    for (const GridColumn &c : model->columns()) {
+        uppers = c.spec.name.toUpper();
+        QWidget *control = FindFormControl(uppers);
+        if (!control)
+            continue;
+        const QString editorName = QStringLiteral("TCX") + uppers;
+        if (auto *radio = qobject_cast<TDBRadioGroup *>(control)) {
+            radio->setTitle(c.caption);
+            setPointSize(radio, 10);
+            if (!FieldBinding::of(radio))
+                new FieldBinding(radio, DS, c.spec.name);
+        } else if (auto *check = qobject_cast<QCheckBox *>(control)) {
+            check->setText(c.caption);
+            setPointSize(check, 10);
+            if (!FieldBinding::of(check)) {
+                new FieldBinding(check, DS, c.spec.name);
+                cxDBCheckbox = check;
+            }
+        } else if (auto *box = qobject_cast<QGroupBox *>(control)) {
+            box->setTitle(c.caption);
+            if (box->findChild<QWidget *>(editorName))
+                continue;
+            QWidget *editor =
+                CreateFieldEditor(int(c.spec.designedCardEditor), &c, c.spec.name, box, editorName);
+            if (auto *money = qobject_cast<TCurrencyEdit *>(editor))
+                money->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            watchKeys(editor);
+            m_alignTarget = box;
+            AlignControl(editor);
+            m_alignTarget = nullptr;
+        }
+    }
+}
+
+void TComplexFM::AlignControl(QWidget *AControl)
+{
+    QGroupBox *box = m_alignTarget ? m_alignTarget : qobject_cast<QGroupBox *>(AControl->parentWidget());
+    if (!box)
+        return;
+    AControl->setEnabled(IsEnabled());
+    auto *layout = qobject_cast<QVBoxLayout *>(box->layout());
+    if (!layout) {
+        delete box->layout();
+        layout = new QVBoxLayout(box);
+        layout->setContentsMargins(4, 2, 4, 4);
+    }
+    if (qobject_cast<QPlainTextEdit *>(AControl)) {
+        layout->addWidget(AControl, 1);
+    } else {
+        layout->addStretch(1);
+        layout->addWidget(AControl, 0, Qt::AlignBottom);
+    }
+}
+
+void TComplexFM::watchKeys(QWidget *editor)
+{
+    if (qobject_cast<QPlainTextEdit *>(editor))
+        return;
+    editor->installEventFilter(this);
+    for (QWidget *inner : editor->findChildren<QWidget *>())
+        inner->installEventFilter(this);
+}
+
+bool TComplexFM::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::NoModifier) {
+            QWidget *w = qobject_cast<QWidget *>(watched);
+            // The generated editor: the watched widget or the editor it belongs to.
+            while (w && !w->objectName().startsWith(u"TCX"))
+                w = w->parentWidget();
+            if (w) {
+                if (auto *combo = qobject_cast<QComboBox *>(w);
+                    combo && combo->view() && combo->view()->isVisible())
+                    return false;
+                ControlKeyPress(w, key);
+                return true;
+            }
+        }
+    }
+    return TCustomDictFM::eventFilter(watched, event);
+}
+
+QWidget *TComplexFM::FindNextCxControl(QWidget *box) const
+{
+    QList<QWidget *> order;
+    collect(const_cast<TComplexFM *>(this), order);
+    const qsizetype start = order.indexOf(box);
+    if (start < 0)
+        return nullptr;
+    for (qsizetype step = 1; step <= order.size(); ++step) {
+        QWidget *w = order[(start + step) % order.size()];
+        if (!qobject_cast<QGroupBox *>(w) && !qobject_cast<QPushButton *>(w))
+            continue;
+        if (!w->isVisible() || !w->isEnabled())
+            continue;
+        const QList<QWidget *> inside = childWidgets(w);
+        if (inside.isEmpty() || !inside.first()->isEnabled() || isGrid(inside.first()))
+            continue;
+        return w;
+    }
+    return nullptr;
+}
+
+void TComplexFM::ControlKeyPress(QWidget *Sender, QKeyEvent *)
+{
+    auto *box = qobject_cast<QGroupBox *>(Sender->parentWidget());
+    if (!box)
+        return;
+    QWidget *next = FindNextCxControl(box);
+    if (!next)
+        return;
+    // The next box's position among its container's children: the first box of a container
+    // (which is where a wrap-around lands too) ends the section.
+    const QList<QWidget *> siblings = childWidgets(next->parentWidget());
+    if (siblings.indexOf(next) > 0) {
+        childWidgets(next).first()->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    if (actOK->isEnabled())
+        ClickOK();
+}

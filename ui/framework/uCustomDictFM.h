@@ -1,0 +1,104 @@
+#pragma once
+
+#include "uDialogForm.h"
+
+#include <QString>
+#include <QVariant>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class TFIBQuery;
+
+namespace quill {
+class Dataset;
+class DbError;
+} // namespace quill
+namespace quill::ui {
+class TButtonEdit;
+class TCurrencyEdit;
+class TDateTimeEdit;
+class TGridModel;
+class TGridView;
+class TLookupCombo;
+struct GridColumn;
+} // namespace quill::ui
+
+// The card base: a modal dialog that edits the current row of a list's dataset with editors
+// generated at show time, and saves it through the family's Edit procedure with one value
+// per grid column, by position.
+//
+// Save (actOKExecute, when OK was pressed or NotClose is set): post the row in memory, build
+// DataArray, execute FProcName. A failure keeps its text in ExecuteError and the card open
+// (FormCloseQuery); the database's refusal is shown by the error display. Cancel over a
+// changed row asks "Данные были изменены. Сохранить?".
+class TCustomDictFM : public TfmDialog
+{
+    Q_OBJECT
+public:
+    // A card over a grid: its columns describe the card, its dataset's current row is edited.
+    TCustomDictFM(quill::ui::TGridView *AGridView, const QString &AProcName, const QString &ParentName);
+    // A card over a dataset no grid shows: one text editor per field.
+    TCustomDictFM(quill::Dataset *ADS, const QString &AProcName);
+    ~TCustomDictFM() override;
+
+    bool EditMode() const { return FEditMode; }
+    virtual void SetEditMode(bool Value);
+
+    QString FProcName;
+    QVariantList DataArray;
+    TFIBQuery *FIBQuery = nullptr;
+    quill::ui::TGridView *GridView = nullptr;
+    quill::Dataset *DS = nullptr;      // the dataset the editors bind to
+    quill::Dataset *Dataset = nullptr; // the same: its current row is the card's row
+    QString ExecuteError;              // the last save's failure; empty after a good save
+    QString uppers;                    // the column being generated, upper case
+    bool TagEnabled = true;            // whether that column may be edited (its grid tag is 0)
+    bool NotClose = false;             // OK saves without closing (cards save before detail work)
+
+    // The editor of each kind generated last.
+    quill::ui::TLookupCombo *cxDBLookupCombobox = nullptr;
+    quill::ui::TButtonEdit *cxDBButtonEdit = nullptr;
+    quill::ui::TDateTimeEdit *cxDBDateEdit = nullptr;
+    quill::ui::TCurrencyEdit *cxDBCurrencyEdit = nullptr;
+    QCheckBox *cxDBCheckbox = nullptr;
+    QPlainTextEdit *xDBMemo = nullptr;
+    QLineEdit *cxDBTextEdit = nullptr;
+
+    virtual void CreateControls() = 0;
+    virtual void DoCreateLabel(QLabel *ALabel) = 0;
+    virtual bool IsEnabled() = 0;
+    virtual bool IsVisible() = 0;
+    virtual void AlignControl(QWidget *AControl) = 0;
+    virtual void CreateDataArray();
+    virtual QLabel *CreateLabel(QWidget *AParent, const QString &ACaption, const QString &AName);
+    virtual void AfterOpenDataset();
+
+    void FIBQueryExecuteError(const quill::DbError &E);
+
+    // The grid model behind GridView, or nullptr for a card over a bare dataset.
+    quill::ui::TGridModel *gridModel() const;
+
+public slots:
+    virtual void actOKExecute();
+    virtual void actCancelExecute();
+
+protected:
+    void FormShow() override;
+    void FormCloseQuery(bool &CanClose) override;
+
+    // Makes the editor of a kind for a grid column (or a bare field: column nullptr), named
+    // and bound to DS's field, 10 point; records it as the last of its kind.
+    QWidget *CreateFieldEditor(int kind, const quill::ui::GridColumn *column, const QString &field,
+                               QWidget *parent, const QString &name);
+    // Posts, builds DataArray and executes FProcName. On failure ExecuteError holds the
+    // text, the error display has shown the refusal, and false is returned.
+    bool Save();
+
+    QString ParentName;
+
+private:
+    void init(const QString &AProcName);
+    bool FEditMode = false;
+};

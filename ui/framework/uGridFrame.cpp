@@ -1,0 +1,552 @@
+#include "uGridFrame.h"
+
+#include "Dataset.h"
+#include "DbError.h"
+#include "FbQuery.h"
+#include "GridModel.h"
+#include "GridView.h"
+#include "Icons.h"
+#include "Questions.h"
+#include "Settings.h"
+#include "Workbook.h"
+#include "uBaseForm.h"
+#include "uBaseSingleForm.h"
+#include "uCustomDictFM.h"
+#include "uDataDM.h"
+#include "uErrorDisplay.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryFile>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
+
+using quill::ui::IconId;
+
+namespace {
+
+const QString kDefaultDelQuestion = QStringLiteral("Вы уверены, что хотите удалить выбранную строку?");
+const QString kDeleteError = QStringLiteral("Ошибка при удалении.\r\nТекст ошибки:\r\n");
+const QString kRefreshError = QStringLiteral("Не удалось обновить таблицу\r\nПричина: ");
+
+TGridFrame::UrlOpener &urlOpener()
+{
+    static TGridFrame::UrlOpener opener;
+    return opener;
+}
+
+QString demangled(const char *name)
+{
+    int status = 0;
+    char *d = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    QString out = QString::fromLatin1(status == 0 && d ? d : name);
+    std::free(d);
+    return out;
+}
+
+// "Ошибка при удалении." with the class name and message of the exception being handled.
+QString deleteErrorText()
+{
+    try {
+        throw;
+    } catch (const quill::DbError &e) {
+        return kDeleteError + QStringLiteral("quill::DbError ") + e.message();
+    } catch (const quill::documents::WorkbookError &e) {
+        return kDeleteError + QStringLiteral("quill::documents::WorkbookError ") + e.message();
+    } catch (const std::exception &e) {
+        return kDeleteError + demangled(typeid(e).name()) + u' ' + QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return kDeleteError + QStringLiteral("unknown");
+    }
+}
+
+// What the user reads of a database refusal: a named exception's own text, else the
+// engine's whole message.
+QString refusalText(const quill::DbError &e)
+{
+    return e.isNamedException() ? e.exceptionText() : e.message();
+}
+
+} // namespace
+
+// ---- TFrameButton
+
+TFrameButton::TFrameButton(QWidget *parent) : QToolButton(parent)
+{
+    setFixedSize(40, 40);
+    setIconSize(QSize(28, 28));
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setAutoRaise(true);
+    connect(this, &QToolButton::clicked, this, [this] {
+        if (OnClick)
+            OnClick();
+        else if (m_action)
+            m_action->trigger();
+    });
+}
+
+void TFrameButton::bindAction(QAction *action)
+{
+    m_action = action;
+    auto mirror = [this] {
+        setIcon(m_action->icon());
+        setToolTip(m_action->toolTip());
+        setAccessibleName(m_action->text());
+        setEnabled(m_action->isEnabled());
+        setVisible(m_action->isVisible());
+    };
+    mirror();
+    connect(action, &QAction::changed, this, mirror);
+}
+
+// ---- TGridFrame
+
+TGridFrame::TGridFrame(QWidget *AOwner) : QFrame(AOwner)
+{
+    setObjectName(QStringLiteral("GridFrame"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    gbGrid = new QGroupBox(this);
+    gbGrid->setObjectName(QStringLiteral("gbGrid"));
+    outer->addWidget(gbGrid);
+    auto *inner = new QVBoxLayout(gbGrid);
+    inner->setContentsMargins(4, 4, 4, 4);
+    inner->setSpacing(2);
+
+    actAdd = makeAction("actAdd", QStringLiteral("Добавить"), int(IconId::Add));
+    actEdit = makeAction("actEdit", QStringLiteral("Изменить"), int(IconId::Edit));
+    actDel = makeAction("actDel", QStringLiteral("Удалить"), int(IconId::Delete));
+    actRefresh = makeAction("actRefresh", QStringLiteral("Обновить"), int(IconId::Refresh));
+    actDblClick = makeAction("actDblClick", QStringLiteral("Выбрать"), int(IconId::Choose));
+    setExecuteHandler(actAdd, [this] { actAddExecute(); });
+    setExecuteHandler(actEdit, [this] { actEditExecute(); });
+    setExecuteHandler(actDel, [this] { actDelExecute(); });
+    setExecuteHandler(actRefresh, [this] { actRefreshExecute(); });
+
+    sToolBar1 = new QToolBar(gbGrid);
+    sToolBar1->setObjectName(QStringLiteral("sToolBar1"));
+    sToolBar1->setIconSize(QSize(28, 28));
+    sToolBar1->setMovable(false);
+    int n = 1;
+    for (auto [button, action] : {std::pair{&ToolButton1, actRefresh}, std::pair{&ToolButton2, actAdd},
+                                  std::pair{&ToolButton3, actEdit}, std::pair{&ToolButton4, actDel}}) {
+        *button = new TFrameButton(sToolBar1);
+        (*button)->setObjectName(QStringLiteral("ToolButton%1").arg(n++));
+        (*button)->bindAction(action);
+        sToolBar1->addWidget(*button);
+    }
+    inner->addWidget(sToolBar1);
+
+    Model = new quill::ui::TGridModel(this);
+    Model->setObjectName(QStringLiteral("DS"));
+    GridView = new quill::ui::TGridView(gbGrid);
+    GridView->setGridModel(Model);
+    inner->addWidget(GridView, 1);
+
+    pmMain = new QMenu(this);
+    pmMain->setObjectName(QStringLiteral("pmMain"));
+    miExcelExport = pmMain->addAction(quill::ui::icon(IconId::Export), QStringLiteral("Экспорт в Excel"));
+    miExcelExport->setObjectName(QStringLiteral("miExcelExport"));
+    connect(miExcelExport, &QAction::triggered, this, &TGridFrame::miExcelExportClick);
+    GridView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(GridView, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { pmMain->popup(GridView->viewport()->mapToGlobal(pos)); });
+    connect(GridView, &QAbstractItemView::doubleClicked, this, [this] { GridViewDblClick(); });
+
+    Query = new TFIBQuery(this);
+    Query->setObjectName(QStringLiteral("Query"));
+}
+
+TGridFrame::~TGridFrame()
+{
+    freeCard();
+}
+
+QAction *TGridFrame::makeAction(const char *name, const QString &caption, int iconId)
+{
+    auto *a = new QAction(quill::ui::icon(IconId(iconId)), caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(caption);
+    connect(a, &QAction::triggered, this, [this, a] { execute(a); });
+    return a;
+}
+
+void TGridFrame::setExecuteHandler(QAction *action, std::function<void()> handler)
+{
+    m_handlers.insert(action, std::move(handler));
+}
+
+void TGridFrame::execute(QAction *action)
+{
+    try {
+        alGridExecute(action);
+    } catch (...) {
+        quill::errors::showCurrentException();
+        return;
+    }
+    if (const auto handler = m_handlers.value(action)) {
+        try {
+            handler();
+        } catch (...) {
+            quill::errors::showCurrentException();
+        }
+    }
+}
+
+void TGridFrame::setDataset(quill::Dataset *dataset)
+{
+    Model->setDataset(dataset);
+}
+
+quill::Dataset *TGridFrame::dataset() const
+{
+    return Model->dataset();
+}
+
+QWidget *TGridFrame::GetParentForm() const
+{
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (qobject_cast<TfmBase *>(w) || qobject_cast<TfmBaseSingleForm *>(w) || w->isWindow())
+            return w;
+    }
+    return nullptr;
+}
+
+QString TGridFrame::RightsKey() const
+{
+    const QWidget *form = GetParentForm();
+    return (form ? form->objectName() : QString()) + u'.' + objectName();
+}
+
+void TGridFrame::alGridExecute(QAction *)
+{
+    if (!GetParentForm())
+        return;
+    const QString key = RightsKey();
+    QString name = gbGrid->title().trimmed();
+    if (name.isEmpty())
+        name = key;
+    Query->ExecProc(QStringLiteral("spActionsEdit"), {QVariant(QMetaType::fromType<int>()), name, key});
+}
+
+void TGridFrame::CheckStateAction()
+{
+    if (!GetParentForm() || !DataDM)
+        return;
+    quill::Dataset *actions = DataDM->dataset(u"spActionsOpen");
+    if (!actions)
+        return;
+    const QString key = RightsKey();
+    auto find = [&]() -> QVariant {
+        if (!actions->isOpen())
+            actions->open();
+        const int keyField = actions->fieldIndex(u"SYS_TACTION");
+        const int idField = actions->fieldIndex(u"ID");
+        if (keyField < 0 || idField < 0)
+            return {};
+        for (int row = 0; row < actions->recordCount(); ++row)
+            if (actions->value(row, keyField).toString() == key)
+                return actions->value(row, idField);
+        return {};
+    };
+    QVariant id = find();
+    if (id.isNull()) {
+        actions->close();
+        id = find();
+    }
+    const std::pair<QAction *, int> thresholds[] = {{actRefresh, 1}, {actAdd, 3}, {actEdit, 2}, {actDel, 3}};
+    for (const auto &[action, threshold] : thresholds) {
+        if (!action->isEnabled())
+            continue;
+        bool allowed = false;
+        if (!id.isNull()) {
+            const QVariantList out = Query->ExecProc(QStringLiteral("spGetRights"), {CurrentRoleID, id});
+            allowed = out.value(0).toInt() > threshold;
+        }
+        if (!allowed)
+            action->setEnabled(false);
+    }
+}
+
+void TGridFrame::actRefreshExecute()
+{
+    try {
+        refresh();
+    } catch (...) {
+        quill::errors::showCurrentException();
+    }
+}
+
+void TGridFrame::refresh()
+{
+    CheckStateAction();
+    if (!actRefresh->isEnabled())
+        return;
+    const int topRow = GridView->verticalScrollBar()->value();
+    quill::Dataset *ds = dataset();
+    const int recNo = ds && ds->isOpen() ? ds->currentRow() : -1;
+    if (ds) {
+        try {
+            if (FillParameters)
+                FillParameters(*ds);
+            if (ds->isOpen())
+                ds->close();
+            ds->open(kFirstRows);
+            Model->createColumns();
+        } catch (const quill::DbError &e) {
+            quill::errors::showError(kRefreshError + e.message());
+        } catch (const std::exception &e) {
+            quill::errors::showError(kRefreshError + QString::fromLocal8Bit(e.what()));
+        }
+    }
+    ReadColumnCaption();
+    if (!ds || !ds->isOpen())
+        return;
+    const int needed = std::max(
+        recNo, topRow + GridView->height() / std::max(1, GridView->verticalHeader()->defaultSectionSize()));
+    if (needed >= ds->recordCount())
+        ds->fetchMore(needed + 1 - ds->recordCount());
+    if (recNo >= 0 && ds->recordCount() > 0)
+        ds->setCurrentRow(std::min(recNo, ds->recordCount() - 1));
+    GridView->verticalScrollBar()->setValue(topRow);
+}
+
+void TGridFrame::freeCard()
+{
+    delete DictFM;
+    DictFM = nullptr;
+}
+
+void TGridFrame::actAddExecute()
+{
+    try {
+        if (!DictFM && CreateDictFM)
+            CreateDictFM();
+        if (!DictFM)
+            return;
+        struct Free
+        {
+            TGridFrame *frame;
+            ~Free() { frame->freeCard(); }
+        } free{this};
+
+        DictFM->setWindowTitle(AddCaption);
+        DictFM->SetEditMode(false);
+        NewID = DictFM->FIBQuery->ExecProc(ProcName + QStringLiteral("Empty")).value(0).toInt();
+
+        bool confirmed = false;
+        try {
+            actRefresh->trigger();
+            if (InitValues)
+                InitValues(nullptr);
+            // The card saves the current row by position: it must be the new one, never another.
+            quill::Dataset *ds = dataset();
+            if (!ds || !ds->isOpen() || !ds->locate(u"ID", NewID))
+                throw quill::DbError(quill::DbError::Kind::Usage,
+                                     QStringLiteral("Новая строка (ID = %1) не найдена в списке").arg(NewID));
+            confirmed = DictFM->Execute();
+        } catch (...) {
+            quill::errors::showError(deleteErrorText());
+        }
+        if (!confirmed)
+            Query->ExecProc(ProcName + QStringLiteral("Del"), {NewID});
+        actRefresh->trigger();
+    } catch (...) {
+        quill::errors::showCurrentException();
+    }
+}
+
+void TGridFrame::actEditExecute()
+{
+    try {
+        quill::Dataset *ds = dataset();
+        if (!ds || !ds->isOpen() || ds->eof())
+            return; // no row: nothing to edit (a card over no row would save a new one)
+        if (!DictFM && CreateDictFM)
+            CreateDictFM();
+        if (!DictFM)
+            return;
+        struct Free
+        {
+            TGridFrame *frame;
+            ~Free() { frame->freeCard(); }
+        } free{this};
+        DictFM->setWindowTitle(EditCaption);
+        DictFM->SetEditMode(true);
+        DictFM->Execute();
+        // Whatever the card left unsaved in the row is dropped: the list shows what is stored.
+        if (ds->state() == quill::Dataset::State::Edit)
+            ds->cancel();
+        actRefresh->trigger();
+    } catch (...) {
+        quill::errors::showCurrentException();
+    }
+}
+
+void TGridFrame::actDelExecute()
+{
+    quill::Dataset *ds = dataset();
+    if (!ds || !ds->isOpen() || ds->eof())
+        return;
+    const QString question = DelCaption.trimmed().isEmpty() ? kDefaultDelQuestion : DelCaption.trimmed();
+    if (!quill::ui::askOkCancel(this, QStringLiteral("Подтверждение"), question))
+        return;
+    try {
+        const QVariant id = ds->value(u"ID");
+        Query->ExecProc(ProcName + QStringLiteral("Del"), {id});
+        actRefresh->trigger();
+    } catch (const quill::DbError &e) {
+        if (e.kind() == quill::DbError::Kind::Engine)
+            quill::errors::showError(refusalText(e));
+        else
+            quill::errors::showError(deleteErrorText());
+    } catch (...) {
+        quill::errors::showError(deleteErrorText());
+    }
+}
+
+void TGridFrame::Test(QObject *)
+{
+    try {
+        if (!DictFM && CreateDictFM)
+            CreateDictFM();
+        if (!DictFM)
+            return;
+        struct Free
+        {
+            TGridFrame *frame;
+            ~Free() { frame->freeCard(); }
+        } free{this};
+        DictFM->setWindowTitle(AddCaption);
+        DictFM->SetEditMode(false);
+        DictFM->AdvGlowButton1->hide();
+        if (DictFM->Execute())
+            actRefresh->trigger();
+    } catch (...) {
+        quill::errors::showCurrentException();
+    }
+}
+
+void TGridFrame::GridViewDblClick()
+{
+    if (actEdit->isEnabled() && actEdit->isVisible())
+        actEditExecute();
+    else if (actDblClick->isEnabled() && actDblClick->isVisible())
+        actDblClick->trigger();
+}
+
+void TGridFrame::ReadColumnCaption()
+{
+    const QHash<QString, QString> stored = quill::ui::settings::readSection(RightsKey());
+    if (stored.isEmpty())
+        return;
+    for (int c = 0; c < Model->columnCount(); ++c) {
+        const auto &column = Model->column(c);
+        const QString value = stored.value(column.spec.name, column.caption);
+        if (value != column.caption)
+            Model->setCaption(c, value);
+    }
+}
+
+void TGridFrame::WriteColumnCaption(QObject *)
+{
+    QHash<QString, QString> values;
+    for (const auto &column : Model->columns())
+        values.insert(column.spec.name, column.caption);
+    quill::ui::settings::writeSection(RightsKey(), values);
+}
+
+TGridFrame::UrlOpener TGridFrame::setUrlOpener(UrlOpener opener)
+{
+    UrlOpener previous = std::move(urlOpener());
+    urlOpener() = std::move(opener);
+    return previous;
+}
+
+void TGridFrame::ExportToFile(const QString &path)
+{
+    using quill::documents::CellFormat;
+    using quill::ui::ColumnKind;
+    Model->fetchAll();
+    quill::documents::Workbook book(path);
+    const QString title = gbGrid->title().trimmed();
+    quill::documents::Sheet &sheet = book.addSheet(title.isEmpty() ? QStringLiteral("Лист1") : title);
+
+    CellFormat head;
+    head.bold = true;
+    head.border = true;
+    head.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+    head.wrap = true;
+    const QList<int> columns = GridView->visibleColumns();
+    for (int i = 0; i < columns.size(); ++i)
+        sheet.writeText(0, i, Model->column(columns[i]).caption, head);
+
+    // Typed cells: money as numbers, dates as dates, check boxes as booleans, lookups as
+    // the text they show.
+    for (int row = 0; row < Model->rowCount(); ++row) {
+        for (int i = 0; i < columns.size(); ++i) {
+            const int c = columns[i];
+            const QVariant raw = Model->rawValue(row, c);
+            const QString shown = Model->index(row, c).data(Qt::DisplayRole).toString();
+            CellFormat cell;
+            cell.border = true;
+            switch (Model->column(c).spec.kind) {
+            case ColumnKind::Currency:
+                cell.numberFormat = QStringLiteral("#,##0.00");
+                sheet.write(row + 1, i, raw.isNull() ? QVariant() : QVariant(raw.toDouble()), cell, shown);
+                break;
+            case ColumnKind::DateTime:
+                cell.numberFormat = QStringLiteral("dd.mm.yyyy hh:mm");
+                sheet.write(row + 1, i, raw, cell, shown);
+                break;
+            case ColumnKind::Check:
+                sheet.write(row + 1, i, raw.toInt() == 1, cell);
+                break;
+            case ColumnKind::Lookup:
+            case ColumnKind::Picker:
+                sheet.write(row + 1, i, shown.isEmpty() ? QVariant() : QVariant(shown), cell);
+                break;
+            case ColumnKind::Plain:
+                sheet.write(row + 1, i, raw, cell, shown);
+                break;
+            }
+        }
+    }
+    sheet.fitColumns();
+    book.save();
+}
+
+void TGridFrame::miExcelExportClick()
+{
+    try {
+        QTemporaryFile file(QDir::temp().filePath(QStringLiteral("~XXXXXX.xlsx")));
+        file.setAutoRemove(false);
+        if (!file.open())
+            throw quill::documents::WorkbookError(
+                QStringLiteral("Не удалось создать временный файл в %1").arg(QDir::tempPath()));
+        const QString path = file.fileName();
+        file.close();
+        ExportToFile(path);
+        const QUrl url = QUrl::fromLocalFile(path);
+        if (urlOpener())
+            urlOpener()(url);
+        else
+            QDesktopServices::openUrl(url);
+    } catch (const quill::documents::WorkbookError &e) {
+        quill::errors::showError(e.message());
+    } catch (...) {
+        quill::errors::showCurrentException();
+    }
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QFrame>
+#include <QHash>
+#include <QToolButton>
+#include <QVariant>
+
+#include <functional>
+
+class QAction;
+class QGroupBox;
+class QMenu;
+class QToolBar;
+class QUrl;
+class TCustomDictFM;
+class TFIBQuery;
+
+namespace quill {
+class Dataset;
+}
+namespace quill::ui {
+class TGridModel;
+class TGridView;
+} // namespace quill::ui
+
+// Kept by every grid frame for its owner: the identifier of the row about to be edited.
+struct TValues
+{
+    qint32 ID = 0;
+};
+
+// A button of the frame's toolbar, 40 × 40: shows its action (icon, caption as hint,
+// enabled, visible). A click runs OnClick when an owner has rebound it, else executes the
+// action.
+class TFrameButton : public QToolButton
+{
+    Q_OBJECT
+public:
+    explicit TFrameButton(QWidget *parent = nullptr);
+    void bindAction(QAction *action);
+    QAction *boundAction() const { return m_action; }
+    std::function<void()> OnClick;
+
+private:
+    QAction *m_action = nullptr;
+};
+
+// The one reusable list component. It shows the dataset it is bound to (setDataset) in a
+// grid whose columns it creates itself from the result columns (the column-name protocol),
+// and offers refresh, add, edit and delete over it through the procedure family ProcName.
+//
+// Actions run through alGridExecute first (registering the frame in the list of protected
+// actions), then their handler; a disabled action does nothing. Rights only ever disable
+// actions. Every handler catches at its own edge and hands errors to the error display.
+// The card of add and edit (DictFM) exists only while that operation runs.
+class TGridFrame : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit TGridFrame(QWidget *AOwner = nullptr);
+    ~TGridFrame() override;
+
+    // Set by the owning window.
+    QString ProcName; // the family stem, "spCust": "Empty" and "Del" are appended
+    TCustomDictFM *DictFM = nullptr;
+    QString EditCaption;
+    QString AddCaption;
+    QString DelCaption; // the delete question; the default one when blank
+    TValues Values;
+    std::function<void(QObject *Sender)> InitValues; // during add, after the refresh
+    qint32 NewID = 0;                                // the Empty procedure's row during an add
+    std::function<void()> CreateDictFM;              // must construct the card into DictFM
+    std::function<void(quill::Dataset &)> FillParameters;
+
+    // Components.
+    QGroupBox *gbGrid = nullptr; // its title is the list's title and the frame's name in the rights list
+    quill::ui::TGridView *GridView = nullptr;
+    quill::ui::TGridModel *Model = nullptr;
+    QToolBar *sToolBar1 = nullptr;
+    TFrameButton *ToolButton1 = nullptr; // refresh
+    TFrameButton *ToolButton2 = nullptr; // add
+    TFrameButton *ToolButton3 = nullptr; // edit
+    TFrameButton *ToolButton4 = nullptr; // delete
+    QAction *actAdd = nullptr;
+    QAction *actEdit = nullptr;
+    QAction *actDel = nullptr;
+    QAction *actRefresh = nullptr;
+    QAction *actDblClick = nullptr;
+    QMenu *pmMain = nullptr;
+    QAction *miExcelExport = nullptr;
+    TFIBQuery *Query = nullptr;
+
+    // DS: the dataset shown (one of the data module's).
+    void setDataset(quill::Dataset *dataset);
+    quill::Dataset *dataset() const;
+
+    // Replaces the handler an action runs after alGridExecute (the four actions have theirs;
+    // actDblClick has none until an owner binds one).
+    void setExecuteHandler(QAction *action, std::function<void()> handler);
+
+    void Test(QObject *Sender = nullptr);
+    void CheckStateAction();
+    QWidget *GetParentForm() const;
+    // Parent form's name, ".", the frame's name: the rights key and the captions' section.
+    QString RightsKey() const;
+    void ReadColumnCaption();
+    void WriteColumnCaption(QObject *Sender = nullptr);
+
+    // Writes the whole grid (every row, the visible columns with their captions) to a new
+    // workbook at path. Throws quill::documents::WorkbookError.
+    void ExportToFile(const QString &path);
+    // Where the export hands the file; QDesktopServices::openUrl unless replaced (tests).
+    using UrlOpener = std::function<bool(const QUrl &)>;
+    static UrlOpener setUrlOpener(UrlOpener opener);
+
+    static constexpr int kFirstRows = 200; // fetched by a refresh; the model fetches the rest
+
+public slots:
+    void actRefreshExecute();
+    void actAddExecute();
+    void actEditExecute();
+    void actDelExecute();
+    void GridViewDblClick();
+    void miExcelExportClick();
+
+protected:
+    void alGridExecute(QAction *action);
+
+private:
+    void execute(QAction *action);
+    void refresh();
+    void freeCard();
+    QAction *makeAction(const char *name, const QString &caption, int iconId);
+
+    QHash<QAction *, std::function<void()>> m_handlers;
+};
