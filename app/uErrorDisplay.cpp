@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include <atomic>
+#include <utility>
 #include <cstdio>
 
 namespace quill::errors {
@@ -19,11 +20,12 @@ Presenter &current()
 }
 
 std::atomic_bool g_terminate{false};
+QString g_title; // the title of the message being shown, when it has one
 
 void defaultPresenter(Severity severity, const QString &text)
 {
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        makeMessageBox(severity, text)->exec();
+        makeMessageBox(severity, text, g_title)->exec();
         return;
     }
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
@@ -31,11 +33,12 @@ void defaultPresenter(Severity severity, const QString &text)
 
 } // namespace
 
-std::unique_ptr<QMessageBox> makeMessageBox(Severity severity, const QString &text)
+std::unique_ptr<QMessageBox> makeMessageBox(Severity severity, const QString &text, const QString &title)
 {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QCoreApplication::applicationName(), shown);
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical,
+                                             title.isEmpty() ? QCoreApplication::applicationName() : title, shown);
     box->setStandardButtons(severity == Severity::Fatal ? QMessageBox::Close : QMessageBox::Ok);
     return box;
 }
@@ -53,6 +56,13 @@ void show(Severity severity, const QString &text)
         current()(severity, text);
     else
         defaultPresenter(severity, text);
+}
+
+void show(Severity severity, const QString &text, const QString &title)
+{
+    const QString previous = std::exchange(g_title, title);
+    show(severity, text);
+    g_title = previous;
 }
 
 void showCurrentException()

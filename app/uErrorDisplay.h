@@ -24,10 +24,13 @@ using Presenter = std::function<void(Severity, const QString &text)>;
 Presenter setPresenter(Presenter presenter);
 
 void show(Severity severity, const QString &text);
+// The same with a title of its own for the message box (the application's name otherwise);
+// presenters see the text only.
+void show(Severity severity, const QString &text, const QString &title);
 
 // The message box the default presenter runs modally: Close for a fatal message, OK
 // otherwise; "\r\n" line breaks of the system's texts shown as line breaks.
-std::unique_ptr<QMessageBox> makeMessageBox(Severity severity, const QString &text);
+std::unique_ptr<QMessageBox> makeMessageBox(Severity severity, const QString &text, const QString &title = {});
 inline void showError(const QString &text) { show(Severity::Error, text); }
 inline void showFatal(const QString &text) { show(Severity::Fatal, text); }
 

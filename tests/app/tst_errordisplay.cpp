@@ -33,6 +33,8 @@ void TestErrorDisplay::messageBox()
                                          "Обратитесь к системному администратору.");
     auto box = quill::errors::makeMessageBox(Severity(severity), e1001);
     QCOMPARE(int(box->standardButtons()), button);
+    QCOMPARE(quill::errors::makeMessageBox(Severity(severity), e1001, QStringLiteral("Ошибка обновления"))->windowTitle(),
+             QStringLiteral("Ошибка обновления"));
     QCOMPARE(box->text().split(u'\n').size(), 3);
     QVERIFY(!box->text().contains(u'\r'));
     box->show();

@@ -306,9 +306,11 @@ void TGridFrame::refresh()
             ds->open(kFirstRows);
             Model->createColumns();
         } catch (const quill::DbError &e) {
-            quill::errors::showError(kRefreshError + e.message());
+            quill::errors::show(quill::errors::Severity::Error, kRefreshError + e.message(),
+                                QStringLiteral("Ошибка обновления"));
         } catch (const std::exception &e) {
-            quill::errors::showError(kRefreshError + QString::fromLocal8Bit(e.what()));
+            quill::errors::show(quill::errors::Severity::Error, kRefreshError + QString::fromLocal8Bit(e.what()),
+                                QStringLiteral("Ошибка обновления"));
         }
     }
     ReadColumnCaption();
