@@ -331,21 +331,24 @@ void TGridFrame::freeCard()
     DictFM = nullptr;
 }
 
+bool TGridFrame::prepareCard(const QString &caption, bool editMode)
+{
+    if (!DictFM && CreateDictFM)
+        CreateDictFM();
+    if (!DictFM)
+        return false;
+    DictFM->setWindowTitle(caption);
+    DictFM->SetEditMode(editMode);
+    return true;
+}
+
 void TGridFrame::actAddExecute()
 {
     try {
-        if (!DictFM && CreateDictFM)
-            CreateDictFM();
-        if (!DictFM)
+        if (!prepareCard(AddCaption, false))
             return;
-        struct Free
-        {
-            TGridFrame *frame;
-            ~Free() { frame->freeCard(); }
-        } free{this};
+        const CardGuard guard{this};
 
-        DictFM->setWindowTitle(AddCaption);
-        DictFM->SetEditMode(false);
         NewID = DictFM->FIBQuery->ExecProc(ProcName + QStringLiteral("Empty")).value(0).toInt();
 
         bool confirmed = false;
@@ -376,17 +379,9 @@ void TGridFrame::actEditExecute()
         quill::Dataset *ds = dataset();
         if (!ds || !ds->isOpen() || ds->eof())
             return; // no row: nothing to edit (a card over no row would save a new one)
-        if (!DictFM && CreateDictFM)
-            CreateDictFM();
-        if (!DictFM)
+        if (!prepareCard(EditCaption, true))
             return;
-        struct Free
-        {
-            TGridFrame *frame;
-            ~Free() { frame->freeCard(); }
-        } free{this};
-        DictFM->setWindowTitle(EditCaption);
-        DictFM->SetEditMode(true);
+        const CardGuard guard{this};
         DictFM->Execute();
         // Whatever the card left unsaved in the row is dropped: the list shows what is stored.
         if (ds->state() == quill::Dataset::State::Edit)
@@ -422,17 +417,9 @@ void TGridFrame::actDelExecute()
 void TGridFrame::Test(QObject *)
 {
     try {
-        if (!DictFM && CreateDictFM)
-            CreateDictFM();
-        if (!DictFM)
+        if (!prepareCard(AddCaption, false))
             return;
-        struct Free
-        {
-            TGridFrame *frame;
-            ~Free() { frame->freeCard(); }
-        } free{this};
-        DictFM->setWindowTitle(AddCaption);
-        DictFM->SetEditMode(false);
+        const CardGuard guard{this};
         DictFM->AdvGlowButton1->hide();
         if (DictFM->Execute())
             actRefresh->trigger();

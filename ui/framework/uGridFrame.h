@@ -130,6 +130,15 @@ private:
     void execute(QAction *action);
     void refresh();
     void freeCard();
+    // Builds the card through CreateDictFM when there is none, titles it and sets its mode;
+    // false when the owner gives no card. Each use is paired with a CardGuard.
+    bool prepareCard(const QString &caption, bool editMode);
+    // Frees the card when the operation ends, however it ends.
+    struct CardGuard
+    {
+        TGridFrame *frame;
+        ~CardGuard() { frame->freeCard(); }
+    };
     QAction *makeAction(const char *name, const QString &caption, int iconId);
 
     QHash<QAction *, std::function<void()>> m_handlers;
