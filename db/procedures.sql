@@ -1680,3 +1680,1273 @@ END^
 
 SET TERM ; ^
 COMMIT;
+
+/* Work orders and their lines: services (ORDSERV), materials (ORDMAT) and the parts the
+   customer brought (ORDPARTS). The ORDERS, ORDSERV and ORDMAT triggers number orders, price
+   the lines, keep SUMORDER and move stock for material lines; these procedures write the
+   values a card edits and list what is stored.
+
+   Period filters (here and in the stock, cash-book and salary lists): F_DATE_UP and
+   F_DATE_TO are whole days; a row passes when its date lies between F_DATE_UP and
+   F_DATE_TO + 1, both ends included, so the whole last day counts. A NULL bound is
+   replaced by the first or last representable moment before the loop, so the condition
+   stays a plain range on the date column and its index is used whatever bounds are given.
+
+   The period drives these selects: the key filters beside it compare the column as an
+   expression (IDCUST + 0), so that the optimizer never trades the date index for a key
+   index, whose statistics (taken when the table was empty) would tell it nothing true.
+
+   Text patterns: a pattern made only of "%" matches every value, so it is dropped before
+   the loop and costs nothing, like a NULL one. */
+SET TERM ^ ;
+
+/* The order list. A row passes when all of these hold (a NULL filter passes everything):
+   DEL (NULL as 0) equals F_DEL (NULL as 0); CREATE_DATE in the period, or NULL, so that an
+   order whose date was cleared is still found; the state equals F_IDOSTATE, or F_IDOSTATE
+   is 7 ("-Активен-") and the state is below 6, or the order has no state; NUM and the
+   vehicle's REG match their patterns with LIKE, with regard to case, or are NULL; the
+   customer, the vehicle's make and its model equal their filters or are NULL. F_IDORDER is
+   accepted and not used. SUMPAY is what the order still owes: SUMORDER - SUMPAY, each NULL
+   counted as 0. */
+CREATE PROCEDURE spOrderOpen (
+  F_IDORDER INTEGER = NULL,
+  F_DATE_UP TIMESTAMP = NULL,
+  F_DATE_TO TIMESTAMP = NULL,
+  F_IDOSTATE INTEGER = NULL,
+  F_NUM VARCHAR(32) = NULL,
+  F_IDCUST INTEGER = NULL,
+  F_REG VARCHAR(32) CHARACTER SET WIN1251 = NULL,
+  F_IDMARK INTEGER = NULL,
+  F_IDMODEL INTEGER = NULL,
+  F_DEL INTEGER = NULL)
+RETURNS (ID INTEGER, NUM VARCHAR(20), CREATE_DATE TIMESTAMP, STATUS_DATE TIMESTAMP,
+  IDSTATUS_LKP_OSTATE_F_STATENAME INTEGER, PSTATUS_LKP_PAYSTATE_F_STATUS INTEGER,
+  SYS_IDCUST INTEGER, DLG_IDCUST VARCHAR(128) CHARACTER SET WIN1251,
+  MOBI_PHONE VARCHAR(128) CHARACTER SET WIN1251, ADDRESS VARCHAR(1024) CHARACTER SET WIN1251,
+  SYS_IDAUTO INTEGER, DLG_FULLNAME VARCHAR(128) CHARACTER SET WIN1251,
+  TYPE_LKP_ATYPE_F_ATYPENAME INTEGER, MODEL_LKP_MODEL_F_MODNAME INTEGER,
+  SYS_MOD_NAME VARCHAR(50), MARK_LKP_MARK_F_MARKNAME INTEGER,
+  REG VARCHAR(20) CHARACTER SET WIN1251, YEAR_LKP_AYEAR_F_AYEARNAME INTEGER,
+  VIN VARCHAR(30) CHARACTER SET WIN1251, DRIVE VARCHAR(32) CHARACTER SET WIN1251,
+  COLNAME VARCHAR(32) CHARACTER SET WIN1251, DISCOUNT FLOAT, RETURNZP INTEGER,
+  GUARANTEE INTEGER, SUMORDER FLOAT, SUMPAY FLOAT, COMMENT VARCHAR(1024))
+AS
+  DECLARE V_DEL INTEGER;
+  DECLARE V_UP TIMESTAMP;
+  DECLARE V_TO TIMESTAMP;
+  DECLARE V_ACTIVE BOOLEAN;
+  DECLARE V_NUM VARCHAR(32);
+  DECLARE V_REG VARCHAR(32) CHARACTER SET WIN1251;
+BEGIN
+  V_DEL = COALESCE(F_DEL, 0);
+  V_UP = COALESCE(F_DATE_UP, CAST('01.01.0001' AS TIMESTAMP));
+  V_TO = COALESCE(F_DATE_TO + 1, CAST('31.12.9999 23:59:59' AS TIMESTAMP));
+  V_ACTIVE = (F_IDOSTATE = 7);
+  V_NUM = IIF(F_NUM STARTING WITH '%' AND CHAR_LENGTH(TRIM(BOTH '%' FROM F_NUM)) = 0,
+    NULL, F_NUM);
+  V_REG = IIF(F_REG STARTING WITH '%' AND CHAR_LENGTH(TRIM(BOTH '%' FROM F_REG)) = 0,
+    NULL, F_REG);
+  FOR SELECT O.ID, O.NUM, O.CREATE_DATE, O.STATUS_DATE, O.IDSTATUS, O.PAYSTATE,
+        O.IDCUST, C.CUSTNAME, C.MOBI_PHONE, C.ADDRESS,
+        O.IDAUTO, A.FULLNAME, A.TYPE, A.MODNAME, M.MODNAME, A.MARK, A.REG, A.AYEAR,
+        A.VIN, A.DRIVE, A.COLNAME, O.DISCOUNT, O.RETURNZP, O.GUARANTEE, O.SUMORDER,
+        COALESCE(O.SUMORDER, 0) - COALESCE(O.SUMPAY, 0), O.COMMENT
+      FROM ORDERS O
+      LEFT JOIN CUST C ON C.ID = O.IDCUST
+      LEFT JOIN AUTO A ON A.ID = O.IDAUTO
+      LEFT JOIN MODEL M ON M.ID = A.MODNAME
+      WHERE (O.CREATE_DATE >= :V_UP AND O.CREATE_DATE <= :V_TO OR O.CREATE_DATE IS NULL)
+        AND COALESCE(O.DEL, 0) = :V_DEL
+        AND (:F_IDOSTATE IS NULL OR O.IDSTATUS IS NULL OR O.IDSTATUS + 0 = :F_IDOSTATE
+             OR (:V_ACTIVE AND O.IDSTATUS + 0 < 6))
+        AND (:V_NUM IS NULL OR O.NUM IS NULL OR O.NUM LIKE :V_NUM)
+        AND (:F_IDCUST IS NULL OR O.IDCUST IS NULL OR O.IDCUST + 0 = :F_IDCUST)
+        AND (:V_REG IS NULL OR A.REG IS NULL OR A.REG LIKE :V_REG)
+        AND (:F_IDMARK IS NULL OR A.MARK IS NULL OR A.MARK = :F_IDMARK)
+        AND (:F_IDMODEL IS NULL OR A.MODNAME IS NULL OR A.MODNAME = :F_IDMODEL)
+      INTO :ID, :NUM, :CREATE_DATE, :STATUS_DATE, :IDSTATUS_LKP_OSTATE_F_STATENAME,
+           :PSTATUS_LKP_PAYSTATE_F_STATUS, :SYS_IDCUST, :DLG_IDCUST, :MOBI_PHONE, :ADDRESS,
+           :SYS_IDAUTO, :DLG_FULLNAME, :TYPE_LKP_ATYPE_F_ATYPENAME,
+           :MODEL_LKP_MODEL_F_MODNAME, :SYS_MOD_NAME, :MARK_LKP_MARK_F_MARKNAME, :REG,
+           :YEAR_LKP_AYEAR_F_AYEARNAME, :VIN, :DRIVE, :COLNAME, :DISCOUNT, :RETURNZP,
+           :GUARANTEE, :SUMORDER, :SUMPAY, :COMMENT
+  DO
+    SUSPEND;
+END^
+
+/* Saves an order from its card; the values come in the order of spOrderOpen's columns.
+   The vehicle is saved through spAutoEdit (without an identifier the vehicle of that plate
+   is reused and takes the card's values) and the customer through spCustEdit2 (without an
+   identifier the customer of that name); a card that names neither a vehicle nor any of its
+   values leaves the order without one instead of creating a blank vehicle, and likewise
+   for the customer. A blank plate or customer name counts as none, so unrelated orders are
+   never joined through an empty key. The pay state, model name, full name, total and owed
+   amount are not written: the triggers keep them. */
+CREATE PROCEDURE spOrderEdit (OLD_ID INTEGER, NUM VARCHAR(20), CREATE_DATE TIMESTAMP,
+  STATUS_DATE TIMESTAMP, IDSTATUS_LKP_OSTATE_F_STATENAME INTEGER,
+  PSTATUS_LKP_PAYSTATE_F_STATUS INTEGER, SYS_IDCUST INTEGER,
+  DLG_IDCUST VARCHAR(128) CHARACTER SET WIN1251, MOBI_PHONE VARCHAR(128) CHARACTER SET WIN1251,
+  ADDRESS VARCHAR(1024) CHARACTER SET WIN1251, SYS_IDAUTO INTEGER,
+  DLG_FULLNAME VARCHAR(128) CHARACTER SET WIN1251, TYPE_LKP_ATYPE_F_ATYPENAME INTEGER,
+  MODEL_LKP_MODEL_F_MODNAME INTEGER, SYS_MOD_NAME VARCHAR(30),
+  MARK_LKP_MARK_F_MARKNAME INTEGER, REG VARCHAR(20) CHARACTER SET WIN1251,
+  YEAR_LKP_AYEAR_F_AYEARNAME INTEGER, VIN VARCHAR(30) CHARACTER SET WIN1251,
+  DRIVE VARCHAR(32) CHARACTER SET WIN1251, COLNAME VARCHAR(32) CHARACTER SET WIN1251,
+  DISCOUNT FLOAT, RETURNZP INTEGER, GUARANTEE INTEGER, SUMORDER FLOAT, SUMPAY FLOAT,
+  COMMENT VARCHAR(1024))
+RETURNS (ID INTEGER)
+AS
+  DECLARE V_AUTO INTEGER;
+  DECLARE V_CUST INTEGER;
+BEGIN
+  REG = NULLIF(REG, '');
+  DLG_IDCUST = NULLIF(DLG_IDCUST, '');
+  IF (COALESCE(SYS_IDAUTO, 0) <> 0 OR TYPE_LKP_ATYPE_F_ATYPENAME IS NOT NULL
+      OR MARK_LKP_MARK_F_MARKNAME IS NOT NULL OR MODEL_LKP_MODEL_F_MODNAME IS NOT NULL
+      OR YEAR_LKP_AYEAR_F_AYEARNAME IS NOT NULL OR REG IS NOT NULL
+      OR NULLIF(VIN, '') IS NOT NULL OR NULLIF(DRIVE, '') IS NOT NULL
+      OR NULLIF(COLNAME, '') IS NOT NULL) THEN
+    EXECUTE PROCEDURE spAutoEdit :SYS_IDAUTO, :TYPE_LKP_ATYPE_F_ATYPENAME,
+        :MARK_LKP_MARK_F_MARKNAME, :MODEL_LKP_MODEL_F_MODNAME, :REG,
+        :YEAR_LKP_AYEAR_F_AYEARNAME, :VIN, :DRIVE, :COLNAME, NULL
+      RETURNING_VALUES :V_AUTO;
+  IF (COALESCE(SYS_IDCUST, 0) <> 0 OR DLG_IDCUST IS NOT NULL
+      OR NULLIF(MOBI_PHONE, '') IS NOT NULL OR NULLIF(ADDRESS, '') IS NOT NULL) THEN
+    EXECUTE PROCEDURE spCustEdit2 :SYS_IDCUST, :DLG_IDCUST, :MOBI_PHONE, :ADDRESS
+      RETURNING_VALUES :V_CUST;
+  UPDATE OR INSERT INTO ORDERS (ID, NUM, CREATE_DATE, STATUS_DATE, IDSTATUS, IDCUST, IDAUTO,
+      DISCOUNT, RETURNZP, GUARANTEE, COMMENT)
+    VALUES (:OLD_ID, :NUM, :CREATE_DATE, :STATUS_DATE, :IDSTATUS_LKP_OSTATE_F_STATENAME,
+      :V_CUST, :V_AUTO, :DISCOUNT, :RETURNZP, :GUARANTEE, :COMMENT)
+    MATCHING (ID)
+    RETURNING ID INTO :ID;
+END^
+
+/* A new order: the ORDERS trigger numbers it "P-" and 80000 + ID and gives it the current
+   date and time, state 1 and pay state 1. */
+CREATE PROCEDURE spOrderEmpty
+RETURNS (ID INTEGER)
+AS
+BEGIN
+  INSERT INTO ORDERS (ID) VALUES (NULL) RETURNING ID INTO :ID;
+END^
+
+/* Refused while any payment (purpose 1, marked deleted or not) names the order. Otherwise
+   the order loses its customer, vehicle and lines (deleting material lines returns their
+   quantities to stock and the total drops to 0); an order in state 1, or one already
+   marked deleted, is then removed, an order in a later state is marked DEL = 1 and stays
+   in the list of deleted orders. An order without a state is left as it is. */
+CREATE PROCEDURE spOrderDel (ID INTEGER)
+AS
+  DECLARE V_STATE INTEGER;
+  DECLARE V_DEL INTEGER;
+BEGIN
+  IF (EXISTS (SELECT 1 FROM PAY WHERE IDOBJECT = :ID AND PURPOSE = 1)) THEN
+    EXCEPTION ORDER_HAS_PAY;
+  SELECT IDSTATUS, DEL FROM ORDERS WHERE ID = :ID INTO :V_STATE, :V_DEL;
+  IF (V_STATE IS NULL AND V_DEL IS DISTINCT FROM 1) THEN
+    EXIT;
+  UPDATE ORDERS SET IDAUTO = NULL, IDCUST = NULL WHERE ID = :ID;
+  DELETE FROM ORDPARTS WHERE IDORDER = :ID;
+  DELETE FROM ORDMAT WHERE IDORDER = :ID;
+  DELETE FROM ORDSERV WHERE IDORDER = :ID;
+  IF (V_STATE = 1 OR V_DEL = 1) THEN
+    DELETE FROM ORDERS WHERE ID = :ID;
+  ELSE
+    UPDATE ORDERS SET DEL = 1 WHERE ID = :ID;
+END^
+
+/* Lines of one order. Every line family lists the lines of AIDORDER together with the
+   blank lines (IDORDER NULL) just made by its Empty procedure, and reports AIDORDER as
+   SYS_IDORDER, so that saving a blank line through its card attaches it to the order on
+   screen.
+
+   Prices and sums are the line's own, as the triggers stored them at its last save, so a
+   list, the documents built from it and the order's SUMORDER always agree, also after a
+   catalogue price has changed: COST is the price the line was charged at, SUMM0 the
+   amount before the line's discount, SUMM the stored line total (that amount less the
+   discount) and OUTNDS the VAT contained in it. */
+
+/* Service lines. HOURS is the service's standard hours; SUMM0 = COST / HOURS (NULL as 1)
+   x OHOURS (NULL as 1). A blank line shows no service, price or hours. */
+CREATE PROCEDURE spOrdServOpen (AIDORDER INTEGER)
+RETURNS (ID INTEGER, SYS_IDORDER INTEGER, IDSERV_LKP_SERV_F_SERVNAME INTEGER, OHOURS FLOAT,
+  HOURS FLOAT, COST FLOAT, SUMM0 FLOAT, NDS FLOAT, OUTNDS FLOAT, DISCOUNT FLOAT, SUMM FLOAT,
+  IDEMPL_LKP_EMPL_F_EMPLNAME INTEGER)
+AS
+  DECLARE V_LINE_SUMM DOUBLE PRECISION;
+BEGIN
+  SYS_IDORDER = AIDORDER;
+  FOR SELECT L.ID, L.IDSERV, L.OHOURS, S.HOURS, IIF(L.IDSERV IS NULL, NULL, L.COST), L.NDS,
+        L.OUTNDS, L.DISCOUNT, L.SUMM, L.IDEMPL
+      FROM ORDSERV L
+      LEFT JOIN SERV S ON S.ID = L.IDSERV
+      WHERE L.IDORDER = :AIDORDER OR L.IDORDER IS NULL
+      INTO :ID, :IDSERV_LKP_SERV_F_SERVNAME, :OHOURS, :HOURS, :COST, :NDS, :OUTNDS,
+           :DISCOUNT, :V_LINE_SUMM, :IDEMPL_LKP_EMPL_F_EMPLNAME
+  DO
+  BEGIN
+    SUMM0 = COALESCE(COST, 0) / COALESCE(HOURS, 1) * COALESCE(OHOURS, 1);
+    SUMM = COALESCE(V_LINE_SUMM, SUMM0 * (1 - COALESCE(DISCOUNT, 0) / 100));
+    SUSPEND;
+  END
+END^
+
+/* Writes the order (SYS_IDORDER), service, hours, discount and master; the ORDSERV trigger
+   prices the line, computes its sum and VAT and the order's total. The other values are
+   taken for their positions only. */
+CREATE PROCEDURE spOrdServEdit (OLD_ID INTEGER, SYS_IDORDER INTEGER,
+  IDSERV_LKP_SERV_F_SERVNAME INTEGER, OHOURS FLOAT, HOURS FLOAT, COST FLOAT, SUMM0 FLOAT,
+  NDS FLOAT, OUTNDS FLOAT, DISCOUNT FLOAT, SUMM FLOAT, IDEMPL_LKP_EMPL_F_EMPLNAME INTEGER)
+RETURNS (ID INTEGER)
+AS
+BEGIN
+  UPDATE OR INSERT INTO ORDSERV (ID, IDORDER, IDSERV, OHOURS, DISCOUNT, IDEMPL)
+    VALUES (:OLD_ID, :SYS_IDORDER, :IDSERV_LKP_SERV_F_SERVNAME, :OHOURS, :DISCOUNT,
+      :IDEMPL_LKP_EMPL_F_EMPLNAME)
+    MATCHING (ID)
+    RETURNING ID INTO :ID;
+END^
+
+/* In-grid editing of the hours and the discount. */
+CREATE PROCEDURE spOrdServValuesEdit (OLD_ID INTEGER, OHOURS FLOAT, DISCOUNT FLOAT)
+RETURNS (ID INTEGER)
+AS
+BEGIN
+  UPDATE OR INSERT INTO ORDSERV (ID, OHOURS, DISCOUNT)
+    VALUES (:OLD_ID, :OHOURS, :DISCOUNT)
+    MATCHING (ID)
+    RETURNING ID INTO :ID;
+END^
+
+/* A blank line: one hour, VAT 20, price and sum 0, no order. */
+CREATE PROCEDURE spOrdServEmpty
+RETURNS (ID INTEGER)
+AS
+BEGIN
+  INSERT INTO ORDSERV (ID) VALUES (NULL) RETURNING ID INTO :ID;
+END^
+
+CREATE PROCEDURE spOrdServDel (ID INTEGER)
+AS
+BEGIN
+  DELETE FROM ORDSERV WHERE ID = :ID;
+END^
+
+/* The order's discount, or its master, on every service line of the order; material lines
+   keep theirs. Each line is priced again by its trigger. */
+CREATE PROCEDURE spOrdServUpdDiscount (IDORDER INTEGER, DISCOUNT FLOAT)
+AS
+BEGIN
+  UPDATE ORDSERV SET DISCOUNT = :DISCOUNT WHERE IDORDER = :IDORDER;
+END^
+
+CREATE PROCEDURE spOrdServUpdEmployee (IDORDER INTEGER, IDEMPL INTEGER)
+AS
+BEGIN
+  UPDATE ORDSERV SET IDEMPL = :IDEMPL WHERE IDORDER = :IDORDER;
+END^
+
+/* Material lines. COST is the line's unit price (the material's catalogue price for a line
+   that has none stored); SUMM0 = COST x OCNT (NULL as 1). */
+CREATE PROCEDURE spOrdMatOpen (AIDORDER INTEGER)
+RETURNS (ID INTEGER, SYS_IDORDER INTEGER, IDMAT_LKP_MAT_F_MATNAME INTEGER, OCNT INTEGER,
+  COST FLOAT, SUMM0 FLOAT, NDS FLOAT, OUTNDS FLOAT, DISCOUNT FLOAT, SUMM FLOAT,
+  IDEMPL_LKP_EMPL_F_EMPLNAME INTEGER)
+AS
+  DECLARE V_LINE_SUMM DOUBLE PRECISION;
+BEGIN
+  SYS_IDORDER = AIDORDER;
+  FOR SELECT L.ID, L.IDMAT, L.OCNT, COALESCE(L.COST, M.COST), L.NDS, L.OUTNDS, L.DISCOUNT,
+        L.SUMM, L.IDEMPL
+      FROM ORDMAT L
+      LEFT JOIN MAT M ON M.ID = L.IDMAT
+      WHERE L.IDORDER = :AIDORDER OR L.IDORDER IS NULL
+      INTO :ID, :IDMAT_LKP_MAT_F_MATNAME, :OCNT, :COST, :NDS, :OUTNDS, :DISCOUNT,
+           :V_LINE_SUMM, :IDEMPL_LKP_EMPL_F_EMPLNAME
+  DO
+  BEGIN
+    SUMM0 = COALESCE(COST, 0) * COALESCE(OCNT, 1);
+    SUMM = COALESCE(V_LINE_SUMM, SUMM0 * (1 - COALESCE(DISCOUNT, 0) / 100));
+    SUSPEND;
+  END
+END^
+
+/* Writes the order, material, quantity, price, sum, discount and employee. With a material
+   the ORDMAT trigger prices the line from the catalogue and its reservation in the order's
+   stock document follows it, moving stock (a shortage refuses the save and nothing is
+   stored); without one the price and sum stay as given. */
+CREATE PROCEDURE spOrdMatEdit (OLD_ID INTEGER, SYS_IDORDER INTEGER,
+  IDMAT_LKP_MAT_F_MATNAME INTEGER, OCNT INTEGER, COST FLOAT, SUMM0 FLOAT, NDS FLOAT,
+  OUTNDS FLOAT, DISCOUNT FLOAT, SUMM FLOAT, IDEMPL_LKP_EMPL_F_EMPLNAME INTEGER)
+RETURNS (ID INTEGER)
+AS
+BEGIN
+  UPDATE OR INSERT INTO ORDMAT (ID, IDORDER, IDMAT, OCNT, COST, SUMM, DISCOUNT, IDEMPL)
+    VALUES (:OLD_ID, :SYS_IDORDER, :IDMAT_LKP_MAT_F_MATNAME, :OCNT, :COST, :SUMM, :DISCOUNT,
+      :IDEMPL_LKP_EMPL_F_EMPLNAME)
+    MATCHING (ID)
+    RETURNING ID INTO :ID;
+END^
+
+/* In-grid editing of the quantity and the discount. */
+CREATE PROCEDURE spOrdMatValuesEdit (OLD_ID INTEGER, IDORDER INTEGER, OCNT INTEGER,
+  DISCOUNT FLOAT)
+RETURNS (ID INTEGER)
+AS
+BEGIN
+  UPDATE OR INSERT INTO ORDMAT (ID, IDORDER, OCNT, DISCOUNT)
+    VALUES (:OLD_ID, :IDORDER, :OCNT, :DISCOUNT)
+    MATCHING (ID)
+    RETURNING ID INTO :ID;
+END^
+
+/* A blank line: quantity 1, VAT 20, no material (so no stock moves), no order. */
+CREATE PROCEDURE spOrdMatEmpty
+RETURNS (ID INTEGER)
+AS
+BEGIN
+  INSERT INTO ORDMAT (ID) VALUES (NULL) RETURNING ID INTO :ID;
+END^
+
+/* The line's reservation goes with it, which returns the quantity to stock. */
+CREATE PROCEDURE spOrdMatDel (ID INTEGER)
+AS
+BEGIN
+  DELETE FROM ORDMAT WHERE ID = :ID;
+END^
+
+/* The customer's own parts, free text. Without an order every line is listed, each once. */
+CREATE PROCEDURE spOrdPartsOpen (AIDORDER INTEGER)
+RETURNS (ID INTEGER, SYS_IDORDER INTEGER, PARTNAME VARCHAR(50), CNT INTEGER,
+  COMMENT VARCHAR(128))
+AS
+BEGIN
+  SYS_IDORDER = AIDORDER;
+  IF (AIDORDER IS NULL) THEN
+    FOR SELECT ID, PARTNAME, CNT, COMMENT FROM ORDPARTS
+        INTO :ID, :PARTNAME, :CNT, :COMMENT
+    DO
+      SUSPEND;
+  ELSE
+    FOR SELECT ID, PARTNAME, CNT, COMMENT FROM ORDPARTS
+        WHERE IDORDER = :AIDORDER OR IDORDER IS NULL
+        INTO :ID, :PARTNAME, :CNT, :COMMENT
+    DO
+      SUSPEND;
+END^
+
+CREATE PROCEDURE spOrdPartsEdit (OLD_ID INTEGER, IDORDER INTEGER, PARTNAME VARCHAR(50),
+  CNT INTEGER, COMMENT VARCHAR(128))
+RETURNS (ID INTEGER)
+AS
+BEGIN
+  UPDATE OR INSERT INTO ORDPARTS (ID, IDORDER, PARTNAME, CNT, COMMENT)
+    VALUES (:OLD_ID, :IDORDER, :PARTNAME, :CNT, :COMMENT)
+    MATCHING (ID)
+    RETURNING ID INTO :ID;
+END^
+
+CREATE PROCEDURE spOrdPartsEmpty
+RETURNS (ID INTEGER)
+AS
+BEGIN
+  INSERT INTO ORDPARTS (ID) VALUES (NULL) RETURNING ID INTO :ID;
+END^
+
+CREATE PROCEDURE spOrdPartsDel (ID INTEGER)
+AS
+BEGIN
+  DELETE FROM ORDPARTS WHERE ID = :ID;
+END^
+
+/* The priced lines of one order for its documents: its service lines that have a service,
+   then its material lines that have a material, each group in the order the lines were
+   added, with the values spOrdServOpen and spOrdMatOpen list for them. A material line
+   shows its quantity as OHOURS and 1 as HOURS. Only the order's own lines are listed (the
+   blank lines of the line lists belong to no order), so the documents add up to its
+   SUMORDER. SERVNAME holds a catalogue name at its full length. */
+CREATE PROCEDURE spOrdMatServOpen (AIDORDER INTEGER)
+RETURNS (ID INTEGER, SYS_IDORDER INTEGER, SERVNAME VARCHAR(64) CHARACTER SET WIN1251,
+  OHOURS FLOAT, HOURS FLOAT, COST FLOAT, SUMM FLOAT, NDS FLOAT, OUTNDS FLOAT, DISCOUNT FLOAT,
+  IDEMPL_LKP_EMPL_F_EMPLNAME INTEGER)
+AS
+  DECLARE V_LINE_SUMM DOUBLE PRECISION;
+BEGIN
+  SYS_IDORDER = AIDORDER;
+  FOR SELECT L.ID, S.SERVNAME, L.OHOURS, S.HOURS, L.COST, L.SUMM, L.NDS, L.OUTNDS,
+        L.DISCOUNT, L.IDEMPL
+      FROM ORDSERV L
+      JOIN SERV S ON S.ID = L.IDSERV
+      WHERE L.IDORDER = :AIDORDER
+      ORDER BY L.ID
+      INTO :ID, :SERVNAME, :OHOURS, :HOURS, :COST, :V_LINE_SUMM, :NDS, :OUTNDS, :DISCOUNT,
+           :IDEMPL_LKP_EMPL_F_EMPLNAME
+  DO
+  BEGIN
+    SUMM = COALESCE(V_LINE_SUMM, COALESCE(COST, 0) / COALESCE(HOURS, 1) * COALESCE(OHOURS, 1)
+      * (1 - COALESCE(DISCOUNT, 0) / 100));
+    SUSPEND;
+  END
+  HOURS = 1;
+  FOR SELECT L.ID, M.MATNAME, L.OCNT, COALESCE(L.COST, M.COST), L.SUMM, L.NDS, L.OUTNDS,
+        L.DISCOUNT, L.IDEMPL
+      FROM ORDMAT L
+      JOIN MAT M ON M.ID = L.IDMAT
+      WHERE L.IDORDER = :AIDORDER
+      ORDER BY L.ID
+      INTO :ID, :SERVNAME, :OHOURS, :COST, :V_LINE_SUMM, :NDS, :OUTNDS, :DISCOUNT,
+           :IDEMPL_LKP_EMPL_F_EMPLNAME
+  DO
+  BEGIN
+    SUMM = COALESCE(V_LINE_SUMM, COALESCE(COST, 0) * COALESCE(OHOURS, 1)
+      * (1 - COALESCE(DISCOUNT, 0) / 100));
+    SUSPEND;
+  END
+END^
+
+/* Order history of one customer, newest first: the customer's orders that have a vehicle,
+   whatever their DEL flag (an order marked deleted has lost its customer). SUMPAY is the
+   amount paid. The history is read-only: its Edit, Empty and Del change nothing. */
+CREATE PROCEDURE spCustOrderOpen (IDCUST INTEGER)
+RETURNS (ID INTEGER, NUM VARCHAR(20), CREATE_DATE TIMESTAMP, STATUS_DATE TIMESTAMP,
+  STATUS_LKP_OSTATE_F_STATENAME INTEGER, PAYSTATUS_LKP_PAYSTATE_F_STATUS INTEGER,
+  IDCUST_LKP_CUST_F_CUSTNAME INTEGER, FULLNAME VARCHAR(128) CHARACTER SET WIN1251,
+  DEL INTEGER, COMMENT VARCHAR(1024), SUMORDER FLOAT, SUMPAY FLOAT)
+AS
+BEGIN
+  FOR SELECT O.ID, O.NUM, O.CREATE_DATE, O.STATUS_DATE, O.IDSTATUS, O.PAYSTATE, O.IDCUST,
+        A.FULLNAME, O.DEL, O.COMMENT, O.SUMORDER, O.SUMPAY
+      FROM ORDERS O
+      JOIN AUTO A ON A.ID = O.IDAUTO
+      WHERE O.IDCUST = :IDCUST
+      ORDER BY O.CREATE_DATE DESC
+      INTO :ID, :NUM, :CREATE_DATE, :STATUS_DATE, :STATUS_LKP_OSTATE_F_STATENAME,
+           :PAYSTATUS_LKP_PAYSTATE_F_STATUS, :IDCUST_LKP_CUST_F_CUSTNAME, :FULLNAME, :DEL,
+           :COMMENT, :SUMORDER, :SUMPAY
+  DO
+    SUSPEND;
+END^
+
+CREATE PROCEDURE spCustOrderEdit (OLD_ID INTEGER, NUM VARCHAR(20), CREATE_DATE TIMESTAMP,
+  STATUS_DATE TIMESTAMP, STATUS_LKP_OSTATE_F_STATENAME INTEGER,
+  PAYSTATUS_LKP_PAYSTATE_F_STATUS INTEGER, IDCUST_LKP_CUST_F_CUSTNAME INTEGER,
+  FULLNAME VARCHAR(128) CHARACTER SET WIN1251, DEL INTEGER, COMMENT VARCHAR(1024),
+  SUMORDER FLOAT, SUMPAY FLOAT)
+RETURNS (ID INTEGER)
+AS
+BEGIN
+END^
+
+CREATE PROCEDURE spCustOrderEmpty
+RETURNS (ID INTEGER)
+AS
+BEGIN
+END^
+
+CREATE PROCEDURE spCustOrderDel (ID INTEGER)
+AS
+BEGIN
+END^
+
+SET TERM ; ^
+COMMIT;
+
+/* The stock journal: documents (STOREMAT: number, date, type, basis, counterparty, amount,
+   paid amount and pay state) and their lines (STORE: material, quantity, prices, DEL mark,
+   and for a work order the order line it reserves). The STORE triggers move each
+   material's stock by every change of a line's effect (+ QUANTITY in a document of type 1,
+   - QUANTITY in any other, nothing while the line has no material or is marked deleted)
+   and refuse a change that would take a stock below 0; a line saved without a document
+   gets one of its own, without a type. Lines are deleted by marking them (DEL = 1);
+   documents are never deleted here. */
+SET TERM ^ ;
+
+/* One row per line with its document. A row passes when all of these hold (a NULL filter
+   passes everything): the line's DEL (NULL as 0) equals F_DEL (NULL as 0); the document's
+   OPER_DATE is in the period, or NULL; the document's type equals F_OTYPE or is NULL; the
+   material's article, code and name match their patterns (Cyrillic-aware, without regard
+   to case) or are NULL; the document's counterparty equals F_IDCUST or is NULL.
+   The documents drive the select (their ID is joined as an expression, so the optimizer
+   cannot start from the lines), which keeps the period on the OPER_DATE index. */
+CREATE PROCEDURE spStoreOpen (
+  F_DATE_UP TIMESTAMP,
+  F_DATE_TO TIMESTAMP,
+  F_OTYPE INTEGER,
+  F_ARTICUL VARCHAR(30) CHARACTER SET WIN1251,
+  F_CODE VARCHAR(30) CHARACTER SET WIN1251,
+  F_NAME VARCHAR(30) CHARACTER SET WIN1251,
+  F_IDCUST INTEGER,
+  F_DEL INTEGER)
+RETURNS (ID INTEGER, SYS_IDSTOREMAT INTEGER, NUM VARCHAR(32),
+  STATUS_LKP_PAYSTATUS_F_STATUS INTEGER, OPER_DATE TIMESTAMP,
+  IDOTYPE_LKP_OTYPE_F_OTYPENAME INTEGER, SUPPORT VARCHAR(1024) CHARACTER SET WIN1251,
+  COMMENT VARCHAR(1024), ARTICUL VARCHAR(64) CHARACTER SET WIN1251,
+  SCODE VARCHAR(64) CHARACTER SET WIN1251, IDMAT_LKP_MAT_F_MATNAME INTEGER, QUANTITY FLOAT,
+  PRICEBUY FLOAT, PRICESELL FLOAT, SUMMBUY FLOAT, SUMMSELL FLOAT,
+  IDCUST_LKP_CUST_F_CUSTNAME INTEGER)
+AS
+  DECLARE V_DEL INTEGER;
+  DECLARE V_UP TIMESTAMP;
+  DECLARE V_TO TIMESTAMP;
+  DECLARE V_ARTICUL VARCHAR(30) CHARACTER SET WIN1251 COLLATE PXW_CYRL;
+  DECLARE V_CODE VARCHAR(30) CHARACTER SET WIN1251 COLLATE PXW_CYRL;
+  DECLARE V_NAME VARCHAR(30) CHARACTER SET WIN1251 COLLATE PXW_CYRL;
+BEGIN
+  V_DEL = COALESCE(F_DEL, 0);
+  V_UP = COALESCE(F_DATE_UP, CAST('01.01.0001' AS TIMESTAMP));
+  V_TO = COALESCE(F_DATE_TO + 1, CAST('31.12.9999 23:59:59' AS TIMESTAMP));
+  V_ARTICUL = UPPER(IIF(F_ARTICUL STARTING WITH '%'
+    AND CHAR_LENGTH(TRIM(BOTH '%' FROM F_ARTICUL)) = 0, NULL, F_ARTICUL));
+  V_CODE = UPPER(IIF(F_CODE STARTING WITH '%'
+    AND CHAR_LENGTH(TRIM(BOTH '%' FROM F_CODE)) = 0, NULL, F_CODE));
+  V_NAME = UPPER(IIF(F_NAME STARTING WITH '%'
+    AND CHAR_LENGTH(TRIM(BOTH '%' FROM F_NAME)) = 0, NULL, F_NAME));
+  FOR SELECT S.ID, H.ID, H.NUM, H.PAYSTATUS, H.OPER_DATE, H.IDOTYPE, H.SUPPORT, H.COMMENT,
+        M.ARTICUL, M.SCODE, S.IDMAT, S.QUANTITY, S.PRICEBUY, S.PRICESELL,
+        S.QUANTITY * S.PRICEBUY, S.QUANTITY * S.PRICESELL, H.IDCUST
+      FROM STOREMAT H
+      JOIN STORE S ON S.IDSTOREMAT = H.ID + 0
+      LEFT JOIN MAT M ON M.ID = S.IDMAT
+      WHERE (H.OPER_DATE >= :V_UP AND H.OPER_DATE <= :V_TO OR H.OPER_DATE IS NULL)
+        AND COALESCE(S.DEL, 0) = :V_DEL
+        AND (:F_OTYPE IS NULL OR H.IDOTYPE IS NULL OR H.IDOTYPE + 0 = :F_OTYPE)
+        AND (:F_IDCUST IS NULL OR H.IDCUST IS NULL OR H.IDCUST + 0 = :F_IDCUST)
+        AND (:V_ARTICUL IS NULL OR M.ARTICUL IS NULL
+             OR UPPER(M.ARTICUL COLLATE PXW_CYRL) LIKE :V_ARTICUL)
+        AND (:V_CODE IS NULL OR M.SCODE IS NULL
+             OR UPPER(M.SCODE COLLATE PXW_CYRL) LIKE :V_CODE)
+        AND (:V_NAME IS NULL OR M.MATNAME IS NULL
+             OR UPPER(M.MATNAME COLLATE PXW_CYRL) LIKE :V_NAME)
+      INTO :ID, :SYS_IDSTOREMAT, :NUM, :STATUS_LKP_PAYSTATUS_F_STATUS, :OPER_DATE,
+           :IDOTYPE_LKP_OTYPE_F_OTYPENAME, :SUPPORT, :COMMENT, :ARTICUL, :SCODE,
+           :IDMAT_LKP_MAT_F_MATNAME, :QUANTITY, :PRICEBUY, :PRICESELL, :SUMMBUY, :SUMMSELL,
+           :IDCUST_LKP_CUST_F_CUSTNAME
+  DO
+    SUSPEND;
+END^
+
+/* Saves a journal row from the document card: first the document (SYS_IDSTOREMAT; a new
+   one when NULL) with its number, date, type, basis, counterparty and comment, then the
+   line (OLD_ID; a new line of that document when NULL) with its document and material.
+   Quantities and prices are entered through spStoreMatEdit; the pay state, the material's
+   article and code and the two products are taken for their positions only. */
+CREATE PROCEDURE spStoreEdit (OLD_ID INTEGER, SYS_IDSTOREMAT INTEGER, NUM VARCHAR(32),
+  STATUS_LKP_PAYSTATUS_F_STATUS INTEGER, OPER_DATE TIMESTAMP,
+  IDOTYPE_LKP_OTYPE_F_OTYPENAME INTEGER, SUPPORT VARCHAR(1024) CHARACTER SET WIN1251,
+  COMMENT VARCHAR(1024), ARTICUL VARCHAR(64) CHARACTER SET WIN1251,
+  SCODE VARCHAR(64) CHARACTER SET WIN1251, IDMAT_LKP_MAT_F_MATNAME INTEGER, QUANTITY FLOAT,
+  PRICEBUY FLOAT, PRICESELL FLOAT, SUMMBUY FLOAT, SUMMSELL FLOAT,
+  IDCUST_LKP_CUST_F_CUSTNAME INTEGER)
+RETURNS (ID INTEGER)
+AS
+  DECLARE V_DOC INTEGER;
+BEGIN
+  UPDATE OR INSERT INTO STOREMAT (ID, NUM, OPER_DATE, IDOTYPE, SUPPORT, IDCUST, COMMENT)
+    VALUES (:SYS_IDSTOREMAT, :NUM, :OPER_DATE, :IDOTYPE_LKP_OTYPE_F_OTYPENAME, :SUPPORT,
+      :IDCUST_LKP_CUST_F_CUSTNAME, :COMMENT)
+    MATCHING (ID)
+    RETURNING ID INTO :V_DOC;
+  UPDATE OR INSERT INTO STORE (ID, IDSTOREMAT, IDMAT)
+    VALUES (:OLD_ID, :V_DOC, :IDMAT_LKP_MAT_F_MATNAME)
+    MATCHING (ID)
+    RETURNING ID INTO :ID;
+END^
+
+/* A new journal entry: a blank line, which gets a new document of its own. */
+CREATE PROCEDURE spStoreEmpty
+RETURNS (ID INTEGER)
+AS
+BEGIN
+  INSERT INTO STORE (ID) VALUES (NULL) RETURNING ID INTO :ID;
+END^
+
+/* Marks the line deleted; its effect on stock is taken back. */
+CREATE PROCEDURE spStoreDel (ID INTEGER)
+AS
+BEGIN
+  UPDATE STORE SET DEL = 1 WHERE ID = :ID;
+END^
+
+/* Removes the document's lines that have no material (they never moved stock). */
+CREATE PROCEDURE spStoreEmptyDel (IDSTOREMAT INTEGER)
+RETURNS (ID INTEGER)
+AS
+BEGIN
+  DELETE FROM STORE WHERE IDSTOREMAT = :IDSTOREMAT AND (IDMAT IS NULL OR IDMAT = 0);
+END^
+
+CREATE PROCEDURE spStoreValuesEdit (OLD_ID INTEGER, QUANTITY FLOAT, PRICEBUY FLOAT,
+  PRICESELL FLOAT)
+RETURNS (ID INTEGER)
+AS
+BEGIN
+  UPDATE OR INSERT INTO STORE (ID, QUANTITY, PRICEBUY, PRICESELL)
+    VALUES (:OLD_ID, :QUANTITY, :PRICEBUY, :PRICESELL)
+    MATCHING (ID)
+    RETURNING ID INTO :ID;
+END^
+
+/* The lines of the document that holds the line IDSTORE: those not marked deleted that
+   have a material. */
+CREATE PROCEDURE spStoreMatOpen (IDSTORE INTEGER)
+RETURNS (ID INTEGER, NUM VARCHAR(32), STATUS_LKP_PAYSTATUS_F_STATUS INTEGER,
+  MATNAME VARCHAR(64) CHARACTER SET WIN1251, SYS_IDMAT INTEGER,
+  ARTICUL VARCHAR(64) CHARACTER SET WIN1251, SCODE VARCHAR(64) CHARACTER SET WIN1251,
+  QUANTITY FLOAT, PRICEBUY FLOAT, PRICESELL FLOAT, SUMMBUY FLOAT, SUMMSELL FLOAT)
+AS
+  DECLARE V_DOC INTEGER;
+BEGIN
+  SELECT IDSTOREMAT FROM STORE WHERE ID = :IDSTORE INTO :V_DOC;
+  FOR SELECT S.ID, H.NUM, H.PAYSTATUS, M.MATNAME, S.IDMAT, M.ARTICUL, M.SCODE, S.QUANTITY,
+        S.PRICEBUY, S.PRICESELL, S.QUANTITY * S.PRICEBUY, S.QUANTITY * S.PRICESELL
+      FROM STORE S
+      JOIN STOREMAT H ON H.ID = S.IDSTOREMAT
+      JOIN MAT M ON M.ID = S.IDMAT
+      WHERE S.IDSTOREMAT = :V_DOC AND S.DEL IS DISTINCT FROM 1
+      INTO :ID, :NUM, :STATUS_LKP_PAYSTATUS_F_STATUS, :MATNAME, :SYS_IDMAT, :ARTICUL,
+           :SCODE, :QUANTITY, :PRICEBUY, :PRICESELL, :SUMMBUY, :SUMMSELL
+  DO
+    SUSPEND;
+END^
+
+/* Enters a line's material, quantity and prices: this is where stock moves and where a
+   shortage is refused (the line keeps its previous values). The document's number and pay
+   state, the material's name, article and code and the two products are taken for their
+   positions only. */
+CREATE PROCEDURE spStoreMatEdit (OLD_ID INTEGER, NUM VARCHAR(32),
+  STATUS_LKP_PAYSTATUS_F_STATUS INTEGER, MATNAME VARCHAR(64) CHARACTER SET WIN1251,
+  SYS_IDMAT INTEGER, ARTICUL VARCHAR(64) CHARACTER SET WIN1251,
+  SCODE VARCHAR(64) CHARACTER SET WIN1251, QUANTITY FLOAT, PRICEBUY FLOAT, PRICESELL FLOAT,
+  SUMMBUY FLOAT, SUMMSELL FLOAT)
+RETURNS (ID INTEGER)
+AS
+BEGIN
+  UPDATE OR INSERT INTO STORE (ID, IDMAT, QUANTITY, PRICEBUY, PRICESELL)
+    VALUES (:OLD_ID, :SYS_IDMAT, :QUANTITY, :PRICEBUY, :PRICESELL)
+    MATCHING (ID)
+    RETURNING ID INTO :ID;
+END^
+
+/* A new document (not a line) with only its number, date and pay state. */
+CREATE PROCEDURE spStoreMatEmpty
+RETURNS (ID INTEGER)
+AS
+BEGIN
+  INSERT INTO STOREMAT (ID) VALUES (NULL) RETURNING ID INTO :ID;
+END^
+
+CREATE PROCEDURE spStoreMatDel (ID INTEGER)
+AS
+BEGIN
+  UPDATE STORE SET DEL = 1 WHERE ID = :ID;
+END^
+
+SET TERM ; ^
+COMMIT;
+
+/* The cash book: payments (PAY) with a direction (payment type: 1 income, 2 expense), a
+   purpose (1 pays a work order, 2 a stock document), an optional customer and paid object,
+   an amount and a payment form (NAL). The PAY triggers date every save, number a new
+   payment "PAY-" and 10000 + ID, fill OBJTEXT with the object's number and keep the
+   object's SUMPAY (payments marked deleted not counted) and so its pay state. Payments are
+   deleted by marking them (DEL = 1). */
+SET TERM ^ ;
+
+/* Payment types; one any payment uses (marked deleted or not) is not deleted. */
+CREATE PROCEDURE spPTypeOpen
+RETURNS (ID INTEGER, PAYNAME VARCHAR(64))
+AS
+BEGIN
+  FOR SELECT ID, PAYNAME FROM PAYTYPE
+      INTO :ID, :PAYNAME
+  DO
+    SUSPEND;
+END^
+
+CREATE PROCEDURE spPTypeEdit (OLD_ID INTEGER, PAYNAME VARCHAR(64))
+RETURNS (ID INTEGER)
+AS
+BEGIN
+  UPDATE OR INSERT INTO PAYTYPE (ID, PAYNAME)
+    VALUES (:OLD_ID, :PAYNAME)
+    MATCHING (ID)
+    RETURNING ID INTO :ID;
+END^
+
+CREATE PROCEDURE spPTypeEmpty
+RETURNS (ID INTEGER)
+AS
+BEGIN
+  INSERT INTO PAYTYPE (ID) VALUES (NULL) RETURNING ID INTO :ID;
+END^
+
+CREATE PROCEDURE spPTypeDel (ID INTEGER)
+AS
+BEGIN
+  IF (EXISTS (SELECT 1 FROM PAY WHERE PTYPE = :ID)) THEN
+    EXCEPTION PTYPE_HAS_PAY;
+  DELETE FROM PAYTYPE WHERE ID = :ID;
+END^
+
+/* Purposes of one direction (its PAYTYPE_LKP_PAYTYPE_F_PAYNAME), or every purpose when
+   IDPAYTYPE is NULL. Edit writes the name only, so a purpose made here has no direction and
+   is listed by the unfiltered call alone. One any payment uses is not deleted. */
+CREATE PROCEDURE spPurposeOpen (IDPAYTYPE INTEGER = NULL)
+RETURNS (ID INTEGER, PURPOSE VARCHAR(64))
+AS
+BEGIN
+  IF (IDPAYTYPE IS NULL) THEN
+    FOR SELECT P.ID, P.PURPOSE FROM PURPOSE P
+        INTO :ID, :PURPOSE
+    DO
+      SUSPEND;
+  ELSE
+    FOR SELECT P.ID, P.PURPOSE FROM PURPOSE P
+        WHERE P.PAYTYPE_LKP_PAYTYPE_F_PAYNAME = :IDPAYTYPE
+        INTO :ID, :PURPOSE
+    DO
+      SUSPEND;
+END^
+
+CREATE PROCEDURE spPurposeEdit (OLD_ID INTEGER, PURPOSE VARCHAR(64))
+RETURNS (ID INTEGER)
+AS
+BEGIN
+  UPDATE OR INSERT INTO PURPOSE (ID, PURPOSE)
+    VALUES (:OLD_ID, :PURPOSE)
+    MATCHING (ID)
+    RETURNING ID INTO :ID;
+END^
+
+CREATE PROCEDURE spPurposeEmpty
+RETURNS (ID INTEGER)
+AS
+BEGIN
+  INSERT INTO PURPOSE (ID) VALUES (NULL) RETURNING ID INTO :ID;
+END^
+
+CREATE PROCEDURE spPurposeDel (ID INTEGER)
+AS
+BEGIN
+  IF (EXISTS (SELECT 1 FROM PAY WHERE PURPOSE = :ID)) THEN
+    EXCEPTION PURPOSE_HAS_PAY;
+  DELETE FROM PURPOSE WHERE ID = :ID;
+END^
+
+/* The payment list. A row passes when all of these hold (a NULL filter passes
+   everything): DEL (NULL as 0) equals F_DEL (NULL as 0); PAYDATE is in the period, or
+   NULL; PAYNUM and the customer's name match their patterns (Cyrillic-aware, without
+   regard to case) or are NULL, a payment without a customer included; the type, purpose
+   and payment form equal their filters or are NULL. F_OBJ and F_SUMM are accepted and not
+   used. NAME_LKP_NAL_F_NAME is the payment form's ID as text. */
+CREATE PROCEDURE spPayOpen (
+  F_DATE_UP TIMESTAMP,
+  F_DATE_TO TIMESTAMP,
+  F_PAYNUM VARCHAR(32) CHARACTER SET WIN1251,
+  F_PTYPE INTEGER,
+  F_PURPOSE INTEGER,
+  F_CUST VARCHAR(50) CHARACTER SET WIN1251,
+  F_OBJ VARCHAR(50),
+  F_SUMM FLOAT,
+  F_NAL INTEGER,
+  F_DEL INTEGER)
+RETURNS (ID INTEGER, PAYNUM VARCHAR(32) CHARACTER SET WIN1251, PAY_DATE TIMESTAMP,
+  PTYPE_LKP_PAYTYPE_F_PAYNAME INTEGER, PURPOSE_LKP_PURPOSE_F_PURPOSE INTEGER,
+  IDCUST_LKP_CUST_F_CUSTNAME INTEGER, IDOBJ_LKP_OBJECT_F_OBJNAME INTEGER,
+  OBJTEXT VARCHAR(100), SUMM FLOAT, NAME_LKP_NAL_F_NAME VARCHAR(32), COMMENT VARCHAR(1024))
+AS
+  DECLARE V_DEL INTEGER;
+  DECLARE V_UP TIMESTAMP;
+  DECLARE V_TO TIMESTAMP;
+  DECLARE V_PAYNUM VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL;
+  DECLARE V_CUST VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL;
+BEGIN
+  V_DEL = COALESCE(F_DEL, 0);
+  V_UP = COALESCE(F_DATE_UP, CAST('01.01.0001' AS TIMESTAMP));
+  V_TO = COALESCE(F_DATE_TO + 1, CAST('31.12.9999 23:59:59' AS TIMESTAMP));
+  V_PAYNUM = UPPER(IIF(F_PAYNUM STARTING WITH '%'
+    AND CHAR_LENGTH(TRIM(BOTH '%' FROM F_PAYNUM)) = 0, NULL, F_PAYNUM));
+  V_CUST = UPPER(IIF(F_CUST STARTING WITH '%'
+    AND CHAR_LENGTH(TRIM(BOTH '%' FROM F_CUST)) = 0, NULL, F_CUST));
+  FOR SELECT P.ID, P.PAYNUM, P.PAYDATE, P.PTYPE, P.PURPOSE, P.IDCUST, P.IDOBJECT,
+        P.OBJTEXT, P.SUMM, P.NAL, P.COMMENT
+      FROM PAY P
+      LEFT JOIN CUST C ON C.ID = P.IDCUST
+      WHERE (P.PAYDATE >= :V_UP AND P.PAYDATE <= :V_TO OR P.PAYDATE IS NULL)
+        AND COALESCE(P.DEL, 0) = :V_DEL
+        AND (:V_PAYNUM IS NULL OR P.PAYNUM IS NULL
+             OR UPPER(P.PAYNUM COLLATE PXW_CYRL) LIKE :V_PAYNUM)
+        AND (:F_PTYPE IS NULL OR P.PTYPE IS NULL OR P.PTYPE + 0 = :F_PTYPE)
+        AND (:F_PURPOSE IS NULL OR P.PURPOSE IS NULL OR P.PURPOSE + 0 = :F_PURPOSE)
+        AND (:V_CUST IS NULL OR C.CUSTNAME IS NULL
+             OR UPPER(C.CUSTNAME COLLATE PXW_CYRL) LIKE :V_CUST)
+        AND (:F_NAL IS NULL OR P.NAL IS NULL OR P.NAL = :F_NAL)
+      INTO :ID, :PAYNUM, :PAY_DATE, :PTYPE_LKP_PAYTYPE_F_PAYNAME,
+           :PURPOSE_LKP_PURPOSE_F_PURPOSE, :IDCUST_LKP_CUST_F_CUSTNAME,
+           :IDOBJ_LKP_OBJECT_F_OBJNAME, :OBJTEXT, :SUMM, :NAME_LKP_NAL_F_NAME, :COMMENT
+  DO
+    SUSPEND;
+END^
+
+/* Saves a payment from its card, by position. PAY_DATE and OBJTEXT are taken for their
+   positions only: the PAY triggers set the date to the time of the save and the object's
+   number. */
+CREATE PROCEDURE spPayEdit (OLD_ID INTEGER, PAYNUM VARCHAR(32) CHARACTER SET WIN1251,
+  PAY_DATE TIMESTAMP, PTYPE_LKP_PAYTYPE_F_PAYNAME INTEGER,
+  PURPOSE_LKP_PURPOSE_F_PURPOSE INTEGER, IDCUST_LKP_CUST_F_CUSTNAME INTEGER,
+  IDOBJ_LKP_OBJECT_F_OBJNAME INTEGER, OBJTEXT VARCHAR(100), SUMM FLOAT, NAL INTEGER,
+  COMMENT VARCHAR(1024))
+RETURNS (ID INTEGER)
+AS
+BEGIN
+  UPDATE OR INSERT INTO PAY (ID, PAYNUM, PAYDATE, PTYPE, PURPOSE, IDOBJECT, IDCUST, SUMM,
+      NAL, COMMENT)
+    VALUES (:OLD_ID, :PAYNUM, :PAY_DATE, :PTYPE_LKP_PAYTYPE_F_PAYNAME,
+      :PURPOSE_LKP_PURPOSE_F_PURPOSE, :IDOBJ_LKP_OBJECT_F_OBJNAME,
+      :IDCUST_LKP_CUST_F_CUSTNAME, :SUMM, :NAL, :COMMENT)
+    MATCHING (ID)
+    RETURNING ID INTO :ID;
+END^
+
+CREATE PROCEDURE spPayEmpty
+RETURNS (ID INTEGER)
+AS
+BEGIN
+  INSERT INTO PAY (ID) VALUES (NULL) RETURNING ID INTO :ID;
+END^
+
+/* Marks the payment deleted; the paid object's SUMPAY and pay state follow. */
+CREATE PROCEDURE spPayDel (ID INTEGER)
+AS
+BEGIN
+  UPDATE PAY SET DEL = 1 WHERE ID = :ID;
+END^
+
+/* The objects a payment of kind AIDPAYTYPE may pay: kind 1 the work orders, kind 2 the
+   stock documents of type 2, any other kind nothing. With AOBJ the object AOBJ alone (of
+   that kind), however much is paid on it; without it the objects open for payment (pay
+   state other than 3, a NULL state not counting as open), of the customer AIDCUST when
+   given. A work order's own stock document is not offered: its materials are part of the
+   order's total and are paid with the order. PAYDIFF is what the object still owes: its
+   amount less what is paid, each NULL counted as 0, so the payment card offers the sum that
+   is due. Orders marked deleted are not left out. The open objects are found through the
+   pay-state index (state below or above 3). */
+CREATE PROCEDURE spObjectOpen (AIDPAYTYPE INTEGER, AIDCUST INTEGER = NULL,
+  AOBJ INTEGER = NULL)
+RETURNS (ID INTEGER, OBJNAME VARCHAR(128), IDCUST INTEGER, PAYDIFF FLOAT)
+AS
+BEGIN
+  IF (AIDPAYTYPE = 1) THEN
+  BEGIN
+    IF (AOBJ IS NOT NULL) THEN
+      FOR SELECT O.ID, O.NUM, O.IDCUST, COALESCE(O.SUMORDER, 0) - COALESCE(O.SUMPAY, 0)
+          FROM ORDERS O
+          WHERE O.ID = :AOBJ
+          INTO :ID, :OBJNAME, :IDCUST, :PAYDIFF
+      DO
+        SUSPEND;
+    ELSE
+      FOR SELECT O.ID, O.NUM, O.IDCUST, COALESCE(O.SUMORDER, 0) - COALESCE(O.SUMPAY, 0)
+          FROM ORDERS O
+          WHERE (O.PAYSTATE < 3 OR O.PAYSTATE > 3)
+            AND (:AIDCUST IS NULL OR O.IDCUST + 0 = :AIDCUST)
+          INTO :ID, :OBJNAME, :IDCUST, :PAYDIFF
+      DO
+        SUSPEND;
+  END
+  ELSE IF (AIDPAYTYPE = 2) THEN
+  BEGIN
+    IF (AOBJ IS NOT NULL) THEN
+      FOR SELECT H.ID, H.NUM, H.IDCUST, COALESCE(H.SUMSTORE, 0) - COALESCE(H.SUMPAY, 0)
+          FROM STOREMAT H
+          WHERE H.ID = :AOBJ AND H.IDOTYPE = 2
+          INTO :ID, :OBJNAME, :IDCUST, :PAYDIFF
+      DO
+        SUSPEND;
+    ELSE
+      FOR SELECT H.ID, H.NUM, H.IDCUST, COALESCE(H.SUMSTORE, 0) - COALESCE(H.SUMPAY, 0)
+          FROM STOREMAT H
+          WHERE (H.PAYSTATUS < 3 OR H.PAYSTATUS > 3) AND H.IDORDER IS NULL
+            AND H.IDOTYPE + 0 = 2 AND (:AIDCUST IS NULL OR H.IDCUST + 0 = :AIDCUST)
+          INTO :ID, :OBJNAME, :IDCUST, :PAYDIFF
+      DO
+        SUSPEND;
+  END
+END^
+
+/* The customers of the objects spObjectOpen offers, each once, objects without a customer
+   left out. Kind 1: with IDOBJ the customer of order IDOBJ; without it the customers of
+   orders open for payment and, so that the customer chosen on the card stays in the list,
+   IDCUST when one of its orders names it. Kind 2: with IDOBJ the counterparty of document
+   IDOBJ; without it the counterparties of documents open for payment, of any type, a work
+   order's own document excepted (as in spObjectOpen). Any other kind: nothing. */
+CREATE PROCEDURE spClientsOpen (IDPAYTYPE INTEGER, IDCUST INTEGER = NULL, IDOBJ INTEGER = NULL)
+RETURNS (ID INTEGER, CUSTNAME VARCHAR(128) CHARACTER SET WIN1251)
+AS
+BEGIN
+  IF (IDPAYTYPE = 1) THEN
+  BEGIN
+    IF (IDOBJ IS NOT NULL) THEN
+      FOR SELECT C.ID, C.CUSTNAME
+          FROM ORDERS O
+          JOIN CUST C ON C.ID = O.IDCUST
+          WHERE O.ID = :IDOBJ
+          INTO :ID, :CUSTNAME
+      DO
+        SUSPEND;
+    ELSE
+      FOR SELECT DISTINCT C.ID, C.CUSTNAME
+          FROM ORDERS O
+          JOIN CUST C ON C.ID = O.IDCUST + 0
+          WHERE O.PAYSTATE < 3 OR O.PAYSTATE > 3 OR O.IDCUST = :IDCUST
+          INTO :ID, :CUSTNAME
+      DO
+        SUSPEND;
+  END
+  ELSE IF (IDPAYTYPE = 2) THEN
+  BEGIN
+    IF (IDOBJ IS NOT NULL) THEN
+      FOR SELECT C.ID, C.CUSTNAME
+          FROM STOREMAT H
+          JOIN CUST C ON C.ID = H.IDCUST
+          WHERE H.ID = :IDOBJ
+          INTO :ID, :CUSTNAME
+      DO
+        SUSPEND;
+    ELSE
+      FOR SELECT DISTINCT C.ID, C.CUSTNAME
+          FROM STOREMAT H
+          JOIN CUST C ON C.ID = H.IDCUST + 0
+          WHERE (H.PAYSTATUS < 3 OR H.PAYSTATUS > 3) AND H.IDORDER IS NULL
+          INTO :ID, :CUSTNAME
+      DO
+        SUSPEND;
+  END
+END^
+
+/* The object and customer lists are computed: their Edit, Empty and Del change nothing
+   and return no ID. */
+CREATE PROCEDURE spObjectEdit (OLD_ID INTEGER, OBJNAME VARCHAR(128))
+RETURNS (ID INTEGER)
+AS
+BEGIN
+END^
+
+CREATE PROCEDURE spObjectEmpty
+RETURNS (ID INTEGER)
+AS
+BEGIN
+END^
+
+CREATE PROCEDURE spObjectDel (ID INTEGER)
+AS
+BEGIN
+END^
+
+CREATE PROCEDURE spClientsEdit (OLD_ID INTEGER, OBJNAME VARCHAR(128))
+RETURNS (ID INTEGER)
+AS
+BEGIN
+END^
+
+CREATE PROCEDURE spClientsEmpty
+RETURNS (ID INTEGER)
+AS
+BEGIN
+END^
+
+CREATE PROCEDURE spClientsDel (ID INTEGER)
+AS
+BEGIN
+END^
+
+/* Payment history of one customer, newest first, payments marked deleted included (DEL
+   tells them). Read-only: its Edit, Empty and Del change nothing. */
+CREATE PROCEDURE spCustPayOpen (IDCUST INTEGER)
+RETURNS (ID INTEGER, DEL INTEGER, PAYNUM VARCHAR(32) CHARACTER SET WIN1251,
+  PAYDATE TIMESTAMP, PTYPE_LKP_PAYTYPE_F_PAYNAME INTEGER,
+  PURPOSE_LKP_PURPOSE_F_PURPOSE INTEGER, IDOBJ_LKP_OBJECT_F_OBJNAME INTEGER,
+  OBJTEXT VARCHAR(100), SUMM FLOAT, NAME_LKP_NAL_F_NAME VARCHAR(32), COMMENT VARCHAR(1024))
+AS
+BEGIN
+  FOR SELECT P.ID, P.DEL, P.PAYNUM, P.PAYDATE, P.PTYPE, P.PURPOSE, P.IDOBJECT, P.OBJTEXT,
+        P.SUMM, P.NAL, P.COMMENT
+      FROM PAY P
+      WHERE P.IDCUST = :IDCUST
+      ORDER BY P.PAYDATE DESC
+      INTO :ID, :DEL, :PAYNUM, :PAYDATE, :PTYPE_LKP_PAYTYPE_F_PAYNAME,
+           :PURPOSE_LKP_PURPOSE_F_PURPOSE, :IDOBJ_LKP_OBJECT_F_OBJNAME, :OBJTEXT, :SUMM,
+           :NAME_LKP_NAL_F_NAME, :COMMENT
+  DO
+    SUSPEND;
+END^
+
+CREATE PROCEDURE spCustPayEdit (OLD_ID INTEGER, DEL INTEGER,
+  PAYNUM VARCHAR(32) CHARACTER SET WIN1251, PAYDATE TIMESTAMP,
+  PTYPE_LKP_PAYTYPE_F_PAYNAME INTEGER, PURPOSE_LKP_PURPOSE_F_PURPOSE INTEGER,
+  IDOBJ_LKP_OBJECT_F_OBJNAME INTEGER, OBJTEXT VARCHAR(100), SUMM FLOAT,
+  NAME_LKP_NAL_F_NAME INTEGER, COMMENT VARCHAR(1024))
+RETURNS (ID INTEGER)
+AS
+BEGIN
+END^
+
+CREATE PROCEDURE spCustPayEmpty
+RETURNS (ID INTEGER)
+AS
+BEGIN
+END^
+
+CREATE PROCEDURE spCustPayDel (ID INTEGER)
+AS
+BEGIN
+END^
+
+SET TERM ; ^
+COMMIT;
+
+/* Salaries. An order line earns its employee SUMM x PERCMAT / 100 (material line) or
+   SUMM x PERCSERV / 100 (service line), with the employee's current percentages; only the
+   lines of orders in state 6 ("Закрыт") count, each in the period that holds its order's
+   STATUS_DATE. What an employee is owed for a period is what the employee earned in it
+   less the salary paid in it (SALARY rows by PAY_DATE); nothing is carried over. */
+SET TERM ^ ;
+
+/* Salary payments. A row passes when PAY_DATE is in the period, or NULL, and the
+   employee's name matches F_EMPLNANE (Cyrillic-aware, without regard to case) or is NULL,
+   a payment without an employee included. */
+CREATE PROCEDURE spSalaryOpen (F_DATE_UP TIMESTAMP, F_DATE_TO TIMESTAMP,
+  F_EMPLNANE VARCHAR(30) CHARACTER SET WIN1251)
+RETURNS (ID INTEGER, PAYNUM VARCHAR(32) CHARACTER SET CYRL, PAY_DATE TIMESTAMP,
+  IDEMPL_LKP_EMPL_F_EMPLNAME INTEGER, SUMM FLOAT, COMMENT VARCHAR(255) CHARACTER SET WIN1251)
+AS
+  DECLARE V_UP TIMESTAMP;
+  DECLARE V_TO TIMESTAMP;
+  DECLARE V_NAME VARCHAR(30) CHARACTER SET WIN1251 COLLATE PXW_CYRL;
+BEGIN
+  V_UP = COALESCE(F_DATE_UP, CAST('01.01.0001' AS TIMESTAMP));
+  V_TO = COALESCE(F_DATE_TO + 1, CAST('31.12.9999 23:59:59' AS TIMESTAMP));
+  V_NAME = UPPER(IIF(F_EMPLNANE STARTING WITH '%'
+    AND CHAR_LENGTH(TRIM(BOTH '%' FROM F_EMPLNANE)) = 0, NULL, F_EMPLNANE));
+  FOR SELECT S.ID, S.PAYNUM, S.PAY_DATE, S.IDEMPL, S.SUMM, S.COMMENT
+      FROM SALARY S
+      LEFT JOIN EMPLS E ON E.ID = S.IDEMPL
+      WHERE (S.PAY_DATE >= :V_UP AND S.PAY_DATE <= :V_TO OR S.PAY_DATE IS NULL)
+        AND (:V_NAME IS NULL OR E.EMPLNAME IS NULL
+             OR UPPER(E.EMPLNAME COLLATE PXW_CYRL) LIKE :V_NAME)
+      INTO :ID, :PAYNUM, :PAY_DATE, :IDEMPL_LKP_EMPL_F_EMPLNAME, :SUMM, :COMMENT
+  DO
+    SUSPEND;
+END^
+
+/* The SALARY trigger dates a new payment and numbers it "SAL-" and 20000 + ID; a date
+   written here afterwards stays. */
+CREATE PROCEDURE spSalaryEdit (OLD_ID INTEGER, PAYNUM VARCHAR(32) CHARACTER SET CYRL,
+  PAY_DATE TIMESTAMP, IDEMPL_LKP_EMPL_F_EMPLNAME INTEGER, SUMM FLOAT,
+  COMMENT VARCHAR(255) CHARACTER SET WIN1251)
+RETURNS (ID INTEGER)
+AS
+BEGIN
+  UPDATE OR INSERT INTO SALARY (ID, PAYNUM, PAY_DATE, IDEMPL, SUMM, COMMENT)
+    VALUES (:OLD_ID, :PAYNUM, :PAY_DATE, :IDEMPL_LKP_EMPL_F_EMPLNAME, :SUMM, :COMMENT)
+    MATCHING (ID)
+    RETURNING ID INTO :ID;
+END^
+
+CREATE PROCEDURE spSalaryEmpty
+RETURNS (ID INTEGER)
+AS
+BEGIN
+  INSERT INTO SALARY (ID) VALUES (NULL) RETURNING ID INTO :ID;
+END^
+
+CREATE PROCEDURE spSalaryDel (ID INTEGER)
+AS
+BEGIN
+  DELETE FROM SALARY WHERE ID = :ID;
+END^
+
+/* One row per counted order line: its employee, its earning as SUMM (NULL when the line
+   total or the percentage is NULL) and "MAT" or "SERV" as COMMENT; PAY_DATE is F_DATE_TO.
+   A line counts when its employee exists and its order is in state 6 with a STATUS_DATE in
+   the period (an order without one does not count). The orders drive the select (their ID
+   is joined as an expression), so the period stays on the STATUS_DATE index. */
+CREATE PROCEDURE spOrdersDetail (F_DATE_UP TIMESTAMP, F_DATE_TO TIMESTAMP)
+RETURNS (ID INTEGER, PAYNUM VARCHAR(32) CHARACTER SET CYRL, PAY_DATE TIMESTAMP,
+  IDEMPL_LKP_EMPL_F_EMPLNAME INTEGER, SUMM FLOAT, COMMENT VARCHAR(255) CHARACTER SET WIN1251)
+AS
+  DECLARE V_UP TIMESTAMP;
+  DECLARE V_TO TIMESTAMP;
+BEGIN
+  V_UP = COALESCE(F_DATE_UP, CAST('01.01.0001' AS TIMESTAMP));
+  V_TO = COALESCE(F_DATE_TO + 1, CAST('31.12.9999 23:59:59' AS TIMESTAMP));
+  PAY_DATE = F_DATE_TO;
+  COMMENT = 'MAT';
+  FOR SELECT L.IDEMPL, L.SUMM * E.PERCMAT / 100
+      FROM ORDERS O
+      JOIN ORDMAT L ON L.IDORDER = O.ID + 0
+      JOIN EMPLS E ON E.ID = L.IDEMPL
+      WHERE O.STATUS_DATE >= :V_UP AND O.STATUS_DATE <= :V_TO AND O.IDSTATUS + 0 = 6
+      INTO :IDEMPL_LKP_EMPL_F_EMPLNAME, :SUMM
+  DO
+    SUSPEND;
+  COMMENT = 'SERV';
+  FOR SELECT L.IDEMPL, L.SUMM * E.PERCSERV / 100
+      FROM ORDERS O
+      JOIN ORDSERV L ON L.IDORDER = O.ID + 0
+      JOIN EMPLS E ON E.ID = L.IDEMPL
+      WHERE O.STATUS_DATE >= :V_UP AND O.STATUS_DATE <= :V_TO AND O.IDSTATUS + 0 = 6
+      INTO :IDEMPL_LKP_EMPL_F_EMPLNAME, :SUMM
+  DO
+    SUSPEND;
+END^
+
+/* Salary paid in the period per employee (payments without a date not counted); the
+   payments without an employee form one row with a NULL employee. */
+CREATE PROCEDURE spSalaryDetail (F_DATE_UP TIMESTAMP, F_DATE_TO TIMESTAMP)
+RETURNS (ID INTEGER, IDEMPL_LKP_EMPL_F_EMPLNAME INTEGER, SUMM FLOAT)
+AS
+  DECLARE V_UP TIMESTAMP;
+  DECLARE V_TO TIMESTAMP;
+BEGIN
+  V_UP = COALESCE(F_DATE_UP, CAST('01.01.0001' AS TIMESTAMP));
+  V_TO = COALESCE(F_DATE_TO + 1, CAST('31.12.9999 23:59:59' AS TIMESTAMP));
+  FOR SELECT IDEMPL, SUM(SUMM)
+      FROM SALARY
+      WHERE PAY_DATE >= :V_UP AND PAY_DATE <= :V_TO
+      GROUP BY IDEMPL
+      INTO :IDEMPL_LKP_EMPL_F_EMPLNAME, :SUMM
+  DO
+    SUSPEND;
+END^
+
+/* What each employee (every EMPLS row, whatever its state) is owed for the period:
+   COALESCE(earned, 0) - COALESCE(paid, 0), negative when more was paid than earned. The
+   earned sum is spOrdersDetail's, grouped by employee: since the percentages are the
+   employee's, it is computed as the employee's material line totals x PERCMAT / 100 plus
+   its service line totals x PERCSERV / 100 (a NULL total or percentage adding nothing).
+   The line totals per employee and the paid sums (spSalaryDetail) are each computed once,
+   ordered by employee, and merged with the employees in ID order. */
+CREATE PROCEDURE spSalaryMain (F_DATE_UP TIMESTAMP, F_DATE_TO TIMESTAMP)
+RETURNS (ID INTEGER, PAY_DATE TIMESTAMP, IDEMPL_LKP_EMPL_F_EMPLNAME INTEGER, SUMM FLOAT)
+AS
+  DECLARE V_UP TIMESTAMP;
+  DECLARE V_TO TIMESTAMP;
+  DECLARE V_EMPL INTEGER;
+  DECLARE V_PERCSERV DOUBLE PRECISION;
+  DECLARE V_PERCMAT DOUBLE PRECISION;
+  DECLARE V_MAT_EMPL INTEGER;
+  DECLARE V_MAT DOUBLE PRECISION;
+  DECLARE V_SERV_EMPL INTEGER;
+  DECLARE V_SERV DOUBLE PRECISION;
+  DECLARE V_PAID_EMPL INTEGER;
+  DECLARE V_PAID DOUBLE PRECISION;
+  DECLARE V_OWED DOUBLE PRECISION;
+  DECLARE C_MAT CURSOR FOR (
+    SELECT L.IDEMPL, SUM(L.SUMM) AS LINES_SUMM
+    FROM ORDERS O
+    JOIN ORDMAT L ON L.IDORDER = O.ID + 0
+    WHERE O.STATUS_DATE >= :V_UP AND O.STATUS_DATE <= :V_TO AND O.IDSTATUS + 0 = 6
+      AND L.IDEMPL IS NOT NULL
+    GROUP BY L.IDEMPL
+    ORDER BY L.IDEMPL);
+  DECLARE C_SERV CURSOR FOR (
+    SELECT L.IDEMPL, SUM(L.SUMM) AS LINES_SUMM
+    FROM ORDERS O
+    JOIN ORDSERV L ON L.IDORDER = O.ID + 0
+    WHERE O.STATUS_DATE >= :V_UP AND O.STATUS_DATE <= :V_TO AND O.IDSTATUS + 0 = 6
+      AND L.IDEMPL IS NOT NULL
+    GROUP BY L.IDEMPL
+    ORDER BY L.IDEMPL);
+  DECLARE C_PAID CURSOR FOR (
+    SELECT D.IDEMPL_LKP_EMPL_F_EMPLNAME, D.SUMM
+    FROM spSalaryDetail(:F_DATE_UP, :F_DATE_TO) D
+    WHERE D.IDEMPL_LKP_EMPL_F_EMPLNAME IS NOT NULL
+    ORDER BY 1);
+BEGIN
+  V_UP = COALESCE(F_DATE_UP, CAST('01.01.0001' AS TIMESTAMP));
+  V_TO = COALESCE(F_DATE_TO + 1, CAST('31.12.9999 23:59:59' AS TIMESTAMP));
+  ID = NULL;
+  PAY_DATE = NULL;
+  OPEN C_MAT;
+  FETCH C_MAT INTO :V_MAT_EMPL, :V_MAT;
+  IF (ROW_COUNT = 0) THEN
+    V_MAT_EMPL = NULL;
+  OPEN C_SERV;
+  FETCH C_SERV INTO :V_SERV_EMPL, :V_SERV;
+  IF (ROW_COUNT = 0) THEN
+    V_SERV_EMPL = NULL;
+  OPEN C_PAID;
+  FETCH C_PAID INTO :V_PAID_EMPL, :V_PAID;
+  IF (ROW_COUNT = 0) THEN
+    V_PAID_EMPL = NULL;
+  FOR SELECT ID, PERCSERV, PERCMAT FROM EMPLS ORDER BY ID
+      INTO :V_EMPL, :V_PERCSERV, :V_PERCMAT
+  DO
+  BEGIN
+    V_OWED = 0;
+    WHILE (V_MAT_EMPL < V_EMPL) DO
+    BEGIN
+      FETCH C_MAT INTO :V_MAT_EMPL, :V_MAT;
+      IF (ROW_COUNT = 0) THEN
+        V_MAT_EMPL = NULL;
+    END
+    IF (V_MAT_EMPL = V_EMPL) THEN
+      V_OWED = V_OWED + COALESCE(V_MAT * V_PERCMAT / 100, 0);
+    WHILE (V_SERV_EMPL < V_EMPL) DO
+    BEGIN
+      FETCH C_SERV INTO :V_SERV_EMPL, :V_SERV;
+      IF (ROW_COUNT = 0) THEN
+        V_SERV_EMPL = NULL;
+    END
+    IF (V_SERV_EMPL = V_EMPL) THEN
+      V_OWED = V_OWED + COALESCE(V_SERV * V_PERCSERV / 100, 0);
+    WHILE (V_PAID_EMPL < V_EMPL) DO
+    BEGIN
+      FETCH C_PAID INTO :V_PAID_EMPL, :V_PAID;
+      IF (ROW_COUNT = 0) THEN
+        V_PAID_EMPL = NULL;
+    END
+    IF (V_PAID_EMPL = V_EMPL) THEN
+      V_OWED = V_OWED - COALESCE(V_PAID, 0);
+    IDEMPL_LKP_EMPL_F_EMPLNAME = V_EMPL;
+    SUMM = V_OWED;
+    SUSPEND;
+  END
+  CLOSE C_PAID;
+  CLOSE C_SERV;
+  CLOSE C_MAT;
+END^
+
+SET TERM ; ^
+COMMIT;
+
+/* The shop's own requisites: customer row 1, with HOME_PHONE as PHONES. The columns are
+   spCustEdit's parameters after OLD_ID, in the same order, which saves them. */
+SET TERM ^ ;
+
+CREATE PROCEDURE spRequisitsOpen
+RETURNS (ID INTEGER, CUSTNAME VARCHAR(128) CHARACTER SET WIN1251,
+  MOBI_PHONE VARCHAR(128) CHARACTER SET WIN1251, ADDRESS VARCHAR(1024) CHARACTER SET WIN1251,
+  PHONES VARCHAR(128), EMAILS VARCHAR(128), COMMENT VARCHAR(255), INN VARCHAR(50),
+  FULL_NAME VARCHAR(1024), KPP VARCHAR(50), JUR_ADDR VARCHAR(1024), OGRN VARCHAR(50),
+  OKONH VARCHAR(50), OKVED VARCHAR(50), OKPO VARCHAR(50), BIK VARCHAR(50), BANK VARCHAR(100),
+  PAY_ACC VARCHAR(50), CORR_ACC VARCHAR(50), GEN_DIR VARCHAR(100), GLAV_BUH VARCHAR(100),
+  DISCOUNT INTEGER, DISCOUNT_VALUE FLOAT, CARDNUMBER VARCHAR(32))
+AS
+BEGIN
+  FOR SELECT ID, CUSTNAME, MOBI_PHONE, ADDRESS, HOME_PHONE, EMAILS, COMMENT, INN, FULL_NAME,
+        KPP, JUR_ADDR, OGRN, OKONH, OKVED, OKPO, BIK, BANK, PAY_ACC, CORR_ACC, GEN_DIR,
+        GLAV_BUH, DISCOUNT, DISCOUNT_VALUE, CARDNUMBER
+      FROM CUST
+      WHERE ID = 1
+      INTO :ID, :CUSTNAME, :MOBI_PHONE, :ADDRESS, :PHONES, :EMAILS, :COMMENT, :INN,
+           :FULL_NAME, :KPP, :JUR_ADDR, :OGRN, :OKONH, :OKVED, :OKPO, :BIK, :BANK, :PAY_ACC,
+           :CORR_ACC, :GEN_DIR, :GLAV_BUH, :DISCOUNT, :DISCOUNT_VALUE, :CARDNUMBER
+  DO
+    SUSPEND;
+END^
+
+SET TERM ; ^
+COMMIT;

@@ -1,0 +1,572 @@
+// Benchmark of the work-order, stock, cash-book and salary procedures on a shop's ten
+// years; prints one line per figure, "name: value unit".
+//
+//  fill_*:  a new database provisioned by the data module (forced writes off) and filled
+//           through the procedures the cards call: 3,000 customers, 4,000 vehicles, 300
+//           materials, 150 services, 20 employees; 50,000 work orders spread evenly over the
+//           ten years up to today, each saved with spOrderEdit and given 3 service lines
+//           (spOrdServEdit) and 2 material lines (spOrdMatEdit), older ones closed; one
+//           incoming stock document a month (spStoreEmpty, spStoreEdit, spStoreMatEdit)
+//           that covers the month's materials; 60,000 payments (spPayEdit) for the orders
+//           older than 30 days; 2,000 salary payments (spSalaryEmpty, spSalaryEdit).
+//           fill_orders_per_s counts the orders with their lines through spOrderEdit and
+//           the line procedures. Dates the triggers stamp with the time of the save (an
+//           order's stock document, a payment) are then moved to the days the history
+//           gives them, by plain updates (the payment trigger switched off meanwhile).
+//  <list>_*: each list through the data module's shared dataset (opened, every row
+//           fetched), next to a bare fetch loop over the OO API on the same attachment with
+//           the same select and the same parameters (prepared once, like the dataset);
+//           timed on a new attachment after the fill, as the program finds the file at its
+//           next start; one untimed open of each list first (it prepares the statements,
+//           warms the page cache and collects what the back-dating left behind); then
+//           the best of several runs, alternating:
+//             orders_30d    spOrderOpen, the last 30 days as the order list passes them
+//             orders_all    spOrderOpen, no period
+//             orders_plate  spOrderOpen, no period, a plate pattern
+//             store_30d     spStoreOpen, the last 30 days
+//             pay_30d       spPayOpen, the last 30 days
+//             salary_month  spSalaryMain, the previous calendar month
+//             salary_year   spSalaryMain, the previous calendar year
+//           orders_30d_share_of_all is the 30-day list's time over the all-dates list's.
+//
+// Usage: quill_bench_orders [--data <folder>]
+//   --data: the application-data folder to work in; a database already there is reused
+//           as it is (no fill), a new one is kept after the run.
+
+#include "Cp1251.h"
+#include "Database.h"
+#include "Dataset.h"
+#include "FbApi.h"
+#include "uDataDM.h"
+#include "uErrorDisplay.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+using namespace quill;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kCustomers = 3000;
+constexpr int kVehicles = 4000;
+constexpr int kMaterials = 300;
+constexpr int kServices = 150;
+constexpr int kEmployees = 20;
+constexpr int kSuppliers = 10;
+constexpr int kOrders = 50000;
+constexpr int kPayments = 60000;
+constexpr int kSalaries = 2000;
+constexpr int kYears = 10;
+
+void figure(const QString &name, double value, const char *unit)
+{
+    std::printf("%s: %.3f %s\n", qPrintable(name), value, unit);
+    std::fflush(stdout);
+}
+
+double msSince(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Deterministic pseudo-random numbers, so every run fills the same rows.
+struct Lcg
+{
+    quint32 state = 20240317;
+    int next(int n)
+    {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 8) % quint32(n));
+    }
+};
+
+const QStringList kSurnames{u"Иванов"_s, u"Петров"_s, u"Сидоров"_s, u"Кузнецов"_s, u"Смирнов"_s, u"Попов"_s,
+                            u"Васильев"_s, u"Соколов"_s, u"Михайлов"_s, u"Новиков"_s, u"Фёдоров"_s, u"Морозов"_s};
+const QStringList kNames{u"Александр"_s, u"Сергей"_s, u"Дмитрий"_s, u"Андрей"_s, u"Мария"_s, u"Елена"_s};
+const QString kPlateLetters = u"АВЕКМНОРСТУХ"_s;
+const QStringList kColours{u"Серый"_s, u"Чёрный"_s, u"Белый"_s, u"Синий"_s, u"Красный"_s};
+const QStringList kDrives{u"Передний"_s, u"Задний"_s, u"Полный"_s};
+const QStringList kMaterialNames{u"Масло моторное"_s, u"Фильтр масляный"_s, u"Фильтр воздушный"_s,
+                                 u"Свеча зажигания"_s, u"Колодки тормозные"_s, u"Антифриз"_s};
+const QStringList kServiceNames{u"Замена масла"_s, u"Замена фильтра"_s, u"Диагностика ходовой"_s,
+                                u"Балансировка колеса"_s, u"Шиномонтаж"_s};
+
+struct Vehicle
+{
+    int id, owner, type, mark, model, year;
+    QString reg, vin, drive, colour;
+};
+struct Customer
+{
+    int id;
+    QString name, phone, address;
+};
+struct OrderPlan
+{
+    QDateTime created;
+    int vehicle;
+    int serv[3];
+    double hours[3];
+    int mat[2];
+    int count[2];
+    double discount;
+    int employee;
+};
+
+class Filler
+{
+public:
+    explicit Filler(Database &db) : m_db(db) {}
+
+    void references()
+    {
+        const QVariant null;
+        for (int i = 0; i < kCustomers; ++i) {
+            Customer c;
+            c.name = kSurnames[m_rnd.next(int(kSurnames.size()))] + u' ' + kNames[m_rnd.next(int(kNames.size()))] +
+                     u" %1"_s.arg(i);
+            c.phone = u"+7 9%1"_s.arg(m_rnd.next(1000000000), 9, 10, QChar(u'0'));
+            c.address = u"г. Тверь, ул. Мира, д. %1"_s.arg(m_rnd.next(200));
+            c.id = call(u"spCustEdit2"_s, {null, c.name, c.phone, c.address});
+            m_customers.push_back(c);
+        }
+        for (int i = 0; i < kSuppliers; ++i)
+            m_suppliers.push_back(call(u"spCustEdit2"_s, {null, u"ООО «Поставщик %1»"_s.arg(i + 1), null, null}));
+        for (int i = 0; i < kVehicles; ++i) {
+            Vehicle v;
+            auto letter = [&] { return kPlateLetters[m_rnd.next(int(kPlateLetters.size()))]; };
+            v.reg = QString(letter()) + u"%1"_s.arg(i % 1000, 3, 10, QChar(u'0')) + letter() + letter() +
+                    QString::number(69 + i / 1000);
+            v.owner = i % kCustomers;
+            v.type = 1 + m_rnd.next(3);
+            v.mark = 1 + m_rnd.next(4);
+            v.model = 1 + m_rnd.next(4);
+            v.year = 1 + m_rnd.next(20);
+            v.vin = u"XW8ZZZ%1"_s.arg(i, 11, 10, QChar(u'0'));
+            v.drive = kDrives[m_rnd.next(int(kDrives.size()))];
+            v.colour = kColours[m_rnd.next(int(kColours.size()))];
+            v.id = call(u"spAutoEdit"_s,
+                        {null, v.type, v.mark, v.model, v.reg, v.year, v.vin, v.drive, v.colour, null});
+            m_vehicles.push_back(v);
+        }
+        for (int i = 0; i < kEmployees; ++i)
+            m_employees.push_back(call(u"spEmplEdit"_s,
+                                       {null, u"Мастер %1"_s.arg(i + 1), 1, 1, null, null, null, null,
+                                        double(20 + m_rnd.next(20)), double(3 + m_rnd.next(5)), null}));
+        for (int i = 0; i < kServices; ++i)
+            m_services.push_back(call(u"spServEdit"_s,
+                                      {null, kServiceNames[m_rnd.next(int(kServiceNames.size()))] + u" %1"_s.arg(i),
+                                       u"У-%1"_s.arg(i), u"%1"_s.arg(500000 + i), null, 0.5 * (1 + m_rnd.next(4)),
+                                       double(100 * (1 + m_rnd.next(30))), null}));
+        for (int i = 0; i < kMaterials; ++i) {
+            m_materials.push_back(call(u"spMatEdit"_s,
+                                       {null, kMaterialNames[m_rnd.next(int(kMaterialNames.size()))] + u" %1"_s.arg(i),
+                                        null, u"А-%1"_s.arg(i), u"%1"_s.arg(300000 + i), 0,
+                                        double(50 * (1 + m_rnd.next(80))), null, null, null}));
+        }
+    }
+
+    // The orders of the ten years up to today, month by month, each month's materials
+    // delivered first. Returns the time spent saving orders and their lines.
+    double orders(double &stockMs)
+    {
+        const QDateTime first = QDate::currentDate().addYears(-kYears).startOfDay();
+        const qint64 span = first.secsTo(QDate::currentDate().startOfDay().addSecs(20 * 3600));
+        double orderMs = 0;
+        stockMs = 0;
+        std::vector<OrderPlan> month;
+        auto flush = [&] {
+            if (month.empty())
+                return;
+            QElapsedTimer t;
+            t.start();
+            deliver(month);
+            stockMs += msSince(t);
+            t.restart();
+            for (const OrderPlan &p : month)
+                save(p);
+            orderMs += msSince(t);
+            month.clear();
+        };
+        for (int k = 0; k < kOrders; ++k) {
+            OrderPlan p;
+            p.created = first.addSecs(span * k / kOrders);
+            if (p.created.time().hour() < 8)
+                p.created = p.created.addSecs(8 * 3600);
+            if (!month.empty() && month.front().created.date().month() != p.created.date().month())
+                flush();
+            p.vehicle = m_rnd.next(kVehicles);
+            for (int i = 0; i < 3; ++i) {
+                p.serv[i] = m_rnd.next(kServices);
+                p.hours[i] = 0.5 * (1 + m_rnd.next(6));
+            }
+            for (int i = 0; i < 2; ++i) {
+                p.mat[i] = m_rnd.next(kMaterials);
+                p.count[i] = 1 + m_rnd.next(3);
+            }
+            p.discount = double(5 * m_rnd.next(3));
+            p.employee = m_rnd.next(kEmployees);
+            month.push_back(p);
+        }
+        flush();
+        return orderMs;
+    }
+
+    // Payments for the orders older than 30 days: one each, two for an even spread of
+    // them, kPayments in all.
+    void payments()
+    {
+        const QVariant null;
+        const auto rows = m_db.query(u"select ID, IDCUST, SUMORDER from ORDERS where CREATE_DATE < ? order by ID"_s,
+                                     {QDate::currentDate().addDays(-30).startOfDay()});
+        const qint64 eligible = rows.size();
+        const qint64 extra = std::max<qint64>(0, kPayments - eligible);
+        for (qint64 i = 0; i < eligible; ++i) {
+            const QVariantList &o = rows[i];
+            const double sum = o[2].toDouble();
+            const bool twice = (i * extra) / eligible != ((i + 1) * extra) / eligible;
+            const int form = 1 + m_rnd.next(2);
+            if (twice) {
+                call(u"spPayEdit"_s, {null, null, null, 1, 1, o[1], o[0], null, sum * 0.4, form, u"Аванс"_s});
+                call(u"spPayEdit"_s, {null, null, null, 1, 1, o[1], o[0], null, sum * 0.6, form, null});
+            } else {
+                call(u"spPayEdit"_s, {null, null, null, 1, 1, o[1], o[0], null, sum, form, null});
+            }
+        }
+    }
+
+    void salaries()
+    {
+        const QVariant null;
+        const QDateTime first = QDate::currentDate().addYears(-kYears).startOfDay();
+        const qint64 span = first.secsTo(QDate::currentDate().startOfDay());
+        for (int k = 0; k < kSalaries; ++k) {
+            const int id = call(u"spSalaryEmpty"_s, {});
+            m_db.executeProcedure(u"spSalaryEdit"_s,
+                                  {id, null, first.addSecs(span * k / kSalaries + 12 * 3600),
+                                   m_employees[size_t(m_rnd.next(kEmployees))], double(1000 * (5 + m_rnd.next(45))),
+                                   u"Выплата"_s});
+        }
+    }
+
+    // The days the history gives what the triggers stamped with the time of the save.
+    void backdate()
+    {
+        m_db.execute(u"update STOREMAT H set OPER_DATE ="
+                     " (select O.CREATE_DATE from ORDERS O where O.ID = H.IDORDER) where H.IDORDER is not null"_s);
+        m_db.execute(u"alter trigger INS_PAY inactive"_s);
+        m_db.execute(u"update PAY P set PAYDATE ="
+                     " (select O.CREATE_DATE + 1 + mod(P.ID, 7) from ORDERS O where O.ID = P.IDOBJECT)"_s);
+        m_db.execute(u"alter trigger INS_PAY active"_s);
+    }
+
+    int calls() const { return m_calls; }
+    int orderCalls() const { return m_orderCalls; }
+    const std::vector<Vehicle> &vehicles() const { return m_vehicles; }
+
+private:
+    int call(const QString &procedure, const QVariantList &args)
+    {
+        ++m_calls;
+        return m_db.executeProcedure(procedure, args).value(0).toInt();
+    }
+
+    void deliver(const std::vector<OrderPlan> &month)
+    {
+        const QVariant null;
+        std::vector<int> need(kMaterials, 0);
+        for (const OrderPlan &p : month)
+            for (int i = 0; i < 2; ++i)
+                need[size_t(p.mat[i])] += p.count[i];
+        const QDateTime when = month.front().created.date().startOfDay().addSecs(8 * 3600);
+        const int supplier = m_suppliers[size_t(m_rnd.next(kSuppliers))];
+        int doc = 0;
+        QVariant num;
+        for (int m = 0; m < kMaterials; ++m) {
+            if (need[size_t(m)] == 0)
+                continue;
+            int line = 0;
+            if (doc == 0) {
+                line = call(u"spStoreEmpty"_s, {});
+                const QVariantList header = m_db.query(u"select H.ID, H.NUM from STORE S join STOREMAT H"
+                                                       " on H.ID = S.IDSTOREMAT where S.ID = ?"_s,
+                                                       {line})
+                                                .value(0);
+                doc = header.value(0).toInt();
+                num = header.value(1);
+                line = call(u"spStoreEdit"_s, {line, doc, num, null, when, 1, u"Поставка"_s, null, null, null,
+                                               m_materials[size_t(m)], null, null, null, null, null, supplier});
+            } else {
+                line = call(u"spStoreEdit"_s, {null, doc, num, null, when, 1, u"Поставка"_s, null, null, null,
+                                               m_materials[size_t(m)], null, null, null, null, null, supplier});
+            }
+            const double price = 40.0 + m % 50;
+            call(u"spStoreMatEdit"_s, {line, null, null, null, m_materials[size_t(m)], null, null,
+                                       double(need[size_t(m)] + 2), price, price * 1.3, null, null});
+        }
+    }
+
+    void save(const OrderPlan &p)
+    {
+        const QVariant null;
+        const Vehicle &v = m_vehicles[size_t(p.vehicle)];
+        const Customer &c = m_customers[size_t(v.owner)];
+        const bool old = p.created.daysTo(QDateTime::currentDateTime()) > 14;
+        const int state = old ? 6 : 1 + int(p.created.toSecsSinceEpoch() % 5);
+        const QDateTime since = old ? p.created.addSecs(3600 * (4 + p.created.time().minute() % 60)) : p.created;
+        const int order = call(u"spOrderEdit"_s,
+                               {null, null, p.created, since, state, null, c.id, c.name, c.phone, c.address, v.id,
+                                null, v.type, v.model, null, v.mark, v.reg, v.year, v.vin, v.drive, v.colour,
+                                p.discount, 0, 6, null, null, null});
+        const int employee = m_employees[size_t(p.employee)];
+        for (int i = 0; i < 3; ++i)
+            call(u"spOrdServEdit"_s, {null, order, m_services[size_t(p.serv[i])], p.hours[i], null, null, null, null,
+                                      null, p.discount, null, employee});
+        for (int i = 0; i < 2; ++i)
+            call(u"spOrdMatEdit"_s, {null, order, m_materials[size_t(p.mat[i])], p.count[i], null, null, null, null,
+                                     p.discount, null, employee});
+        m_orderCalls += 6;
+    }
+
+    Database &m_db;
+    Lcg m_rnd;
+    int m_calls = 0;
+    int m_orderCalls = 0;
+    std::vector<Customer> m_customers;
+    std::vector<Vehicle> m_vehicles;
+    std::vector<int> m_suppliers, m_employees, m_services, m_materials;
+};
+
+// The bare loop: the dataset's select, prepared once, its parameters bound straight into
+// the engine's input message, rows fetched into one buffer and dropped.
+class BareFetch
+{
+public:
+    BareFetch(Database &db, const QString &sql, const QVariantList &values) : m_db(db)
+    {
+        using namespace Firebird;
+        const QByteArray text = sql.toLatin1();
+        m_stmt.reset(db.attachment()->prepare(m_st.get(), db.transaction(), 0, text.constData(), Database::kDialect,
+                                              IStatement::PREPARE_PREFETCH_METADATA));
+        m_st.check(sql);
+        m_in.reset(m_stmt->getInputMetadata(m_st.get()));
+        m_out.reset(m_stmt->getOutputMetadata(m_st.get()));
+        m_st.check(sql);
+        m_inBuf.assign(m_in->getMessageLength(m_st.get()), 0);
+        m_outBuf.assign(m_out->getMessageLength(m_st.get()), 0);
+        const unsigned count = m_in->getCount(m_st.get());
+        if (count != unsigned(values.size()))
+            qFatal("parameter count of %s", qPrintable(sql));
+        for (unsigned i = 0; i < count; ++i) {
+            unsigned char *data = m_inBuf.data() + m_in->getOffset(m_st.get(), i);
+            auto *nullFlag = reinterpret_cast<short *>(m_inBuf.data() + m_in->getNullOffset(m_st.get(), i));
+            const QVariant &v = values[i];
+            *nullFlag = v.isNull() ? -1 : 0;
+            if (v.isNull())
+                continue;
+            const unsigned type = m_in->getType(m_st.get(), i) & ~1u;
+            if (type == SQL_LONG) {
+                const qint32 n = v.toInt();
+                std::memcpy(data, &n, sizeof n);
+            } else if (type == SQL_VARYING) {
+                const QByteArray bytes = *cp1251::encode(v.toString());
+                const quint16 len = quint16(bytes.size());
+                if (len > m_in->getLength(m_st.get(), i))
+                    qFatal("value too long for parameter %u", i);
+                std::memcpy(data, &len, sizeof len);
+                std::memcpy(data + sizeof len, bytes.constData(), len);
+            } else if (type == SQL_TIMESTAMP) {
+                const QDateTime dt = v.toDateTime();
+                ISC_TIMESTAMP ts;
+                ts.timestamp_date = fb::util()->encodeDate(unsigned(dt.date().year()), unsigned(dt.date().month()),
+                                                           unsigned(dt.date().day()));
+                ts.timestamp_time = fb::util()->encodeTime(unsigned(dt.time().hour()), unsigned(dt.time().minute()),
+                                                           unsigned(dt.time().second()), 0);
+                std::memcpy(data, &ts, sizeof ts);
+            } else {
+                qFatal("parameter type %u not handled", type);
+            }
+        }
+        m_st.check(sql);
+    }
+
+    int run()
+    {
+        using namespace Firebird;
+        fb::Ref<IResultSet> rs(m_stmt->openCursor(m_st.get(), m_db.transaction(), m_in.get(), m_inBuf.data(),
+                                                  m_out.get(), 0));
+        m_st.check();
+        int rows = 0;
+        unsigned sum = 0;
+        while (rs->fetchNext(m_st.get(), m_outBuf.data()) == IStatus::RESULT_OK) {
+            sum += m_outBuf[0];
+            ++rows;
+        }
+        m_st.check();
+        rs->close(m_st.get());
+        m_st.check();
+        (void)rs.release();
+        (void)sum;
+        return rows;
+    }
+
+private:
+    Database &m_db;
+    fb::Status m_st;
+    fb::Ref<Firebird::IStatement> m_stmt;
+    fb::Ref<Firebird::IMessageMetadata> m_in, m_out;
+    std::vector<unsigned char> m_inBuf, m_outBuf;
+};
+
+struct List
+{
+    QString key;
+    QString dataset;
+    QVariantList values; // in parameter order
+    int runs;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir work;
+    QString dataLocation = work.path();
+    const QStringList args = app.arguments().mid(1);
+    const qsizetype at = args.indexOf(u"--data"_s);
+    if (at >= 0 && at + 1 < args.size())
+        dataLocation = QDir(args[at + 1]).absolutePath();
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(work.filePath(u"lock"_s)));
+    errors::setPresenter([](errors::Severity, const QString &text) { qFatal("%s", qPrintable(text)); });
+
+    TDataDM::Options o;
+    o.arguments = QStringList{};
+    o.programFolder = work.filePath(u"program"_s);
+    o.dataLocation = dataLocation;
+    o.forcedWrites = false;
+    {
+        TDataDM dm(o);
+        if (!dm.isConnected() || dm.GlobalInitError())
+            qFatal("provisioning failed");
+        if (dm.isNewDatabase()) {
+            QElapsedTimer total;
+            total.start();
+            Filler fill(dm.pFIBDatabaseMain);
+            fill.references();
+            double stockMs = 0;
+            const double orderMs = fill.orders(stockMs);
+            QElapsedTimer t;
+            t.start();
+            fill.payments();
+            const double payMs = msSince(t);
+            t.restart();
+            fill.salaries();
+            const double salaryMs = msSince(t);
+            t.restart();
+            fill.backdate();
+            const double backdateMs = msSince(t);
+            figure(u"fill_orders"_s, kOrders, "orders");
+            figure(u"fill_orders_ms"_s, orderMs, "ms");
+            figure(u"fill_orders_per_s"_s, kOrders / (orderMs / 1000), "orders/s");
+            figure(u"fill_order_calls_per_s"_s, fill.orderCalls() / (orderMs / 1000), "calls/s");
+            figure(u"fill_stock_ms"_s, stockMs, "ms");
+            figure(u"fill_payments_per_s"_s, kPayments / (payMs / 1000), "payments/s");
+            figure(u"fill_salaries_ms"_s, salaryMs, "ms");
+            figure(u"fill_backdate_ms"_s, backdateMs, "ms");
+            figure(u"fill_total_ms"_s, msSince(total), "ms");
+            figure(u"fill_calls"_s, fill.calls(), "calls");
+        }
+    }
+
+    // The lists are timed as the program finds the file at its next start.
+    TDataDM dm(o);
+    if (!dm.isConnected() || dm.GlobalInitError())
+        qFatal("cannot attach the filled database");
+    Database &db = dm.pFIBDatabaseMain;
+    QString plate;
+    const auto counts = db.query(u"select (select count(*) from ORDERS), (select count(*) from ORDSERV),"
+                                 " (select count(*) from ORDMAT), (select count(*) from STORE),"
+                                 " (select count(*) from PAY), (select count(*) from SALARY) from RDB$DATABASE"_s)
+                            .value(0);
+    figure(u"db_orders"_s, counts.value(0).toDouble(), "rows");
+    figure(u"db_service_lines"_s, counts.value(1).toDouble(), "rows");
+    figure(u"db_material_lines"_s, counts.value(2).toDouble(), "rows");
+    figure(u"db_stock_lines"_s, counts.value(3).toDouble(), "rows");
+    figure(u"db_payments"_s, counts.value(4).toDouble(), "rows");
+    figure(u"db_salaries"_s, counts.value(5).toDouble(), "rows");
+    // A plate fragment as a user types it: three characters of a plate of a recent order.
+    plate = db.query(u"select first 1 A.REG from ORDERS O join AUTO A on A.ID = O.IDAUTO order by O.ID desc"_s)
+                .value(0)
+                .value(0)
+                .toString();
+
+    const QVariant null;
+    const QDate today = QDate::currentDate();
+    const QDateTime from30 = today.addDays(-30).startOfDay();
+    const QDateTime to = today.startOfDay();
+    const QDate monthStart = QDate(today.year(), today.month(), 1).addMonths(-1);
+    const QDate yearStart(today.year() - 1, 1, 1);
+    const QString any = u"%%"_s;
+    const QList<List> lists{
+        {u"orders_30d"_s, u"spOrdersOpen"_s, {null, from30, to, null, any, null, any, null, null, 0}, 9},
+        {u"orders_all"_s, u"spOrdersOpen"_s, {null, null, null, null, any, null, any, null, null, 0}, 5},
+        {u"orders_plate"_s, u"spOrdersOpen"_s,
+         {null, null, null, null, any, null, u'%' + plate.mid(1, 3) + u'%', null, null, 0}, 5},
+        {u"store_30d"_s, u"spStoreOpen"_s, {from30, to, null, null, null, null, null, 0}, 9},
+        {u"pay_30d"_s, u"spPayOpen"_s, {from30, to, null, null, null, null, null, null, null, 0}, 9},
+        {u"salary_month"_s, u"spSalaryMain"_s,
+         {monthStart.startOfDay(), monthStart.addMonths(1).addDays(-1).startOfDay()}, 9},
+        {u"salary_year"_s, u"spSalaryMain"_s, {yearStart.startOfDay(), QDate(yearStart.year(), 12, 31).startOfDay()}, 9},
+    };
+
+    QHash<QString, double> datasetBest;
+    for (const List &l : lists) {
+        Dataset *ds = dm.dataset(l.dataset);
+        const QStringList names = ds->paramNames();
+        for (qsizetype i = 0; i < names.size(); ++i)
+            ds->setParam(names[i], l.values[i]);
+        QString prepared = ds->selectSql();
+        static const QRegularExpression name(u":\\w+"_s);
+        prepared.replace(name, u"?"_s);
+        BareFetch bare(db, prepared, l.values);
+
+        ds->open(); // prepares the dataset's statement and warms the page cache
+        ds->close();
+        bare.run();
+        QList<double> datasetRuns, bareRuns;
+        int datasetRows = 0, bareRows = 0;
+        for (int i = 0; i < l.runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            bareRows = bare.run();
+            bareRuns.append(msSince(t));
+            t.restart();
+            ds->open();
+            datasetRows = ds->recordCount();
+            datasetRuns.append(msSince(t));
+            ds->close();
+        }
+        if (datasetRows != bareRows)
+            qFatal("%s: %d rows through the dataset, %d bare", qPrintable(l.key), datasetRows, bareRows);
+        const double dsMs = *std::min_element(datasetRuns.begin(), datasetRuns.end());
+        const double bareMs = *std::min_element(bareRuns.begin(), bareRuns.end());
+        datasetBest[l.key] = dsMs;
+        figure(l.key + u"_rows"_s, bareRows, "rows");
+        figure(l.key + u"_dataset_ms"_s, dsMs, "ms");
+        figure(l.key + u"_bare_ms"_s, bareMs, "ms");
+        figure(l.key + u"_ratio"_s, dsMs / bareMs, "x");
+    }
+    figure(u"orders_30d_share_of_all"_s, datasetBest[u"orders_30d"_s] / datasetBest[u"orders_all"_s], "x");
+    return 0;
+}

@@ -1,0 +1,330 @@
+// The interface of the work-order, stock, cash-book and salary procedures as the windows,
+// cards and the data module rely on it: exact signatures (cards pass Edit values by
+// position, datasets bind their parameters by position), and every shared dataset of the
+// data module opening with its lookups resolved.
+
+#include "ProcFixture.h"
+#include "uDataDM.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using quill::DbError;
+using quill::test::ProcDb;
+
+namespace {
+
+QString typeName(int fieldType, int charLength)
+{
+    switch (fieldType) {
+    case 8: return u"INTEGER"_s;
+    case 10: return u"FLOAT"_s;
+    case 27: return u"DOUBLE"_s;
+    case 35: return u"TIMESTAMP"_s;
+    case 37: return u"VARCHAR(%1)"_s.arg(charLength);
+    default: return u"TYPE%1"_s.arg(fieldType);
+    }
+}
+
+// "(NAME TYPE, ...) -> (NAME TYPE, ...)" of a procedure, "missing" when it does not exist.
+QString signature(quill::Database &db, const QString &procedure)
+{
+    if (db.query(u"select 1 from rdb$procedures where rdb$procedure_name = ?"_s, {procedure.toUpper()}).isEmpty())
+        return u"missing"_s;
+    auto side = [&](int kind) {
+        QStringList parts;
+        const auto rows = db.query(
+            u"select p.rdb$parameter_name, f.rdb$field_type, f.rdb$character_length"
+            " from rdb$procedure_parameters p join rdb$fields f on f.rdb$field_name = p.rdb$field_source"
+            " where p.rdb$procedure_name = ? and p.rdb$parameter_type = ? order by p.rdb$parameter_number"_s,
+            {procedure.toUpper(), kind});
+        for (const auto &r : rows)
+            parts.append(r[0].toString().trimmed() + u' ' + typeName(r[1].toInt(), r[2].toInt()));
+        return parts.join(u", "_s);
+    };
+    return u'(' + side(0) + u") -> ("_s + side(1) + u')';
+}
+
+const QString kEmpty = u"() -> (ID INTEGER)"_s;
+const QString kDel = u"(ID INTEGER) -> ()"_s;
+QString open(const QString &inputs, const QString &columns) { return u'(' + inputs + u") -> (ID INTEGER, "_s + columns + u')'; }
+QString edit(const QString &columns) { return u"(OLD_ID INTEGER, "_s + columns + u") -> (ID INTEGER)"_s; }
+
+const QString kOrderColumns =
+    u"NUM VARCHAR(20), CREATE_DATE TIMESTAMP, STATUS_DATE TIMESTAMP, IDSTATUS_LKP_OSTATE_F_STATENAME INTEGER, "
+    "PSTATUS_LKP_PAYSTATE_F_STATUS INTEGER, SYS_IDCUST INTEGER, DLG_IDCUST VARCHAR(128), MOBI_PHONE VARCHAR(128), "
+    "ADDRESS VARCHAR(1024), SYS_IDAUTO INTEGER, DLG_FULLNAME VARCHAR(128), TYPE_LKP_ATYPE_F_ATYPENAME INTEGER, "
+    "MODEL_LKP_MODEL_F_MODNAME INTEGER, SYS_MOD_NAME VARCHAR(%1), MARK_LKP_MARK_F_MARKNAME INTEGER, REG VARCHAR(20), "
+    "YEAR_LKP_AYEAR_F_AYEARNAME INTEGER, VIN VARCHAR(30), DRIVE VARCHAR(32), COLNAME VARCHAR(32), DISCOUNT FLOAT, "
+    "RETURNZP INTEGER, GUARANTEE INTEGER, SUMORDER FLOAT, SUMPAY FLOAT, COMMENT VARCHAR(1024)"_s;
+const QString kServColumns =
+    u"SYS_IDORDER INTEGER, IDSERV_LKP_SERV_F_SERVNAME INTEGER, OHOURS FLOAT, HOURS FLOAT, COST FLOAT, SUMM0 FLOAT, "
+    "NDS FLOAT, OUTNDS FLOAT, DISCOUNT FLOAT, SUMM FLOAT, IDEMPL_LKP_EMPL_F_EMPLNAME INTEGER"_s;
+const QString kMatColumns =
+    u"SYS_IDORDER INTEGER, IDMAT_LKP_MAT_F_MATNAME INTEGER, OCNT INTEGER, COST FLOAT, SUMM0 FLOAT, NDS FLOAT, "
+    "OUTNDS FLOAT, DISCOUNT FLOAT, SUMM FLOAT, IDEMPL_LKP_EMPL_F_EMPLNAME INTEGER"_s;
+const QString kCustOrderColumns =
+    u"NUM VARCHAR(20), CREATE_DATE TIMESTAMP, STATUS_DATE TIMESTAMP, STATUS_LKP_OSTATE_F_STATENAME INTEGER, "
+    "PAYSTATUS_LKP_PAYSTATE_F_STATUS INTEGER, IDCUST_LKP_CUST_F_CUSTNAME INTEGER, FULLNAME VARCHAR(128), "
+    "DEL INTEGER, COMMENT VARCHAR(1024), SUMORDER FLOAT, SUMPAY FLOAT"_s;
+const QString kStoreColumns =
+    u"SYS_IDSTOREMAT INTEGER, NUM VARCHAR(32), STATUS_LKP_PAYSTATUS_F_STATUS INTEGER, OPER_DATE TIMESTAMP, "
+    "IDOTYPE_LKP_OTYPE_F_OTYPENAME INTEGER, SUPPORT VARCHAR(1024), COMMENT VARCHAR(1024), ARTICUL VARCHAR(64), "
+    "SCODE VARCHAR(64), IDMAT_LKP_MAT_F_MATNAME INTEGER, QUANTITY FLOAT, PRICEBUY FLOAT, PRICESELL FLOAT, "
+    "SUMMBUY FLOAT, SUMMSELL FLOAT, IDCUST_LKP_CUST_F_CUSTNAME INTEGER"_s;
+const QString kStoreMatColumns =
+    u"NUM VARCHAR(32), STATUS_LKP_PAYSTATUS_F_STATUS INTEGER, MATNAME VARCHAR(64), SYS_IDMAT INTEGER, "
+    "ARTICUL VARCHAR(64), SCODE VARCHAR(64), QUANTITY FLOAT, PRICEBUY FLOAT, PRICESELL FLOAT, SUMMBUY FLOAT, "
+    "SUMMSELL FLOAT"_s;
+const QString kPayHead =
+    u"PAYNUM VARCHAR(32), PAY_DATE TIMESTAMP, PTYPE_LKP_PAYTYPE_F_PAYNAME INTEGER, "
+    "PURPOSE_LKP_PURPOSE_F_PURPOSE INTEGER, IDCUST_LKP_CUST_F_CUSTNAME INTEGER, IDOBJ_LKP_OBJECT_F_OBJNAME INTEGER, "
+    "OBJTEXT VARCHAR(100), SUMM FLOAT, "_s;
+const QString kCustPayColumns =
+    u"DEL INTEGER, PAYNUM VARCHAR(32), PAYDATE TIMESTAMP, PTYPE_LKP_PAYTYPE_F_PAYNAME INTEGER, "
+    "PURPOSE_LKP_PURPOSE_F_PURPOSE INTEGER, IDOBJ_LKP_OBJECT_F_OBJNAME INTEGER, OBJTEXT VARCHAR(100), SUMM FLOAT, "
+    "NAME_LKP_NAL_F_NAME %1, COMMENT VARCHAR(1024)"_s;
+const QString kSalaryColumns =
+    u"PAYNUM VARCHAR(32), PAY_DATE TIMESTAMP, IDEMPL_LKP_EMPL_F_EMPLNAME INTEGER, SUMM FLOAT, COMMENT VARCHAR(255)"_s;
+const QString kPeriod = u"F_DATE_UP TIMESTAMP, F_DATE_TO TIMESTAMP"_s;
+
+// The datasets of the data module over the procedures of this script's second half, and
+// the report queries.
+const char *const kDatasets[] = {
+    "spCustOrderOpen", "spCustPayOpen", "spRequisitsOpen", "spStoreOpen", "spStoreMatOpen", "spOrdersOpen",
+    "spOrdPartsOpen", "spOrdServOpen", "spOrdMatOpen", "spOrdMatServOpen", "spPayTypeOpen", "spPurposeOpen",
+    "spPurposesOpen", "spPayOpen", "spObjectOpen", "spClientsOpen", "spSalaryOpen", "spSalaryMain",
+};
+
+} // namespace
+
+class TestInterface : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { m_db = std::make_unique<ProcDb>(); }
+    void cleanupTestCase() { m_db.reset(); }
+
+    void signatures_data();
+    void signatures();
+    void emptyMakesABlankRowEachTime_data();
+    void emptyMakesABlankRowEachTime();
+    void catalogueBindsEveryParameter();
+    void everyDatasetOpensAndLookupsResolve();
+
+private:
+    std::unique_ptr<ProcDb> m_db;
+};
+
+void TestInterface::signatures_data()
+{
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<QString>("expected");
+
+    auto row = [](const char *name, const QString &sig) { QTest::newRow(name) << QString::fromLatin1(name) << sig; };
+
+    row("spOrderOpen",
+        open(u"F_IDORDER INTEGER, F_DATE_UP TIMESTAMP, F_DATE_TO TIMESTAMP, F_IDOSTATE INTEGER, F_NUM VARCHAR(32), "
+             "F_IDCUST INTEGER, F_REG VARCHAR(32), F_IDMARK INTEGER, F_IDMODEL INTEGER, F_DEL INTEGER"_s,
+             kOrderColumns.arg(50)));
+    row("spOrderEdit", edit(kOrderColumns.arg(30)));
+    row("spOrderEmpty", kEmpty);
+    row("spOrderDel", kDel);
+    row("spOrdServOpen", open(u"AIDORDER INTEGER"_s, kServColumns));
+    row("spOrdServEdit", edit(kServColumns));
+    row("spOrdServValuesEdit", u"(OLD_ID INTEGER, OHOURS FLOAT, DISCOUNT FLOAT) -> (ID INTEGER)"_s);
+    row("spOrdServEmpty", kEmpty);
+    row("spOrdServDel", kDel);
+    row("spOrdServUpdDiscount", u"(IDORDER INTEGER, DISCOUNT FLOAT) -> ()"_s);
+    row("spOrdServUpdEmployee", u"(IDORDER INTEGER, IDEMPL INTEGER) -> ()"_s);
+    row("spOrdMatOpen", open(u"AIDORDER INTEGER"_s, kMatColumns));
+    row("spOrdMatEdit", edit(kMatColumns));
+    row("spOrdMatValuesEdit", u"(OLD_ID INTEGER, IDORDER INTEGER, OCNT INTEGER, DISCOUNT FLOAT) -> (ID INTEGER)"_s);
+    row("spOrdMatEmpty", kEmpty);
+    row("spOrdMatDel", kDel);
+    row("spOrdPartsOpen",
+        open(u"AIDORDER INTEGER"_s, u"SYS_IDORDER INTEGER, PARTNAME VARCHAR(50), CNT INTEGER, COMMENT VARCHAR(128)"_s));
+    row("spOrdPartsEdit", edit(u"IDORDER INTEGER, PARTNAME VARCHAR(50), CNT INTEGER, COMMENT VARCHAR(128)"_s));
+    row("spOrdPartsEmpty", kEmpty);
+    row("spOrdPartsDel", kDel);
+    // SERVNAME carries a catalogue name at its full length (64), not 32.
+    row("spOrdMatServOpen",
+        open(u"AIDORDER INTEGER"_s,
+             u"SYS_IDORDER INTEGER, SERVNAME VARCHAR(64), OHOURS FLOAT, HOURS FLOAT, COST FLOAT, SUMM FLOAT, NDS FLOAT, "
+             "OUTNDS FLOAT, DISCOUNT FLOAT, IDEMPL_LKP_EMPL_F_EMPLNAME INTEGER"_s));
+    row("spCustOrderOpen", open(u"IDCUST INTEGER"_s, kCustOrderColumns));
+    row("spCustOrderEdit", edit(kCustOrderColumns));
+    row("spCustOrderEmpty", kEmpty);
+    row("spCustOrderDel", kDel);
+
+    row("spStoreOpen",
+        open(kPeriod + u", F_OTYPE INTEGER, F_ARTICUL VARCHAR(30), F_CODE VARCHAR(30), F_NAME VARCHAR(30), "
+                       "F_IDCUST INTEGER, F_DEL INTEGER"_s,
+             kStoreColumns));
+    row("spStoreEdit", edit(kStoreColumns));
+    row("spStoreEmpty", kEmpty);
+    row("spStoreDel", kDel);
+    row("spStoreEmptyDel", u"(IDSTOREMAT INTEGER) -> (ID INTEGER)"_s);
+    row("spStoreValuesEdit",
+        u"(OLD_ID INTEGER, QUANTITY FLOAT, PRICEBUY FLOAT, PRICESELL FLOAT) -> (ID INTEGER)"_s);
+    row("spStoreMatOpen", open(u"IDSTORE INTEGER"_s, kStoreMatColumns));
+    row("spStoreMatEdit", edit(kStoreMatColumns));
+    row("spStoreMatEmpty", kEmpty);
+    row("spStoreMatDel", kDel);
+
+    row("spPTypeOpen", open({}, u"PAYNAME VARCHAR(64)"_s));
+    row("spPTypeEdit", edit(u"PAYNAME VARCHAR(64)"_s));
+    row("spPTypeEmpty", kEmpty);
+    row("spPTypeDel", kDel);
+    row("spPurposeOpen", open(u"IDPAYTYPE INTEGER"_s, u"PURPOSE VARCHAR(64)"_s));
+    row("spPurposeEdit", edit(u"PURPOSE VARCHAR(64)"_s));
+    row("spPurposeEmpty", kEmpty);
+    row("spPurposeDel", kDel);
+    row("spPayOpen",
+        open(kPeriod + u", F_PAYNUM VARCHAR(32), F_PTYPE INTEGER, F_PURPOSE INTEGER, F_CUST VARCHAR(50), "
+                       "F_OBJ VARCHAR(50), F_SUMM FLOAT, F_NAL INTEGER, F_DEL INTEGER"_s,
+             kPayHead + u"NAME_LKP_NAL_F_NAME VARCHAR(32), COMMENT VARCHAR(1024)"_s));
+    row("spPayEdit", edit(kPayHead + u"NAL INTEGER, COMMENT VARCHAR(1024)"_s));
+    row("spPayEmpty", kEmpty);
+    row("spPayDel", kDel);
+    row("spObjectOpen", u"(AIDPAYTYPE INTEGER, AIDCUST INTEGER, AOBJ INTEGER) -> "
+                        "(ID INTEGER, OBJNAME VARCHAR(128), IDCUST INTEGER, PAYDIFF FLOAT)"_s);
+    row("spObjectEdit", edit(u"OBJNAME VARCHAR(128)"_s));
+    row("spObjectEmpty", kEmpty);
+    row("spObjectDel", kDel);
+    row("spClientsOpen",
+        u"(IDPAYTYPE INTEGER, IDCUST INTEGER, IDOBJ INTEGER) -> (ID INTEGER, CUSTNAME VARCHAR(128))"_s);
+    row("spClientsEdit", edit(u"OBJNAME VARCHAR(128)"_s));
+    row("spClientsEmpty", kEmpty);
+    row("spClientsDel", kDel);
+    row("spCustPayOpen", open(u"IDCUST INTEGER"_s, kCustPayColumns.arg(u"VARCHAR(32)"_s)));
+    row("spCustPayEdit", edit(kCustPayColumns.arg(u"INTEGER"_s)));
+    row("spCustPayEmpty", kEmpty);
+    row("spCustPayDel", kDel);
+
+    row("spSalaryOpen", open(kPeriod + u", F_EMPLNANE VARCHAR(30)"_s, kSalaryColumns));
+    row("spSalaryEdit", edit(kSalaryColumns));
+    row("spSalaryEmpty", kEmpty);
+    row("spSalaryDel", kDel);
+    row("spOrdersDetail", open(kPeriod, kSalaryColumns));
+    row("spSalaryDetail", open(kPeriod, u"IDEMPL_LKP_EMPL_F_EMPLNAME INTEGER, SUMM FLOAT"_s));
+    row("spSalaryMain", open(kPeriod, u"PAY_DATE TIMESTAMP, IDEMPL_LKP_EMPL_F_EMPLNAME INTEGER, SUMM FLOAT"_s));
+
+    row("spRequisitsOpen",
+        open({}, u"CUSTNAME VARCHAR(128), MOBI_PHONE VARCHAR(128), ADDRESS VARCHAR(1024), PHONES VARCHAR(128), "
+                 "EMAILS VARCHAR(128), COMMENT VARCHAR(255), INN VARCHAR(50), FULL_NAME VARCHAR(1024), KPP VARCHAR(50), "
+                 "JUR_ADDR VARCHAR(1024), OGRN VARCHAR(50), OKONH VARCHAR(50), OKVED VARCHAR(50), OKPO VARCHAR(50), "
+                 "BIK VARCHAR(50), BANK VARCHAR(100), PAY_ACC VARCHAR(50), CORR_ACC VARCHAR(50), GEN_DIR VARCHAR(100), "
+                 "GLAV_BUH VARCHAR(100), DISCOUNT INTEGER, DISCOUNT_VALUE FLOAT, CARDNUMBER VARCHAR(32)"_s));
+}
+
+void TestInterface::signatures()
+{
+    QFETCH(QString, procedure);
+    QFETCH(QString, expected);
+    QCOMPARE(signature(m_db->db(), procedure), expected);
+}
+
+void TestInterface::emptyMakesABlankRowEachTime_data()
+{
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<QString>("table");
+    for (const auto &[procedure, table] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"spOrderEmpty", "ORDERS"}, {"spOrdServEmpty", "ORDSERV"}, {"spOrdMatEmpty", "ORDMAT"},
+             {"spOrdPartsEmpty", "ORDPARTS"}, {"spStoreEmpty", "STORE"}, {"spStoreMatEmpty", "STOREMAT"},
+             {"spPTypeEmpty", "PAYTYPE"}, {"spPurposeEmpty", "PURPOSE"}, {"spPayEmpty", "PAY"},
+             {"spSalaryEmpty", "SALARY"}})
+        QTest::newRow(procedure) << QString::fromLatin1(procedure) << QString::fromLatin1(table);
+}
+
+void TestInterface::emptyMakesABlankRowEachTime()
+{
+    QFETCH(QString, procedure);
+    QFETCH(QString, table);
+    const int before = m_db->count(u"select count(*) from %1"_s.arg(table));
+    const int first = m_db->callId(procedure);
+    const int second = m_db->callId(procedure);
+    QVERIFY(first > 0 && second > first);
+    QCOMPARE(m_db->count(u"select count(*) from %1"_s.arg(table)), before + 2);
+    QCOMPARE(m_db->count(u"select count(*) from %1 where ID in (?, ?)"_s.arg(table), {first, second}), 2);
+}
+
+void TestInterface::catalogueBindsEveryParameter()
+{
+    // A dataset's select passes its parameters by position: as many as the procedure takes.
+    quill::test::Sandbox s;
+    quill::test::installTemplate(s.path());
+    quill::test::RecordedMessages messages;
+    TDataDM::Options o;
+    o.programFolder = s.filePath(u"program"_s);
+    o.dataLocation = s.path();
+    TDataDM dm(o);
+    QVERIFY(dm.isConnected());
+
+    static const QRegularExpression from(u"from\\s+(\\w+)"_s, QRegularExpression::CaseInsensitiveOption);
+    for (const char *name : kDatasets) {
+        quill::Dataset *ds = dm.dataset(QString::fromLatin1(name));
+        QVERIFY2(ds, name);
+        const QString procedure = from.match(ds->selectSql()).captured(1).toUpper();
+        const int inputs = dm.pFIBDatabaseMain
+                               .query(u"select count(*) from rdb$procedure_parameters"
+                                      " where rdb$procedure_name = ? and rdb$parameter_type = 0"_s,
+                                      {procedure})
+                               .first()
+                               .first()
+                               .toInt();
+        QVERIFY2(inputs == ds->paramNames().size(), name);
+    }
+}
+
+void TestInterface::everyDatasetOpensAndLookupsResolve()
+{
+    // After this script every dataset of the catalogue opens (with its parameters NULL),
+    // and every lookup column finds its list, or the grid would drop the column and the
+    // card's Edit call would lose a value.
+    quill::test::Sandbox s;
+    quill::test::installTemplate(s.path());
+    quill::test::RecordedMessages messages;
+    TDataDM::Options o;
+    o.programFolder = s.filePath(u"program"_s);
+    o.dataLocation = s.path();
+    TDataDM dm(o);
+    QVERIFY(dm.isConnected());
+
+    const QDate today = QDate::currentDate();
+    for (const QString &name : dm.datasetNames()) {
+        quill::Dataset *ds = dm.dataset(name);
+        try {
+            if (name.startsWith(u"dbOtchet"_s)) {
+                const auto report = name == u"dbOtchetVipZakaz"_s ? TDataDM::Report::VipZakaz
+                                    : name == u"dbOtchetUslug"_s  ? TDataDM::Report::Uslug
+                                                                  : TDataDM::Report::Material;
+                dm.OpenReport(report, 6, 3, today.addDays(-30), today);
+            } else {
+                ds->open();
+            }
+        } catch (const DbError &e) {
+            QFAIL(qPrintable(name + u": "_s + e.message()));
+        }
+        QVERIFY2(ds->fieldCount() > 0, qPrintable(name));
+        for (const quill::Column &c : ds->fields()) {
+            const qsizetype lkp = c.name.indexOf(u"_LKP_"_s);
+            if (lkp < 0)
+                continue;
+            const QString rest = c.name.mid(lkp + 5);
+            const qsizetype f = rest.indexOf(u"_F_"_s);
+            QVERIFY2(lkp > 0 && f > 0 && f + 3 < rest.size(), qPrintable(c.name));
+            quill::Dataset *list = dm.dataset(u"sp"_s + rest.left(f) + u"Open"_s);
+            QVERIFY2(list, qPrintable(name + u": "_s + c.name));
+            QCOMPARE(dm.dataSource(u"ds"_s + rest.left(f) + u"Open"_s), list);
+            if (!list->isOpen())
+                list->open();
+            QVERIFY2(list->hasField(rest.mid(f + 3)), qPrintable(name + u": "_s + c.name));
+        }
+    }
+    QCOMPARE(messages.count(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestInterface)
+#include "tst_procedures2_interface.moc"

@@ -1,0 +1,351 @@
+// The stock journal: a document's lifecycle through the card's calls with the stock figures
+// it leaves, shortages, the lines a work order puts into the journal, the journal's
+// filters, the document's line list and its write-back through the data module.
+
+#include "Procs2Support.h"
+#include "uDataDM.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using quill::test::at;
+using quill::test::marks;
+using quill::test::null;
+using quill::test::nulls;
+using quill::test::ProcDb;
+
+namespace {
+
+// Positions of spStoreOpen's columns after ID, which are spStoreEdit's after OLD_ID.
+enum StoreColumn {
+    SYS_IDSTOREMAT, NUM, STATUS, OPER_DATE, IDOTYPE, SUPPORT, COMMENT, ARTICUL, SCODE, IDMAT, QUANTITY, PRICEBUY,
+    PRICESELL, SUMMBUY, SUMMSELL, IDCUST, kStoreColumns
+};
+
+const QString kStoreOpen = u"select * from spStoreOpen(%1)"_s.arg(marks(8));
+const QString kNotEnough = u"На складе недостаточно данного материала"_s;
+
+} // namespace
+
+class TestStock : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_db = std::make_unique<ProcDb>();
+        m_db->exec(u"insert into MAT (ID, MATNAME, ARTICUL, SCODE, COST, QUANTITY) values (1, 'Фильтр', 'Ф-1', '101', 100, 5)"_s);
+    }
+    void cleanup() { m_db.reset(); }
+
+    void incomingLifecycle_data();
+    void incomingLifecycle();
+    void outgoingKinds_data();
+    void outgoingKinds();
+    void orderMaterialLineInJournal();
+    void journalFilters_data();
+    void journalFilters();
+    void documentLinesAndClosingTheCard();
+    void longArticleListedAndSaved();
+    void valuesEdit();
+    void lineGridWritesBackThroughTheDataModule();
+
+private:
+    int stock(int material = 1) { return m_db->scalar(u"select QUANTITY from MAT where ID = ?"_s, {material}).toInt(); }
+    // A new journal entry as the card makes it: a blank line with its own document, the
+    // document filled in with the material; returns the line.
+    int newEntry(const QVariant &kind, int material, const QVariant &date = null())
+    {
+        const int line = m_db->callId(u"spStoreEmpty"_s);
+        const int doc = m_db->scalar(u"select IDSTOREMAT from STORE where ID = ?"_s, {line}).toInt();
+        const QVariantList header =
+            m_db->select(u"select NUM, OPER_DATE from STOREMAT where ID = ?"_s, {doc}).value(0);
+        QVariantList v = nulls(kStoreColumns);
+        v[SYS_IDSTOREMAT] = doc;
+        v[NUM] = header.value(0);
+        v[OPER_DATE] = date.isNull() ? header.value(1) : date;
+        v[IDOTYPE] = kind;
+        v[SUPPORT] = u"Накладная №7"_s;
+        v[IDMAT] = material;
+        return m_db->callId(u"spStoreEdit"_s, QVariantList{line} + v);
+    }
+    // The line grid's save of quantity and prices.
+    QVariantList matEdit(int line, int material, const QVariant &quantity, double buy, double sell)
+    {
+        QVariantList v = nulls(12);
+        v[0] = line;
+        v[4] = material;
+        v[7] = quantity;
+        v[8] = buy;
+        v[9] = sell;
+        return m_db->call(u"spStoreMatEdit"_s, v);
+    }
+    int documentOf(int line) { return m_db->scalar(u"select IDSTOREMAT from STORE where ID = ?"_s, {line}).toInt(); }
+
+    std::unique_ptr<ProcDb> m_db;
+};
+
+void TestStock::incomingLifecycle_data()
+{
+    QTest::addColumn<QString>("del");
+    QTest::newRow("journal-delete") << u"spStoreDel"_s;
+    QTest::newRow("line-grid-delete") << u"spStoreMatDel"_s;
+}
+
+void TestStock::incomingLifecycle()
+{
+    QFETCH(QString, del);
+    const int line = newEntry(1, 1, at(2024, 3, 5, 10));
+    QCOMPARE(stock(), 5);
+    matEdit(line, 1, 10.0, 80, 100);
+    QCOMPARE(stock(), 15);
+    QCOMPARE(m_db->scalar(u"select SUMSTORE from STOREMAT where ID = ?"_s, {documentOf(line)}).toDouble(), 1000.0);
+    matEdit(line, 1, 4.0, 80, 100);
+    QCOMPARE(stock(), 9);
+    m_db->call(del, {line});
+    QCOMPARE(stock(), 5);
+    QCOMPARE(m_db->scalar(u"select SUMSTORE from STOREMAT where ID = ?"_s, {documentOf(line)}).toDouble(), 0.0);
+    m_db->call(del, {line}); // twice: nothing more moves
+    QCOMPARE(stock(), 5);
+
+    QVariantList args = nulls(8);
+    QCOMPARE(m_db->ids(u"select ID from spStoreOpen(%1)"_s.arg(marks(8)), args), QList<int>{});
+    args[7] = 1;
+    QCOMPARE(m_db->ids(u"select ID from spStoreOpen(%1)"_s.arg(marks(8)), args), QList<int>{line});
+    QCOMPARE(m_db->select(u"select * from spStoreMatOpen(?)"_s, {line}).size(), 0);
+}
+
+void TestStock::outgoingKinds_data()
+{
+    QTest::addColumn<QVariant>("kind");
+    QTest::newRow("outgoing") << QVariant(2);
+    QTest::newRow("write-off") << QVariant(3);
+    QTest::newRow("return-to-supplier") << QVariant(4);
+    QTest::newRow("without-type") << null();
+}
+
+void TestStock::outgoingKinds()
+{
+    QFETCH(QVariant, kind);
+    const int line = newEntry(kind, 1);
+    QVERIFY_REFUSED(matEdit(line, 1, 6.0, 80, 100), u"MATERIAL_NOT_ENOUGTH"_s, kNotEnough);
+    QCOMPARE(stock(), 5);
+    QVERIFY(m_db->scalar(u"select QUANTITY from STORE where ID = ?"_s, {line}).isNull());
+    matEdit(line, 1, 2.0, 80, 100);
+    QCOMPARE(stock(), 3);
+    QVERIFY_REFUSED(matEdit(line, 1, 6.0, 80, 100), u"MATERIAL_NOT_ENOUGTH"_s, kNotEnough);
+    QCOMPARE(stock(), 3);
+    QCOMPARE(m_db->scalar(u"select QUANTITY from STORE where ID = ?"_s, {line}).toDouble(), 2.0);
+    m_db->call(u"spStoreDel"_s, {line});
+    QCOMPARE(stock(), 5);
+}
+
+void TestStock::orderMaterialLineInJournal()
+{
+    m_db->exec(u"insert into CUST (ID, CUSTNAME) values (601, 'Клиент')"_s);
+    m_db->exec(u"update MAT set QUANTITY = 10 where ID = 1"_s);
+    const int order = m_db->callId(u"spOrderEmpty"_s);
+    m_db->exec(u"update ORDERS set IDCUST = 601 where ID = ?"_s, {order});
+    QVariantList v = nulls(11);
+    v[1] = order;
+    v[2] = 1;
+    v[3] = 3;
+    v[8] = 10.0;
+    const int orderLine = m_db->callId(u"spOrdMatEdit"_s, v);
+    QCOMPARE(stock(), 7);
+
+    QVariantList args = nulls(8);
+    args[2] = 2;
+    const auto rows = m_db->select(kStoreOpen, args);
+    QCOMPARE(rows.size(), 1);
+    const QVariantList &r = rows[0];
+    const QString support = u"Заказ P-%1 %2"_s.arg(80000 + order).arg(QDate::currentDate().toString(u"dd.MM.yyyy"_s));
+    QCOMPARE(r[1 + SUPPORT].toString(), support);
+    QCOMPARE_ROW((QVariantList{r[1 + IDOTYPE], r[1 + IDMAT], r[1 + QUANTITY], r[1 + PRICEBUY], r[1 + PRICESELL],
+                               r[1 + SUMMSELL], r[1 + IDCUST]}),
+                 (QVariantList{2, 1, 3.0, 100.0, 90.0, 270.0, 601}));
+    QCOMPARE(m_db->scalar(u"select IDORDMAT from STORE where ID = ?"_s, {r[0]}).toInt(), orderLine);
+    args[2] = 1;
+    QCOMPARE(m_db->select(kStoreOpen, args).size(), 0);
+
+    // The line follows its order line, and leaves with it.
+    m_db->call(u"spOrdMatValuesEdit"_s, {orderLine, order, 5, 10.0});
+    QCOMPARE(m_db->scalar(u"select QUANTITY from STORE where IDORDMAT = ?"_s, {orderLine}).toDouble(), 5.0);
+    QCOMPARE(stock(), 5);
+    m_db->call(u"spOrdMatDel"_s, {orderLine});
+    QCOMPARE(stock(), 10);
+    QCOMPARE(m_db->count(u"select count(*) from STORE"_s), 0);
+}
+
+void TestStock::journalFilters_data()
+{
+    QTest::addColumn<QVariantList>("args"); // F_DATE_UP .. F_DEL
+    QTest::addColumn<QList<int>>("expected");
+
+    auto args = [](const QHash<int, QVariant> &set) {
+        QVariantList a = nulls(8);
+        for (auto it = set.begin(); it != set.end(); ++it)
+            a[it.key()] = it.value();
+        return a;
+    };
+    enum { UP, TO, TYPE_, ART, CODE, NAME, CUSTOMER, DEL };
+    const QList<int> live{11, 12, 13, 14, 15, 17};
+    QTest::newRow("no-filter") << args({}) << live;
+    QTest::newRow("pure-wildcards") << args({{ART, u"%"_s}, {CODE, u"%%"_s}, {NAME, u"%%"_s}}) << live;
+    QTest::newRow("march-whole-last-day") << args({{UP, QDate(2024, 3, 1)}, {TO, QDate(2024, 3, 31)}})
+                                          << QList<int>{11, 12, 15};
+    QTest::newRow("deleted-only") << args({{DEL, 1}}) << QList<int>{16};
+    QTest::newRow("outgoing") << args({{TYPE_, 2}}) << QList<int>{12, 15};
+    QTest::newRow("incoming") << args({{TYPE_, 1}}) << QList<int>{11, 13, 14, 15, 17};
+    QTest::newRow("article-lower-case") << args({{ART, u"%ш-2%"_s}}) << QList<int>{12, 14, 15, 17};
+    QTest::newRow("code") << args({{CODE, u"30%"_s}}) << QList<int>{13, 15};
+    QTest::newRow("name-mixed-case") << args({{NAME, u"%ёЛКа%"_s}}) << QList<int>{14, 15};
+    QTest::newRow("counterparty") << args({{CUSTOMER, 701}}) << QList<int>{11, 13, 14, 15, 17};
+}
+
+void TestStock::journalFilters()
+{
+    QFETCH(QVariantList, args);
+    QFETCH(QList<int>, expected);
+
+    m_db->exec(u"insert into CUST (ID, CUSTNAME) values (701, 'Поставщик')"_s);
+    m_db->exec(u"insert into CUST (ID, CUSTNAME) values (702, 'Покупатель')"_s);
+    const QVariantList materials[] = {
+        {2, u"Шина"_s, u"Ш-2-ЛЕТО"_s, u"201"_s}, {3, u"Диск"_s, u"Д-3"_s, u"301"_s}, {4, u"ЁЛКА"_s, null(), u"401"_s}};
+    for (const auto &m : materials)
+        m_db->exec(u"insert into MAT (ID, MATNAME, ARTICUL, SCODE, QUANTITY) values (?, ?, ?, ?, 100)"_s, m);
+    // ID, OPER_DATE, IDOTYPE, IDCUST
+    const QVariantList docs[] = {
+        {1, at(2024, 3, 1), 1, 701}, {2, at(2024, 3, 31, 23, 59), 2, 702}, {3, at(2024, 4, 1, 9), 1, null()},
+        {4, at(2024, 2, 10), 1, 701}, {5, null(), null(), null()},
+    };
+    for (const auto &d : docs) {
+        m_db->exec(u"insert into STOREMAT (ID, OPER_DATE, IDOTYPE, IDCUST) values (?, ?, ?, ?)"_s, d);
+        m_db->exec(u"update STOREMAT set OPER_DATE = ? where ID = ?"_s, {d[1], d[0]});
+    }
+    // ID, IDSTOREMAT, IDMAT, DEL
+    const QVariantList lines[] = {
+        {11, 1, 1, null()}, {12, 2, 2, 0}, {13, 3, 3, null()}, {14, 4, 4, null()},
+        {15, 5, null(), null()}, {16, 1, 2, 1}, {17, 4, 2, null()},
+    };
+    for (const auto &l : lines)
+        m_db->exec(u"insert into STORE (ID, IDSTOREMAT, IDMAT, DEL, QUANTITY) values (?, ?, ?, ?, 1)"_s, l);
+    QCOMPARE(m_db->ids(u"select ID from spStoreOpen(%1)"_s.arg(marks(8)), args), expected);
+}
+
+void TestStock::documentLinesAndClosingTheCard()
+{
+    m_db->exec(u"insert into MAT (ID, MATNAME, QUANTITY) values (2, 'Масло', 0)"_s);
+    const int first = newEntry(1, 1);
+    const int doc = documentOf(first);
+    matEdit(first, 1, 3.0, 10, 20);
+    // The card adds a material: a new line of the same document.
+    QVariantList v = m_db->select(kStoreOpen, nulls(8)).value(0).mid(1); // the card's row
+    QCOMPARE(v[SYS_IDSTOREMAT].toInt(), doc);
+    v[IDMAT] = 2;
+    const int second = m_db->callId(u"spStoreEdit"_s, QVariantList{null()} + v);
+    QCOMPARE(documentOf(second), doc);
+    matEdit(second, 2, 2.0, 5, 7);
+    const int blank = m_db->exec(u"insert into STORE (IDSTOREMAT) values (?) returning ID"_s, {doc});
+    const int gone = m_db->exec(u"insert into STORE (IDSTOREMAT, IDMAT, QUANTITY, DEL) values (?, 1, 1, 1) returning ID"_s, {doc});
+    QVERIFY(gone > 0);
+
+    // Through any of its lines: the document's live lines that have a material.
+    for (int through : {first, second, blank}) {
+        const auto rows = m_db->select(u"select ID, NUM, MATNAME, SYS_IDMAT, QUANTITY, SUMMBUY, SUMMSELL"
+                                       " from spStoreMatOpen(?) order by ID"_s,
+                                       {through});
+        QCOMPARE(rows.size(), 2);
+        const QString num = u"P-%1"_s.arg(90000 + doc);
+        QCOMPARE_ROW(rows[0], (QVariantList{first, num, u"Фильтр"_s, 1, 3.0, 30.0, 60.0}));
+        QCOMPARE_ROW(rows[1], (QVariantList{second, num, u"Масло"_s, 2, 2.0, 10.0, 14.0}));
+    }
+
+    // Closing the card removes the lines without a material, only those.
+    m_db->call(u"spStoreEmptyDel"_s, {doc});
+    QCOMPARE(m_db->ids(u"select ID from STORE where IDSTOREMAT = ?"_s, {doc}), (QList<int>{first, second, gone}));
+    QCOMPARE(stock(1), 8);
+    QCOMPARE(stock(2), 2);
+
+    // A new entry closed without a material leaves a document without lines.
+    const int entry = m_db->callId(u"spStoreEmpty"_s);
+    const int emptyDoc = documentOf(entry);
+    m_db->call(u"spStoreEmptyDel"_s, {emptyDoc});
+    QCOMPARE(m_db->count(u"select count(*) from STORE where IDSTOREMAT = ?"_s, {emptyDoc}), 0);
+    QCOMPARE(m_db->count(u"select count(*) from STOREMAT where ID = ?"_s, {emptyDoc}), 1);
+
+    // The document Empty of the line family makes a document, not a line.
+    const int header = m_db->callId(u"spStoreMatEmpty"_s);
+    QCOMPARE(m_db->scalar(u"select NUM from STOREMAT where ID = ?"_s, {header}).toString(), u"P-%1"_s.arg(90000 + header));
+    QCOMPARE(m_db->count(u"select count(*) from STORE where IDSTOREMAT = ?"_s, {header}), 0);
+}
+
+void TestStock::longArticleListedAndSaved()
+{
+    const QString article = u"АРТ-0123456789-ABCDEFGHIJ-КЛМНОПРСТУ-40"_s;
+    QVERIFY(article.size() > 30);
+    m_db->exec(u"update MAT set ARTICUL = ? where ID = 1"_s, {article});
+    const int line = newEntry(1, 1);
+    const QVariantList row = m_db->select(u"select * from spStoreMatOpen(?)"_s, {line}).value(0);
+    QCOMPARE(row.value(5).toString(), article);
+    QVariantList edit = row;
+    edit[7] = 4.0;
+    m_db->call(u"spStoreMatEdit"_s, edit); // the listed row goes back as it is
+    QCOMPARE(stock(), 9);
+    QVariantList args = nulls(8);
+    args[3] = u"%0123456789%"_s;
+    const auto listed = m_db->select(kStoreOpen, args);
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed[0][1 + ARTICUL].toString(), article);
+    QVariantList journalRow = listed[0];
+    QCOMPARE(m_db->callId(u"spStoreEdit"_s, journalRow), line);
+}
+
+void TestStock::valuesEdit()
+{
+    const int line = newEntry(1, 1);
+    QCOMPARE(m_db->callId(u"spStoreValuesEdit"_s, {line, 7.0, 10.0, 12.5}), line);
+    QCOMPARE(stock(), 12);
+    QCOMPARE_ROW(m_db->select(u"select QUANTITY, PRICEBUY, PRICESELL from STORE where ID = ?"_s, {line}).value(0),
+                 (QVariantList{7.0, 10.0, 12.5}));
+    QCOMPARE(m_db->scalar(u"select SUMSTORE from STOREMAT where ID = ?"_s, {documentOf(line)}).toDouble(), 87.5);
+}
+
+void TestStock::lineGridWritesBackThroughTheDataModule()
+{
+    // The data module's spStoreMatOpen posts an edited row through spStoreMatEdit with its
+    // fields in its own order; a row without a material takes the picked MatID.
+    m_db.reset();
+    quill::test::Sandbox s;
+    quill::test::installTemplate(s.path());
+    quill::test::RecordedMessages messages;
+    TDataDM::Options o;
+    o.programFolder = s.filePath(u"program"_s);
+    o.dataLocation = s.path();
+    TDataDM dm(o);
+    QVERIFY(dm.isConnected());
+    quill::Database &db = dm.pFIBDatabaseMain;
+    db.execute(u"insert into MAT (ID, MATNAME, COST, QUANTITY) values (1, 'Фильтр', 100, 5)"_s);
+    const int line = db.executeProcedure(u"spStoreEmpty"_s).value(0).toInt();
+    QVariantList v = nulls(kStoreColumns);
+    v[SYS_IDSTOREMAT] = db.query(u"select IDSTOREMAT from STORE where ID = ?"_s, {line}).value(0).value(0);
+    v[IDOTYPE] = 1;
+    v[IDMAT] = 1;
+    db.executeProcedure(u"spStoreEdit"_s, QVariantList{line} + v);
+
+    quill::Dataset &lines = *dm.dataset(u"spStoreMatOpen");
+    lines.setParam(u"IDSTORE"_s, line);
+    lines.open();
+    QCOMPARE(lines.recordCount(), 1);
+    lines.setValue(u"QUANTITY", 10.0);
+    lines.setValue(u"PRICEBUY", 80.0);
+    lines.setValue(u"PRICESELL", 100.0);
+    lines.post();
+    QCOMPARE(db.query(u"select QUANTITY from MAT where ID = 1"_s).value(0).value(0).toInt(), 15);
+    QCOMPARE_ROW(db.query(u"select IDMAT, QUANTITY, PRICEBUY, PRICESELL from STORE where ID = ?"_s, {line}).value(0),
+                 (QVariantList{1, 10.0, 80.0, 100.0}));
+    QCOMPARE(messages.count(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestStock)
+#include "tst_procedures2_stock.moc"
