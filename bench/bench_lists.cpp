@@ -14,6 +14,7 @@
 //
 // Usage: quill_bench_lists [cust|auto|mat ...]  (the lists to time; all when none given)
 
+#include "BenchSupport.h"
 #include "Cp1251.h"
 #include "Database.h"
 #include "Dataset.h"
@@ -40,6 +41,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using namespace quill::bench;
+
 constexpr int kCustomers = 10000;
 constexpr int kVehicles = 20000;
 constexpr int kMaterials = 5000;
@@ -48,21 +51,6 @@ constexpr int kCategories = 20;
 constexpr int kSuppliers = 10;
 constexpr int kRuns = 9; // dataset and bare, alternating; the best of each counts
 
-void figure(const QString &name, double value, const char *unit)
-{
-    std::printf("%s: %.3f %s\n", qPrintable(name), value, unit);
-    std::fflush(stdout);
-}
-
-double best(const QList<double> &runs)
-{
-    return *std::min_element(runs.begin(), runs.end());
-}
-
-double msSince(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 // Deterministic pseudo-random numbers, so every run fills the same rows.
 struct Lcg
@@ -151,78 +139,6 @@ struct List
     QVariantList values; // in parameter order
 };
 
-// The bare loop: the dataset's select, prepared once, its parameters bound straight into
-// the engine's input message, rows fetched into one buffer and dropped.
-class BareFetch
-{
-public:
-    BareFetch(Database &db, const QString &sql, const QVariantList &values) : m_db(db)
-    {
-        using namespace Firebird;
-        const QByteArray text = sql.toLatin1();
-        m_stmt.reset(db.attachment()->prepare(m_st.get(), db.transaction(), 0, text.constData(), Database::kDialect,
-                                              IStatement::PREPARE_PREFETCH_METADATA));
-        m_st.check(sql);
-        m_in.reset(m_stmt->getInputMetadata(m_st.get()));
-        m_out.reset(m_stmt->getOutputMetadata(m_st.get()));
-        m_st.check(sql);
-        m_inBuf.assign(m_in->getMessageLength(m_st.get()), 0);
-        m_outBuf.assign(m_out->getMessageLength(m_st.get()), 0);
-        const unsigned count = m_in->getCount(m_st.get());
-        if (count != unsigned(values.size()))
-            qFatal("parameter count of %s", qPrintable(sql));
-        for (unsigned i = 0; i < count; ++i) {
-            unsigned char *data = m_inBuf.data() + m_in->getOffset(m_st.get(), i);
-            auto *nullFlag = reinterpret_cast<short *>(m_inBuf.data() + m_in->getNullOffset(m_st.get(), i));
-            const QVariant &v = values[i];
-            *nullFlag = v.isNull() ? -1 : 0;
-            if (v.isNull())
-                continue;
-            const unsigned type = m_in->getType(m_st.get(), i) & ~1u;
-            if (type == SQL_LONG) {
-                const qint32 n = v.toInt();
-                std::memcpy(data, &n, sizeof n);
-            } else if (type == SQL_VARYING) {
-                const QByteArray bytes = *cp1251::encode(v.toString());
-                const quint16 len = quint16(bytes.size());
-                if (len > m_in->getLength(m_st.get(), i))
-                    qFatal("value too long for parameter %u", i);
-                std::memcpy(data, &len, sizeof len);
-                std::memcpy(data + sizeof len, bytes.constData(), len);
-            } else {
-                qFatal("parameter type %u not handled", type);
-            }
-        }
-        m_st.check(sql);
-    }
-
-    int run()
-    {
-        using namespace Firebird;
-        fb::Ref<IResultSet> rs(m_stmt->openCursor(m_st.get(), m_db.transaction(), m_in.get(), m_inBuf.data(),
-                                                  m_out.get(), 0));
-        m_st.check();
-        int rows = 0;
-        unsigned sum = 0;
-        while (rs->fetchNext(m_st.get(), m_outBuf.data()) == IStatus::RESULT_OK) {
-            sum += m_outBuf[0];
-            ++rows;
-        }
-        m_st.check();
-        rs->close(m_st.get());
-        m_st.check();
-        (void)rs.release();
-        (void)sum;
-        return rows;
-    }
-
-private:
-    Database &m_db;
-    fb::Status m_st;
-    fb::Ref<Firebird::IStatement> m_stmt;
-    fb::Ref<Firebird::IMessageMetadata> m_in, m_out;
-    std::vector<unsigned char> m_inBuf, m_outBuf;
-};
 
 QString literal(const QVariant &v)
 {

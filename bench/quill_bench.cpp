@@ -7,6 +7,7 @@
 //  fetch_*:     200,000 rows of ten mixed columns from a selectable procedure into a shared
 //               dataset, against a bare fetch loop over the OO API in the same run.
 
+#include "BenchSupport.h"
 #include "Cp1251.h"
 #include "Database.h"
 #include "Dataset.h"
@@ -25,19 +26,9 @@
 #include <cstdio>
 
 using namespace quill;
+using namespace quill::bench;
 
 namespace {
-
-void figure(const char *name, double value, const char *unit)
-{
-    std::printf("%s: %.3f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
-
-double best(const QList<double> &runs)
-{
-    return *std::min_element(runs.begin(), runs.end());
-}
 
 double provisionOurs(const QString &folder)
 {
@@ -120,28 +111,11 @@ const char kFetchSql[] = "select * from spBenchOpen";
 
 double fetchBare(Database &db, int &rows)
 {
-    using namespace Firebird;
-    fb::Status st;
     QElapsedTimer t;
     t.start();
-    fb::Ref<IStatement> stmt(db.attachment()->prepare(st.get(), db.transaction(), 0, kFetchSql, 1,
-                                                      IStatement::PREPARE_PREFETCH_METADATA));
-    st.check();
-    fb::Ref<IMessageMetadata> meta(stmt->getOutputMetadata(st.get()));
-    std::vector<unsigned char> buf(meta->getMessageLength(st.get()));
-    fb::Ref<IResultSet> rs(stmt->openCursor(st.get(), db.transaction(), nullptr, nullptr, meta.get(), 0));
-    st.check();
-    rows = 0;
-    unsigned sum = 0;
-    while (rs->fetchNext(st.get(), buf.data()) == IStatus::RESULT_OK) {
-        sum += buf[0];
-        ++rows;
-    }
-    st.check();
-    rs->close(st.get());
-    (void)rs.release();
-    (void)sum;
-    return double(t.nsecsElapsed()) / 1e6;
+    BareFetch bare(db, QString::fromLatin1(kFetchSql), {});
+    rows = bare.run();
+    return msSince(t);
 }
 
 double fetchDataset(Database &db, int &rows)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QTest>
 
@@ -25,44 +26,59 @@ EmptyDatabase::EmptyDatabase() : m_path(m_sandbox.filePath(QStringLiteral("test.
 
 namespace {
 
-QByteArray scriptsDigest()
+QByteArray resource(const char *name)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    for (const char *res : {":/db/schema.sql", ":/db/procedures.sql"}) {
-        QFile f(QString::fromLatin1(res));
-        if (f.open(QIODevice::ReadOnly))
-            hash.addData(f.readAll());
-    }
-    return hash.result().toHex().left(16);
+    QFile f(QString::fromLatin1(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
 
-QString provisionedTemplate()
+QString provisionedTemplate(const QByteArray &procedureScript)
 {
-    static QString cached;
-    if (!cached.isEmpty())
-        return cached;
+    static QHash<QByteArray, QString> cached;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(resource(":/db/schema.sql"));
+    hash.addData(procedureScript.isNull() ? resource(":/db/procedures.sql") : procedureScript);
+    const QByteArray key = hash.result().toHex().left(16);
+    if (const auto it = cached.constFind(key); it != cached.constEnd())
+        return *it;
 
     const QString folder = QStringLiteral(QUILL_TEST_TEMPLATE_DIR);
     QDir().mkpath(folder);
-    const QString path = folder + u'/' + QString::fromLatin1(scriptsDigest()) + QStringLiteral(".fdb");
+    const QString path = folder + u'/' + QString::fromLatin1(key) + QStringLiteral(".fdb");
     QLockFile lock(path + QStringLiteral(".lock"));
     lock.setStaleLockTime(0);
     if (!lock.lock())
         qFatal("cannot lock the template database");
     if (!QFileInfo::exists(path)) {
         Sandbox sandbox;
+        const QString program = sandbox.filePath(QStringLiteral("program"));
+        if (!procedureScript.isNull()) {
+            QDir().mkpath(program);
+            QFile out(program + QStringLiteral("/script_proc.txt"));
+            if (!out.open(QIODevice::WriteOnly) || out.write(procedureScript) != procedureScript.size())
+                qFatal("cannot write the override script");
+        }
         RecordedMessages messages;
         {
             TDataDM::Options options;
             options.arguments = QStringList{};
-            options.programFolder = sandbox.filePath(QStringLiteral("program"));
+            options.programFolder = program;
             options.dataLocation = sandbox.path();
             options.forcedWrites = false;
             TDataDM dm(options);
-            if (!dm.isConnected() || messages.count() != 0)
-                qFatal("cannot provision the template database: %s", qPrintable(messages.texts().join(u'\n')));
+            if (!dm.isConnected() || messages.count() != 0) {
+                QString failure;
+                for (const auto *runner : {&dm.ScriptTables, &dm.ScriptProcedures, &dm.ScriptUpdater})
+                    if (const auto &f = runner->failure())
+                        failure = QStringLiteral("statement %1, line %2: %3")
+                                      .arg(f->number)
+                                      .arg(f->line)
+                                      .arg(f->error.message());
+                qFatal("cannot provision the template database: %s %s", qPrintable(messages.texts().join(u'\n')),
+                       qPrintable(failure));
+            }
         }
         errors::resetTermination();
         const QString built = sandbox.path() + QStringLiteral("/Quillmoret/db/database.fdb");
@@ -70,8 +86,8 @@ QString provisionedTemplate()
             !QFile::rename(path + QStringLiteral(".tmp"), path))
             qFatal("cannot store the template database");
     }
-    cached = path;
-    return cached;
+    cached.insert(key, path);
+    return path;
 }
 
 QString installTemplate(const QString &dataLocation)

@@ -39,9 +39,10 @@ private:
     Database m_db;
 };
 
-// The path of a database provisioned with the carried scripts, made once per build and per
-// script content and shared by every test (copy it, never attach it).
-QString provisionedTemplate();
+// The path of a database provisioned with the carried scripts (or with procedureScript in
+// place of the carried procedures), made once per build and per script content and shared
+// by every test (copy it, never attach it).
+QString provisionedTemplate(const QByteArray &procedureScript = {});
 // Copies the template to <dataLocation>/Quillmoret/db/database.fdb, as a data module
 // would find it there.
 QString installTemplate(const QString &dataLocation);

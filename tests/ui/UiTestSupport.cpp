@@ -4,13 +4,11 @@
 #include "uDataDM.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QLockFile>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -30,55 +28,7 @@ QByteArray readAll(const QString &path)
 // The carried schema with the framework's procedure script, provisioned once per content.
 QString frameworkTemplate()
 {
-    static QString cached;
-    if (!cached.isEmpty())
-        return cached;
-    const QByteArray script = readAll(QStringLiteral(QUILL_UI_TEST_SCRIPT));
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    hash.addData(readAll(QStringLiteral(":/db/schema.sql")));
-    hash.addData(script);
-    const QString folder = QStringLiteral(QUILL_UI_TEMPLATE_DIR);
-    QDir().mkpath(folder);
-    const QString path =
-        folder + u'/' + QString::fromLatin1(hash.result().toHex().left(16)) + QStringLiteral(".fdb");
-    QLockFile lock(path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(0);
-    if (!lock.lock())
-        qFatal("cannot lock the framework's template database");
-    if (!QFileInfo::exists(path)) {
-        Sandbox sandbox;
-        QDir().mkpath(sandbox.filePath(QStringLiteral("program")));
-        QFile out(sandbox.filePath(QStringLiteral("program/script_proc.txt")));
-        if (!out.open(QIODevice::WriteOnly) || out.write(script) != script.size())
-            qFatal("cannot write the override script");
-        out.close();
-        RecordedMessages messages;
-        {
-            TDataDM::Options options;
-            options.arguments = QStringList{};
-            options.programFolder = sandbox.filePath(QStringLiteral("program"));
-            options.dataLocation = sandbox.path();
-            options.forcedWrites = false;
-            TDataDM dm(options);
-            if (!dm.isConnected() || messages.count() != 0) {
-                QString failure;
-                if (const auto &f = dm.ScriptProcedures.failure())
-                    failure = QStringLiteral("statement %1, line %2: %3")
-                                  .arg(f->number)
-                                  .arg(f->line)
-                                  .arg(f->error.message());
-                qFatal("cannot provision the framework's template: %s %s",
-                       qPrintable(messages.texts().join(u'\n')), qPrintable(failure));
-            }
-        }
-        errors::resetTermination();
-        const QString built = sandbox.path() + QStringLiteral("/Quillmoret/db/database.fdb");
-        if (!QFile::copy(built, path + QStringLiteral(".tmp")) ||
-            !QFile::rename(path + QStringLiteral(".tmp"), path))
-            qFatal("cannot store the framework's template");
-    }
-    cached = path;
-    return cached;
+    return provisionedTemplate(readAll(QStringLiteral(QUILL_UI_TEST_SCRIPT)));
 }
 
 } // namespace

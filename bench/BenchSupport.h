@@ -1,0 +1,111 @@
+#pragma once
+
+// What the benchmarks share: the figure line, timing helpers and the bare OO-API fetch loop
+// that every dataset figure is measured against.
+
+#include "Cp1251.h"
+#include "Database.h"
+#include "FbApi.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <cstring>
+#include <vector>
+
+namespace quill::bench {
+
+// One figure: "name: value unit".
+void figure(const QString &name, double value, const char *unit);
+inline void figure(const char *name, double value, const char *unit)
+{
+    figure(QString::fromLatin1(name), value, unit);
+}
+double best(const QList<double> &runs);
+double msSince(const QElapsedTimer &t);
+
+// The bare loop: the dataset's select, prepared once, its parameters bound straight into
+// the engine's input message, rows fetched into one buffer and dropped.
+class BareFetch
+{
+public:
+    BareFetch(Database &db, const QString &sql, const QVariantList &values) : m_db(db)
+    {
+        using namespace Firebird;
+        const QByteArray text = sql.toLatin1();
+        m_stmt.reset(db.attachment()->prepare(m_st.get(), db.transaction(), 0, text.constData(), Database::kDialect,
+                                              IStatement::PREPARE_PREFETCH_METADATA));
+        m_st.check(sql);
+        m_in.reset(m_stmt->getInputMetadata(m_st.get()));
+        m_out.reset(m_stmt->getOutputMetadata(m_st.get()));
+        m_st.check(sql);
+        m_inBuf.assign(m_in->getMessageLength(m_st.get()), 0);
+        m_outBuf.assign(m_out->getMessageLength(m_st.get()), 0);
+        const unsigned count = m_in->getCount(m_st.get());
+        if (count != unsigned(values.size()))
+            qFatal("parameter count of %s", qPrintable(sql));
+        for (unsigned i = 0; i < count; ++i) {
+            unsigned char *data = m_inBuf.data() + m_in->getOffset(m_st.get(), i);
+            auto *nullFlag = reinterpret_cast<short *>(m_inBuf.data() + m_in->getNullOffset(m_st.get(), i));
+            const QVariant &v = values[i];
+            *nullFlag = v.isNull() ? -1 : 0;
+            if (v.isNull())
+                continue;
+            const unsigned type = m_in->getType(m_st.get(), i) & ~1u;
+            if (type == SQL_LONG) {
+                const qint32 n = v.toInt();
+                std::memcpy(data, &n, sizeof n);
+            } else if (type == SQL_VARYING) {
+                const QByteArray bytes = *cp1251::encode(v.toString());
+                const quint16 len = quint16(bytes.size());
+                if (len > m_in->getLength(m_st.get(), i))
+                    qFatal("value too long for parameter %u", i);
+                std::memcpy(data, &len, sizeof len);
+                std::memcpy(data + sizeof len, bytes.constData(), len);
+            } else if (type == SQL_TIMESTAMP) {
+                const QDateTime dt = v.toDateTime();
+                ISC_TIMESTAMP ts;
+                ts.timestamp_date = fb::util()->encodeDate(unsigned(dt.date().year()), unsigned(dt.date().month()),
+                                                           unsigned(dt.date().day()));
+                ts.timestamp_time = fb::util()->encodeTime(unsigned(dt.time().hour()), unsigned(dt.time().minute()),
+                                                           unsigned(dt.time().second()), 0);
+                std::memcpy(data, &ts, sizeof ts);
+            } else {
+                qFatal("parameter type %u not handled", type);
+            }
+        }
+        m_st.check(sql);
+    }
+
+    int run()
+    {
+        using namespace Firebird;
+        fb::Ref<IResultSet> rs(m_stmt->openCursor(m_st.get(), m_db.transaction(), m_in.get(), m_inBuf.data(),
+                                                  m_out.get(), 0));
+        m_st.check();
+        int rows = 0;
+        unsigned sum = 0;
+        while (rs->fetchNext(m_st.get(), m_outBuf.data()) == IStatus::RESULT_OK) {
+            sum += m_outBuf[0];
+            ++rows;
+        }
+        m_st.check();
+        rs->close(m_st.get());
+        m_st.check();
+        (void)rs.release();
+        (void)sum;
+        return rows;
+    }
+
+private:
+    Database &m_db;
+    fb::Status m_st;
+    fb::Ref<Firebird::IStatement> m_stmt;
+    fb::Ref<Firebird::IMessageMetadata> m_in, m_out;
+    std::vector<unsigned char> m_inBuf, m_outBuf;
+};
+
+} // namespace quill::bench
