@@ -1,6 +1,7 @@
 // Program entry: the data module first (it provisions a new database), then the login,
 // then the main window and the message loop; the data module goes last and commits.
 
+#include "ShutdownSignals.h"
 #include "uDataDM.h"
 #include "uErrorDisplay.h"
 #include "uLoginFM.h"
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmoret"));
     QApplication::setApplicationVersion(QStringLiteral(QUILL_VERSION));
+    quill::shutdown::install();
 
     auto dataModule = std::make_unique<TDataDM>();
     DataDM = dataModule.get();
@@ -34,7 +36,11 @@ int main(int argc, char **argv)
     {
         TMainFM mainWindow(&login);
         mainWindow.showMaximized();
-        rc = app.exec();
+        // A request seen in an event loop of the start-up (the login's) ends the program here.
+        if (quill::shutdown::requested())
+            mainWindow.close();
+        else
+            rc = app.exec();
     }
     DataDM = nullptr;
     dataModule.reset();

@@ -1,6 +1,7 @@
 #include "uDataDM.h"
 
 #include "FbApi.h"
+#include "ShutdownSignals.h"
 #include "uErrorDisplay.h"
 
 #include <QApplication>
@@ -197,13 +198,9 @@ void TDataDM::DataModuleCreate()
         QDir().mkpath(lock);
         qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
     }
-    // SIGTERM or Ctrl+C: the windows close as if the user had closed them (once the event
-    // loop runs), and the program ends the usual way, committing at the end.
-    quill::fb::installSignalHandler([] {
-        if (QCoreApplication::instance())
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QApplication::closeAllWindows(); },
-                                      Qt::QueuedConnection);
-    });
+    // SIGTERM or Ctrl+C reaching the engine's own handler: the engine keeps its attachments
+    // and the request goes the program's way (see ShutdownSignals.h).
+    quill::fb::installSignalHandler([] { quill::shutdown::notify(); });
 
     ScriptTables.setScript(carriedScript(QStringLiteral(":/db/schema.sql")));
     ScriptProcedures.setScript(carriedScript(QStringLiteral(":/db/procedures.sql")));
@@ -243,6 +240,7 @@ void TDataDM::DataModuleCreate()
         SetGlobalInitError(true);
         return;
     }
+    quill::shutdown::reclaim();
 
     // 5. Provisioning of a new file.
     if (m_new) {

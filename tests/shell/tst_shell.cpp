@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <csignal>
+
 using quill::test::SettingsFile;
 using quill::test::UiDatabase;
 
@@ -84,6 +86,7 @@ private slots:
     void changeOfUserCancelledKeepsTheUser();
     void updateCheck();
     void screenshot();
+    void programEndsCleanlyOnSigterm_data();
     void programEndsCleanlyOnSigterm();
 };
 
@@ -414,10 +417,23 @@ void TestShell::screenshot()
     QVERIFY(shot.ran());
 }
 
+void TestShell::programEndsCleanlyOnSigterm_data()
+{
+    QTest::addColumn<int>("delay");
+    QTest::addColumn<QString>("signal");
+    // Right after the file is made the new database is still being provisioned; later the
+    // main window is up.
+    QTest::newRow("term-provisioning") << 0 << QStringLiteral("TERM");
+    QTest::newRow("term-window") << 1500 << QStringLiteral("TERM");
+    QTest::newRow("int-window") << 1500 << QStringLiteral("INT");
+}
+
 void TestShell::programEndsCleanlyOnSigterm()
 {
-    // The real program in a debug start: SIGTERM closes its windows and it ends as if the
-    // user had closed it (placement saved, transaction committed), not killed by the engine.
+    // The real program in a debug start: SIGTERM or Ctrl+C closes its windows and it ends as
+    // if the user had closed it (placement saved, transaction committed), not killed.
+    QFETCH(int, delay);
+    QFETCH(QString, signal);
     quill::test::Sandbox home;
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -431,10 +447,10 @@ void TestShell::programEndsCleanlyOnSigterm()
     const QString ini = home.filePath(QStringLiteral("data/Quillmoret/quill.ini"));
     const QString db = home.filePath(QStringLiteral("data/Quillmoret/db/database-debug.fdb"));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(db), 20000);
-    QTest::qWait(1500); // provisioned and the main window up
+    QTest::qWait(delay);
     QVERIFY(!QFileInfo::exists(ini));
-    program.terminate();
-    QVERIFY(program.waitForFinished(15000));
+    ::kill(pid_t(program.processId()), signal == u"INT" ? SIGINT : SIGTERM);
+    QVERIFY(program.waitForFinished(30000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(QFileInfo::exists(ini));

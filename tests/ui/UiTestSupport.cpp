@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 
 #include "Settings.h"
+#include "uBaseForm.h"
 #include "uDataDM.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMainWindow>
+#include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -180,3 +183,15 @@ QString screenshotFolder()
 }
 
 } // namespace quill::test
+
+void quill::test::deleteLeftoverWindows()
+{
+    // Only windows nobody owns: a dialog with a parent goes with its parent.
+    QList<QPointer<QWidget>> leftovers;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->parent() && (qobject_cast<TfmBase *>(w) || qobject_cast<QDialog *>(w) || qobject_cast<QMainWindow *>(w)))
+            leftovers.append(w);
+    }
+    for (const QPointer<QWidget> &w : leftovers)
+        delete w.data();
+}

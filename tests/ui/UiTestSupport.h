@@ -98,6 +98,10 @@ QByteArray readWorkbookJson(const QString &path);
 // only ASCII).
 void typeText(QWidget *widget, const QString &text);
 
+// Deletes the windows a test function left open (one that failed or skipped half-way), so
+// that none of them queries a database the next test no longer has. For cleanup().
+void deleteLeftoverWindows();
+
 // The folder the tests write their screenshots to (the build folder of the tests).
 QString screenshotFolder();
 

@@ -102,6 +102,7 @@ void TestBaseForms::init()
 
 void TestBaseForms::cleanup()
 {
+    quill::test::deleteLeftoverWindows();
     m_db.reset();
 }
 

@@ -72,6 +72,7 @@ void TestCards::init()
 void TestCards::cleanup()
 {
     delete m_form;
+    quill::test::deleteLeftoverWindows();
     m_db.reset();
 }
 

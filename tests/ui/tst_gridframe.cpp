@@ -90,6 +90,7 @@ void TestGridFrame::init()
 void TestGridFrame::cleanup()
 {
     delete m_form;
+    quill::test::deleteLeftoverWindows();
     m_db.reset();
 }
 

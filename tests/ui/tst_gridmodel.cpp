@@ -51,6 +51,7 @@ void TestGridModel::init()
 
 void TestGridModel::cleanup()
 {
+    quill::test::deleteLeftoverWindows();
     m_db.reset();
 }
 
