@@ -1,7 +1,8 @@
 #pragma once
 
-// What the benchmarks share: the figure line, timing helpers and the bare OO-API fetch loop
-// that every dataset figure is measured against.
+// What the benchmarks share: the figure line, timing helpers, the bare OO-API fetch loop that
+// every dataset figure is measured against, the timing of one list against it, and the
+// pseudo-random shop data the fills draw from.
 
 #include "Cp1251.h"
 #include "Database.h"
@@ -11,10 +12,15 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <cstring>
 #include <vector>
+
+namespace quill {
+class Dataset;
+}
 
 namespace quill::bench {
 
@@ -107,5 +113,42 @@ private:
     fb::Ref<Firebird::IMessageMetadata> m_in, m_out;
     std::vector<unsigned char> m_inBuf, m_outBuf;
 };
+
+// One list of the data module timed against the bare loop over the same select with the same
+// values (given in the dataset's parameter order): both prepared and warmed first, then runs
+// of each alternating; the best of each counts. Stops the benchmark when the row counts differ.
+struct ListTiming
+{
+    int rows = 0;
+    double datasetMs = 0;
+    double bareMs = 0;
+};
+ListTiming timeList(Database &db, Dataset &ds, const QVariantList &values, int runs, const QString &key);
+
+// Deterministic pseudo-random numbers, so every run fills the same rows.
+struct Lcg
+{
+    explicit Lcg(quint32 seed) : state(seed) {}
+    int next(int n)
+    {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 8) % quint32(n));
+    }
+    template <typename List>
+    auto pick(const List &from)
+    {
+        return from[next(int(from.size()))];
+    }
+    quint32 state;
+};
+
+// Names a shop's lists are made of.
+namespace pools {
+extern const QStringList surnames, names, streets, colours, drives, materials, services;
+}
+// "Фамилия Имя <i>": unique by the number.
+QString customerName(Lcg &rnd, int i);
+// A plate of the Russian form, "А123ВС77": the number from i, the region growing every thousand.
+QString plate(Lcg &rnd, int i, int region);
 
 } // namespace quill::bench

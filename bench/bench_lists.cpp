@@ -52,45 +52,11 @@ constexpr int kSuppliers = 10;
 constexpr int kRuns = 9; // dataset and bare, alternating; the best of each counts
 
 
-// Deterministic pseudo-random numbers, so every run fills the same rows.
-struct Lcg
-{
-    quint32 state = 12345;
-    int next(int n)
-    {
-        state = state * 1103515245u + 12345u;
-        return int((state >> 8) % quint32(n));
-    }
-};
-
-const QStringList kSurnames{u"Иванов"_s,  u"Петров"_s,  u"Сидоров"_s, u"Кузнецов"_s, u"Смирнов"_s, u"Попов"_s,
-                            u"Васильев"_s, u"Соколов"_s, u"Михайлов"_s, u"Новиков"_s, u"Фёдоров"_s, u"Морозов"_s,
-                            u"Волков"_s,  u"Алексеев"_s, u"Лебедев"_s, u"Семёнов"_s, u"Егоров"_s,  u"Павлов"_s,
-                            u"Козлов"_s,  u"Степанов"_s, u"Николаев"_s, u"Орлов"_s,  u"Андреев"_s, u"Макаров"_s};
-const QStringList kNames{u"Александр"_s, u"Сергей"_s, u"Дмитрий"_s, u"Андрей"_s, u"Алексей"_s, u"Мария"_s,
-                         u"Елена"_s,     u"Ольга"_s,  u"Татьяна"_s, u"Иван"_s,   u"Михаил"_s,  u"Наталья"_s};
-const QStringList kStreets{u"Ленина"_s, u"Гагарина"_s, u"Мира"_s, u"Советская"_s, u"Садовая"_s, u"Лесная"_s};
-const QString kPlateLetters = u"АВЕКМНОРСТУХ"_s;
-const QStringList kColours{u"Серый"_s, u"Чёрный"_s, u"Белый"_s, u"Синий"_s, u"Красный"_s, u"Серебристый"_s};
-const QStringList kDrives{u"Передний"_s, u"Задний"_s, u"Полный"_s};
-const QStringList kMaterialNames{u"Масло моторное"_s,  u"Фильтр масляный"_s, u"Фильтр воздушный"_s, u"Свеча зажигания"_s,
-                             u"Колодки тормозные"_s, u"Диск тормозной"_s,  u"Ремень ГРМ"_s,       u"Антифриз"_s,
-                             u"Лампа фары"_s,       u"Щётка стеклоочистителя"_s, u"Аккумулятор"_s, u"Шина летняя"_s};
-const QStringList kServicesNames{u"Замена масла"_s, u"Замена фильтра"_s, u"Диагностика ходовой"_s,
-                                 u"Балансировка колеса"_s, u"Шиномонтаж"_s, u"Регулировка развала"_s};
-
-QString plate(int i, Lcg &rnd)
-{
-    auto letter = [&] { return kPlateLetters[rnd.next(int(kPlateLetters.size()))]; };
-    return QString(letter()) + u"%1"_s.arg(i % 1000, 3, 10, QChar(u'0')) + letter() + letter() +
-           QString::number(77 + i / 1000);
-}
-
 double fill(Database &db)
 {
     QElapsedTimer t;
     t.start();
-    Lcg rnd;
+    Lcg rnd(12345);
     const QVariant null;
     for (int i = 1; i <= kCategories; ++i)
         db.executeProcedure(u"spCmatEdit"_s, {null, u"Категория материалов %1"_s.arg(i)});
@@ -100,10 +66,9 @@ double fill(Database &db)
         db.executeProcedure(u"spCServEdit"_s, {null, u"Категория услуг %1"_s.arg(i)});
 
     for (int i = 0; i < kCustomers; ++i) {
-        const QString name = kSurnames[rnd.next(int(kSurnames.size()))] + u' ' + kNames[rnd.next(int(kNames.size()))] +
-                             u" %1"_s.arg(i);
+        const QString name = customerName(rnd, i);
         QVariantList v{null, name, u"+7 9%1"_s.arg(rnd.next(1000000000), 9, 10, QChar(u'0')),
-                       u"г. Тверь, ул. %1, д. %2"_s.arg(kStreets[rnd.next(int(kStreets.size()))]).arg(rnd.next(200)),
+                       u"г. Тверь, ул. %1, д. %2"_s.arg(rnd.pick(pools::streets)).arg(rnd.next(200)),
                        null, u"client%1@example.ru"_s.arg(i), null};
         for (int k = 0; k < 14; ++k)
             v.append(null);
@@ -112,11 +77,11 @@ double fill(Database &db)
     }
     for (int i = 0; i < kVehicles; ++i)
         db.executeProcedure(u"spAutoEdit"_s,
-                            {null, 1 + rnd.next(3), 1 + rnd.next(4), 1 + rnd.next(4), plate(i, rnd), 1 + rnd.next(20),
-                             u"XW8ZZZ%1"_s.arg(i, 11, 10, QChar(u'0')), kDrives[rnd.next(int(kDrives.size()))],
-                             kColours[rnd.next(int(kColours.size()))], null});
+                            {null, 1 + rnd.next(3), 1 + rnd.next(4), 1 + rnd.next(4), plate(rnd, i, 77), 1 + rnd.next(20),
+                             u"XW8ZZZ%1"_s.arg(i, 11, 10, QChar(u'0')), rnd.pick(pools::drives),
+                             rnd.pick(pools::colours), null});
     for (int i = 0; i < kMaterials; ++i) {
-        const QString name = kMaterialNames[rnd.next(int(kMaterialNames.size()))] + u" %1"_s.arg(i);
+        const QString name = rnd.pick(pools::materials) + u" %1"_s.arg(i);
         const int category = rnd.next(kCategories + 1); // 0: no category
         db.executeProcedure(u"spMatEdit"_s,
                             {null, name, category ? QVariant(category) : null, u"А-%1"_s.arg(i), u"%1"_s.arg(300000 + i),
@@ -125,7 +90,7 @@ double fill(Database &db)
     }
     for (int i = 0; i < kServices; ++i)
         db.executeProcedure(u"spServEdit"_s,
-                            {null, kServicesNames[rnd.next(int(kServicesNames.size()))] + u" %1"_s.arg(i),
+                            {null, rnd.pick(pools::services) + u" %1"_s.arg(i),
                              u"У-%1"_s.arg(i), u"%1"_s.arg(500000 + i), 1 + rnd.next(6), 0.5 * (1 + rnd.next(4)),
                              double(100 * (1 + rnd.next(30))), null});
     return msSince(t);
@@ -250,43 +215,18 @@ int main(int argc, char **argv)
     for (const List &l : lists) {
         if (!only.isEmpty() && !only.contains(l.key.section(u'_', 0, 0)))
             continue;
-        Dataset *ds = dm.dataset(l.dataset);
-        const QStringList names = ds->paramNames();
-        for (qsizetype i = 0; i < names.size(); ++i)
-            ds->setParam(names[i], l.values[i]);
-        QString prepared = ds->selectSql();
-        static const QRegularExpression name(u":\\w+"_s);
-        prepared.replace(name, u"?"_s);
-        BareFetch bare(dm.pFIBDatabaseMain, prepared, l.values);
-
-        ds->open(); // prepares the dataset's statement and warms the page cache
-        ds->close();
-        bare.run();
-        QList<double> datasetRuns, bareRuns;
-        int datasetRows = 0, bareRows = 0;
-        for (int i = 0; i < kRuns; ++i) {
-            QElapsedTimer t;
-            t.start();
-            bareRows = bare.run();
-            bareRuns.append(msSince(t));
-            t.restart();
-            ds->open();
-            datasetRows = ds->recordCount();
-            datasetRuns.append(msSince(t));
-            ds->close();
-        }
-        if (datasetRows != bareRows)
-            qFatal("%s: %d rows through the dataset, %d bare", qPrintable(l.key), datasetRows, bareRows);
+        const ListTiming t = timeList(dm.pFIBDatabaseMain, *dm.dataset(l.dataset), l.values, kRuns, l.key);
+        const int bareRows = t.rows, datasetRows = t.rows;
         const auto [isqlMs, isqlRows] = isqlFigures.value(l.key);
         if (isqlRows >= 0 && isqlMs >= 0 && isqlRows != bareRows)
             qFatal("%s: isql-fb counted %d rows, %d bare", qPrintable(l.key), isqlRows, bareRows);
 
         figure(l.key + u"_rows"_s, bareRows, "rows");
-        figure(l.key + u"_dataset_ms"_s, best(datasetRuns), "ms");
-        figure(l.key + u"_dataset_rows_per_s"_s, datasetRows / (best(datasetRuns) / 1000), "rows/s");
-        figure(l.key + u"_bare_ms"_s, best(bareRuns), "ms");
-        figure(l.key + u"_bare_rows_per_s"_s, bareRows / (best(bareRuns) / 1000), "rows/s");
-        figure(l.key + u"_ratio"_s, best(datasetRuns) / best(bareRuns), "x");
+        figure(l.key + u"_dataset_ms"_s, t.datasetMs, "ms");
+        figure(l.key + u"_dataset_rows_per_s"_s, datasetRows / (t.datasetMs / 1000), "rows/s");
+        figure(l.key + u"_bare_ms"_s, t.bareMs, "ms");
+        figure(l.key + u"_bare_rows_per_s"_s, bareRows / (t.bareMs / 1000), "rows/s");
+        figure(l.key + u"_ratio"_s, t.datasetMs / t.bareMs, "x");
         if (isqlMs >= 0) {
             figure(l.key + u"_isql_ms"_s, isqlMs, "ms");
             figure(l.key + u"_isql_rows_per_s"_s, isqlMs > 0 ? bareRows / (isqlMs / 1000) : 0, "rows/s");

@@ -72,28 +72,6 @@ constexpr int kSalaries = 2000;
 constexpr int kYears = 10;
 
 
-// Deterministic pseudo-random numbers, so every run fills the same rows.
-struct Lcg
-{
-    quint32 state = 20240317;
-    int next(int n)
-    {
-        state = state * 1103515245u + 12345u;
-        return int((state >> 8) % quint32(n));
-    }
-};
-
-const QStringList kSurnames{u"Иванов"_s, u"Петров"_s, u"Сидоров"_s, u"Кузнецов"_s, u"Смирнов"_s, u"Попов"_s,
-                            u"Васильев"_s, u"Соколов"_s, u"Михайлов"_s, u"Новиков"_s, u"Фёдоров"_s, u"Морозов"_s};
-const QStringList kNames{u"Александр"_s, u"Сергей"_s, u"Дмитрий"_s, u"Андрей"_s, u"Мария"_s, u"Елена"_s};
-const QString kPlateLetters = u"АВЕКМНОРСТУХ"_s;
-const QStringList kColours{u"Серый"_s, u"Чёрный"_s, u"Белый"_s, u"Синий"_s, u"Красный"_s};
-const QStringList kDrives{u"Передний"_s, u"Задний"_s, u"Полный"_s};
-const QStringList kMaterialNames{u"Масло моторное"_s, u"Фильтр масляный"_s, u"Фильтр воздушный"_s,
-                                 u"Свеча зажигания"_s, u"Колодки тормозные"_s, u"Антифриз"_s};
-const QStringList kServiceNames{u"Замена масла"_s, u"Замена фильтра"_s, u"Диагностика ходовой"_s,
-                                u"Балансировка колеса"_s, u"Шиномонтаж"_s};
-
 struct Vehicle
 {
     int id, owner, type, mark, model, year;
@@ -126,8 +104,7 @@ public:
         const QVariant null;
         for (int i = 0; i < kCustomers; ++i) {
             Customer c;
-            c.name = kSurnames[m_rnd.next(int(kSurnames.size()))] + u' ' + kNames[m_rnd.next(int(kNames.size()))] +
-                     u" %1"_s.arg(i);
+            c.name = customerName(m_rnd, i);
             c.phone = u"+7 9%1"_s.arg(m_rnd.next(1000000000), 9, 10, QChar(u'0'));
             c.address = u"г. Тверь, ул. Мира, д. %1"_s.arg(m_rnd.next(200));
             c.id = call(u"spCustEdit2"_s, {null, c.name, c.phone, c.address});
@@ -137,17 +114,15 @@ public:
             m_suppliers.push_back(call(u"spCustEdit2"_s, {null, u"ООО «Поставщик %1»"_s.arg(i + 1), null, null}));
         for (int i = 0; i < kVehicles; ++i) {
             Vehicle v;
-            auto letter = [&] { return kPlateLetters[m_rnd.next(int(kPlateLetters.size()))]; };
-            v.reg = QString(letter()) + u"%1"_s.arg(i % 1000, 3, 10, QChar(u'0')) + letter() + letter() +
-                    QString::number(69 + i / 1000);
+            v.reg = plate(m_rnd, i, 69);
             v.owner = i % kCustomers;
             v.type = 1 + m_rnd.next(3);
             v.mark = 1 + m_rnd.next(4);
             v.model = 1 + m_rnd.next(4);
             v.year = 1 + m_rnd.next(20);
             v.vin = u"XW8ZZZ%1"_s.arg(i, 11, 10, QChar(u'0'));
-            v.drive = kDrives[m_rnd.next(int(kDrives.size()))];
-            v.colour = kColours[m_rnd.next(int(kColours.size()))];
+            v.drive = m_rnd.pick(pools::drives);
+            v.colour = m_rnd.pick(pools::colours);
             v.id = call(u"spAutoEdit"_s,
                         {null, v.type, v.mark, v.model, v.reg, v.year, v.vin, v.drive, v.colour, null});
             m_vehicles.push_back(v);
@@ -158,12 +133,12 @@ public:
                                         double(20 + m_rnd.next(20)), double(3 + m_rnd.next(5)), null}));
         for (int i = 0; i < kServices; ++i)
             m_services.push_back(call(u"spServEdit"_s,
-                                      {null, kServiceNames[m_rnd.next(int(kServiceNames.size()))] + u" %1"_s.arg(i),
+                                      {null, m_rnd.pick(pools::services) + u" %1"_s.arg(i),
                                        u"У-%1"_s.arg(i), u"%1"_s.arg(500000 + i), null, 0.5 * (1 + m_rnd.next(4)),
                                        double(100 * (1 + m_rnd.next(30))), null}));
         for (int i = 0; i < kMaterials; ++i) {
             m_materials.push_back(call(u"spMatEdit"_s,
-                                       {null, kMaterialNames[m_rnd.next(int(kMaterialNames.size()))] + u" %1"_s.arg(i),
+                                       {null, m_rnd.pick(pools::materials) + u" %1"_s.arg(i),
                                         null, u"А-%1"_s.arg(i), u"%1"_s.arg(300000 + i), 0,
                                         double(50 * (1 + m_rnd.next(80))), null, null, null}));
         }
@@ -332,7 +307,7 @@ private:
     }
 
     Database &m_db;
-    Lcg m_rnd;
+    Lcg m_rnd{20240317};
     int m_calls = 0;
     int m_orderCalls = 0;
     std::vector<Customer> m_customers;
@@ -445,35 +420,9 @@ int main(int argc, char **argv)
 
     QHash<QString, double> datasetBest;
     for (const List &l : lists) {
-        Dataset *ds = dm.dataset(l.dataset);
-        const QStringList names = ds->paramNames();
-        for (qsizetype i = 0; i < names.size(); ++i)
-            ds->setParam(names[i], l.values[i]);
-        QString prepared = ds->selectSql();
-        static const QRegularExpression name(u":\\w+"_s);
-        prepared.replace(name, u"?"_s);
-        BareFetch bare(db, prepared, l.values);
-
-        ds->open(); // prepares the dataset's statement and warms the page cache
-        ds->close();
-        bare.run();
-        QList<double> datasetRuns, bareRuns;
-        int datasetRows = 0, bareRows = 0;
-        for (int i = 0; i < l.runs; ++i) {
-            QElapsedTimer t;
-            t.start();
-            bareRows = bare.run();
-            bareRuns.append(msSince(t));
-            t.restart();
-            ds->open();
-            datasetRows = ds->recordCount();
-            datasetRuns.append(msSince(t));
-            ds->close();
-        }
-        if (datasetRows != bareRows)
-            qFatal("%s: %d rows through the dataset, %d bare", qPrintable(l.key), datasetRows, bareRows);
-        const double dsMs = *std::min_element(datasetRuns.begin(), datasetRuns.end());
-        const double bareMs = *std::min_element(bareRuns.begin(), bareRuns.end());
+        const ListTiming t = timeList(db, *dm.dataset(l.dataset), l.values, l.runs, l.key);
+        const int bareRows = t.rows;
+        const double dsMs = t.datasetMs, bareMs = t.bareMs;
         datasetBest[l.key] = dsMs;
         figure(l.key + u"_rows"_s, bareRows, "rows");
         figure(l.key + u"_dataset_ms"_s, dsMs, "ms");

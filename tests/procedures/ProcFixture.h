@@ -4,10 +4,13 @@
 #include "DbError.h"
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -48,6 +51,31 @@ std::optional<DbError> failure(const std::function<void()> &fn);
 
 // The argument list of n NULLs.
 QVariantList nulls(int n);
+
+// Values compare as a card would show them: NULL with NULL, numbers as numbers (to the
+// precision of the engine's 32-bit FLOAT), dates as dates, texts as texts.
+inline bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    const auto numeric = [](const QVariant &v) {
+        const int id = v.metaType().id();
+        return id == QMetaType::Int || id == QMetaType::Double || id == QMetaType::LongLong || id == QMetaType::Float;
+    };
+    if (numeric(a) && numeric(b))
+        return std::abs(a.toDouble() - b.toDouble()) <= 1e-6 * std::max(1.0, std::abs(b.toDouble())) + 1e-3;
+    if (a.metaType().id() == QMetaType::QDateTime || b.metaType().id() == QMetaType::QDateTime)
+        return a.toDateTime() == b.toDateTime();
+    return a.toString() == b.toString();
+}
+
+inline QString describe(const QVariantList &row)
+{
+    QStringList out;
+    for (const QVariant &v : row)
+        out.append(v.isNull() ? QStringLiteral("NULL") : v.toString());
+    return out.join(QStringLiteral(" | "));
+}
 
 } // namespace quill::test
 

@@ -8,33 +8,11 @@
 using namespace Qt::StringLiterals;
 using quill::test::null;
 using quill::test::nulls;
+using quill::test::describe;
 using quill::test::ProcDb;
+using quill::test::sameValue;
 
 namespace {
-
-// Values compare as the card would show them: NULL with NULL, numbers as numbers.
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() && b.isNull();
-    const auto numeric = [](const QVariant &v) {
-        const int id = v.metaType().id();
-        return id == QMetaType::Int || id == QMetaType::Double || id == QMetaType::LongLong || id == QMetaType::Float;
-    };
-    if (numeric(a) && numeric(b))
-        return qFuzzyCompare(a.toDouble() + 1, b.toDouble() + 1);
-    if (a.metaType().id() == QMetaType::QDateTime || b.metaType().id() == QMetaType::QDateTime)
-        return a.toDateTime() == b.toDateTime();
-    return a.toString() == b.toString();
-}
-
-QString describe(const QVariantList &row)
-{
-    QStringList out;
-    for (const QVariant &v : row)
-        out.append(v.isNull() ? u"NULL"_s : v.toString());
-    return out.join(u" | "_s);
-}
 
 const QDateTime kWhen(QDate(2024, 5, 17), QTime(14, 25, 0));
 

@@ -34,12 +34,13 @@ QByteArray resource(const char *name)
 
 } // namespace
 
-QString provisionedTemplate(const QByteArray &procedureScript)
+QString provisionedTemplate(const QByteArray &updateScript)
 {
     static QHash<QByteArray, QString> cached;
     QCryptographicHash hash(QCryptographicHash::Sha1);
     hash.addData(resource(":/db/schema.sql"));
-    hash.addData(procedureScript.isNull() ? resource(":/db/procedures.sql") : procedureScript);
+    hash.addData(resource(":/db/procedures.sql"));
+    hash.addData(updateScript);
     const QByteArray key = hash.result().toHex().left(16);
     if (const auto it = cached.constFind(key); it != cached.constEnd())
         return *it;
@@ -54,10 +55,10 @@ QString provisionedTemplate(const QByteArray &procedureScript)
     if (!QFileInfo::exists(path)) {
         Sandbox sandbox;
         const QString program = sandbox.filePath(QStringLiteral("program"));
-        if (!procedureScript.isNull()) {
+        if (!updateScript.isEmpty()) {
             QDir().mkpath(program);
-            QFile out(program + QStringLiteral("/script_proc.txt"));
-            if (!out.open(QIODevice::WriteOnly) || out.write(procedureScript) != procedureScript.size())
+            QFile out(program + QStringLiteral("/script_update.txt"));
+            if (!out.open(QIODevice::WriteOnly) || out.write(updateScript) != updateScript.size())
                 qFatal("cannot write the override script");
         }
         RecordedMessages messages;

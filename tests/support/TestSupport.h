@@ -39,10 +39,10 @@ private:
     Database m_db;
 };
 
-// The path of a database provisioned with the carried scripts (or with procedureScript in
-// place of the carried procedures), made once per build and per script content and shared
-// by every test (copy it, never attach it).
-QString provisionedTemplate(const QByteArray &procedureScript = {});
+// The path of a database provisioned with the carried scripts (and, when given, updateScript
+// run after them as the data module runs script_update.txt), made once per build and per
+// script content and shared by every test (copy it, never attach it).
+QString provisionedTemplate(const QByteArray &updateScript = {});
 // Copies the template to <dataLocation>/Quillmoret/db/database.fdb, as a data module
 // would find it there.
 QString installTemplate(const QString &dataLocation);

@@ -28,7 +28,7 @@ QByteArray readAll(const QString &path)
     return f.readAll();
 }
 
-// The carried schema with the framework's procedure script, provisioned once per content.
+// The carried scripts with the framework's test family after them, provisioned once per content.
 QString frameworkTemplate()
 {
     return provisionedTemplate(readAll(QStringLiteral(QUILL_UI_TEST_SCRIPT)));

@@ -17,8 +17,8 @@ namespace quill::test {
 
 // A data module on a fresh copy of a provisioned database, installed as the program's
 // DataDM, with user 1 / role 1 logged in; the previous values come back on destruction.
-// Framework: the carried schema with tests/ui/fw_procedures.sql instead of the carried
-// procedures (made once per build and script content). Carried: the carried scripts.
+// Framework: the carried scripts with tests/ui/fw_procedures.sql run after them (made once
+// per build and script content). Carried: the carried scripts alone.
 class UiDatabase
 {
 public:

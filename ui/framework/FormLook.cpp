@@ -1,6 +1,9 @@
 #include "FormLook.h"
 
+#include "uErrorDisplay.h"
+
 #include <QFrame>
+#include <QTimer>
 #include <QWidget>
 
 namespace quill::ui {
@@ -30,6 +33,22 @@ void setPointSize(QWidget *widget, int points, bool bold)
     f.setPointSize(points);
     f.setBold(bold);
     widget->setFont(f);
+}
+
+QTimer *createFilterTimer(QObject *owner, std::function<void()> onTimeout)
+{
+    auto *timer = new QTimer(owner);
+    timer->setObjectName(QStringLiteral("tmrFilter"));
+    timer->setInterval(100);
+    QObject::connect(timer, &QTimer::timeout, owner, [timer, onTimeout = std::move(onTimeout)] {
+        try {
+            onTimeout();
+        } catch (...) {
+            timer->stop();
+            quill::errors::showCurrentException();
+        }
+    });
+    return timer;
 }
 
 } // namespace quill::ui

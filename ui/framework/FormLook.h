@@ -2,7 +2,11 @@
 
 #include <QColor>
 
+#include <functional>
+
 class QFrame;
+class QObject;
+class QTimer;
 class QWidget;
 
 namespace quill::ui {
@@ -18,5 +22,10 @@ void applyFormFont(QWidget *form);
 QFrame *createColouredPanel(QWidget *parent, const char *name);
 // The font of generated editors and their labels: 10 point.
 void setPointSize(QWidget *widget, int points, bool bold = false);
+// The filter delay of list windows and pickers: a 100 ms timer named tmrFilter, started by
+// FilterChange only when it is not running (so a burst of changes gives one refresh, 100 ms
+// after its first change). onTimeout runs as an event's edge: an error stops the timer and
+// reaches the user.
+QTimer *createFilterTimer(QObject *owner, std::function<void()> onTimeout);
 
 } // namespace quill::ui

@@ -22,17 +22,7 @@ TfmBase::TfmBase(TChildHost *AMainFormHandle, QWidget *parent)
     pnlMain = quill::ui::createColouredPanel(this, "pnlMain");
     layout->addWidget(pnlMain);
 
-    tmrFilter = new QTimer(this);
-    tmrFilter->setObjectName(QStringLiteral("tmrFilter"));
-    tmrFilter->setInterval(100);
-    connect(tmrFilter, &QTimer::timeout, this, [this] {
-        try {
-            tmrFilterTimer();
-        } catch (...) {
-            tmrFilter->stop();
-            quill::errors::showCurrentException();
-        }
-    });
+    tmrFilter = quill::ui::createFilterTimer(this, [this] { tmrFilterTimer(); });
 }
 
 TfmBase::~TfmBase() = default;

@@ -43,9 +43,18 @@ TfmDialog::TfmDialog(QWidget *AMainFormHandle) : TfmBaseSingleForm(AMainFormHand
     bindButton(AdvGlowButton2, actCancel, mrCancel);
     formLayout()->addWidget(Panel1);
 
-    tmrFilter = new QTimer(this);
-    tmrFilter->setObjectName(QStringLiteral("tmrFilter"));
-    tmrFilter->setInterval(100);
+    tmrFilter = quill::ui::createFilterTimer(this, [this] { tmrFilterTimer(); });
+}
+
+void TfmDialog::FilterChange()
+{
+    if (!tmrFilter->isActive())
+        tmrFilter->start();
+}
+
+void TfmDialog::tmrFilterTimer()
+{
+    tmrFilter->stop();
 }
 
 TfmDialog::~TfmDialog() = default;

@@ -35,7 +35,7 @@ public:
     QPushButton *AdvGlowButton2 = nullptr; // actCancel
     QAction *actOK = nullptr;              // "Принять"; descendants bind actOKExecute
     QAction *actCancel = nullptr;          // "Отмена"
-    QTimer *tmrFilter = nullptr;           // 100 ms, disabled; picker dialogs bind it
+    QTimer *tmrFilter = nullptr;           // the filter delay (FormLook.h)
 
     // Shows the dialog modally; true exactly when it closed with mrOk.
     virtual bool Execute();
@@ -46,8 +46,14 @@ public:
     void ClickOK();
     void ClickCancel();
 
+public slots:
+    // Bound to the change signal of every filter editor of a dialog that has them.
+    void FilterChange();
+
 protected:
     virtual void FormCloseQuery(bool &CanClose);
+    // Disables tmrFilter; descendants call it first, then refresh their filtered frame.
+    virtual void tmrFilterTimer();
     void accept() override;
     void reject() override;
 

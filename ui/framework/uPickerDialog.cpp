@@ -11,14 +11,6 @@
 TfmPickerDialog::TfmPickerDialog(QWidget *AMainFormHandle) : TfmDialog(AMainFormHandle)
 {
     connect(actOK, &QAction::triggered, this, [this] { actOKExecute(); });
-    connect(tmrFilter, &QTimer::timeout, this, [this] {
-        try {
-            tmrFilterTimer();
-        } catch (...) {
-            tmrFilter->stop();
-            quill::errors::showCurrentException();
-        }
-    });
 }
 
 void TfmPickerDialog::SetPickerFrame(TGridFrame *frame)
@@ -43,15 +35,9 @@ void TfmPickerDialog::FormShow()
     updateOK();
 }
 
-void TfmPickerDialog::FilterChange()
-{
-    if (!tmrFilter->isActive())
-        tmrFilter->start();
-}
-
 void TfmPickerDialog::tmrFilterTimer()
 {
-    tmrFilter->stop();
+    TfmDialog::tmrFilterTimer();
     if (m_frame)
         m_frame->actRefresh->trigger();
 }

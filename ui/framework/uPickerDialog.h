@@ -20,12 +20,11 @@ public:
     TGridFrame *PickerFrame() const { return m_frame; }
 
 public slots:
-    void FilterChange();
     virtual void actOKExecute();
 
 protected:
     void FormShow() override;
-    virtual void tmrFilterTimer();
+    void tmrFilterTimer() override;
 
 private:
     void updateOK();
