@@ -3,8 +3,10 @@
 #include "Database.h"
 #include "DbError.h"
 #include "TestSupport.h"
+#include "uDataDM.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,6 +14,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quill::test {
@@ -46,11 +49,57 @@ private:
     Database m_db;
 };
 
+// A data module started on a copy of the provisioned template in a sandbox of its own (the
+// program's start on an existing file), with the error display recorded.
+class TemplateDataModule
+{
+public:
+    TemplateDataModule();
+    TDataDM &dm() { return *m_dm; }
+    Database &db() { return m_dm->pFIBDatabaseMain; }
+    RecordedMessages &messages() { return m_messages; }
+
+private:
+    Sandbox m_sandbox;
+    RecordedMessages m_messages;
+    std::unique_ptr<TDataDM> m_dm;
+};
+
+// "INTEGER", "VARCHAR(32)", ... for a field type of the system tables.
+QString fieldTypeName(int fieldType, int length);
+
+// A parameter of a stored procedure as the system tables describe it.
+struct ProcParam
+{
+    QString name;
+    int fieldType = 0;
+    int length = 0;
+    QString type() const { return fieldTypeName(fieldType, length); }
+};
+// Inputs (kind 0) or outputs (kind 1) of a procedure, in order.
+QList<ProcParam> procedureParams(Database &db, const QString &procedure, int kind);
+// "(NAME TYPE, ...) -> (NAME TYPE, ...)", or "missing" when there is no such procedure.
+QString procedureSignature(Database &db, const QString &procedure);
+
+// For each named dataset of the data module: its select's procedure has result columns and
+// takes as many parameters as the dataset names (they travel by position); with Same,
+// under the same names in the same order.
+enum class ParamNames
+{
+    Same,
+    Any
+};
+void verifyDatasetsBindTheirProcedures(TDataDM &dm, const QStringList &datasets, ParamNames names);
+// For an open dataset: every lookup column of the column-name protocol finds its list (the
+// data module's sp{TOKEN}Open, also as ds{TOKEN}Open) and the list has the shown field and
+// ID, or the grid would drop the column and the card's Edit call would lose a value.
+void verifyLookupsResolve(TDataDM &dm, const QString &dataset);
+
 // The database error fn throws, if any.
 std::optional<DbError> failure(const std::function<void()> &fn);
 
-// The argument list of n NULLs.
-QVariantList nulls(int n);
+// The argument list of n NULLs; with set, those positions hold the given values.
+QVariantList nulls(int n, const QHash<int, QVariant> &set = {});
 
 // Values compare as a card would show them: NULL with NULL, numbers as numbers (to the
 // precision of the engine's 32-bit FLOAT), dates as dates, texts as texts.

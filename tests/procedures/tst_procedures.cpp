@@ -17,54 +17,6 @@ using quill::test::ProcDb;
 
 namespace {
 
-QString typeName(int fieldType, int charLength)
-{
-    switch (fieldType) {
-    case 7: return QStringLiteral("SMALLINT");
-    case 8: return QStringLiteral("INTEGER");
-    case 10: return QStringLiteral("FLOAT");
-    case 16: return QStringLiteral("BIGINT");
-    case 23: return QStringLiteral("BOOLEAN");
-    case 27: return QStringLiteral("DOUBLE");
-    case 35: return QStringLiteral("TIMESTAMP");
-    case 37: return QStringLiteral("VARCHAR(%1)").arg(charLength);
-    case 14: return QStringLiteral("CHAR(%1)").arg(charLength);
-    default: return QStringLiteral("TYPE%1").arg(fieldType);
-    }
-}
-
-struct Param
-{
-    QString name;
-    int fieldType;
-    int length;
-};
-
-// Inputs (kind 0) or outputs (kind 1) of a procedure, in order.
-QList<Param> params(quill::Database &db, const QString &procedure, int kind)
-{
-    QList<Param> out;
-    const auto rows = db.query(QStringLiteral(
-        "select p.rdb$parameter_name, f.rdb$field_type, f.rdb$character_length"
-        " from rdb$procedure_parameters p join rdb$fields f on f.rdb$field_name = p.rdb$field_source"
-        " where p.rdb$procedure_name = ? and p.rdb$parameter_type = ? order by p.rdb$parameter_number"),
-        {procedure.toUpper(), kind});
-    for (const auto &r : rows)
-        out.append({r[0].toString().trimmed(), r[1].toInt(), r[2].toInt()});
-    return out;
-}
-
-QString signature(quill::Database &db, const QString &procedure)
-{
-    auto join = [](const QList<Param> &ps) {
-        QStringList parts;
-        for (const Param &p : ps)
-            parts.append(p.name + u' ' + typeName(p.fieldType, p.length));
-        return parts.join(QStringLiteral(", "));
-    };
-    return u'(' + join(params(db, procedure, 0)) + QStringLiteral(") -> (") + join(params(db, procedure, 1)) + u')';
-}
-
 // "(OLD_ID INTEGER, <cols>) -> (ID INTEGER)" and friends, for the simple families.
 QString openSig(const QString &cols) { return QStringLiteral("() -> (ID INTEGER, ") + cols + u')'; }
 QString editSig(const QString &cols) { return QStringLiteral("(OLD_ID INTEGER, ") + cols + QStringLiteral(") -> (ID INTEGER)"); }
@@ -108,6 +60,14 @@ const char *const kDatasetsInScope[] = {
     "spATypeOpen", "spModelOpen", "spMarkOpen", "spAYearOpen", "spAutoOpen", "spOStateOpen", "spOStateMain",
     "spPartsOpen", "spPayStateOpen", "spPayStatusOpen", "spNalOpen",
 };
+
+QStringList datasetsInScope()
+{
+    QStringList out;
+    for (const char *name : kDatasetsInScope)
+        out.append(QString::fromLatin1(name));
+    return out;
+}
 
 } // namespace
 
@@ -261,7 +221,7 @@ void TestProcedures::signatures()
 {
     QFETCH(QString, procedure);
     QFETCH(QString, expected);
-    QCOMPARE(signature(m_db->db(), procedure), expected);
+    QCOMPARE(quill::test::procedureSignature(m_db->db(), procedure), expected);
 }
 
 void TestProcedures::editTakesOpenColumnsInOrder_data()
@@ -298,17 +258,17 @@ void TestProcedures::editTakesOpenColumnsInOrder()
     for (const QString &r : renamed)
         rename.insert(r.section(u'=', 0, 0), r.section(u'=', 1, 1));
 
-    const QList<Param> columns = params(m_db->db(), open, 1);
-    const QList<Param> inputs = params(m_db->db(), edit, 0);
+    const QList<quill::test::ProcParam> columns = quill::test::procedureParams(m_db->db(), open, 1);
+    const QList<quill::test::ProcParam> inputs = quill::test::procedureParams(m_db->db(), edit, 0);
     QVERIFY2(!columns.isEmpty(), qPrintable(open + QStringLiteral(" has no result columns")));
     QCOMPARE(inputs.size(), columns.size());
     QCOMPARE(columns.first().name, QStringLiteral("ID"));
     QCOMPARE(inputs.first().name, QStringLiteral("OLD_ID"));
     for (qsizetype i = 1; i < columns.size(); ++i) {
-        const Param &c = columns[i];
-        const Param &p = inputs[i];
+        const quill::test::ProcParam &c = columns[i];
+        const quill::test::ProcParam &p = inputs[i];
         QCOMPARE(p.name, rename.value(c.name, c.name));
-        QCOMPARE(typeName(p.fieldType, 0), typeName(c.fieldType, 0));
+        QCOMPARE(quill::test::fieldTypeName(p.fieldType, 0), quill::test::fieldTypeName(c.fieldType, 0));
         // A value read into the card must fit back into the Edit parameter.
         QVERIFY2(p.length >= c.length, qPrintable(c.name));
     }
@@ -377,72 +337,26 @@ void TestProcedures::catalogueParametersMatchProcedures()
 {
     // Each shared dataset names the parameters of its select; the procedure must take
     // exactly those, in that order, since they travel by position.
-    quill::test::Sandbox s;
-    quill::test::installTemplate(s.path());
-    quill::test::RecordedMessages messages;
-    TDataDM::Options o;
-    o.programFolder = s.filePath(QStringLiteral("program"));
-    o.dataLocation = s.path();
-    TDataDM dm(o);
-    QVERIFY(dm.isConnected());
-
-    static const QRegularExpression from(QStringLiteral("from\\s+(\\w+)"), QRegularExpression::CaseInsensitiveOption);
-    for (const char *name : kDatasetsInScope) {
-        quill::Dataset *ds = dm.dataset(QString::fromLatin1(name));
-        QVERIFY2(ds, name);
-        const QString procedure = from.match(ds->selectSql()).captured(1);
-        QStringList inputs;
-        for (const Param &p : params(dm.pFIBDatabaseMain, procedure, 0))
-            inputs.append(p.name);
-        QStringList named;
-        for (const QString &p : ds->paramNames())
-            named.append(p.toUpper());
-        QVERIFY2(!params(dm.pFIBDatabaseMain, procedure, 1).isEmpty(), qPrintable(procedure));
-        QCOMPARE(named, inputs);
-    }
+    quill::test::TemplateDataModule start;
+    quill::test::verifyDatasetsBindTheirProcedures(start.dm(), datasetsInScope(), quill::test::ParamNames::Same);
 }
 
 void TestProcedures::datasetsOpenAndLookupsResolve()
 {
-    quill::test::Sandbox s;
-    quill::test::installTemplate(s.path());
-    quill::test::RecordedMessages messages;
-    TDataDM::Options o;
-    o.programFolder = s.filePath(QStringLiteral("program"));
-    o.dataLocation = s.path();
-    TDataDM dm(o);
-    QVERIFY(dm.isConnected());
-
-    for (const char *name : kDatasetsInScope) {
-        quill::Dataset *ds = dm.dataset(QString::fromLatin1(name));
-        QVERIFY2(ds, name);
+    quill::test::TemplateDataModule start;
+    for (const QString &name : datasetsInScope()) {
+        quill::Dataset *ds = start.dm().dataset(name);
+        QVERIFY2(ds, qPrintable(name));
         try {
             ds->open();
         } catch (const DbError &e) {
-            QFAIL(qPrintable(QString::fromLatin1(name) + QStringLiteral(": ") + e.message()));
+            QFAIL(qPrintable(name + QStringLiteral(": ") + e.message()));
         }
-        QVERIFY(ds->fieldCount() > 0);
-        // Every lookup column must find its list, or the grid drops the column and the
-        // card's Edit call loses a value.
-        for (const quill::Column &c : ds->fields()) {
-            const qsizetype lkp = c.name.indexOf(QStringLiteral("_LKP_"));
-            if (lkp < 0)
-                continue;
-            const QString rest = c.name.mid(lkp + 5);
-            const qsizetype f = rest.indexOf(QStringLiteral("_F_"));
-            QVERIFY2(lkp > 0 && f > 0 && f + 3 < rest.size(), qPrintable(c.name));
-            const QString token = rest.left(f);
-            const QString field = rest.mid(f + 3);
-            quill::Dataset *list = dm.dataset(QStringLiteral("sp") + token + QStringLiteral("Open"));
-            QVERIFY2(list, qPrintable(c.name));
-            QCOMPARE(dm.dataSource(QStringLiteral("ds") + token + QStringLiteral("Open")), list);
-            if (!list->isOpen())
-                list->open();
-            QVERIFY2(list->hasField(field), qPrintable(c.name));
-            QVERIFY2(list->hasField(u"ID"), qPrintable(c.name));
-        }
+        quill::test::verifyLookupsResolve(start.dm(), name);
+        if (QTest::currentTestFailed())
+            return;
     }
-    QCOMPARE(messages.count(), 0);
+    QCOMPARE(start.messages().count(), 0);
 }
 
 void TestProcedures::scriptsRunUnderIsql()

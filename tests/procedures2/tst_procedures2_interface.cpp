@@ -6,7 +6,6 @@
 #include "ProcFixture.h"
 #include "uDataDM.h"
 
-#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -14,37 +13,6 @@ using quill::DbError;
 using quill::test::ProcDb;
 
 namespace {
-
-QString typeName(int fieldType, int charLength)
-{
-    switch (fieldType) {
-    case 8: return u"INTEGER"_s;
-    case 10: return u"FLOAT"_s;
-    case 27: return u"DOUBLE"_s;
-    case 35: return u"TIMESTAMP"_s;
-    case 37: return u"VARCHAR(%1)"_s.arg(charLength);
-    default: return u"TYPE%1"_s.arg(fieldType);
-    }
-}
-
-// "(NAME TYPE, ...) -> (NAME TYPE, ...)" of a procedure, "missing" when it does not exist.
-QString signature(quill::Database &db, const QString &procedure)
-{
-    if (db.query(u"select 1 from rdb$procedures where rdb$procedure_name = ?"_s, {procedure.toUpper()}).isEmpty())
-        return u"missing"_s;
-    auto side = [&](int kind) {
-        QStringList parts;
-        const auto rows = db.query(
-            u"select p.rdb$parameter_name, f.rdb$field_type, f.rdb$character_length"
-            " from rdb$procedure_parameters p join rdb$fields f on f.rdb$field_name = p.rdb$field_source"
-            " where p.rdb$procedure_name = ? and p.rdb$parameter_type = ? order by p.rdb$parameter_number"_s,
-            {procedure.toUpper(), kind});
-        for (const auto &r : rows)
-            parts.append(r[0].toString().trimmed() + u' ' + typeName(r[1].toInt(), r[2].toInt()));
-        return parts.join(u", "_s);
-    };
-    return u'(' + side(0) + u") -> ("_s + side(1) + u')';
-}
 
 const QString kEmpty = u"() -> (ID INTEGER)"_s;
 const QString kDel = u"(ID INTEGER) -> ()"_s;
@@ -223,7 +191,7 @@ void TestInterface::signatures()
 {
     QFETCH(QString, procedure);
     QFETCH(QString, expected);
-    QCOMPARE(signature(m_db->db(), procedure), expected);
+    QCOMPARE(quill::test::procedureSignature(m_db->db(), procedure), expected);
 }
 
 void TestInterface::emptyMakesABlankRowEachTime_data()
@@ -253,48 +221,21 @@ void TestInterface::emptyMakesABlankRowEachTime()
 void TestInterface::catalogueBindsEveryParameter()
 {
     // A dataset's select passes its parameters by position: as many as the procedure takes.
-    quill::test::Sandbox s;
-    quill::test::installTemplate(s.path());
-    quill::test::RecordedMessages messages;
-    TDataDM::Options o;
-    o.programFolder = s.filePath(u"program"_s);
-    o.dataLocation = s.path();
-    TDataDM dm(o);
-    QVERIFY(dm.isConnected());
-
-    static const QRegularExpression from(u"from\\s+(\\w+)"_s, QRegularExpression::CaseInsensitiveOption);
-    for (const char *name : kDatasets) {
-        quill::Dataset *ds = dm.dataset(QString::fromLatin1(name));
-        QVERIFY2(ds, name);
-        const QString procedure = from.match(ds->selectSql()).captured(1).toUpper();
-        const int inputs = dm.pFIBDatabaseMain
-                               .query(u"select count(*) from rdb$procedure_parameters"
-                                      " where rdb$procedure_name = ? and rdb$parameter_type = 0"_s,
-                                      {procedure})
-                               .first()
-                               .first()
-                               .toInt();
-        QVERIFY2(inputs == ds->paramNames().size(), name);
-    }
+    quill::test::TemplateDataModule start;
+    QStringList names;
+    for (const char *name : kDatasets)
+        names.append(QString::fromLatin1(name));
+    quill::test::verifyDatasetsBindTheirProcedures(start.dm(), names, quill::test::ParamNames::Any);
 }
 
 void TestInterface::everyDatasetOpensAndLookupsResolve()
 {
     // After this script every dataset of the catalogue opens (with its parameters NULL),
-    // and every lookup column finds its list, or the grid would drop the column and the
-    // card's Edit call would lose a value.
-    quill::test::Sandbox s;
-    quill::test::installTemplate(s.path());
-    quill::test::RecordedMessages messages;
-    TDataDM::Options o;
-    o.programFolder = s.filePath(u"program"_s);
-    o.dataLocation = s.path();
-    TDataDM dm(o);
-    QVERIFY(dm.isConnected());
-
+    // and every lookup column finds its list.
+    quill::test::TemplateDataModule start;
+    TDataDM &dm = start.dm();
     const QDate today = QDate::currentDate();
     for (const QString &name : dm.datasetNames()) {
-        quill::Dataset *ds = dm.dataset(name);
         try {
             if (name.startsWith(u"dbOtchet"_s)) {
                 const auto report = name == u"dbOtchetVipZakaz"_s ? TDataDM::Report::VipZakaz
@@ -302,28 +243,16 @@ void TestInterface::everyDatasetOpensAndLookupsResolve()
                                                                   : TDataDM::Report::Material;
                 dm.OpenReport(report, 6, 3, today.addDays(-30), today);
             } else {
-                ds->open();
+                dm.dataset(name)->open();
             }
         } catch (const DbError &e) {
             QFAIL(qPrintable(name + u": "_s + e.message()));
         }
-        QVERIFY2(ds->fieldCount() > 0, qPrintable(name));
-        for (const quill::Column &c : ds->fields()) {
-            const qsizetype lkp = c.name.indexOf(u"_LKP_"_s);
-            if (lkp < 0)
-                continue;
-            const QString rest = c.name.mid(lkp + 5);
-            const qsizetype f = rest.indexOf(u"_F_"_s);
-            QVERIFY2(lkp > 0 && f > 0 && f + 3 < rest.size(), qPrintable(c.name));
-            quill::Dataset *list = dm.dataset(u"sp"_s + rest.left(f) + u"Open"_s);
-            QVERIFY2(list, qPrintable(name + u": "_s + c.name));
-            QCOMPARE(dm.dataSource(u"ds"_s + rest.left(f) + u"Open"_s), list);
-            if (!list->isOpen())
-                list->open();
-            QVERIFY2(list->hasField(rest.mid(f + 3)), qPrintable(name + u": "_s + c.name));
-        }
+        quill::test::verifyLookupsResolve(dm, name);
+        if (QTest::currentTestFailed())
+            return;
     }
-    QCOMPARE(messages.count(), 0);
+    QCOMPARE(start.messages().count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestInterface)

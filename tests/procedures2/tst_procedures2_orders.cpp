@@ -370,12 +370,7 @@ void TestOrders::listFilters_data()
     QTest::addColumn<QVariantList>("args"); // F_IDORDER .. F_DEL
     QTest::addColumn<QList<int>>("expected");
 
-    auto args = [](const QHash<int, QVariant> &set) {
-        QVariantList a = nulls(10);
-        for (auto it = set.begin(); it != set.end(); ++it)
-            a[it.key()] = it.value();
-        return a;
-    };
+    auto args = [](const QHash<int, QVariant> &set) { return nulls(10, set); };
     enum { UP = 1, TO = 2, STATE = 3, NUMBER = 4, CUSTOMER = 5, PLATE = 6, MAKE = 7, MODEL_ = 8, DEL = 9 };
     const QList<int> live{101, 102, 103, 104, 105, 107, 108};
     QTest::newRow("no-filter") << args({}) << live;

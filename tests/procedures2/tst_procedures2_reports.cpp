@@ -25,7 +25,7 @@ private slots:
     void bestSellingMaterials();
 
 private:
-    quill::Database &db() { return m_dm->pFIBDatabaseMain; }
+    quill::Database &db() { return m_start->db(); }
     int order(const QDateTime &created, int state)
     {
         const int id = db().executeProcedure(u"spOrderEmpty"_s).value(0).toInt();
@@ -64,21 +64,14 @@ private:
         return out;
     }
 
-    std::unique_ptr<quill::test::Sandbox> m_sandbox;
-    std::unique_ptr<quill::test::RecordedMessages> m_messages;
-    std::unique_ptr<TDataDM> m_dm;
+    std::unique_ptr<quill::test::TemplateDataModule> m_start;
+    TDataDM *m_dm = nullptr;
 };
 
 void TestReports::init()
 {
-    m_sandbox = std::make_unique<quill::test::Sandbox>();
-    quill::test::installTemplate(m_sandbox->path());
-    m_messages = std::make_unique<quill::test::RecordedMessages>();
-    TDataDM::Options o;
-    o.programFolder = m_sandbox->filePath(u"program"_s);
-    o.dataLocation = m_sandbox->path();
-    m_dm = std::make_unique<TDataDM>(o);
-    QVERIFY(m_dm->isConnected());
+    m_start = std::make_unique<quill::test::TemplateDataModule>();
+    m_dm = &m_start->dm();
     db().execute(u"insert into CUST (ID, CUSTNAME) values (601, 'Клиент')"_s);
     db().execute(u"insert into SERV (ID, SERVNAME, COST, HOURS) values (1, 'Диагностика', 1000, 1)"_s);
     db().execute(u"insert into SERV (ID, SERVNAME, COST, HOURS) values (2, 'Мойка', 300, 1)"_s);
@@ -111,10 +104,9 @@ void TestReports::init()
 
 void TestReports::cleanup()
 {
-    QCOMPARE(m_messages->count(), 0);
-    m_dm.reset();
-    m_messages.reset();
-    m_sandbox.reset();
+    QCOMPARE(m_start->messages().count(), 0);
+    m_dm = nullptr;
+    m_start.reset();
 }
 
 void TestReports::completedOrders_data()

@@ -182,12 +182,7 @@ void TestStock::journalFilters_data()
     QTest::addColumn<QVariantList>("args"); // F_DATE_UP .. F_DEL
     QTest::addColumn<QList<int>>("expected");
 
-    auto args = [](const QHash<int, QVariant> &set) {
-        QVariantList a = nulls(8);
-        for (auto it = set.begin(); it != set.end(); ++it)
-            a[it.key()] = it.value();
-        return a;
-    };
+    auto args = [](const QHash<int, QVariant> &set) { return nulls(8, set); };
     enum { UP, TO, TYPE_, ART, CODE, NAME, CUSTOMER, DEL };
     const QList<int> live{11, 12, 13, 14, 15, 17};
     QTest::newRow("no-filter") << args({}) << live;
@@ -316,15 +311,9 @@ void TestStock::lineGridWritesBackThroughTheDataModule()
     // The data module's spStoreMatOpen posts an edited row through spStoreMatEdit with its
     // fields in its own order; a row without a material takes the picked MatID.
     m_db.reset();
-    quill::test::Sandbox s;
-    quill::test::installTemplate(s.path());
-    quill::test::RecordedMessages messages;
-    TDataDM::Options o;
-    o.programFolder = s.filePath(u"program"_s);
-    o.dataLocation = s.path();
-    TDataDM dm(o);
-    QVERIFY(dm.isConnected());
-    quill::Database &db = dm.pFIBDatabaseMain;
+    quill::test::TemplateDataModule start;
+    TDataDM &dm = start.dm();
+    quill::Database &db = start.db();
     db.execute(u"insert into MAT (ID, MATNAME, COST, QUANTITY) values (1, 'Фильтр', 100, 5)"_s);
     const int line = db.executeProcedure(u"spStoreEmpty"_s).value(0).toInt();
     QVariantList v = nulls(kStoreColumns);
@@ -344,7 +333,7 @@ void TestStock::lineGridWritesBackThroughTheDataModule()
     QCOMPARE(db.query(u"select QUANTITY from MAT where ID = 1"_s).value(0).value(0).toInt(), 15);
     QCOMPARE_ROW(db.query(u"select IDMAT, QUANTITY, PRICEBUY, PRICESELL from STORE where ID = ?"_s, {line}).value(0),
                  (QVariantList{1, 10.0, 80.0, 100.0}));
-    QCOMPARE(messages.count(), 0);
+    QCOMPARE(start.messages().count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestStock)
