@@ -343,10 +343,10 @@ QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int ro
 
 Qt::ItemFlags TGridModel::flags(const QModelIndex &index) const
 {
-    if (!index.isValid())
+    if (!index.isValid() || index.column() >= m_columns.size())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    const GridColumn &c = m_columns.value(index.column());
+    const GridColumn &c = m_columns[index.column()]; // per painted cell: no copy
     if (m_editable && c.spec.tag <= 0 && !c.spec.system) {
         f |= Qt::ItemIsEditable;
         if (c.spec.kind == ColumnKind::Check)
