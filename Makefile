@@ -29,8 +29,11 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Every benchmark, by name (one line per figure).
+BENCHMARKS := quill_bench quill_bench_lists quill_bench_orders quill_bench_startup
+
 bench: build
-	@for b in $(BUILD)/bench/quill_bench*; do [ -x "$$b" ] && "$$b" || exit 1; done
+	@for b in $(BENCHMARKS); do $(BUILD)/bench/$$b || exit 1; done
 
 fuzz:
 	@./tools/install-deps.sh $(PACKAGES) $(FUZZ_PACKAGES)

@@ -1,10 +1,11 @@
 # quill_add_test(<name> LABEL <label> SOURCES <files...> LIBS <libs...>)
 # One QtTest executable per test file; each runs under ctest with the offscreen
 # platform and with HOME/XDG folders of its own, so no test touches a real user's data.
+# Each links the test support, whose QUILL_TEST_MAIN is the entry point of every suite.
 function(quill_add_test name)
   cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  target_link_libraries(${name} PRIVATE Qt6::Test quill_test_support ${T_LIBS})
   add_test(NAME ${name} COMMAND ${name})
   set(sandbox "${CMAKE_BINARY_DIR}/test-home/${name}")
   set_tests_properties(${name} PROPERTIES

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "uErrorDisplay.h"
 
 #include <QApplication>
@@ -58,5 +59,5 @@ void TestErrorDisplay::presenterReplacesTheBox()
     QCOMPARE(seen, (QStringList{QStringLiteral("Ошибка"), QStringLiteral("plain")}));
 }
 
-QTEST_MAIN(TestErrorDisplay)
+QUILL_TEST_MAIN(TestErrorDisplay)
 #include "tst_errordisplay.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "Dataset.h"
 #include "TestSupport.h"
 
@@ -141,5 +142,5 @@ void TestDataset::failedOpenLeavesItClosed()
     QCOMPARE(ds.currentRow(), -1);
 }
 
-QTEST_GUILESS_MAIN(TestDataset)
+QUILL_TEST_GUILESS_MAIN(TestDataset)
 #include "tst_dataset.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "Cp1251.h"
 #include "ScriptRunner.h"
 #include "TestSupport.h"
@@ -160,5 +161,5 @@ void TestScriptRunner::readsOverrideFiles()
     QVERIFY(!runner.loadFile(sandbox.filePath(QStringLiteral("missing.txt"))));
 }
 
-QTEST_GUILESS_MAIN(TestScriptRunner)
+QUILL_TEST_GUILESS_MAIN(TestScriptRunner)
 #include "tst_scriptrunner.moc"

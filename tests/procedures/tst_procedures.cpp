@@ -2,6 +2,7 @@
 // it: signatures, Edit/Open positional correspondence, the named exceptions, the shared
 // datasets and their lookups, and the script running unchanged under isql-fb.
 
+#include "TestMain.h"
 #include "Cp1251.h"
 #include "ProcFixture.h"
 #include "uDataDM.h"
@@ -408,5 +409,5 @@ void TestProcedures::scriptsRunUnderIsql()
     QCOMPARE(other.query(exceptions), m_db->select(exceptions));
 }
 
-QTEST_GUILESS_MAIN(TestProcedures)
+QUILL_TEST_GUILESS_MAIN(TestProcedures)
 #include "tst_procedures.moc"

@@ -1,6 +1,7 @@
 // Access control: the login list, passwords, permissions with their default rights,
 // spGetRights, and the guards on permissions and actions.
 
+#include "TestMain.h"
 #include "ProcFixture.h"
 
 #include <QTest>
@@ -332,5 +333,5 @@ void TestAccess::rolesDelRemovesPermissions()
     QCOMPARE(m_db->count(u"select count(*) from spRolesActionsOpen"_s), 3 * kSeededActions);
 }
 
-QTEST_GUILESS_MAIN(TestAccess)
+QUILL_TEST_GUILESS_MAIN(TestAccess)
 #include "tst_procedures_access.moc"

@@ -1,6 +1,7 @@
 // The family members across every list: the natural-key step of Edit (and its absence),
 // Empty, Del with its refusals, and the reference lists' own rules.
 
+#include "TestMain.h"
 #include "ProcFixture.h"
 
 #include <QTest>
@@ -498,5 +499,5 @@ void TestFamilies::tooLongNameWritesNothing()
     QCOMPARE(m_db->select(all), before);
 }
 
-QTEST_GUILESS_MAIN(TestFamilies)
+QUILL_TEST_GUILESS_MAIN(TestFamilies)
 #include "tst_procedures_families.moc"

@@ -2,6 +2,7 @@
 // NULL column pass), the vehicle filters of the customer list, the requisites row, key
 // filters with and without NULL columns passing, category filters and the deleted flag.
 
+#include "TestMain.h"
 #include "ProcFixture.h"
 
 #include <QTest>
@@ -324,5 +325,5 @@ void TestFilters::materialPickerListsTheSameRows()
     QCOMPARE(m_db->select(u"select * from spMatDialog"_s + order, filters), open);
 }
 
-QTEST_GUILESS_MAIN(TestFilters)
+QUILL_TEST_GUILESS_MAIN(TestFilters)
 #include "tst_procedures_filters.moc"

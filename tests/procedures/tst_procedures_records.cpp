@@ -1,6 +1,7 @@
 // What Edit writes and Open gives back, column by column, and the record rules of
 // customers, vehicles, materials, services and employees.
 
+#include "TestMain.h"
 #include "ProcFixture.h"
 
 #include <QTest>
@@ -294,5 +295,5 @@ void TestRecords::materialSaveRefusals()
     QCOMPARE(m_db->select(row, {id}), blank);
 }
 
-QTEST_GUILESS_MAIN(TestRecords)
+QUILL_TEST_GUILESS_MAIN(TestRecords)
 #include "tst_procedures_records.moc"

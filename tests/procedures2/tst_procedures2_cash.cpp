@@ -2,6 +2,7 @@
 // marking, the payment list's filters, the payable objects and their customers for each
 // kind, the purposes of a direction, the reference refusals and the customer's history.
 
+#include "TestMain.h"
 #include "Procs2Support.h"
 
 #include <QTest>
@@ -348,5 +349,5 @@ void TestCash::customerHistoryAndComputedFamilies()
     QCOMPARE(m_db->scalar(u"select CUSTNAME from CUST where ID = 601"_s).toString(), u"Клиент"_s);
 }
 
-QTEST_GUILESS_MAIN(TestCash)
+QUILL_TEST_GUILESS_MAIN(TestCash)
 #include "tst_procedures2_cash.moc"

@@ -3,6 +3,7 @@
 // position, datasets bind their parameters by position), and every shared dataset of the
 // data module opening with its lookups resolved.
 
+#include "TestMain.h"
 #include "ProcFixture.h"
 #include "uDataDM.h"
 
@@ -255,5 +256,5 @@ void TestInterface::everyDatasetOpensAndLookupsResolve()
     QCOMPARE(start.messages().count(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestInterface)
+QUILL_TEST_GUILESS_MAIN(TestInterface)
 #include "tst_procedures2_interface.moc"

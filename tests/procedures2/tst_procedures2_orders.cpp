@@ -3,6 +3,7 @@
 // the bulk discount and master, blank lines, the documents' line list and the customer's
 // order history.
 
+#include "TestMain.h"
 #include "Procs2Support.h"
 
 #include <QTest>
@@ -681,5 +682,5 @@ void TestOrders::customerHistory()
     QCOMPARE(m_db->select(u"select * from ORDERS order by ID"_s), before);
 }
 
-QTEST_GUILESS_MAIN(TestOrders)
+QUILL_TEST_GUILESS_MAIN(TestOrders)
 #include "tst_procedures2_orders.moc"

@@ -2,6 +2,7 @@
 // data module as the report windows open them: the period with its whole last day, the
 // state and pay-state filters, counting per line and per quantity, and what is still due.
 
+#include "TestMain.h"
 #include "Procs2Support.h"
 #include "uDataDM.h"
 
@@ -174,5 +175,5 @@ void TestReports::bestSellingMaterials()
     QCOMPARE_ROW(got[1], (QVariantList{u"Фильтр"_s, 5, 500.0}));
 }
 
-QTEST_GUILESS_MAIN(TestReports)
+QUILL_TEST_GUILESS_MAIN(TestReports)
 #include "tst_procedures2_reports.moc"

@@ -1,6 +1,7 @@
 // Salaries: what an employee earns from the lines of closed orders, what is paid, and the
 // debt list that joins both per employee; the payment list and its numbering.
 
+#include "TestMain.h"
 #include "Procs2Support.h"
 
 #include <QTest>
@@ -231,5 +232,5 @@ void TestSalary::paymentNumberingAndDates()
     QCOMPARE(m_db->count(u"select count(*) from SALARY"_s), 2);
 }
 
-QTEST_GUILESS_MAIN(TestSalary)
+QUILL_TEST_GUILESS_MAIN(TestSalary)
 #include "tst_procedures2_salary.moc"

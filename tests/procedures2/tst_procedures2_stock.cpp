@@ -2,6 +2,7 @@
 // it leaves, shortages, the lines a work order puts into the journal, the journal's
 // filters, the document's line list and its write-back through the data module.
 
+#include "TestMain.h"
 #include "Procs2Support.h"
 #include "uDataDM.h"
 
@@ -336,5 +337,5 @@ void TestStock::lineGridWritesBackThroughTheDataModule()
     QCOMPARE(start.messages().count(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestStock)
+QUILL_TEST_GUILESS_MAIN(TestStock)
 #include "tst_procedures2_stock.moc"

@@ -3,6 +3,7 @@
 // the program's own data layer; and the same two carried scripts run by isql, which must
 // give the same database.
 
+#include "TestMain.h"
 #include "Cp1251.h"
 #include "Database.h"
 #include "DbError.h"
@@ -1877,6 +1878,6 @@ void TestSchema::isqlBuildsTheSameDatabase()
     QCOMPARE(actual, expected);
 }
 
-QTEST_GUILESS_MAIN(TestSchema)
+QUILL_TEST_GUILESS_MAIN(TestSchema)
 
 #include "tst_schema.moc"

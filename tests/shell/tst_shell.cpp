@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "UiTestSupport.h"
 #include "uDataDM.h"
 #include "uLoginFM.h"
@@ -456,5 +457,5 @@ void TestShell::programEndsCleanlyOnSigterm()
     QVERIFY(QFileInfo::exists(ini));
 }
 
-QTEST_MAIN(TestShell)
+QUILL_TEST_MAIN(TestShell)
 #include "tst_shell.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "ScriptSplitter.h"
 
 #include <QtTest>
@@ -365,5 +366,5 @@ void TestScriptSplitter::bigScripts()
     QCOMPARE(describe(statements.last(), statements.size() - 1), last);
 }
 
-QTEST_GUILESS_MAIN(TestScriptSplitter)
+QUILL_TEST_GUILESS_MAIN(TestScriptSplitter)
 #include "tst_scriptsplitter.moc"

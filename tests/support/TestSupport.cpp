@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "TestMain.h"
 
 #include "uDataDM.h"
 
@@ -9,6 +10,10 @@
 #include <QHash>
 #include <QLockFile>
 #include <QTest>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace quill::test {
 
@@ -120,6 +125,38 @@ QStringList RecordedMessages::texts() const
     for (const auto &m : m_messages)
         out.append(m.second);
     return out;
+}
+
+void prepareTestProcess()
+{
+    if (qEnvironmentVariableIsSet("QUILL_TEST_SANDBOX"))
+        return;
+    // Started by hand: a sandbox of its own for the whole run, so that nothing touches the
+    // user's home, data or the engine's shared lock folder.
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/quill-test-XXXXXX"));
+    if (!dir.isValid()) {
+        std::fputs("cannot create a sandbox folder; run the tests through ctest (make test)\n", stderr);
+        std::exit(2);
+    }
+    const QByteArray root = QFile::encodeName(dir.path());
+    qputenv("QUILL_TEST_SANDBOX", root);
+    qputenv("HOME", root);
+    qputenv("XDG_DATA_HOME", root + "/data");
+    qputenv("XDG_CONFIG_HOME", root + "/config");
+    qputenv("FIREBIRD_LOCK", root + "/lock");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::fprintf(stderr, "not started by ctest: running in the sandbox %s\n", root.constData());
+}
+
+void installFailingPresenter()
+{
+    errors::setPresenter([](errors::Severity severity, const QString &text) {
+        const QString what = (severity == errors::Severity::Fatal ? QStringLiteral("fatal message shown: ")
+                                                                  : QStringLiteral("error message shown: ")) +
+                             text;
+        QTest::qFail(qPrintable(what), __FILE__, __LINE__);
+    });
 }
 
 } // namespace quill::test

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "Dataset.h"
 #include "Editors.h"
 #include "FilterParams.h"
@@ -360,5 +361,5 @@ void TestBaseForms::filterValues()
     QCOMPARE(ds.recordCount(), 1);
 }
 
-QTEST_MAIN(TestBaseForms)
+QUILL_TEST_MAIN(TestBaseForms)
 #include "tst_baseforms.moc"

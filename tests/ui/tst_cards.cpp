@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "Editors.h"
 #include "FwForms.h"
 #include "GridModel.h"
@@ -394,5 +395,5 @@ void TestCards::enterMovesThenConfirms()
     QCOMPARE(m_db->scalar(QStringLiteral("select SUMM from FWROWS where NAME = 'Альфа'")).toDouble(), 5.5);
 }
 
-QTEST_MAIN(TestCards)
+QUILL_TEST_MAIN(TestCards)
 #include "tst_cards.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "ColumnProtocol.h"
 
 #include <QLocale>
@@ -194,5 +195,5 @@ void TestColumnProtocol::parsing()
         QCOMPARE(got.toDouble(), value.toDouble());
 }
 
-QTEST_GUILESS_MAIN(TestColumnProtocol)
+QUILL_TEST_GUILESS_MAIN(TestColumnProtocol)
 #include "tst_columnprotocol.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "FwForms.h"
 #include "GridModel.h"
 #include "GridView.h"
@@ -525,5 +526,5 @@ void TestGridFrame::testOpensAnAddCardWithoutARow()
     QCOMPARE(messages.texts(), QStringList{});
 }
 
-QTEST_MAIN(TestGridFrame)
+QUILL_TEST_MAIN(TestGridFrame)
 #include "tst_gridframe.moc"

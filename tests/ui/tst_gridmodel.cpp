@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "Dataset.h"
 #include "Editors.h"
 #include "GridDelegate.h"
@@ -403,5 +404,5 @@ void TestGridModel::lookupComboTakesNewText()
     ds->cancel();
 }
 
-QTEST_MAIN(TestGridModel)
+QUILL_TEST_MAIN(TestGridModel)
 #include "tst_gridmodel.moc"

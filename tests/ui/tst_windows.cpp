@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "Editors.h"
 #include "GridModel.h"
 #include "GridView.h"
@@ -219,5 +220,5 @@ void TestWindows::operationTypes()
     delete form;
 }
 
-QTEST_MAIN(TestWindows)
+QUILL_TEST_MAIN(TestWindows)
 #include "tst_windows.moc"

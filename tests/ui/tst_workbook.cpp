@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "UiTestSupport.h"
 #include "Workbook.h"
 
@@ -153,5 +154,5 @@ void TestWorkbook::unwritableFolderFails()
     }
 }
 
-QTEST_GUILESS_MAIN(TestWorkbook)
+QUILL_TEST_GUILESS_MAIN(TestWorkbook)
 #include "tst_workbook.moc"
