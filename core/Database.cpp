@@ -262,14 +262,19 @@ QVariantList Database::executeProcedure(const QString &name, const QVariantList 
 
 DbError Database::encodingError(const QString &text, qsizetype position, const QString &context)
 {
-    QString ch = position >= 0 && position < text.size() ? text.mid(position, 1) : QString();
-    if (position >= 0 && position + 1 < text.size() && text[position].isHighSurrogate())
-        ch = text.mid(position, 2);
-    const QString message =
-        QStringLiteral("Текст содержит символ «%1» (U+%2), который нельзя сохранить в базе данных "
-                       "(кодировка WIN1251). Замените или удалите этот символ.")
-            .arg(ch)
-            .arg(QString::number(ch.isEmpty() ? 0u : ch.toUcs4().value(0), 16).toUpper().rightJustified(4, u'0'));
+    const bool valid = position >= 0 && position < text.size();
+    const bool pair = valid && position + 1 < text.size() && text[position].isHighSurrogate() &&
+                      text[position + 1].isLowSurrogate();
+    const QString ch = valid ? text.mid(position, pair ? 2 : 1) : QString();
+    const char32_t code = pair ? QChar::surrogateToUcs4(text[position], text[position + 1])
+                               : (valid ? char32_t(text[position].unicode()) : 0);
+    const QString hex = QString::number(uint(code), 16).toUpper().rightJustified(4, u'0');
+    // A lone surrogate has no glyph: it would show as a replacement mark, so only its code is given.
+    const QString shown = valid && ch.front().isSurrogate() && !pair ? QStringLiteral("с кодом U+%1").arg(hex)
+                                                                     : QStringLiteral("«%1» (U+%2)").arg(ch, hex);
+    const QString message = QStringLiteral("Текст содержит символ %1, который нельзя сохранить в базе данных "
+                                           "(кодировка WIN1251). Замените или удалите этот символ.")
+                                .arg(shown);
     return DbError(DbError::Kind::Encoding, message, context);
 }
 

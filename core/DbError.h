@@ -36,6 +36,11 @@ public:
     const QString &exceptionName() const { return m_exceptionName; }
     const QString &exceptionText() const { return m_exceptionText; }
     bool isNamedException() const { return !m_exceptionName.isEmpty(); }
+    // The 0-based position of the statement parameter a binding refusal is about (a value
+    // of the wrong form, out of the type's range, a text that cannot be sent); -1 for every
+    // other error. Lets a caller that knows what each parameter stands for name it.
+    int parameterIndex() const { return m_parameterIndex; }
+    void setParameterIndex(int index) { m_parameterIndex = index; }
 
     const char *what() const noexcept override { return m_what.c_str(); }
 
@@ -50,6 +55,7 @@ private:
     QString m_context;
     long m_code = 0;
     long m_sqlCode = 0;
+    int m_parameterIndex = -1;
     QString m_sqlState;
     QString m_exceptionName;
     QString m_exceptionText;

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace quill {
 
@@ -62,6 +63,14 @@ double shortestDouble(float f)
     double d = f;
     std::from_chars(buf, res.ptr, d);
     return d;
+}
+
+// A number as the caller gave it, for a refusal: text as typed, a double in its shortest form.
+QString givenNumber(const QVariant &v)
+{
+    if (v.metaType() == QMetaType::fromType<double>() || v.metaType() == QMetaType::fromType<float>())
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    return v.toString().trimmed();
 }
 
 double pow10(int n)
@@ -218,8 +227,15 @@ void Statement::rebuildInput()
 
 void Statement::failBinding(int index, const QString &why) const
 {
-    throw DbError(DbError::Kind::Usage,
+    DbError error(DbError::Kind::Usage,
                   QStringLiteral("Недопустимое значение параметра %1: %2").arg(index + 1).arg(why), m_sql);
+    error.setParameterIndex(index);
+    throw error;
+}
+
+void Statement::failOutOfRange(int index, const QVariant &given) const
+{
+    failBinding(index, QStringLiteral("число %1 вне допустимого диапазона").arg(givenNumber(given)));
 }
 
 void Statement::bind(const QVariantList &params)
@@ -253,8 +269,11 @@ void Statement::bind(const QVariantList &params)
         else {
             const QString s = v.toString();
             auto encoded = cp1251::encode(s);
-            if (!encoded)
-                throw Database::encodingError(s, cp1251::firstUnencodable(s), m_sql);
+            if (!encoded) {
+                DbError error = Database::encodingError(s, cp1251::firstUnencodable(s), m_sql);
+                error.setParameterIndex(int(i));
+                throw error;
+            }
             bytes = std::move(*encoded);
         }
         if (text && unsigned(bytes.size()) > m_inLength[i]) {
@@ -296,8 +315,12 @@ void Statement::bindValue(int index, const QVariant &v, const QByteArray &bytes)
         } else {
             d = v.toDouble(&ok);
         }
-        if (!ok || !std::isfinite(d))
+        if (!ok && std::isinf(d) && v.metaType() == QMetaType::fromType<QString>())
+            failOutOfRange(index, v); // a well-formed number too big for any type
+        if (!ok || std::isnan(d))
             failBinding(index, QStringLiteral("«%1» не является числом").arg(v.toString()));
+        if (std::isinf(d))
+            failBinding(index, QStringLiteral("«%1» не является конечным числом").arg(givenNumber(v)));
         return d;
     };
 
@@ -306,21 +329,31 @@ void Statement::bindValue(int index, const QVariant &v, const QByteArray &bytes)
     case SQL_LONG:
     case SQL_INT64: {
         qint64 n = 0;
+        bool exact = false;
         if (p.scale == 0 && (v.metaType() == QMetaType::fromType<int>() ||
                              v.metaType() == QMetaType::fromType<qlonglong>() ||
                              v.metaType() == QMetaType::fromType<uint>())) {
             n = v.toLongLong();
-        } else {
-            n = qint64(std::llround(toNumber() * pow10(-p.scale)));
+            exact = true;
+        } else if (p.scale == 0 && v.metaType() == QMetaType::fromType<QString>()) {
+            // Whole numbers in text keep every digit (a double holds only 53 bits).
+            n = v.toString().trimmed().toLongLong(&exact);
+        }
+        if (!exact) {
+            const double scaled = std::round(toNumber() * pow10(-p.scale));
+            // 2^63 is exact in a double; anything from there on has no 64-bit form.
+            if (!(scaled >= -9223372036854775808.0 && scaled < 9223372036854775808.0))
+                failOutOfRange(index, v);
+            n = qint64(scaled);
         }
         if (p.sqlType == SQL_SHORT) {
-            if (n < -32768 || n > 32767)
-                failBinding(index, QStringLiteral("число %1 вне допустимого диапазона").arg(n));
+            if (n < INT16_MIN || n > INT16_MAX)
+                failOutOfRange(index, v);
             const qint16 x = qint16(n);
             std::memcpy(data, &x, sizeof x);
         } else if (p.sqlType == SQL_LONG) {
             if (n < INT32_MIN || n > INT32_MAX)
-                failBinding(index, QStringLiteral("число %1 вне допустимого диапазона").arg(n));
+                failOutOfRange(index, v);
             const qint32 x = qint32(n);
             std::memcpy(data, &x, sizeof x);
         } else {
@@ -329,7 +362,10 @@ void Statement::bindValue(int index, const QVariant &v, const QByteArray &bytes)
         break;
     }
     case SQL_FLOAT: {
-        const float f = float(toNumber());
+        const double d = toNumber();
+        if (std::fabs(d) > double(std::numeric_limits<float>::max()))
+            failOutOfRange(index, v);
+        const float f = float(d);
         std::memcpy(data, &f, sizeof f);
         break;
     }

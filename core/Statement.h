@@ -91,7 +91,9 @@ private:
     void bindValue(int index, const QVariant &value, const QByteArray &text);
     void rebuildInput();
     QVariant readColumn(int index, bool rawTimestamps = false);
+    // Binding refusals: DbError of kind Usage carrying the parameter's index.
     [[noreturn]] void failBinding(int index, const QString &why) const;
+    [[noreturn]] void failOutOfRange(int index, const QVariant &given) const;
 
     Database &m_db;
     QString m_sql;

@@ -7,7 +7,9 @@
 
 #include <QThread>
 
+#include <cmath>
 #include <csignal>
+#include <limits>
 
 using quill::Database;
 using quill::Dataset;
@@ -30,6 +32,8 @@ private slots:
     void unencodableTextIsRefused_data();
     void unencodableTextIsRefused();
     void longTextReachesTheEnginesLengthCheck();
+    void valueBeyondTheTypeIsRefused_data();
+    void valueBeyondTheTypeIsRefused();
     void savedRowSurvivesKill();
 };
 
@@ -49,6 +53,7 @@ void TestDatabase::typeRoundTrip_data()
     QTest::newRow("smallint") << "SMALLINT" << QVariant(32767) << QVariant(32767);
     QTest::newRow("float-keeps-decimals") << "FLOAT" << QVariant(12.34) << QVariant(12.34);
     QTest::newRow("float-precision") << "FLOAT" << QVariant(199999.99) << QVariant(199999.98);
+    QTest::newRow("float-largest") << "FLOAT" << QVariant(-3.4e38) << QVariant(-3.4e38);
     QTest::newRow("double") << "DOUBLE PRECISION" << QVariant(1.0 / 3) << QVariant(1.0 / 3);
     QTest::newRow("numeric-15-2-is-double") << "NUMERIC(15,2)" << QVariant(1234.56) << QVariant(1234.56);
     QTest::newRow("numeric-4-2-scaled") << "NUMERIC(4,2)" << QVariant(12.34) << QVariant(12.34);
@@ -65,6 +70,8 @@ void TestDatabase::typeRoundTrip_data()
     QTest::newRow("blob-text") << "BLOB SUB_TYPE 1" << QVariant(longCyrillic) << QVariant(longCyrillic);
     QTest::newRow("blob-binary") << "BLOB SUB_TYPE 0" << QVariant(bytes) << QVariant(bytes);
     QTest::newRow("text-to-integer") << "INTEGER" << QVariant(QStringLiteral(" 17 ")) << QVariant(17);
+    QTest::newRow("text-integer-lowest") << "INTEGER" << QVariant(QStringLiteral("-2147483648"))
+                                         << QVariant(-2147483647 - 1);
     QTest::newRow("comma-text-to-float") << "FLOAT" << QVariant(QStringLiteral("2,5")) << QVariant(2.5);
     QTest::newRow("double-to-integer-rounds") << "INTEGER" << QVariant(2.6) << QVariant(3);
     QTest::newRow("null-integer") << "INTEGER" << QVariant() << QVariant(QMetaType::fromType<int>());
@@ -238,6 +245,64 @@ void TestDatabase::longTextReachesTheEnginesLengthCheck()
         QVERIFY2(e.message().contains(QStringLiteral("truncation")), qPrintable(e.message()));
     }
     QCOMPARE(t.db().query(QStringLiteral("select NAME from T")), (QList<QVariantList>{{QStringLiteral("ёжики")}}));
+}
+
+void TestDatabase::valueBeyondTheTypeIsRefused_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("expected"); // a part of the message
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const QString range = QStringLiteral(" вне допустимого диапазона");
+    QTest::newRow("float-1e39") << "FLOAT" << QVariant(1e39) << 1 << QStringLiteral("число 1e+39") + range;
+    QTest::newRow("float-text-1e39") << "FLOAT" << QVariant(QStringLiteral("-1e39")) << 0
+                                     << QStringLiteral("число -1e39") + range;
+    QTest::newRow("float-infinity") << "FLOAT" << QVariant(inf) << 1 << QStringLiteral("не является конечным числом");
+    QTest::newRow("float-nan") << "FLOAT" << QVariant(std::nan("")) << 1 << QStringLiteral("не является числом");
+    QTest::newRow("double-text-overflow") << "DOUBLE PRECISION" << QVariant(QStringLiteral("1e400")) << 1
+                                          << QStringLiteral("число 1e400") + range;
+    QTest::newRow("double-infinity") << "DOUBLE PRECISION" << QVariant(-inf) << 0
+                                     << QStringLiteral("не является конечным числом");
+    QTest::newRow("integer-1e300") << "INTEGER" << QVariant(1e300) << 1 << QStringLiteral("число 1e+300") + range;
+    QTest::newRow("integer-text-huge") << "INTEGER" << QVariant(QStringLiteral("99999999999999999999999")) << 1
+                                       << QStringLiteral("число 99999999999999999999999") + range;
+    QTest::newRow("integer-from-64-bit") << "INTEGER" << QVariant(qlonglong(3000000000)) << 0
+                                         << QStringLiteral("число 3000000000") + range;
+    QTest::newRow("smallint") << "SMALLINT" << QVariant(40000) << 1 << QStringLiteral("число 40000") + range;
+    QTest::newRow("numeric-scaled") << "NUMERIC(4,2)" << QVariant(400.0) << 1 << QStringLiteral("число 400") + range;
+    QTest::newRow("letters") << "INTEGER" << QVariant(QStringLiteral("12a")) << 1
+                             << QStringLiteral("«12a» не является числом");
+    QTest::newRow("lone-surrogate") << "VARCHAR(10)" << QVariant(QStringLiteral("ab") + QChar(0xD800)) << 1
+                                    << QStringLiteral("символ с кодом U+D800,");
+}
+
+void TestDatabase::valueBeyondTheTypeIsRefused()
+{
+    QFETCH(QString, type);
+    QFETCH(QVariant, value);
+    QFETCH(int, position);
+    QFETCH(QString, expected);
+
+    EmptyDatabase t;
+    t.exec(QStringLiteral("create table T (A %1, B %1)").arg(type));
+    QVariantList params{QVariant(), QVariant()};
+    params[position] = value;
+    try {
+        t.db().execute(QStringLiteral("insert into T (A, B) values (?, ?)"), params);
+        QFAIL("no exception");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains(expected), qPrintable(e.message()));
+        QVERIFY2(!e.message().contains(QChar::ReplacementCharacter), qPrintable(e.message()));
+        QCOMPARE(e.parameterIndex(), position);
+        if (e.kind() == DbError::Kind::Usage)
+            QVERIFY2(e.message().startsWith(QStringLiteral("Недопустимое значение параметра %1: ").arg(position + 1)),
+                     qPrintable(e.message()));
+        else
+            QCOMPARE(e.kind(), DbError::Kind::Encoding);
+    }
+    QCOMPARE(t.db().query(QStringLiteral("select count(*) from T"))[0][0].toInt(), 0);
 }
 
 // The child half of savedRowSurvivesKill: saves one row, reports, and waits to be killed.
