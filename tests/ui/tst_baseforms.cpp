@@ -11,7 +11,6 @@
 #include "uPickerDialog.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -213,34 +212,32 @@ void TestBaseForms::filterTimerFiresOncePerBurst()
 {
     QPointer<TFwFM> form = TfmBase::Create<TFwFM>(nullptr);
     QCOMPARE(form->fills, 1); // the show's refresh
-    QElapsedTimer clock;
-    QList<qint64> queries;
-    connect(form->spFwOpen.get(), &quill::Dataset::opened, this, [&] { queries.append(clock.elapsed()); });
-    clock.start();
-    // Three keystrokes 40 ms apart: one query, 100 ms after the first, not after the last.
-    QList<qint64> changes;
-    for (const char *text : {"а", "ал", "аль"}) {
-        if (!changes.isEmpty())
-            QTest::qWait(40);
-        changes.append(clock.elapsed());
-        form->edName->setText(QString::fromUtf8(text));
-    }
-    if (changes.last() - changes.first() >= 95)
-        QSKIP("the machine was too busy to type three keys within 100 ms");
-    QTest::qWait(300);
-    QCOMPARE(queries.size(), 1);
-    QVERIFY2(queries.first() >= changes.first() + 95 && queries.first() < changes.last() + 100,
-             qPrintable(QStringLiteral("changes at %1..%2 ms, query at %3 ms")
-                            .arg(changes.first())
-                            .arg(changes.last())
-                            .arg(queries.first())));
-    QCOMPARE(form->spFwOpen->param(QStringLiteral("F_NAME")).toString(), QStringLiteral("%аль%"));
+    QCOMPARE(form->tmrFilter->interval(), 100);
     QVERIFY(!form->tmrFilter->isActive());
+    QSignalSpy queries(form->spFwOpen.get(), &quill::Dataset::opened);
+    // A burst of three changes: the first starts the timer, the others leave it running as it
+    // is (the same timer, not restarted), and no query runs before it fires.
+    form->edName->setText(QStringLiteral("а"));
+    QVERIFY(form->tmrFilter->isActive());
+    const int timerId = form->tmrFilter->timerId();
+    for (const char *text : {"ал", "аль"}) {
+        form->edName->setText(QString::fromUtf8(text));
+        QVERIFY(form->tmrFilter->isActive());
+        QCOMPARE(form->tmrFilter->timerId(), timerId);
+    }
+    QCOMPARE(queries.count(), 0);
+    // One query when it fires, with the last text; the timer is off again, so nothing follows.
+    QVERIFY(queries.wait(5000));
+    QCOMPARE(queries.count(), 1);
+    QVERIFY(!form->tmrFilter->isActive());
+    QCOMPARE(form->spFwOpen->param(QStringLiteral("F_NAME")).toString(), QStringLiteral("%аль%"));
+    QCOMPARE(form->fills, 2);
     // A change after that refresh starts a new wait.
     form->edName->clear();
-    QTRY_COMPARE(queries.size(), 2);
-    QTest::qWait(200);
-    QCOMPARE(queries.size(), 2);
+    QVERIFY(form->tmrFilter->isActive());
+    QVERIFY(queries.wait(5000));
+    QCOMPARE(queries.count(), 2);
+    QVERIFY(!form->tmrFilter->isActive());
     QCOMPARE(form->fills, 3);
     delete form;
 }
@@ -262,8 +259,8 @@ void TestBaseForms::journalPeriodOnShowQueriesOnce()
     for (int r = 0; r < form->frmFw->Model->rowCount(); ++r)
         names.append(form->frmFw->Model->index(r, c).data().toString());
     QCOMPARE(names, (QStringList{QStringLiteral("Недавняя"), QStringLiteral("Без даты")}));
-    QTest::qWait(250);
-    QCOMPARE(form->fills, 1); // setting the period started no timer
+    QCOMPARE(form->fills, 1);
+    QVERIFY(!form->tmrFilter->isActive()); // setting the period started no timer
     // The editors are attached again: a change re-queries.
     form->deUp->setDateTime(before.addDays(-60));
     QTRY_COMPARE(form->fills, 2);

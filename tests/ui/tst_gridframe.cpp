@@ -297,7 +297,7 @@ void TestGridFrame::emptyListShowsNoData()
     QCOMPARE(form->frmFw->Model->rowCount(), 0);
     QVERIFY(form->frmFw->GridView->showsEmptyText());
     QCOMPARE(form->frmFw->GridView->EmptyText, QStringLiteral("Нет данных"));
-    QTest::qWait(50);
+    QCoreApplication::processEvents(); // pending layout, before the picture
     QVERIFY(form->grab().save(quill::test::screenshotFolder() + QStringLiteral("/gridframe-empty.png")));
 }
 

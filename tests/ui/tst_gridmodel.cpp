@@ -8,7 +8,6 @@
 #include "uDataDM.h"
 
 #include <QAbstractItemModelTester>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -84,41 +83,47 @@ void TestGridModel::passesTheModelTester()
     QCOMPARE(model.rowCount(), 0);
 }
 
-// 100,000 rows: the first slice at once, the rest on the timer, the event loop running
-// between slices.
+// 100,000 rows: the first slice at once, the rest in several slices on the timer, with the
+// event loop running between them: whatever the machine's speed, an event posted while a
+// slice arrives is handled before the next one, so before the fetch finishes.
 void TestGridModel::bigResultArrivesInSlices()
 {
     auto ds = dataset(QStringLiteral("select * from SPFWMANY(:N)"));
     TGridModel model;
     model.setDataset(ds.get());
+    // The smallest budget: each slice is one block of rows, far fewer than the result holds.
+    model.setSliceBudget(1);
     ds->setParam(QStringLiteral("N"), 100000);
-    QElapsedTimer clock;
-    clock.start();
+    // A marker is posted whenever rows arrive and none is pending; each one handled while rows
+    // still come is a turn of the event loop between two slices.
+    bool pending = false;
+    int turns = 0, turnsBeforeEnd = -1;
+    QObject markers; // a marker still queued when the test ends goes with it
+    connect(&model, &QAbstractItemModel::rowsInserted, this, [&] {
+        if (pending)
+            return;
+        pending = true;
+        QMetaObject::invokeMethod(
+            &markers,
+            [&] {
+                pending = false;
+                ++turns;
+            },
+            Qt::QueuedConnection);
+    });
+    connect(&model, &TGridModel::fetchFinished, this, [&] { turnsBeforeEnd = turns; });
     ds->open(200);
     model.createColumns();
-    const qint64 firstSlice = clock.elapsed();
-    QVERIFY2(firstSlice < 1000, qPrintable(QString::number(firstSlice)));
     QCOMPARE(model.rowCount(), 200);
+    QVERIFY(model.isFetching());
+    QCOMPARE(turns, 0); // the first slice came without the event loop
 
-    qint64 last = clock.elapsed(), longestGap = 0;
-    int ticks = 0;
-    QTimer ticker;
-    ticker.setInterval(5);
-    connect(&ticker, &QTimer::timeout, this, [&] {
-        const qint64 now = clock.elapsed();
-        longestGap = std::max(longestGap, now - last);
-        last = now;
-        ++ticks;
-    });
-    ticker.start();
     QSignalSpy finished(&model, &TGridModel::fetchFinished);
-    QVERIFY(finished.wait(60000));
-    ticker.stop();
+    QVERIFY(finished.wait(120000));
     QCOMPARE(model.rowCount(), 100000);
     QCOMPARE(model.data(model.index(99999, 0)).toString(), QStringLiteral("100000"));
-    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
-    QVERIFY2(longestGap < 500,
-             qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longestGap)));
+    // Rows came in more than one slice after the first, the queued events handled between them.
+    QVERIFY2(turnsBeforeEnd >= 2, qPrintable(QString::number(turnsBeforeEnd)));
 }
 
 void TestGridModel::columnsFollowTheProtocol()

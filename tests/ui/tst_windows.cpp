@@ -110,7 +110,7 @@ void TestWindows::discountScale()
              (QStringList{quill::ui::formatCurrency(100), quill::ui::formatCurrency(3000),
                           quill::ui::formatCurrency(10000)}));
     QCOMPARE(messages.texts(), QStringList{});
-    QTest::qWait(30);
+    QCoreApplication::processEvents(); // pending layout, before the picture
     QVERIFY(form->grab().save(quill::test::screenshotFolder() + QStringLiteral("/discount-window.png")));
 
     // Add: the card over the new blank row.
@@ -186,7 +186,7 @@ void TestWindows::operationTypes()
     QCOMPARE(columnTexts(f, "OTYPENAME"),
              (QStringList{QStringLiteral("Приход"), QStringLiteral("Расход"), QStringLiteral("Списание"),
                           QStringLiteral("Возврат поставщику")}));
-    QTest::qWait(30);
+    QCoreApplication::processEvents(); // pending layout, before the picture
     QVERIFY(form->grab().save(quill::test::screenshotFolder() + QStringLiteral("/operationtype-window.png")));
 
     QVERIFY(f->dataset()->locate(u"OTYPENAME", QStringLiteral("Приход")));
