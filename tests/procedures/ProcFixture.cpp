@@ -91,7 +91,7 @@ QString fieldTypeName(int fieldType, int length)
     switch (fieldType) {
     case 8: return QStringLiteral("INTEGER");
     case 10: return QStringLiteral("FLOAT");
-    case 27: return QStringLiteral("DOUBLE");
+    case 27: return QStringLiteral("DOUBLE PRECISION");
     case 35: return QStringLiteral("TIMESTAMP");
     case 37: return QStringLiteral("VARCHAR(%1)").arg(length);
     case 14: return QStringLiteral("CHAR(%1)").arg(length);

@@ -101,8 +101,9 @@ std::optional<DbError> failure(const std::function<void()> &fn);
 // The argument list of n NULLs; with set, those positions hold the given values.
 QVariantList nulls(int n, const QHash<int, QVariant> &set = {});
 
-// Values compare as a card would show them: NULL with NULL, numbers as numbers (to the
-// precision of the engine's 32-bit FLOAT), dates as dates, texts as texts.
+// Values compare as a card would show them: NULL with NULL, numbers as numbers (equal to a
+// billionth of their size, so a kopeck lost on any amount is a difference), dates as dates,
+// texts as texts.
 inline bool sameValue(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())
@@ -112,7 +113,7 @@ inline bool sameValue(const QVariant &a, const QVariant &b)
         return id == QMetaType::Int || id == QMetaType::Double || id == QMetaType::LongLong || id == QMetaType::Float;
     };
     if (numeric(a) && numeric(b))
-        return std::abs(a.toDouble() - b.toDouble()) <= 1e-6 * std::max(1.0, std::abs(b.toDouble())) + 1e-3;
+        return std::abs(a.toDouble() - b.toDouble()) <= 1e-9 * std::max(1.0, std::abs(b.toDouble()));
     if (a.metaType().id() == QMetaType::QDateTime || b.metaType().id() == QMetaType::QDateTime)
         return a.toDateTime() == b.toDateTime();
     return a.toString() == b.toString();

@@ -29,14 +29,15 @@ const QString kCustColumns = QStringLiteral(
     "EMAILS VARCHAR(128), COMMENT VARCHAR(255), INN VARCHAR(50), FULL_NAME VARCHAR(1024), KPP VARCHAR(50), "
     "JUR_ADDR VARCHAR(1024), OGRN VARCHAR(50), OKONH VARCHAR(50), OKVED VARCHAR(50), OKPO VARCHAR(50), "
     "BIK VARCHAR(50), BANK VARCHAR(100), PAY_ACC VARCHAR(50), CORR_ACC VARCHAR(50), GEN_DIR VARCHAR(100), "
-    "GLAV_BUH VARCHAR(100), DISCOUNT INTEGER, DISCOUNT_VALUE FLOAT, CARDNUMBER VARCHAR(32)");
+    "GLAV_BUH VARCHAR(100), DISCOUNT INTEGER, DISCOUNT_VALUE DOUBLE PRECISION, CARDNUMBER VARCHAR(32)");
 const QString kAutoColumns = QStringLiteral(
     "IDTYPE_LKP_ATYPE_F_ATYPENAME INTEGER, IDMARK_LKP_MARK_F_MARKNAME INTEGER, IDMODEL_LKP_MODEL_F_MODNAME INTEGER, "
     "REG VARCHAR(20), IDYEAR_LKP_AYEAR_F_AYEARNAME INTEGER, VIN VARCHAR(30), DRIVE VARCHAR(32), "
     "COLNAME VARCHAR(32), FULLNAME VARCHAR(128)");
 const QString kMatColumns = QStringLiteral(
     "MATNAME VARCHAR(64), IDCMAT_LKP_CMAT_F_CMATNAME INTEGER, ARTICUL VARCHAR(64), SCODE VARCHAR(64), "
-    "QUANTITY INTEGER, COST FLOAT, IDPROD_LKP_PROD_F_PRODNAME INTEGER, IDCNTRY_LKP_CNTRY_F_CNTRYNAME INTEGER, "
+    "QUANTITY INTEGER, COST DOUBLE PRECISION, IDPROD_LKP_PROD_F_PRODNAME INTEGER, "
+    "IDCNTRY_LKP_CNTRY_F_CNTRYNAME INTEGER, "
     "COMMENT VARCHAR(1024)");
 const QString kMatFilters = QStringLiteral(
     "(F_MATNAME VARCHAR(30), F_CATEGORY VARCHAR(30), F_ARTICUL VARCHAR(30), F_SCODE VARCHAR(30))");
@@ -125,7 +126,7 @@ void TestProcedures::signatures_data()
         {"spRoles", QStringLiteral("ROLENAME VARCHAR(32), COMMENT VARCHAR(1024)"), {}},
         {"spStates", QStringLiteral("STATENAME VARCHAR(32), COMMENT VARCHAR(1024)"), {}},
         {"spRights", QStringLiteral("RIGHTNAME VARCHAR(32)"), {}},
-        {"spDiscounts", QStringLiteral("DFROM FLOAT, DTO FLOAT, DVALUE FLOAT"), {}},
+        {"spDiscounts", QStringLiteral("DFROM DOUBLE PRECISION, DTO DOUBLE PRECISION, DVALUE FLOAT"), {}},
     };
     for (const Simple &s : simple) {
         const QString stem = QString::fromLatin1(s.stem);
@@ -197,10 +198,12 @@ void TestProcedures::signatures_data()
         << "spServOpen"
         << "(F_SERVNAME VARCHAR(30), F_CATEGORY VARCHAR(30), F_SERVART VARCHAR(30), F_SERVCODE VARCHAR(30)) -> "
            "(ID INTEGER, SERVNAME VARCHAR(64), SERVART VARCHAR(64), SERVCODE VARCHAR(64), "
-           "IDCSERV_LKP_CSERV_F_CSERVNAME INTEGER, HOURS FLOAT, COST FLOAT, COMMENT VARCHAR(1024))";
+           "IDCSERV_LKP_CSERV_F_CSERVNAME INTEGER, HOURS FLOAT, COST DOUBLE PRECISION, "
+           "COMMENT VARCHAR(1024))";
     QTest::newRow("spServEdit") << "spServEdit"
                                 << editSig(QStringLiteral("SERVNAME VARCHAR(64), SERVART VARCHAR(64), SERVCODE VARCHAR(64), "
-                                                          "IDCSERV INTEGER, HOURS FLOAT, COST FLOAT, COMMENT VARCHAR(1024)"));
+                                                          "IDCSERV INTEGER, HOURS FLOAT, COST DOUBLE PRECISION, "
+                                                          "COMMENT VARCHAR(1024)"));
     QTest::newRow("spServEmpty") << "spServEmpty" << kEmptySig;
     QTest::newRow("spServDel") << "spServDel" << kDelSig;
     QTest::newRow("spEmplOpen")

@@ -447,10 +447,18 @@ void TestOrders::lineSums_data()
                                            << QVariantList{1500.0, 1350.0, 225.0};
     QTest::newRow("service-no-discount") << true << 1000.0 << 1.0 << 3.0 << null()
                                          << QVariantList{3000.0, 3000.0, 500.0};
+    // VAT and every computed amount are rounded to kopecks.
     QTest::newRow("material-2-by-100") << false << 100.0 << 1.0 << 2.0 << null()
-                                       << QVariantList{200.0, 200.0, 200.0 * 20 / 120};
+                                       << QVariantList{200.0, 200.0, 33.33};
     QTest::newRow("material-3-by-250-less-20") << false << 250.0 << 1.0 << 3.0 << QVariant(20.0)
                                                << QVariantList{750.0, 600.0, 100.0};
+    QTest::newRow("service-third-of-200") << true << 200.0 << 3.0 << 1.0 << null()
+                                          << QVariantList{66.67, 66.67, 11.11};
+    // Amounts a 32-bit float cannot hold to the kopeck.
+    QTest::newRow("service-199999.99") << true << 199999.99 << 1.0 << 1.0 << null()
+                                       << QVariantList{199999.99, 199999.99, 33333.33};
+    QTest::newRow("material-12345678.91") << false << 12345678.91 << 1.0 << 1.0 << null()
+                                          << QVariantList{12345678.91, 12345678.91, 2057613.15};
 }
 
 void TestOrders::lineSums()

@@ -16,7 +16,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
-#include <QThread>
 
 #include <memory>
 #include <optional>
@@ -68,11 +67,12 @@ QString text(const QVariant &v)
     }
 }
 
-// "now" when the timestamp column was set within the last minutes, else its text.
+// "now" when the timestamp column was set by the engine's clock while the shop was open
+// (between :OPENED, the engine's time when the copy was attached, and the present
+// statement), else its text.
 QString stamp(const QString &column)
 {
-    return u"iif(datediff(second, %1, current_timestamp) between 0 and 600, 'now', cast(%1 as varchar(30)))"_s
-        .arg(column);
+    return u"iif(%1 between :OPENED and current_timestamp, 'now', cast(%1 as varchar(30)))"_s.arg(column);
 }
 
 // A copy of the provisioned template in a folder of its own, attached through the data
@@ -84,6 +84,7 @@ public:
     {
         m_path = quill::test::installTemplate(m_sandbox.path());
         m_db.attach(m_path);
+        bind(u"OPENED"_s, value(u"select current_timestamp from RDB$DATABASE"_s));
     }
 
     Database &db() { return m_db; }
@@ -817,17 +818,19 @@ void TestSchema::stamps()
     QCOMPARE(s.row(check), expected);
 }
 
-// Every save of a payment, whatever it changes, stamps it with the time of that save.
+// Every save of a payment, whatever it changes, stamps it with the time of that save: once
+// the engine's clock has passed the previous stamp, the next save is stamped later.
 void TestSchema::paymentDateFollowsEverySave()
 {
     Shop &s = shop();
     RUN(s, u"insert into PAY (ID, SUMM) values (101, 5)"_s);
     QDateTime previous = s.value(u"select PAYDATE from PAY where ID = 101"_s).toDateTime();
     QVERIFY(previous.isValid());
+    const QString clock = u"select current_timestamp from RDB$DATABASE"_s;
     for (const QString &update : {u"update PAY set COMMENT = 'again' where ID = 101"_s,
                                   u"update PAY set SUMM = 6 where ID = 101"_s,
                                   u"update PAY set COMMENT = COMMENT where ID = 101"_s}) {
-        QThread::msleep(20);
+        QTRY_VERIFY(s.value(clock).toDateTime() > previous);
         RUN(s, update);
         const QDateTime saved = s.value(u"select PAYDATE from PAY where ID = 101"_s).toDateTime();
         QVERIFY2(saved > previous, qPrintable(update + u": "_s + text(saved) + u" after "_s + text(previous)));
@@ -1021,6 +1024,10 @@ void TestSchema::serviceLineSums_data()
     QTest::newRow("service-of-zero-hours") << u"300, 0"_s << u"2, null, null"_s << u"300 | 2 | 20 | 600 | 100"_s;
     QTest::newRow("full-discount") << u"600, 1"_s << u"1, 100, null"_s << u"600 | 1 | 20 | 0 | 0"_s;
     QTest::newRow("without-service") << QString() << u"2, null, null"_s << u"0 | 2 | 20 | 0 | 0"_s;
+    // Money keeps its kopecks; what the trigger computes is rounded to kopecks.
+    QTest::newRow("price-of-199999.99") << u"199999.99, 1"_s << u"1, null, null"_s
+                                        << u"199999.99 | 1 | 20 | 199999.99 | 33333.33"_s;
+    QTest::newRow("third-of-a-price-rounded") << u"200, 3"_s << u"1, null, null"_s << u"200 | 1 | 20 | 66.67 | 11.11"_s;
 }
 
 // Line total = catalogue price × hours worked / the service's hours × (1 − discount),
@@ -1063,6 +1070,14 @@ void TestSchema::materialLineSums_data()
     // Without a material the values given stay and nothing is reserved.
     QTest::newRow("without-material") << QString() << u"2, null, null, 70, 140, 7"_s << u"70 | 2 | 20 | 140 | 7"_s
                                       << u"none"_s;
+    // Money keeps its kopecks; the line sum and the document's amount are the unit price
+    // after discount times the count, rounded to kopecks alike.
+    QTest::newRow("price-of-12345678.91") << u"12345678.91"_s << u"1, null, null, 1, 1, 1"_s
+                                          << u"12345678.91 | 1 | 20 | 12345678.91 | 2057613.15"_s
+                                          << u"1 | 12345678.91 | 12345678.91 | 12345678.91"_s;
+    QTest::newRow("discounted-price-rounded") << u"100.01"_s << u"2, 7, null, 1, 1, 1"_s
+                                              << u"100.01 | 2 | 20 | 186.02 | 31"_s
+                                              << u"2 | 100.01 | 93.0093 | 186.02"_s;
 }
 
 // Line total = material price × count × (1 − discount); its reservation carries the unit
@@ -1566,14 +1581,14 @@ void TestSchema::payStates_data()
     QTest::addColumn<QString>("secondOrder"); // the same of :SECOND (no lines)
     QTest::addColumn<QString>("document");    // SUMSTORE | SUMPAY | PAYSTATUS of :DOC (300)
 
-    auto pay = [](const QString &id, int purpose, const QString &object, int sum) {
+    auto pay = [](const QString &id, int purpose, const QString &object, const QString &sum) {
         return u"insert into PAY (ID, PTYPE, PURPOSE, IDOBJECT, SUMM) values (%1, %2, %2, %3, %4)"_s.arg(id)
             .arg(purpose)
             .arg(object)
             .arg(sum);
     };
-    const QString p300 = pay(u":P1"_s, 1, u":ORDER"_s, 300);
-    const QString p700 = pay(u":P2"_s, 1, u":ORDER"_s, 700);
+    const QString p300 = pay(u":P1"_s, 1, u":ORDER"_s, u"300"_s);
+    const QString p700 = pay(u":P2"_s, 1, u":ORDER"_s, u"700"_s);
     const QString unpaid = u"1000 | <null> | 1"_s;
     const QString second = u"<null> | <null> | 1"_s;
     const QString document = u"300 | <null> | 1"_s;
@@ -1581,7 +1596,7 @@ void TestSchema::payStates_data()
     QTest::newRow("no-payment") << QStringList{} << unpaid << second << document;
     QTest::newRow("paid-300") << QStringList{p300} << u"1000 | 300 | 2"_s << second << document;
     QTest::newRow("paid-300-and-700") << QStringList{p300, p700} << u"1000 | 1000 | 3"_s << second << document;
-    QTest::newRow("overpaid") << QStringList{pay(u":P1"_s, 1, u":ORDER"_s, 1200)} << u"1000 | 1200 | 3"_s << second
+    QTest::newRow("overpaid") << QStringList{pay(u":P1"_s, 1, u":ORDER"_s, u"1200"_s)} << u"1000 | 1200 | 3"_s << second
                               << document;
     // Payments marked deleted do not count.
     QTest::newRow("700-marked") << QStringList{p300, p700, u"update PAY set DEL = 1 where ID = :P2"_s}
@@ -1608,30 +1623,53 @@ void TestSchema::payStates_data()
         << QStringList{p300, p700, u"insert into ORDSERV (IDORDER, IDSERV) values (:ORDER, :SERV)"_s}
         << u"2000 | 1000 | 2"_s << second << document;
     QTest::newRow("zero-total-zero-paid")
-        << QStringList{u"insert into ORDSERV (IDORDER, IDSERV) values (:SECOND, :FREE)"_s, pay(u":P1"_s, 1, u":SECOND"_s, 0)}
+        << QStringList{u"insert into ORDSERV (IDORDER, IDSERV) values (:SECOND, :FREE)"_s, pay(u":P1"_s, 1, u":SECOND"_s, u"0"_s)}
         << unpaid << u"0 | 0 | 3"_s << document;
-    QTest::newRow("document-paid-100") << QStringList{pay(u":P1"_s, 2, u":DOC"_s, 100)} << unpaid << second
+    QTest::newRow("document-paid-100") << QStringList{pay(u":P1"_s, 2, u":DOC"_s, u"100"_s)} << unpaid << second
                                        << u"300 | 100 | 2"_s;
-    QTest::newRow("document-paid-300") << QStringList{pay(u":P1"_s, 2, u":DOC"_s, 100),
+    QTest::newRow("document-paid-300") << QStringList{pay(u":P1"_s, 2, u":DOC"_s, u"100"_s),
                                                       u"update PAY set SUMM = 300 where ID = :P1"_s}
                                        << unpaid << second << u"300 | 300 | 3"_s;
-    QTest::newRow("document-payment-marked") << QStringList{pay(u":P1"_s, 2, u":DOC"_s, 300),
+    QTest::newRow("document-payment-marked") << QStringList{pay(u":P1"_s, 2, u":DOC"_s, u"300"_s),
                                                             u"update PAY set DEL = 1 where ID = :P1"_s}
                                              << unpaid << second << u"300 | 0 | 1"_s;
     QTest::newRow("document-grows-after-payment")
-        << QStringList{pay(u":P1"_s, 2, u":DOC"_s, 300),
+        << QStringList{pay(u":P1"_s, 2, u":DOC"_s, u"300"_s),
                        u"insert into STORE (IDSTOREMAT, IDMAT, QUANTITY, PRICESELL) values (:DOC, :MAT, 1, 100)"_s}
         << unpaid << second << u"400 | 300 | 2"_s;
     QTest::newRow("document-line-marked-after-payment")
-        << QStringList{pay(u":P1"_s, 2, u":DOC"_s, 100), u"update STORE set DEL = 1 where IDSTOREMAT = :DOC"_s}
+        << QStringList{pay(u":P1"_s, 2, u":DOC"_s, u"100"_s), u"update STORE set DEL = 1 where IDSTOREMAT = :DOC"_s}
         << unpaid << second << u"0 | 100 | 3"_s;
     // :DOC has the identifier of :ORDER: purpose 1 pays the order, never the document.
-    QTest::newRow("order-and-document-of-one-id") << QStringList{pay(u":P1"_s, 1, u":DOC"_s, 100)}
+    QTest::newRow("order-and-document-of-one-id") << QStringList{pay(u":P1"_s, 1, u":DOC"_s, u"100"_s)}
                                                   << u"1000 | 100 | 2"_s << second << document;
+    // Amounts are compared in kopecks, so an object paid exactly in full is paid whatever
+    // the order of the payments, and a kopeck short is not paid.
+    QTest::newRow("0.3-paid-0.1-and-0.2")
+        << QStringList{u"insert into ORDSERV (IDORDER, IDSERV) values (:SECOND, :TENTHS)"_s,
+                       pay(u":P1"_s, 1, u":SECOND"_s, u"0.1"_s), pay(u":P2"_s, 1, u":SECOND"_s, u"0.2"_s)}
+        << unpaid << u"0.3 | 0.3 | 3"_s << document;
+    QTest::newRow("0.8-paid-0.7-and-0.1")
+        << QStringList{u"insert into ORDSERV (IDORDER, IDSERV) values (:SECOND, :EIGHT_TENTHS)"_s,
+                       pay(u":P1"_s, 1, u":SECOND"_s, u"0.7"_s), pay(u":P2"_s, 1, u":SECOND"_s, u"0.1"_s)}
+        << unpaid << u"0.8 | 0.8 | 3"_s << document;
+    QTest::newRow("millions-a-kopeck-short")
+        << QStringList{u"insert into ORDSERV (IDORDER, IDSERV) values (:SECOND, :MILLIONS)"_s,
+                       pay(u":P1"_s, 1, u":SECOND"_s, u"12345678.9"_s)}
+        << unpaid << u"12345678.91 | 12345678.9 | 2"_s << document;
+    QTest::newRow("millions-paid-to-the-kopeck")
+        << QStringList{u"insert into ORDSERV (IDORDER, IDSERV) values (:SECOND, :MILLIONS)"_s,
+                       pay(u":P1"_s, 1, u":SECOND"_s, u"12345678.9"_s), pay(u":P2"_s, 1, u":SECOND"_s, u"0.01"_s)}
+        << unpaid << u"12345678.91 | 12345678.91 | 3"_s << document;
+    QTest::newRow("document-of-3-by-0.1-paid-0.2-and-0.1")
+        << QStringList{u"update STORE set QUANTITY = 3, PRICESELL = 0.1 where IDSTOREMAT = :DOC"_s,
+                       pay(u":P1"_s, 2, u":DOC"_s, u"0.2"_s), pay(u":P2"_s, 2, u":DOC"_s, u"0.1"_s)}
+        << unpaid << second << u"0.3 | 0.3 | 3"_s;
 }
 
 // SUMPAY of the paid object sums its payments not marked deleted; its pay state follows:
-// 3 paid (SUMPAY ≥ total), 2 partly, 1 unpaid, unchanged while a sum is missing.
+// 3 paid (SUMPAY ≥ total, both in kopecks), 2 partly, 1 unpaid, unchanged while a sum is
+// missing.
 void TestSchema::payStates()
 {
     QFETCH(QStringList, statements);
@@ -1643,6 +1681,11 @@ void TestSchema::payStates()
     // the document's identifier is never one of an order of this row.
     s.bind(u"SERV"_s, s.insert(u"insert into SERV (SERVNAME, HOURS, COST) values ('Сход-развал', 1, 1000) returning ID"_s));
     s.bind(u"FREE"_s, s.insert(u"insert into SERV (SERVNAME, HOURS, COST) values ('Осмотр', 1, 0) returning ID"_s));
+    s.bind(u"TENTHS"_s, s.insert(u"insert into SERV (SERVNAME, HOURS, COST) values ('Подкачка', 1, 0.3) returning ID"_s));
+    s.bind(u"EIGHT_TENTHS"_s,
+           s.insert(u"insert into SERV (SERVNAME, HOURS, COST) values ('Ниппель', 1, 0.8) returning ID"_s));
+    s.bind(u"MILLIONS"_s,
+           s.insert(u"insert into SERV (SERVNAME, HOURS, COST) values ('Двигатель', 1, 12345678.91) returning ID"_s));
     s.bind(u"MAT"_s, s.insert(u"insert into MAT (MATNAME, QUANTITY) values ('Шина', 10) returning ID"_s));
     const int first = s.insert(u"insert into ORDERS (ID) values (%1) returning ID"_s.arg(s.freshId()));
     s.bind(u"ORDER"_s, first);
