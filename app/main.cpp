@@ -1,6 +1,7 @@
 // Program entry: the data module first (it provisions a new database), then the login,
 // then the main window and the message loop; the data module goes last and commits.
 
+#include "Icons.h"
 #include "ShutdownSignals.h"
 #include "uDataDM.h"
 #include "uErrorDisplay.h"
@@ -14,6 +15,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(quill::ui::programIcon());
     QApplication::setApplicationName(QStringLiteral("Quillmoret"));
     QApplication::setApplicationVersion(QStringLiteral(QUILL_VERSION));
     quill::shutdown::install();

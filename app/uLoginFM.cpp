@@ -99,6 +99,8 @@ void TLoginFM::FormShow()
 
 void TLoginFM::cxUserNameChanged()
 {
+    // A refusal speaks of the user it was given for.
+    cxMessage->hide();
     if (cxUserName->currentIndex() < 0)
         return;
     const QString stored = storedPassword(cxUserName->currentData().toInt());

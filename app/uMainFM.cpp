@@ -50,37 +50,17 @@ TMainFM::TMainFM(TLoginFM *login, QWidget *parent) : QMainWindow(parent), m_logi
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea);
 
-    actShowUsers = makeAction("actShowUsers", QStringLiteral("Справочник пользователей"), {}, "system-users");
-    actShowDiscount = makeAction("actShowDiscount", QStringLiteral("Справочник накопительных скидок"), {}, "emblem-favorite");
-    actShowCustomers = makeAction("actShowCustomers", QStringLiteral("Справочник клиентов"), {}, "contact-new");
-    actShowMaterials = makeAction("actShowMaterials", QStringLiteral("Справочник материалов"), {}, "package-x-generic");
-    actShowServices = makeAction("actShowServices", QStringLiteral("Справочник услуг"), {}, "preferences-system");
-    actShowEmpls = makeAction("actShowEmpls", QStringLiteral("Справочник сотрудников"), {}, "avatar-default");
-    actShowOperationType =
-        makeAction("actShowOperationType", QStringLiteral("Справочник складских операций"), {}, "view-list");
-    actShowAuto = makeAction("actShowAuto", QStringLiteral("Справочник автомобилей"), {}, "emblem-system");
-    actShowStore = makeAction("actShowStore", QStringLiteral("Журнал складских операций"), {}, "drive-harddisk");
-    actShowOrder = makeAction("actShowOrder", QStringLiteral("Журнал заказов"), {}, "x-office-document");
-    actShowPayment = makeAction("actShowPayment", QStringLiteral("Журнал кассы"), {}, "accessories-calculator");
-    actShowSalary = makeAction("actShowSalary", QStringLiteral("Журнал з/п"), {}, "x-office-spreadsheet");
-    actShowScript = makeAction("actShowScript", QStringLiteral("Скрипты и настройка БД"), {}, "utilities-terminal");
-    actRequisits = makeAction("actRequisits", QStringLiteral("Основные сведения"), QStringLiteral(""), "document-properties");
-    actOtchetVipZakaz =
-        makeAction("actOtchetVipZakaz", QStringLiteral("Отчет о выполненных заказах"), QStringLiteral(""), "x-office-presentation");
-    actOtchetUslug = makeAction("actOtchetUslug", QStringLiteral("Отчет о хитах услуг"), QStringLiteral(""), "starred");
-    actOtchetMaterial =
-        makeAction("actOtchetMaterial", QStringLiteral("Отчет о хитах материалов"), QStringLiteral(""), "starred");
-    actChangeUser = makeAction("actChangeUser", QStringLiteral("Смена пользователя"), {}, "system-switch-user");
-    actExit = makeAction("actExit", QStringLiteral("Выход"), {}, "application-exit");
-    actOptions = makeAction("actOptions", QStringLiteral("Параметры программы"), QStringLiteral(""), "preferences-other");
-    actAbout = makeAction("actAbout", QStringLiteral("О программе"), {}, "help-about");
-
+    makeActions();
     for (QAction *a : {actShowUsers, actShowDiscount, actShowCustomers, actShowMaterials, actShowServices, actShowEmpls,
                        actShowOperationType, actShowAuto, actShowStore, actShowOrder, actShowPayment, actShowSalary,
                        actShowScript, actRequisits, actOtchetVipZakaz, actOtchetUslug, actOtchetMaterial})
         connect(a, &QAction::triggered, this, [this, a] { openWindow(a); });
     connect(actChangeUser, &QAction::triggered, this, &TMainFM::actChangeUserExecute);
     connect(actExit, &QAction::triggered, this, &TMainFM::actExitExecute);
+    connect(actCascade, &QAction::triggered, mdiArea, &QMdiArea::cascadeSubWindows);
+    connect(actTile, &QAction::triggered, mdiArea, &QMdiArea::tileSubWindows);
+    connect(actCloseAll, &QAction::triggered, mdiArea, &QMdiArea::closeAllSubWindows);
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, &TMainFM::updateWindowEntries);
 
     buildMenus();
     buildToolBar();
@@ -114,17 +94,62 @@ TMainFM::TMainFM(TLoginFM *login, QWidget *parent) : QMainWindow(parent), m_logi
     registerWindow(actShowOperationType, [](TChildHost *host) { return TfmBase::Create<TOperationTypeFM>(host); });
 }
 
-TMainFM::~TMainFM() = default;
-
-QAction *TMainFM::makeAction(const char *name, const QString &caption, const QString &hint, const char *iconName)
+TMainFM::~TMainFM()
 {
-    auto *a = new QAction(QIcon::fromTheme(QString::fromLatin1(iconName)), caption, this);
-    a->setObjectName(QString::fromLatin1(name));
-    // Caption and hint are the same unless the action has none.
-    const QString tip = hint.isNull() ? caption : hint;
-    a->setToolTip(tip.isEmpty() ? caption : tip);
-    a->setStatusTip(tip);
-    return a;
+    // The child windows and the area outlive the members their signals would touch.
+    mdiArea->disconnect(this);
+    for (TfmBase *child : mdiArea->findChildren<TfmBase *>())
+        child->disconnect(this);
+}
+
+void TMainFM::makeActions()
+{
+    using quill::ui::IconId;
+    // hinted: the hint is the caption; otherwise the action has none, and its tooltip still
+    // names it.
+    struct Row
+    {
+        QAction *TMainFM::*member;
+        const char *name;
+        const char *caption;
+        bool hinted;
+        IconId icon;
+    };
+    static const Row rows[] = {
+        {&TMainFM::actShowUsers, "actShowUsers", "Справочник пользователей", true, IconId::Users},
+        {&TMainFM::actShowDiscount, "actShowDiscount", "Справочник накопительных скидок", true, IconId::Discounts},
+        {&TMainFM::actShowCustomers, "actShowCustomers", "Справочник клиентов", true, IconId::Customers},
+        {&TMainFM::actShowMaterials, "actShowMaterials", "Справочник материалов", true, IconId::Materials},
+        {&TMainFM::actShowServices, "actShowServices", "Справочник услуг", true, IconId::Services},
+        {&TMainFM::actShowEmpls, "actShowEmpls", "Справочник сотрудников", true, IconId::Employees},
+        {&TMainFM::actShowOperationType, "actShowOperationType", "Справочник складских операций", true,
+         IconId::OperationTypes},
+        {&TMainFM::actShowAuto, "actShowAuto", "Справочник автомобилей", true, IconId::Vehicles},
+        {&TMainFM::actShowStore, "actShowStore", "Журнал складских операций", true, IconId::Stock},
+        {&TMainFM::actShowOrder, "actShowOrder", "Журнал заказов", true, IconId::Orders},
+        {&TMainFM::actShowPayment, "actShowPayment", "Журнал кассы", true, IconId::CashBook},
+        {&TMainFM::actShowSalary, "actShowSalary", "Журнал з/п", true, IconId::Salary},
+        {&TMainFM::actShowScript, "actShowScript", "Скрипты и настройка БД", true, IconId::Scripts},
+        {&TMainFM::actRequisits, "actRequisits", "Основные сведения", false, IconId::Requisites},
+        {&TMainFM::actOtchetVipZakaz, "actOtchetVipZakaz", "Отчет о выполненных заказах", false, IconId::OrderReport},
+        {&TMainFM::actOtchetUslug, "actOtchetUslug", "Отчет о хитах услуг", false, IconId::ServiceReport},
+        {&TMainFM::actOtchetMaterial, "actOtchetMaterial", "Отчет о хитах материалов", false, IconId::MaterialReport},
+        {&TMainFM::actChangeUser, "actChangeUser", "Смена пользователя", true, IconId::ChangeUser},
+        {&TMainFM::actExit, "actExit", "Выход", true, IconId::Exit},
+        {&TMainFM::actOptions, "actOptions", "Параметры программы", false, IconId::Options},
+        {&TMainFM::actAbout, "actAbout", "О программе", true, IconId::About},
+        {&TMainFM::actCascade, "actCascade", "Каскадом", true, IconId::Cascade},
+        {&TMainFM::actTile, "actTile", "Мозаикой", true, IconId::Tile},
+        {&TMainFM::actCloseAll, "actCloseAll", "Закрыть все", true, IconId::CloseAll},
+    };
+    for (const Row &row : rows) {
+        const QString caption = QString::fromUtf8(row.caption);
+        auto *a = new QAction(quill::ui::icon(row.icon), caption, this);
+        a->setObjectName(QString::fromLatin1(row.name));
+        a->setToolTip(caption);
+        a->setStatusTip(row.hinted ? caption : QString());
+        this->*row.member = a;
+    }
 }
 
 void TMainFM::buildMenus()
@@ -155,6 +180,11 @@ void TMainFM::buildMenus()
 
     miWindow = bar->addMenu(QStringLiteral("Окна"));
     miWindow->setObjectName(QStringLiteral("miWindow"));
+    miWindow->addAction(actCascade);
+    miWindow->addAction(actTile);
+    miWindow->addAction(actCloseAll);
+    miWindow->addSeparator();
+    updateWindowEntries();
 
     QMenu *help = bar->addMenu(QStringLiteral("Помощь"));
     help->addAction(actOptions);
@@ -318,6 +348,8 @@ void TMainFM::openWindow(QAction *action)
             sub->setWindowTitle(action->text());
         if (action == actShowCustomers || action == actShowAuto)
             CreateChildMenu(action, child);
+        else if (QAction *entry = m_windowEntries.value(child))
+            entry->setIcon(action->icon());
         child->show();
     } catch (...) {
         quill::errors::showCurrentException();
@@ -330,28 +362,119 @@ void TMainFM::AddChild(TfmBase *child)
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // The child frees itself when closed; its frame goes with it.
     connect(child, &QObject::destroyed, sub, [sub] { sub->close(); });
-    sub->showMaximized();
+    connect(child, &QObject::destroyed, this, [this, child, sub] {
+        removeWindowEntry(child);
+        m_normalRects.remove(sub);
+    });
+    sub->installEventFilter(this);
+    QAction *entry = addWindowEntry(child, child->windowIcon(), child->windowTitle());
+    connect(child, &QWidget::windowTitleChanged, entry, &QAction::setText);
+    connect(entry, &QAction::triggered, this, [this, sub] {
+        if (sub->isMinimized() || sub->isHidden())
+            sub->showNormal();
+        mdiArea->setActiveSubWindow(sub);
+    });
+    restoreChildPlacement(child, sub);
 }
 
-void TMainFM::CreateChildMenu(QAction *action, TfmBase *child)
+QAction *TMainFM::addWindowEntry(TfmBase *child, const QIcon &icon, const QString &text)
 {
-    QAction *entry = miWindow->addAction(action->icon(), action->text());
-    connect(entry, &QAction::triggered, action, &QAction::trigger);
+    removeWindowEntry(child);
+    auto *entry = new QAction(icon, text, miWindow);
+    entry->setCheckable(true);
+    miWindow->addAction(entry);
     m_windowEntries.insert(child, entry);
+    // Whatever the entry runs, it leaves the marks on the active window's entry.
+    connect(entry, &QAction::triggered, this, &TMainFM::updateWindowEntries, Qt::QueuedConnection);
+    updateWindowEntries();
+    return entry;
 }
 
-void TMainFM::WMDestroyChild(TfmBase *child)
+void TMainFM::removeWindowEntry(TfmBase *child)
 {
     if (QAction *entry = m_windowEntries.take(child)) {
         miWindow->removeAction(entry);
         entry->deleteLater();
     }
+    updateWindowEntries();
+}
+
+void TMainFM::updateWindowEntries()
+{
+    QMdiSubWindow *active = mdiArea->activeSubWindow();
+    for (auto it = m_windowEntries.cbegin(); it != m_windowEntries.cend(); ++it)
+        it.value()->setChecked(active && it.key()->parentWidget() == active);
+    const bool any = !m_windowEntries.isEmpty();
+    for (QAction *a : {actCascade, actTile, actCloseAll})
+        a->setEnabled(any);
+}
+
+void TMainFM::CreateChildMenu(QAction *action, TfmBase *child)
+{
+    // Bound to the action: running it brings the open window to the front.
+    QAction *entry = addWindowEntry(child, action->icon(), action->text());
+    connect(entry, &QAction::triggered, action, &QAction::trigger);
+}
+
+void TMainFM::WMDestroyChild(TfmBase *child)
+{
+    saveChildPlacement(child);
+    removeWindowEntry(child);
     for (auto it = m_children.begin(); it != m_children.end();) {
         if (it.value() == child || it.value().isNull())
             it = m_children.erase(it);
         else
             ++it;
     }
+}
+
+namespace {
+
+QString placementGroup(const TfmBase *child)
+{
+    return QString::fromLatin1(child->metaObject()->className());
+}
+
+} // namespace
+
+void TMainFM::restoreChildPlacement(TfmBase *child, QMdiSubWindow *sub)
+{
+    const QRect area = mdiArea->viewport()->rect();
+    QSettings ini(placementFile(), QSettings::IniFormat);
+    ini.beginGroup(placementGroup(child));
+    const QRect stored = ini.value(QStringLiteral("Rect")).toRect();
+    // A placement that lies outside today's work area (a smaller screen) is not given back.
+    const bool usable = stored.isValid() && area.intersects(stored);
+    const bool maximised = !usable || ini.value(QStringLiteral("Maximized"), false).toBool();
+    sub->setGeometry(usable ? stored : area);
+    m_normalRects.insert(sub, sub->geometry());
+    if (maximised)
+        sub->showMaximized();
+    else
+        sub->show();
+}
+
+void TMainFM::saveChildPlacement(TfmBase *child)
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(child->parentWidget());
+    if (!sub || mdiArea->subWindowList().indexOf(sub) < 0)
+        return;
+    const QRect normal = m_normalRects.value(sub, sub->geometry());
+    QDir().mkpath(QFileInfo(placementFile()).path());
+    QSettings ini(placementFile(), QSettings::IniFormat);
+    ini.beginGroup(placementGroup(child));
+    ini.setValue(QStringLiteral("Rect"), normal);
+    ini.setValue(QStringLiteral("Maximized"), sub->isMaximized());
+}
+
+bool TMainFM::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+        auto *sub = qobject_cast<QMdiSubWindow *>(watched);
+        if (sub && sub->isVisible() && !sub->isMaximized() && !sub->isMinimized() && !sub->isShaded())
+            m_normalRects.insert(sub, sub->geometry());
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainFM::WMShowOrderAuto(const TFilterOrder &filter)

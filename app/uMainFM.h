@@ -12,6 +12,7 @@
 class QAction;
 class QLineEdit;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class TLoginFM;
@@ -23,6 +24,12 @@ class TLoginFM;
 //
 // A list window is opened through the factory registered for its action (registerWindow);
 // an action without a factory opens nothing.
+//
+// "Окна" holds the commands that arrange the child windows, then one entry per open child
+// window, which brings it to the front; the entry of the customer and the vehicle window is
+// the one CreateChildMenu binds to its action. Each child window class keeps its placement in
+// quill.ini: stored when the window closes, given back when it opens again; a class without
+// a stored placement opens maximised, filling the work area.
 class TMainFM : public QMainWindow, public TChildHost
 {
     Q_OBJECT
@@ -54,6 +61,9 @@ public:
     QAction *actExit = nullptr;
     QAction *actOptions = nullptr; // menu "Параметры программы"
     QAction *actAbout = nullptr;   // menu and toolbar "О программе"
+    QAction *actCascade = nullptr; // "Окна": "Каскадом"
+    QAction *actTile = nullptr;    // "Окна": "Мозаикой"
+    QAction *actCloseAll = nullptr; // "Окна": "Закрыть все"
 
     QMenu *miWindow = nullptr;
     QToolBar *ToolBar1 = nullptr;
@@ -94,9 +104,10 @@ protected:
     void FormShow();
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QAction *makeAction(const char *name, const QString &caption, const QString &hint, const char *icon);
+    void makeActions();
     void buildMenus();
     void buildToolBar();
     void openWindow(QAction *action);
@@ -105,12 +116,20 @@ private:
     void restorePlacement();
     void savePlacement();
     void startUpdateCheck();
+    QAction *addWindowEntry(TfmBase *child, const QIcon &icon, const QString &text);
+    void removeWindowEntry(TfmBase *child);
+    void updateWindowEntries();
+    void restoreChildPlacement(TfmBase *child, QMdiSubWindow *sub);
+    void saveChildPlacement(TfmBase *child);
 
     TLoginFM *m_login = nullptr;
     bool m_shown = false;
     QString m_workstationId;
     QHash<QAction *, WindowFactory> m_factories;
     QHash<QAction *, QPointer<TfmBase>> m_children;
-    QHash<TfmBase *, QAction *> m_windowEntries; // "Окна" entries by the window they open
+    QHash<TfmBase *, QAction *> m_windowEntries; // "Окна": one entry per open child window
+    // The last placement of each child's frame while neither maximised nor minimised: what
+    // a maximised window goes back to, and what is stored for it.
+    QHash<QMdiSubWindow *, QRect> m_normalRects;
     OrderFilterApplier m_applyOrderFilter;
 };

@@ -128,7 +128,9 @@ void TestShell::menusAndToolbar()
              (QStringList{QStringLiteral("Журнал складских операций"), QStringLiteral("Журнал заказов"),
                           QStringLiteral("Журнал з/п"), QStringLiteral("Журнал кассы")}));
     QCOMPARE(menuTexts(topMenu(w, QStringLiteral("Справочники"))).size(), 9);
-    QVERIFY(menuTexts(topMenu(w, QStringLiteral("Окна"))).isEmpty());
+    QCOMPARE(menuTexts(topMenu(w, QStringLiteral("Окна"))),
+             (QStringList{QStringLiteral("Каскадом"), QStringLiteral("Мозаикой"), QStringLiteral("Закрыть все"),
+                          QStringLiteral("-")}));
     QStringList toolbar;
     for (QAction *a : w.ToolBar1->actions())
         toolbar.append(a->isSeparator() ? QStringLiteral("-") : a->objectName());
@@ -173,20 +175,22 @@ void TestShell::oneInstancePerWindowAndWindowMenu()
     QCOMPARE(first->windowTitle(), QStringLiteral("Справочник клиентов"));
     w.actShowCustomers->trigger();
     QCOMPARE(w.childFor(w.actShowCustomers), first);
-    QCOMPARE(menuTexts(w.miWindow), QStringList{QStringLiteral("Справочник клиентов")});
+    // "Окна": its commands and a separator, then the open windows.
+    QCOMPARE(menuTexts(w.miWindow).mid(4), QStringList{QStringLiteral("Справочник клиентов")});
 
     QPointer<TfmBase> gone(first);
     first->close();
     QTRY_VERIFY(gone.isNull());
-    QVERIFY(menuTexts(w.miWindow).isEmpty());
+    QVERIFY(menuTexts(w.miWindow).mid(4).isEmpty());
     w.actShowCustomers->trigger();
     QVERIFY(w.childFor(w.actShowCustomers));
-    QCOMPARE(menuTexts(w.miWindow), QStringList{QStringLiteral("Справочник клиентов")});
+    QCOMPARE(menuTexts(w.miWindow).mid(4), QStringList{QStringLiteral("Справочник клиентов")});
 
-    // A list window without an entry of its own in "Окна".
+    // Every other open list window has its entry too.
     w.actShowDiscount->trigger();
     QVERIFY(w.childFor(w.actShowDiscount));
-    QCOMPARE(menuTexts(w.miWindow).size(), 1);
+    QCOMPARE(menuTexts(w.miWindow).mid(4), (QStringList{QStringLiteral("Справочник клиентов"),
+                                                        QStringLiteral("Справочник накопительных скидок")}));
     QCOMPARE(w.mdiArea->subWindowList().size(), 2);
     // An action whose window is not built yet opens nothing and says nothing.
     w.actShowStore->trigger();

@@ -15,7 +15,8 @@ class TChildHost
 {
 public:
     virtual ~TChildHost() = default;
-    // Puts a newly created list window into the multiple-document area, maximised and visible.
+    // Puts a newly created list window into the multiple-document area, visible: at the
+    // placement its class had when last closed, else maximised over the whole work area.
     virtual void AddChild(TfmBase *child) = 0;
     // The close message (WM_USER + 2): called synchronously from the child's FormClose, before
     // the child is destroyed; the main window removes the child's entry from its "Окна" menu.

@@ -1,0 +1,323 @@
+#include "Icons.h"
+#include "TestMain.h"
+#include "UiTestSupport.h"
+#include "uDataDM.h"
+#include "uLoginFM.h"
+#include "uMainFM.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTest>
+#include <QToolBar>
+
+using quill::test::UiDatabase;
+
+namespace {
+
+const QStringList kWindowCommands{QStringLiteral("Каскадом"), QStringLiteral("Мозаикой"),
+                                  QStringLiteral("Закрыть все")};
+
+// What "Окна" offers after its commands and their separator.
+QList<QAction *> windowEntries(const TMainFM &w)
+{
+    QList<QAction *> all = w.miWindow->actions();
+    const qsizetype separator = kWindowCommands.size();
+    Q_ASSERT(all.size() > separator && all[separator]->isSeparator());
+    return all.mid(separator + 1);
+}
+
+QStringList texts(const QList<QAction *> &actions)
+{
+    QStringList out;
+    for (QAction *a : actions)
+        out.append(a->text());
+    return out;
+}
+
+QAction *entryFor(const TMainFM &w, const QString &text)
+{
+    for (QAction *a : windowEntries(w))
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+QMdiSubWindow *frameOf(TfmBase *child)
+{
+    return child ? qobject_cast<QMdiSubWindow *>(child->parentWidget()) : nullptr;
+}
+
+QRect workArea(const TMainFM &w)
+{
+    return w.mdiArea->viewport()->rect();
+}
+
+// The share of an icon's visible pixels that carry colour or are dark. A theme's pale grey
+// pictures, which read as disabled buttons, have next to none.
+double ink(const QIcon &icon)
+{
+    const QImage image = icon.pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32);
+    int visible = 0;
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = QColor::fromRgba(image.pixel(x, y));
+            if (c.alpha() < 128)
+                continue;
+            ++visible;
+            if ((c.hsvSaturationF() >= 0.4 && c.valueF() >= 0.3) || c.valueF() < 0.4)
+                ++inked;
+        }
+    return visible ? double(inked) / visible : 0.0;
+}
+
+QImage picture(const QIcon &icon)
+{
+    return icon.pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// A main window as the program shows it, with a stand-in for the customer window (which
+// comes with a later version) so that it, too, can be opened.
+struct Shell
+{
+    TMainFM w;
+    Shell()
+    {
+        w.registerWindow(w.actShowCustomers, [](TChildHost *host) { return TfmBase::Create<TfmBase>(host); });
+        w.resize(1000, 700);
+        w.show();
+    }
+};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { quill::test::deleteLeftoverWindows(); }
+    void windowMenuListsOpenWindows();
+    void arrangeCommands_data();
+    void arrangeCommands();
+    void childPlacement_data();
+    void childPlacement();
+    void actionIcons_data();
+    void actionIcons();
+    void refusalHidesOnChangeOfUser_data();
+    void refusalHidesOnChangeOfUser();
+};
+
+void TestMainWindow::windowMenuListsOpenWindows()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    Shell s;
+    TMainFM &w = s.w;
+    QCOMPARE(texts(w.miWindow->actions()).mid(0, 3), kWindowCommands);
+    QVERIFY(windowEntries(w).isEmpty());
+    for (QAction *a : {w.actCascade, w.actTile, w.actCloseAll})
+        QVERIFY2(!a->isEnabled(), qPrintable(a->text())); // nothing to arrange yet
+
+    w.actShowDiscount->trigger();
+    w.actShowCustomers->trigger();
+    w.actShowOperationType->trigger();
+    const QStringList opened{QStringLiteral("Справочник накопительных скидок"), QStringLiteral("Справочник клиентов"),
+                             QStringLiteral("Справочник складских операций")};
+    QCOMPARE(texts(windowEntries(w)), opened);
+    for (QAction *a : {w.actCascade, w.actTile, w.actCloseAll})
+        QVERIFY(a->isEnabled());
+    // Each entry shows its window's icon; the customer window's is bound to its action.
+    QCOMPARE(picture(entryFor(w, opened[0])->icon()), picture(w.actShowDiscount->icon()));
+    QCOMPARE(picture(entryFor(w, opened[1])->icon()), picture(w.actShowCustomers->icon()));
+
+    // An entry brings its window to the front and marks it.
+    TfmBase *discounts = w.childFor(w.actShowDiscount);
+    entryFor(w, opened[0])->trigger();
+    QCOMPARE(w.mdiArea->currentSubWindow(), frameOf(discounts));
+    QTRY_VERIFY(entryFor(w, opened[0])->isChecked());
+    QVERIFY(!entryFor(w, opened[1])->isChecked());
+    QVERIFY(!entryFor(w, opened[2])->isChecked());
+    entryFor(w, opened[1])->trigger();
+    QCOMPARE(w.mdiArea->currentSubWindow(), frameOf(w.childFor(w.actShowCustomers)));
+    QTRY_VERIFY(entryFor(w, opened[1])->isChecked());
+    QVERIFY(!entryFor(w, opened[0])->isChecked());
+
+    // A closed window leaves the menu; the others stay.
+    QPointer<TfmBase> gone(discounts);
+    discounts->close();
+    QTRY_VERIFY(gone.isNull());
+    QCOMPARE(texts(windowEntries(w)), opened.mid(1));
+
+    w.actCloseAll->trigger();
+    QTRY_VERIFY(w.mdiArea->findChildren<TfmBase *>().isEmpty()); // freed, not hidden
+    QVERIFY(w.mdiArea->subWindowList().isEmpty());
+    QVERIFY(windowEntries(w).isEmpty());
+    QVERIFY(!w.actCloseAll->isEnabled());
+    QVERIFY(!w.childFor(w.actShowCustomers));
+}
+
+void TestMainWindow::arrangeCommands_data()
+{
+    QTest::addColumn<bool>("tile");
+    QTest::newRow("cascade") << false;
+    QTest::newRow("tile") << true;
+}
+
+void TestMainWindow::arrangeCommands()
+{
+    QFETCH(bool, tile);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    Shell s;
+    TMainFM &w = s.w;
+    w.actShowDiscount->trigger();
+    w.actShowCustomers->trigger();
+    w.actShowOperationType->trigger();
+    (tile ? w.actTile : w.actCascade)->trigger();
+    const QList<QMdiSubWindow *> frames = w.mdiArea->subWindowList();
+    QCOMPARE(frames.size(), 3);
+    QSet<QPoint> corners;
+    for (QMdiSubWindow *f : frames) {
+        QVERIFY(!f->isMaximized());
+        QVERIFY(f->isVisible());
+        QVERIFY(workArea(w).contains(f->geometry()));
+        corners.insert(f->geometry().topLeft());
+    }
+    QCOMPARE(corners.size(), 3);
+    for (int i = 0; i < frames.size(); ++i)
+        for (int j = i + 1; j < frames.size(); ++j)
+            QCOMPARE(frames[i]->geometry().intersects(frames[j]->geometry()), !tile);
+}
+
+void TestMainWindow::childPlacement_data()
+{
+    QTest::addColumn<QRect>("placed");
+    QTest::addColumn<bool>("maximise");
+    QTest::addColumn<bool>("closeWithMainWindow");
+    QTest::addColumn<bool>("reopensMaximised");
+    QTest::addColumn<QRect>("reopensAt"); // its placement once not maximised; null: the work area
+    QTest::newRow("normal") << QRect(20, 30, 400, 300) << false << false << false << QRect(20, 30, 400, 300);
+    QTest::newRow("maximised") << QRect(20, 30, 400, 300) << true << false << true << QRect(20, 30, 400, 300);
+    QTest::newRow("closed-with-main-window") << QRect(40, 10, 300, 200) << false << true << false
+                                             << QRect(40, 10, 300, 200);
+    QTest::newRow("outside-the-area") << QRect(5000, 5000, 300, 200) << false << false << true << QRect();
+}
+
+void TestMainWindow::childPlacement()
+{
+    QFETCH(QRect, placed);
+    QFETCH(bool, maximise);
+    QFETCH(bool, closeWithMainWindow);
+    QFETCH(bool, reopensMaximised);
+    QFETCH(QRect, reopensAt);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    {
+        // Never placed: the whole work area, maximised, and the whole area once restored.
+        Shell s;
+        s.w.actShowDiscount->trigger();
+        QMdiSubWindow *frame = frameOf(s.w.childFor(s.w.actShowDiscount));
+        QVERIFY(frame);
+        QVERIFY(frame->isMaximized());
+        QCOMPARE(frame->geometry(), workArea(s.w));
+        frame->showNormal();
+        QCOMPARE(frame->geometry(), workArea(s.w));
+        // Another class keeps a placement of its own.
+        s.w.actShowOperationType->trigger();
+        QVERIFY(frameOf(s.w.childFor(s.w.actShowOperationType))->isMaximized());
+        frameOf(s.w.childFor(s.w.actShowOperationType))->close();
+
+        frame->showNormal();
+        frame->setGeometry(placed);
+        if (maximise)
+            frame->showMaximized();
+        if (closeWithMainWindow) {
+            s.w.close();
+        } else {
+            QPointer<TfmBase> gone(s.w.childFor(s.w.actShowDiscount));
+            gone->close();
+            QTRY_VERIFY(gone.isNull());
+        }
+    }
+    // The next start gives it back.
+    Shell s;
+    s.w.actShowDiscount->trigger();
+    QMdiSubWindow *frame = frameOf(s.w.childFor(s.w.actShowDiscount));
+    QVERIFY(frame);
+    QCOMPARE(frame->isMaximized(), reopensMaximised);
+    frame->showNormal();
+    QCOMPARE(frame->geometry(), reopensAt.isNull() ? workArea(s.w) : reopensAt);
+    s.w.actShowOperationType->trigger();
+    QVERIFY(frameOf(s.w.childFor(s.w.actShowOperationType))->isMaximized());
+}
+
+void TestMainWindow::actionIcons_data()
+{
+    QTest::addColumn<QString>("action");
+    for (const char *name :
+         {"actShowUsers", "actShowDiscount", "actShowCustomers", "actShowMaterials", "actShowServices", "actShowEmpls",
+          "actShowOperationType", "actShowAuto", "actShowStore", "actShowOrder", "actShowPayment", "actShowSalary",
+          "actShowScript", "actRequisits", "actOtchetVipZakaz", "actOtchetUslug", "actOtchetMaterial", "actChangeUser",
+          "actExit", "actOptions", "actAbout", "actCascade", "actTile", "actCloseAll"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestMainWindow::actionIcons()
+{
+    // Every action of the main window has an icon of its own, in colour, and a tooltip that
+    // names it; the program's icon is none of them.
+    QFETCH(QString, action);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    TMainFM w;
+    auto *a = w.findChild<QAction *>(action);
+    QVERIFY(a);
+    QVERIFY(!a->icon().isNull());
+    QVERIFY2(ink(a->icon()) >= 0.15, qPrintable(QString::number(ink(a->icon()))));
+    QCOMPARE(a->toolTip(), a->text());
+    const QImage mine = picture(a->icon());
+    QVERIFY(mine != picture(quill::ui::programIcon()));
+    for (QAction *other : w.findChildren<QAction *>()) {
+        if (other == a || other->icon().isNull() || other->objectName().isEmpty() ||
+            other->objectName() == u"miOtchetVipZakaz")
+            continue;
+        QVERIFY2(picture(other->icon()) != mine, qPrintable(other->objectName()));
+    }
+}
+
+void TestMainWindow::refusalHidesOnChangeOfUser_data()
+{
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<bool>("otherHasPassword");
+    QTest::newRow("to-a-user-with-a-password") << QStringLiteral("Только просмотр") << true;
+    QTest::newRow("to-a-user-without") << QStringLiteral("Администратор") << false;
+}
+
+void TestMainWindow::refusalHidesOnChangeOfUser()
+{
+    QFETCH(QString, other);
+    QFETCH(bool, otherHasPassword);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    db.exec(QStringLiteral("update USERS set PASSWORD = '%1' where ID in (2, 3)").arg(TDataDM::MD5(QStringLiteral("x1"))));
+    CurrentUserID = 0;
+    TLoginFM dialog;
+    dialog.show();
+    dialog.cxUserName->setCurrentIndex(dialog.cxUserName->findText(QStringLiteral("Оператор")));
+    quill::test::typeText(dialog.cxPassword, QStringLiteral("wrong"));
+    dialog.ClickOK();
+    QTRY_VERIFY(dialog.cxMessage->isVisible());
+    QVERIFY(dialog.isVisible());
+
+    dialog.cxUserName->setCurrentIndex(dialog.cxUserName->findText(other));
+    QVERIFY(!dialog.cxMessage->isVisible());
+    QCOMPARE(dialog.cxPassword->isEnabled(), otherHasPassword);
+    QCOMPARE(dialog.cxPassword->text(), otherHasPassword ? QString() : QStringLiteral("Пароль не задан"));
+    QCOMPARE(CurrentUserID, 0);
+    dialog.ClickCancel();
+}
+
+QUILL_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
