@@ -48,6 +48,11 @@ int ProcDb::exec(const QString &sql, const QVariantList &params)
     return out.isEmpty() ? 0 : out.first().toInt();
 }
 
+QDateTime ProcDb::engineNow()
+{
+    return scalar(QStringLiteral("select current_timestamp from rdb$database")).toDateTime();
+}
+
 QList<int> ProcDb::ids(const QString &sql, const QVariantList &params)
 {
     QList<int> out;

@@ -42,6 +42,9 @@ public:
     int exec(const QString &sql, const QVariantList &params = {});
     // The first column of every row of a select, as integers, sorted.
     QList<int> ids(const QString &sql, const QVariantList &params = {});
+    // The engine's clock as a statement started now sees it (what the triggers stamp with),
+    // so that a stamp is checked to lie between two readings, never against a duration.
+    QDateTime engineNow();
 
 private:
     Sandbox m_sandbox;

@@ -36,6 +36,8 @@ private slots:
     void numberAndDateOfASave();
     void cardSavesByPosition();
     void deletionMarksAndLowersThePaidSum();
+    void paymentsKeepTheirKopecks_data();
+    void paymentsKeepTheirKopecks();
     void listFilters_data();
     void listFilters();
     void payableObjects_data();
@@ -91,11 +93,12 @@ void TestCash::numberAndDateOfASave()
 {
     const int id = m_db->callId(u"spPayEmpty"_s);
     QCOMPARE(m_db->scalar(u"select PAYNUM from PAY where ID = ?"_s, {id}).toString(), u"PAY-%1"_s.arg(10000 + id));
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const QDateTime before = m_db->engineNow();
     QCOMPARE(pay({{PAYNUM, null()}, {PAY_DATE, at(2001, 1, 1)}, {SUMM, 10.0}}, id), id);
+    const QDateTime after = m_db->engineNow();
     const QVariantList row = m_db->select(u"select PAYNUM, PAYDATE from PAY where ID = ?"_s, {id}).value(0);
     QCOMPARE(row[0].toString(), u"PAY-%1"_s.arg(10000 + id));
-    QVERIFY(row[1].toDateTime() >= before && row[1].toDateTime() <= QDateTime::currentDateTime().addSecs(1));
+    QVERIFY(row[1].toDateTime() >= before && row[1].toDateTime() <= after);
     const int other = pay({{PAYNUM, u"ПЛ-17"_s}});
     QCOMPARE(m_db->scalar(u"select PAYNUM from PAY where ID = ?"_s, {other}).toString(), u"ПЛ-17"_s);
 }
@@ -150,6 +153,62 @@ void TestCash::deletionMarksAndLowersThePaidSum()
     QCOMPARE(m_db->ids(u"select ID from spPayOpen(%1)"_s.arg(marks(10)), args), QList<int>{second});
     // The object list offers what is still due.
     QCOMPARE(m_db->scalar(u"select PAYDIFF from spObjectOpen(1, NULL, ?)"_s, {order}).toDouble(), 700.0);
+}
+
+void TestCash::paymentsKeepTheirKopecks_data()
+{
+    QTest::addColumn<QList<double>>("prices");   // of the order's service lines, one hour each
+    QTest::addColumn<QList<double>>("payments"); // in the order they are saved
+    QTest::addColumn<double>("total");
+    QTest::addColumn<int>("payState");
+    QTest::addColumn<double>("owed");
+
+    QTest::newRow("199999.99-in-one") << QList<double>{199999.99} << QList<double>{199999.99} << 199999.99 << 3
+                                      << 0.0;
+    QTest::newRow("12345678.91-in-two") << QList<double>{12345678.91} << QList<double>{12345678.9, 0.01}
+                                        << 12345678.91 << 3 << 0.0;
+    QTest::newRow("both-a-kopeck-short") << QList<double>{199999.99, 12345678.91}
+                                         << QList<double>{12345678.91, 199999.98} << 12545678.9 << 2 << 0.01;
+    QTest::newRow("0.3-paid-0.1-and-0.2") << QList<double>{0.3} << QList<double>{0.1, 0.2} << 0.3 << 3 << 0.0;
+    QTest::newRow("0.3-paid-0.2-and-0.1") << QList<double>{0.3} << QList<double>{0.2, 0.1} << 0.3 << 3 << 0.0;
+    QTest::newRow("0.8-paid-0.7-and-0.1") << QList<double>{0.8} << QList<double>{0.7, 0.1} << 0.8 << 3 << 0.0;
+}
+
+// Amounts go through the order's lines, the payment card and the lists as entered, to the
+// kopeck; an order paid exactly in full is paid and owes nothing, whatever the order of the
+// payments.
+void TestCash::paymentsKeepTheirKopecks()
+{
+    QFETCH(QList<double>, prices);
+    QFETCH(QList<double>, payments);
+    QFETCH(double, total);
+    QFETCH(int, payState);
+    QFETCH(double, owed);
+
+    const int order = m_db->callId(u"spOrderEmpty"_s);
+    for (qsizetype i = 0; i < prices.size(); ++i) {
+        const int service = m_db->exec(u"insert into SERV (SERVNAME, HOURS, COST) values (?, 1, ?) returning ID"_s,
+                                       {u"Работа %1"_s.arg(i), prices[i]});
+        QVariantList line = nulls(12);
+        line[1] = order;
+        line[2] = service;
+        m_db->callId(u"spOrdServEdit"_s, line);
+    }
+    QList<int> ids;
+    for (double amount : payments)
+        ids.append(pay({{PTYPE, 1}, {PURPOSE, 1}, {IDOBJ, order}, {SUMM, amount}}));
+
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        QCOMPARE_ROW((QVariantList{m_db->scalar(u"select SUMM from spPayOpen(%1) where ID = ?"_s.arg(marks(10)),
+                                                nulls(10) + QVariantList{ids[i]})}),
+                     (QVariantList{payments[i]}));
+    QCOMPARE_ROW(m_db->select(u"select PSTATUS_LKP_PAYSTATE_F_STATUS, SUMORDER, SUMPAY from spOrderOpen(%1) "
+                              "where ID = ?"_s.arg(marks(10)),
+                              nulls(10) + QVariantList{order})
+                     .value(0),
+                 (QVariantList{payState, total, owed}));
+    QCOMPARE_ROW((QVariantList{m_db->scalar(u"select PAYDIFF from spObjectOpen(1, NULL, ?)"_s, {order})}),
+                 (QVariantList{owed}));
 }
 
 void TestCash::listFilters_data()

@@ -177,7 +177,9 @@ void TestOrders::cardSavesByPosition()
     row[1 + RETURNZP] = 1;
     row[1 + GUARANTEE] = 6;
     row[1 + COMMENT] = u"Стук в подвеске"_s;
+    const QDateTime before = m_db->engineNow();
     QCOMPARE(m_db->callId(u"spOrderEdit"_s, row), id);
+    const QDateTime after = m_db->engineNow();
 
     const QVariantList back = openRow(id);
     QVERIFY(!back.isEmpty());
@@ -194,7 +196,8 @@ void TestOrders::cardSavesByPosition()
     expected[1 + SUMORDER] = 1500.0;
     expected[1 + SUMPAY] = 1500.0; // still owed
     QCOMPARE_ROW(back, expected);
-    QVERIFY(back[1 + STATUS_DATE].toDateTime().secsTo(QDateTime::currentDateTime()) < 60);
+    const QDateTime stamped = back[1 + STATUS_DATE].toDateTime();
+    QVERIFY(stamped >= before && stamped <= after);
 }
 
 void TestOrders::vehicleResolution_data()

@@ -211,12 +211,13 @@ void TestSalary::paymentNumberingAndDates()
     employee(11, null(), null());
     for (int i = 0; i < 2; ++i)
         m_db->callId(u"spSalaryEmpty"_s);
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const QDateTime before = m_db->engineNow();
     const int id = m_db->callId(u"spSalaryEmpty"_s);
+    const QDateTime after = m_db->engineNow();
     QCOMPARE(id, 3);
     const QVariantList row = m_db->select(u"select * from spSalaryOpen(NULL, NULL, NULL) where ID = 3"_s).value(0);
     QCOMPARE(row.value(1).toString(), u"SAL-20003"_s);
-    QVERIFY(row.value(2).toDateTime() >= before);
+    QVERIFY(row.value(2).toDateTime() >= before && row.value(2).toDateTime() <= after);
 
     // The card's row goes back by position; a date written afterwards stays.
     QVariantList edit = row;

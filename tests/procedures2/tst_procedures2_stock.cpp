@@ -160,7 +160,9 @@ void TestStock::orderMaterialLineInJournal()
     const auto rows = m_db->select(kStoreOpen, args);
     QCOMPARE(rows.size(), 1);
     const QVariantList &r = rows[0];
-    const QString support = u"Заказ P-%1 %2"_s.arg(80000 + order).arg(QDate::currentDate().toString(u"dd.MM.yyyy"_s));
+    // The basis names the order and the document's own day.
+    const QString support =
+        u"Заказ P-%1 %2"_s.arg(80000 + order).arg(r[1 + OPER_DATE].toDate().toString(u"dd.MM.yyyy"_s));
     QCOMPARE(r[1 + SUPPORT].toString(), support);
     QCOMPARE_ROW((QVariantList{r[1 + IDOTYPE], r[1 + IDMAT], r[1 + QUANTITY], r[1 + PRICEBUY], r[1 + PRICESELL],
                                r[1 + SUMMSELL], r[1 + IDCUST]}),
