@@ -3,8 +3,8 @@
 #include "Icons.h"
 #include "Settings.h"
 #include "uDataDM.h"
-#include "uErrorDisplay.h"
 #include "uDiscountFM.h"
+#include "uErrorDisplay.h"
 #include "uLoginFM.h"
 #include "uOperationTypeFM.h"
 
@@ -51,9 +51,10 @@ TMainFM::TMainFM(TLoginFM *login, QWidget *parent) : QMainWindow(parent), m_logi
     setCentralWidget(mdiArea);
 
     makeActions();
-    for (QAction *a : {actShowUsers, actShowDiscount, actShowCustomers, actShowMaterials, actShowServices, actShowEmpls,
-                       actShowOperationType, actShowAuto, actShowStore, actShowOrder, actShowPayment, actShowSalary,
-                       actShowScript, actRequisits, actOtchetVipZakaz, actOtchetUslug, actOtchetMaterial})
+    for (QAction *a :
+         {actShowUsers, actShowDiscount, actShowCustomers, actShowMaterials, actShowServices, actShowEmpls,
+          actShowOperationType, actShowAuto, actShowStore, actShowOrder, actShowPayment, actShowSalary,
+          actShowScript, actRequisits, actOtchetVipZakaz, actOtchetUslug, actOtchetMaterial})
         connect(a, &QAction::triggered, this, [this, a] { openWindow(a); });
     connect(actChangeUser, &QAction::triggered, this, &TMainFM::actChangeUserExecute);
     connect(actExit, &QAction::triggered, this, &TMainFM::actExitExecute);
@@ -91,7 +92,8 @@ TMainFM::TMainFM(TLoginFM *login, QWidget *parent) : QMainWindow(parent), m_logi
 
     // The list windows, by the actions that open them.
     registerWindow(actShowDiscount, [](TChildHost *host) { return TfmBase::Create<TDiscountFM>(host); });
-    registerWindow(actShowOperationType, [](TChildHost *host) { return TfmBase::Create<TOperationTypeFM>(host); });
+    registerWindow(actShowOperationType,
+                   [](TChildHost *host) { return TfmBase::Create<TOperationTypeFM>(host); });
 }
 
 TMainFM::~TMainFM()
@@ -117,7 +119,8 @@ void TMainFM::makeActions()
     };
     static const Row rows[] = {
         {&TMainFM::actShowUsers, "actShowUsers", "Справочник пользователей", true, IconId::Users},
-        {&TMainFM::actShowDiscount, "actShowDiscount", "Справочник накопительных скидок", true, IconId::Discounts},
+        {&TMainFM::actShowDiscount, "actShowDiscount", "Справочник накопительных скидок", true,
+         IconId::Discounts},
         {&TMainFM::actShowCustomers, "actShowCustomers", "Справочник клиентов", true, IconId::Customers},
         {&TMainFM::actShowMaterials, "actShowMaterials", "Справочник материалов", true, IconId::Materials},
         {&TMainFM::actShowServices, "actShowServices", "Справочник услуг", true, IconId::Services},
@@ -131,9 +134,11 @@ void TMainFM::makeActions()
         {&TMainFM::actShowSalary, "actShowSalary", "Журнал з/п", true, IconId::Salary},
         {&TMainFM::actShowScript, "actShowScript", "Скрипты и настройка БД", true, IconId::Scripts},
         {&TMainFM::actRequisits, "actRequisits", "Основные сведения", false, IconId::Requisites},
-        {&TMainFM::actOtchetVipZakaz, "actOtchetVipZakaz", "Отчет о выполненных заказах", false, IconId::OrderReport},
+        {&TMainFM::actOtchetVipZakaz, "actOtchetVipZakaz", "Отчет о выполненных заказах", false,
+         IconId::OrderReport},
         {&TMainFM::actOtchetUslug, "actOtchetUslug", "Отчет о хитах услуг", false, IconId::ServiceReport},
-        {&TMainFM::actOtchetMaterial, "actOtchetMaterial", "Отчет о хитах материалов", false, IconId::MaterialReport},
+        {&TMainFM::actOtchetMaterial, "actOtchetMaterial", "Отчет о хитах материалов", false,
+         IconId::MaterialReport},
         {&TMainFM::actChangeUser, "actChangeUser", "Смена пользователя", true, IconId::ChangeUser},
         {&TMainFM::actExit, "actExit", "Выход", true, IconId::Exit},
         {&TMainFM::actOptions, "actOptions", "Параметры программы", false, IconId::Options},
@@ -198,8 +203,8 @@ void TMainFM::buildToolBar()
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setIconSize(QSize(30, 30));
     ToolBar1->setMovable(false);
-    for (QAction *a : {actShowUsers, actShowDiscount, actShowMaterials, actShowServices, actShowEmpls, actShowCustomers,
-                       actShowAuto})
+    for (QAction *a : {actShowUsers, actShowDiscount, actShowMaterials, actShowServices, actShowEmpls,
+                       actShowCustomers, actShowAuto})
         ToolBar1->addAction(a);
     ToolBar1->addSeparator();
     for (QAction *a : {actShowStore, actShowOrder, actShowPayment, actShowSalary})
@@ -242,7 +247,8 @@ QString TMainFM::ComputeWorkstationID()
     QByteArray seed = QSysInfo::machineUniqueId();
     if (seed.isEmpty())
         seed = QSysInfo::machineHostName().toUtf8();
-    return QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Md5).toHex().left(6)).toUpper();
+    return QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Md5).toHex().left(6))
+        .toUpper();
 }
 
 QString TMainFM::CaptionFor(const QString &userName, const QString &roleName)
@@ -272,7 +278,8 @@ void TMainFM::FormShow()
             if (DataDM->GetConfigString(QStringLiteral("CREATE_DB")).isEmpty()) {
                 // Days since 30 December 1899, the fraction the time of day.
                 const QDateTime now = QDateTime::currentDateTime();
-                const double days = QDate(1899, 12, 30).daysTo(now.date()) + now.time().msecsSinceStartOfDay() / 86400000.0;
+                const double days =
+                    QDate(1899, 12, 30).daysTo(now.date()) + now.time().msecsSinceStartOfDay() / 86400000.0;
                 DataDM->SetConfigFloat(QStringLiteral("CREATE_DB"), days);
             }
         }
@@ -304,13 +311,16 @@ void TMainFM::startUpdateCheck()
     f.close();
     const QString url = server + kUpdatePath + m_workstationId + QStringLiteral("&lang=ru");
     QPointer<TMainFM> self(this);
-    DataDM->DownloadString(url, true, [self, page](const QString &answer) {
-        if (!self || answer != u"update")
-            return;
-        emit self->updateOffered();
-        if (!page.isEmpty())
-            QDesktopServices::openUrl(QUrl(page));
-    }, update.value(QStringLiteral("CaFile")).trimmed());
+    DataDM->DownloadString(
+        url, true,
+        [self, page](const QString &answer) {
+            if (!self || answer != u"update")
+                return;
+            emit self->updateOffered();
+            if (!page.isEmpty())
+                QDesktopServices::openUrl(QUrl(page));
+        },
+        update.value(QStringLiteral("CaFile")).trimmed());
 }
 
 void TMainFM::registerWindow(QAction *action, WindowFactory factory)
@@ -493,8 +503,8 @@ void TMainFM::actChangeUserExecute()
 
 void TMainFM::actExitExecute()
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Подтверждение"), QStringLiteral("Закрыть приложение?"),
-                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Подтверждение"),
+                    QStringLiteral("Закрыть приложение?"), QMessageBox::Ok | QMessageBox::Cancel, this);
     if (box.exec() == QMessageBox::Ok)
         close();
 }

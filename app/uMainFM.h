@@ -59,10 +59,10 @@ public:
     QAction *actOtchetMaterial = nullptr;
     QAction *actChangeUser = nullptr;
     QAction *actExit = nullptr;
-    QAction *actOptions = nullptr; // menu "Параметры программы"
-    QAction *actAbout = nullptr;   // menu and toolbar "О программе"
-    QAction *actCascade = nullptr; // "Окна": "Каскадом"
-    QAction *actTile = nullptr;    // "Окна": "Мозаикой"
+    QAction *actOptions = nullptr;  // menu "Параметры программы"
+    QAction *actAbout = nullptr;    // menu and toolbar "О программе"
+    QAction *actCascade = nullptr;  // "Окна": "Каскадом"
+    QAction *actTile = nullptr;     // "Окна": "Мозаикой"
     QAction *actCloseAll = nullptr; // "Окна": "Закрыть все"
 
     QMenu *miWindow = nullptr;

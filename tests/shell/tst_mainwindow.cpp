@@ -127,7 +127,8 @@ void TestMainWindow::windowMenuListsOpenWindows()
     w.actShowDiscount->trigger();
     w.actShowCustomers->trigger();
     w.actShowOperationType->trigger();
-    const QStringList opened{QStringLiteral("Справочник накопительных скидок"), QStringLiteral("Справочник клиентов"),
+    const QStringList opened{QStringLiteral("Справочник накопительных скидок"),
+                             QStringLiteral("Справочник клиентов"),
                              QStringLiteral("Справочник складских операций")};
     QCOMPARE(texts(windowEntries(w)), opened);
     for (QAction *a : {w.actCascade, w.actTile, w.actCloseAll})
@@ -203,8 +204,8 @@ void TestMainWindow::childPlacement_data()
     QTest::addColumn<QRect>("reopensAt"); // its placement once not maximised; null: the work area
     QTest::newRow("normal") << QRect(20, 30, 400, 300) << false << false << false << QRect(20, 30, 400, 300);
     QTest::newRow("maximised") << QRect(20, 30, 400, 300) << true << false << true << QRect(20, 30, 400, 300);
-    QTest::newRow("closed-with-main-window") << QRect(40, 10, 300, 200) << false << true << false
-                                             << QRect(40, 10, 300, 200);
+    QTest::newRow("closed-with-main-window")
+        << QRect(40, 10, 300, 200) << false << true << false << QRect(40, 10, 300, 200);
     QTest::newRow("outside-the-area") << QRect(5000, 5000, 300, 200) << false << false << true << QRect();
 }
 
@@ -258,11 +259,30 @@ void TestMainWindow::childPlacement()
 void TestMainWindow::actionIcons_data()
 {
     QTest::addColumn<QString>("action");
-    for (const char *name :
-         {"actShowUsers", "actShowDiscount", "actShowCustomers", "actShowMaterials", "actShowServices", "actShowEmpls",
-          "actShowOperationType", "actShowAuto", "actShowStore", "actShowOrder", "actShowPayment", "actShowSalary",
-          "actShowScript", "actRequisits", "actOtchetVipZakaz", "actOtchetUslug", "actOtchetMaterial", "actChangeUser",
-          "actExit", "actOptions", "actAbout", "actCascade", "actTile", "actCloseAll"})
+    for (const char *name : {"actShowUsers",
+                             "actShowDiscount",
+                             "actShowCustomers",
+                             "actShowMaterials",
+                             "actShowServices",
+                             "actShowEmpls",
+                             "actShowOperationType",
+                             "actShowAuto",
+                             "actShowStore",
+                             "actShowOrder",
+                             "actShowPayment",
+                             "actShowSalary",
+                             "actShowScript",
+                             "actRequisits",
+                             "actOtchetVipZakaz",
+                             "actOtchetUslug",
+                             "actOtchetMaterial",
+                             "actChangeUser",
+                             "actExit",
+                             "actOptions",
+                             "actAbout",
+                             "actCascade",
+                             "actTile",
+                             "actCloseAll"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -301,7 +321,8 @@ void TestMainWindow::refusalHidesOnChangeOfUser()
     QFETCH(QString, other);
     QFETCH(bool, otherHasPassword);
     UiDatabase db(UiDatabase::Scripts::Carried);
-    db.exec(QStringLiteral("update USERS set PASSWORD = '%1' where ID in (2, 3)").arg(TDataDM::MD5(QStringLiteral("x1"))));
+    db.exec(QStringLiteral("update USERS set PASSWORD = '%1' where ID in (2, 3)")
+                .arg(TDataDM::MD5(QStringLiteral("x1"))));
     CurrentUserID = 0;
     TLoginFM dialog;
     dialog.show();
