@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <QToolTip>
+#include <QWidget>
 
 #include <atomic>
 #include <utility>
@@ -22,8 +25,15 @@ Presenter &current()
 std::atomic_bool g_terminate{false};
 QString g_title; // the title of the message being shown, when it has one
 
+QWidget *g_hintEditor = nullptr; // the editor a hint being shown belongs to
+
 void defaultPresenter(Severity severity, const QString &text)
 {
+    if (severity == Severity::Hint) {
+        if (g_hintEditor && qobject_cast<QApplication *>(QCoreApplication::instance()))
+            QToolTip::showText(g_hintEditor->mapToGlobal(QPoint(0, g_hintEditor->height())), text, g_hintEditor);
+        return;
+    }
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         makeMessageBox(severity, text, g_title)->exec();
         return;
@@ -76,6 +86,51 @@ void showCurrentException()
     } catch (...) {
         showError(QStringLiteral("Неизвестная ошибка"));
     }
+}
+
+void hint(QWidget *editor, const QString &text)
+{
+    QWidget *previous = std::exchange(g_hintEditor, editor);
+    show(Severity::Hint, text);
+    g_hintEditor = previous;
+}
+
+QString userText(const DbError &error, const QString &lead, const std::function<QString(int)> &fieldCaption,
+                 const QList<QVariant> &values)
+{
+    if (error.isNamedException())
+        return error.exceptionText();
+    int index = error.parameterIndex();
+    // "string right truncation … expected length 128, actual 512": the value that long.
+    static const QRegularExpression truncation(QStringLiteral("expected length (\\d+), actual (\\d+)"));
+    const QRegularExpressionMatch m = error.kind() == DbError::Kind::Engine ? truncation.match(error.message())
+                                                                            : QRegularExpressionMatch();
+    const bool truncated = m.hasMatch();
+    if (truncated && index < 0) {
+        const qsizetype actual = m.captured(2).toLongLong();
+        for (qsizetype i = 0; i < values.size(); ++i)
+            if (values[i].metaType() == QMetaType::fromType<QString>() && values[i].toString().size() == actual) {
+                if (index >= 0) { // two values of that length: which one is not known
+                    index = -1;
+                    break;
+                }
+                index = int(i);
+            }
+    }
+    const QString caption = index >= 0 && fieldCaption ? fieldCaption(index) : QString();
+    if (!caption.isEmpty()) {
+        const QString field = QStringLiteral("Поле «%1»: ").arg(caption);
+        if (truncated)
+            return field + QStringLiteral("не более %1 символов").arg(m.captured(1));
+        // The data layer speaks of "параметра N"; the user knows the field.
+        const QString parameter = QStringLiteral("параметра %1").arg(index + 1);
+        if (error.message().contains(parameter)) {
+            QString text = error.message();
+            return text.replace(parameter, QStringLiteral("поля «%1»").arg(caption));
+        }
+        return field + error.message();
+    }
+    return lead + QLatin1Char('\n') + error.message();
 }
 
 void requestTermination()

@@ -1,11 +1,17 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
 
 class QMessageBox;
+class QWidget;
+
+namespace quill {
+class DbError;
+}
 
 // The application's error display: the one place that shows an error or a fatal message
 // to the user. Every code path that catches an exception at its edge hands it here. Tests
@@ -15,6 +21,7 @@ namespace quill::errors {
 enum class Severity {
     Error, // an ordinary failure: the action stops, the program goes on
     Fatal, // the program cannot go on (the E1001 message); shown with a Close button
+    Hint,  // an input refused as it was typed: shown beside the editor, nothing to click
 };
 
 using Presenter = std::function<void(Severity, const QString &text)>;
@@ -36,6 +43,20 @@ inline void showFatal(const QString &text) { show(Severity::Fatal, text); }
 
 // Shows the text of whatever exception is being handled (DbError, std::exception, other).
 void showCurrentException();
+
+// A refused keystroke, as a tip beside the editor (through the presenter when one is set).
+void hint(QWidget *editor, const QString &text);
+
+// The one place that turns a database error into what the user reads:
+// - a named exception: its own Russian text, as it is;
+// - a refusal about one value that fieldCaption names (the data layer's parameter index, or
+//   the engine's "string right truncation" matched to the value of that length among
+//   values): "Поле «…»: …";
+// - anything else: the lead line saying what failed ("Не удалось сохранить запись"), the
+//   error's own text below it.
+QString userText(const quill::DbError &error, const QString &lead,
+                 const std::function<QString(int parameterIndex)> &fieldCaption = {},
+                 const QList<QVariant> &values = {});
 
 // Application.Terminate: asks the start-up code to end the program at its next step.
 void requestTermination();

@@ -145,22 +145,17 @@ void TestColumnProtocol::lookupParsing()
     QTEST(ref.dataSourceName(), "dataSource");
 }
 
-// Money shows two decimals and thousands grouping with the system's separators.
+// Money shows two decimals and thousands grouping in the Russian form (no-break spaces, a
+// decimal comma), whatever the system's locale.
 void TestColumnProtocol::currency_data()
 {
-    const QLocale l = QLocale::system();
-    const QString g = l.groupSeparator();
-    const QString d = l.decimalPoint();
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("text");
-    QTest::newRow("millions") << QVariant(1234567.5)
-                              << QString(QStringLiteral("1") + g + QStringLiteral("234") + g +
-                                         QStringLiteral("567") + d + QStringLiteral("50"));
-    QTest::newRow("small") << QVariant(3.0) << QString(QStringLiteral("3") + d + QStringLiteral("00"));
-    QTest::newRow("negative") << QVariant(-1000.25)
-                              << QString(l.negativeSign() + QStringLiteral("1") + g + QStringLiteral("000") +
-                                         d + QStringLiteral("25"));
-    QTest::newRow("rounded") << QVariant(0.005) << QString(QStringLiteral("0") + d + QStringLiteral("01"));
+    QTest::newRow("millions") << QVariant(1234567.5) << QStringLiteral("1\u00A0234\u00A0567,50");
+    QTest::newRow("thousands") << QVariant(3000.0) << QStringLiteral("3\u00A0000,00");
+    QTest::newRow("small") << QVariant(3.0) << QStringLiteral("3,00");
+    QTest::newRow("negative") << QVariant(-1000.25) << QStringLiteral("-1\u00A0000,25");
+    QTest::newRow("rounded") << QVariant(0.005) << QStringLiteral("0,01");
     QTest::newRow("null") << QVariant(QMetaType::fromType<double>()) << QString();
 }
 
@@ -172,7 +167,6 @@ void TestColumnProtocol::currency()
 
 void TestColumnProtocol::parsing_data()
 {
-    const QLocale l = QLocale::system();
     QTest::addColumn<QString>("text");
     QTest::addColumn<QVariant>("value");
     QTest::newRow("shown-form") << quill::ui::formatCurrency(1234.5) << QVariant(1234.5);
@@ -181,7 +175,6 @@ void TestColumnProtocol::parsing_data()
     QTest::newRow("spaces-grouping") << "1 234 567,25" << QVariant(1234567.25);
     QTest::newRow("empty-is-null") << "  " << QVariant(QMetaType::fromType<double>());
     QTest::newRow("not-a-number") << "abc" << QVariant();
-    Q_UNUSED(l);
 }
 
 void TestColumnProtocol::parsing()

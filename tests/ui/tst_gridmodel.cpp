@@ -164,7 +164,6 @@ void TestGridModel::columnsFollowTheProtocol()
 
 void TestGridModel::cellsShowWhatTheKindSays_data()
 {
-    const QLocale l = QLocale::system();
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("display");
@@ -181,13 +180,10 @@ void TestGridModel::cellsShowWhatTheKindSays_data()
     QTest::newRow("date-null") << 1 << "STATUS_DATE"
                                << "" << noCheck << left;
     QTest::newRow("money") << 0 << "SUMM"
-                           << QString(QStringLiteral("1") + l.groupSeparator() + QStringLiteral("234") +
-                                      l.groupSeparator() + QStringLiteral("567") + l.decimalPoint() +
-                                      QStringLiteral("50"))
+                           << QStringLiteral("1\u00A0234\u00A0567,50")
                            << noCheck << int(Qt::AlignRight | Qt::AlignVCenter);
     QTest::newRow("money-negative") << 1 << "SUMM"
-                                    << QString(l.negativeSign() + QStringLiteral("0") + l.decimalPoint() +
-                                               QStringLiteral("50"))
+                                    << QStringLiteral("-0,50")
                                     << noCheck << int(Qt::AlignRight | Qt::AlignVCenter);
     QTest::newRow("bit-one") << 0 << "FLAG_BIT"
                              << "" << QVariant(int(Qt::Checked)) << int(Qt::AlignCenter);

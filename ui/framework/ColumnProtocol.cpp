@@ -89,18 +89,21 @@ ColumnSpec describeColumn(const QString &columnName, bool isFloat)
 
 namespace {
 
-QLocale groupingLocale()
-{
-    QLocale l = QLocale::system();
-    l.setNumberOptions(l.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return l;
-}
-
 } // namespace
+
+const QLocale &russianLocale()
+{
+    static const QLocale locale = [] {
+        QLocale l(QLocale::Russian, QLocale::Russia);
+        l.setNumberOptions(l.numberOptions() & ~QLocale::OmitGroupSeparator);
+        return l;
+    }();
+    return locale;
+}
 
 QString formatCurrency(double value)
 {
-    return groupingLocale().toString(value, 'f', 2);
+    return russianLocale().toString(value, 'f', 2);
 }
 
 QString formatDateTime(const QDateTime &value)
@@ -122,7 +125,7 @@ QString formatValue(ColumnKind kind, const QVariant &value)
         return ok ? formatCurrency(d) : value.toString();
     }
     if (value.metaType() == QMetaType::fromType<double>())
-        return QLocale::system().toString(value.toDouble(), 'g', 15);
+        return russianLocale().toString(value.toDouble(), 'g', 15);
     return value.toString();
 }
 
@@ -131,7 +134,7 @@ QVariant parseCurrency(const QString &text)
     QString t = text.trimmed();
     if (t.isEmpty())
         return QVariant(QMetaType::fromType<double>());
-    const QLocale sys = groupingLocale();
+    const QLocale &sys = russianLocale();
     bool ok = false;
     double d = sys.toDouble(t, &ok);
     if (ok)

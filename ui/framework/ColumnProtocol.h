@@ -3,6 +3,7 @@
 #include "Statement.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 
@@ -83,8 +84,11 @@ inline constexpr char16_t kDateTimeFormat[] = u"dd.MM.yyyy HH:mm";
 inline constexpr char16_t kDateFormat[] = u"dd.MM.yyyy";
 inline constexpr char16_t kCurrencyPattern[] = u"###,##0.00";
 
-// Display texts with the system's separators: money with two decimals and thousands
-// grouping (the C locale groups too), dates as kDateTimeFormat.
+// Numbers, money and dates are shown and read in the Russian form whatever the system's
+// locale ("3 000,00", "17.12.2026"), so the program and its tests agree everywhere.
+const QLocale &russianLocale();
+
+// Display texts: money with two decimals and thousands grouping, dates as kDateTimeFormat.
 QString formatCurrency(double value);
 QString formatDateTime(const QDateTime &value);
 // A value as a column of this kind shows it; lookup columns show the list's text instead

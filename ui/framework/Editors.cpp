@@ -91,7 +91,7 @@ QString toText(const QVariant &v)
     if (v.metaType() == QMetaType::fromType<QDateTime>())
         return formatDateTime(v.toDateTime());
     if (v.metaType() == QMetaType::fromType<double>() || v.metaType() == QMetaType::fromType<float>())
-        return QLocale::system().toString(v.toDouble(), 'g', 15);
+        return russianLocale().toString(v.toDouble(), 'g', 15);
     return v.toString();
 }
 
@@ -211,6 +211,7 @@ void TLookupCombo::focusOutEvent(QFocusEvent *event)
 
 TCurrencyEdit::TCurrencyEdit(QWidget *parent) : QLineEdit(parent)
 {
+    setLocale(russianLocale());
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
         const QVariant v = parseCurrency(text);
@@ -243,9 +244,7 @@ void TCurrencyEdit::showValue(bool editing)
     else if (m_value.metaType() != QMetaType::fromType<double>())
         setText(m_value.toString());
     else if (editing)
-        setText(QLocale::system()
-                    .toString(m_value.toDouble(), 'f', 2)
-                    .remove(QLocale::system().groupSeparator()));
+        setText(russianLocale().toString(m_value.toDouble(), 'f', 2).remove(russianLocale().groupSeparator()));
     else
         setText(formatCurrency(m_value.toDouble()));
 }
@@ -266,6 +265,7 @@ void TCurrencyEdit::focusOutEvent(QFocusEvent *event)
 
 TDateTimeEdit::TDateTimeEdit(bool dateOnly, QWidget *parent) : QDateTimeEdit(parent), m_dateOnly(dateOnly)
 {
+    setLocale(russianLocale()); // the calendar's month and day names too
     setDisplayFormat(QString::fromUtf16(dateOnly ? kDateFormat : kDateTimeFormat));
     setCalendarPopup(true);
     setMinimumDateTime(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));

@@ -3,6 +3,7 @@
 #include "Dataset.h"
 #include "Editors.h"
 #include "GridModel.h"
+#include "InputRules.h"
 #include "uErrorDisplay.h"
 
 #include <QApplication>
@@ -20,6 +21,20 @@ ColumnKind kindOf(const QModelIndex &index)
 const TGridModel *gridModelOf(const QModelIndex &index)
 {
     return qobject_cast<const TGridModel *>(index.model());
+}
+
+// The metadata of the field behind a column; nullptr when the result has no such field.
+const quill::Column *fieldOf(const TGridModel *model, int column)
+{
+    if (!model || !model->dataset())
+        return nullptr;
+    const int field = model->column(column).field;
+    return field >= 0 ? &model->dataset()->fields().at(field) : nullptr;
+}
+
+ValueRule ruleOf(const TGridModel *model, int column)
+{
+    return valueRule(model->dataset()->name(), model->column(column).spec.name);
 }
 
 } // namespace
@@ -57,6 +72,7 @@ QWidget *TGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem
     if (!model)
         return nullptr;
     const GridColumn &c = model->column(index.column());
+    QWidget *editor = nullptr;
     switch (c.spec.kind) {
     case ColumnKind::Check:
     case ColumnKind::Picker:
@@ -66,11 +82,17 @@ QWidget *TGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem
     case ColumnKind::DateTime:
         return quill::ui::createEditor(EditorKind::DateTime, nullptr, {}, parent);
     case ColumnKind::Currency:
-        return quill::ui::createEditor(EditorKind::Currency, nullptr, {}, parent);
+        editor = quill::ui::createEditor(EditorKind::Currency, nullptr, {}, parent);
+        break;
     case ColumnKind::Plain:
+        editor = quill::ui::createEditor(EditorKind::Text, nullptr, {}, parent);
         break;
     }
-    return quill::ui::createEditor(EditorKind::Text, nullptr, {}, parent);
+    if (const quill::Column *field = fieldOf(model, index.column())) {
+        const QString caption = c.caption;
+        applyInputRules(editor, *field, ruleOf(model, index.column()), [caption] { return caption; });
+    }
+    return editor;
 }
 
 void TGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
@@ -87,8 +109,17 @@ void TGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, con
         if (field >= 0)
             type = grid->dataset()->fields().at(field).metaType();
     }
+    const QVariant value = quill::ui::editorValue(editor, type);
+    if (const quill::Column *field = grid ? fieldOf(grid, index.column()) : nullptr) {
+        const QString refused =
+            valueRefusal(*field, ruleOf(grid, index.column()), grid->column(index.column()).caption, value);
+        if (!refused.isEmpty()) {
+            quill::errors::showError(refused); // the cell keeps its value
+            return;
+        }
+    }
     try {
-        model->setData(index, quill::ui::editorValue(editor, type), Qt::EditRole);
+        model->setData(index, value, Qt::EditRole);
     } catch (...) {
         quill::errors::showCurrentException();
     }

@@ -203,9 +203,9 @@ void TGridModel::fetchSlice()
     try {
         while (clock.elapsed() < m_budgetMs && m_dataset->fetchMore(kSliceRows) > 0) {
         }
-    } catch (const quill::DbError &) {
-        // The cursor failed: what was fetched stays; the rest is not to be had.
+    } catch (const quill::DbError &e) {
         m_fetchTimer.stop();
+        emit fetchFailed(e.message());
         return;
     }
     if (m_dataset->isFetchedAll()) {

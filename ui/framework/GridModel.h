@@ -48,7 +48,8 @@ struct GridColumn
 // Columns: created by createColumns() from the dataset's fields, once per field name, and
 // never removed; a later open whose result lacks a field leaves that column empty.
 //
-// The model shows no message: errors of its datasets reach the caller of createColumns().
+// The model shows no message: errors of its datasets reach the caller of createColumns(), a
+// failure of the background fetch is announced by fetchFailed.
 class TGridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -102,6 +103,8 @@ public:
 signals:
     void currentRowChanged(int row); // the dataset's current row moved
     void fetchFinished();            // every row of the result is here
+    // The background fetch failed: the rows fetched so far stay, the rest is not to be had.
+    void fetchFailed(const QString &message);
 
 private:
     void onOpened();

@@ -15,6 +15,7 @@ namespace quill::ui {
 TGridView::TGridView(QWidget *parent) : QTableView(parent), EmptyText(QStringLiteral("Нет данных"))
 {
     setObjectName(QStringLiteral("GridView"));
+    setLocale(quill::ui::russianLocale()); // what the delegates format with
     // The grid keeps the application's colours (not the form's), and shows its current row
     // as clearly in an inactive window as in the active one.
     QPalette p = QApplication::palette(this);

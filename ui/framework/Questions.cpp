@@ -1,6 +1,8 @@
 #include "Questions.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace quill::ui {
 
@@ -10,6 +12,12 @@ Asker &current()
 {
     static Asker asker;
     return asker;
+}
+
+SavePathChooser &chooser()
+{
+    static SavePathChooser c;
+    return c;
 }
 
 } // namespace
@@ -30,6 +38,34 @@ bool askOkCancel(QWidget *parent, const QString &title, const QString &text)
     QMessageBox box(QMessageBox::Question, title, shown, QMessageBox::Ok | QMessageBox::Cancel, parent);
     box.setDefaultButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok;
+}
+
+bool askChoice(QWidget *parent, const QString &title, const QString &text, const QString &yesText,
+               const QString &noText)
+{
+    if (current())
+        return current()(title, text);
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QPushButton *yes = box.addButton(yesText, QMessageBox::AcceptRole);
+    box.addButton(noText, QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+SavePathChooser setSavePathChooser(SavePathChooser c)
+{
+    SavePathChooser previous = std::move(chooser());
+    chooser() = std::move(c);
+    return previous;
+}
+
+QString chooseSavePath(QWidget *parent, const QString &title, const QString &suggested)
+{
+    if (chooser())
+        return chooser()(parent, title, suggested);
+    return QFileDialog::getSaveFileName(parent, title, suggested,
+                                        QStringLiteral("Книга Excel (*.xlsx);;Все файлы (*)"));
 }
 
 } // namespace quill::ui

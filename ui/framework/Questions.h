@@ -18,5 +18,14 @@ using Asker = std::function<bool(const QString &title, const QString &text)>;
 Asker setAsker(Asker asker);
 // True when the user answered OK.
 bool askOkCancel(QWidget *parent, const QString &title, const QString &text);
+// The same question with buttons of its own ("Сохранить как…" / "Закрыть"); the asker
+// answers it as any other (true for the first button).
+bool askChoice(QWidget *parent, const QString &title, const QString &text, const QString &yesText,
+               const QString &noText);
+
+// The file-save dialog; tests replace it. Returns the chosen path, empty when cancelled.
+using SavePathChooser = std::function<QString(QWidget *parent, const QString &title, const QString &suggested)>;
+SavePathChooser setSavePathChooser(SavePathChooser chooser);
+QString chooseSavePath(QWidget *parent, const QString &title, const QString &suggested);
 
 } // namespace quill::ui

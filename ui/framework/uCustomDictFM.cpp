@@ -5,6 +5,7 @@
 #include "Editors.h"
 #include "FbQuery.h"
 #include "FormLook.h"
+#include "InputRules.h"
 #include "GridModel.h"
 #include "GridView.h"
 #include "Questions.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -20,10 +22,7 @@
 
 namespace {
 
-QString refusalText(const quill::DbError &e)
-{
-    return e.isNamedException() ? e.exceptionText() : e.message();
-}
+const QString kSaveFailed = QStringLiteral("Не удалось сохранить запись");
 
 } // namespace
 
@@ -88,22 +87,83 @@ void TCustomDictFM::actCancelExecute()
 void TCustomDictFM::CreateDataArray()
 {
     DataArray.clear();
+    DataFields.clear();
     if (!Dataset)
         return;
     if (quill::ui::TGridModel *model = gridModel()) {
         for (const quill::ui::GridColumn &c : model->columns()) {
             const int field = Dataset->fieldIndex(c.spec.name);
             DataArray.append(field >= 0 ? Dataset->value(field) : QVariant());
+            DataFields.append(c.spec.name);
         }
         return;
     }
-    for (int field = 0; field < Dataset->fieldCount(); ++field)
+    for (int field = 0; field < Dataset->fieldCount(); ++field) {
         DataArray.append(Dataset->value(field));
+        DataFields.append(Dataset->fields().at(field).name);
+    }
+}
+
+QString TCustomDictFM::FieldCaption(const QString &field) const
+{
+    const QString upper = field.toUpper();
+    if (auto *label = findChild<QLabel *>(upper + QStringLiteral("_LBL")); label && !label->text().isEmpty())
+        return label->text();
+    for (auto *box : findChildren<QGroupBox *>())
+        if (box->objectName().compare(upper, Qt::CaseInsensitive) == 0 && !box->title().isEmpty())
+            return box->title();
+    if (quill::ui::TGridModel *model = gridModel()) {
+        const int c = model->columnOfField(upper);
+        if (c >= 0)
+            return model->column(c).caption;
+    }
+    return field;
+}
+
+QString TCustomDictFM::CheckValues() const
+{
+    using namespace quill::ui;
+    if (!Dataset || !Dataset->isOpen() || Dataset->eof())
+        return {};
+    QStringList fields;
+    if (TGridModel *model = gridModel()) {
+        for (const GridColumn &c : model->columns())
+            if (!c.spec.system && c.spec.kind != ColumnKind::Lookup)
+                fields.append(c.spec.name);
+    } else {
+        for (const quill::Column &f : Dataset->fields())
+            if (!describeColumn(f).system)
+                fields.append(f.name);
+    }
+    for (const QString &name : fields) {
+        const int f = Dataset->fieldIndex(name);
+        if (f < 0)
+            continue;
+        const QString refused = valueRefusal(Dataset->fields().at(f), valueRule(Dataset->name(), name),
+                                             FieldCaption(name), Dataset->value(f));
+        if (!refused.isEmpty())
+            return refused;
+    }
+    for (const RangeRule &r : rangeRules(Dataset->name())) {
+        if (!Dataset->hasField(r.lower) || !Dataset->hasField(r.upper))
+            continue;
+        const QString refused = rangeRefusal(FieldCaption(r.lower), Dataset->value(r.lower),
+                                             FieldCaption(r.upper), Dataset->value(r.upper));
+        if (!refused.isEmpty())
+            return refused;
+    }
+    return {};
 }
 
 bool TCustomDictFM::Save()
 {
     ExecuteError.clear();
+    // Checked before the post, so that a refused value never reaches even the row in memory.
+    if (const QString refused = CheckValues(); !refused.isEmpty()) {
+        ExecuteError = refused;
+        quill::errors::showError(refused);
+        return false;
+    }
     if (Dataset && Dataset->state() == quill::Dataset::State::Edit) {
         try {
             Dataset->post();
@@ -116,9 +176,12 @@ bool TCustomDictFM::Save()
     try {
         FIBQuery->ExecProc(FProcName, DataArray);
     } catch (const quill::DbError &e) {
-        if (ExecuteError.isEmpty())
-            ExecuteError = e.message();
-        quill::errors::showError(refusalText(e));
+        const QString text = quill::errors::userText(
+            e, kSaveFailed,
+            [this](int index) { return index < DataFields.size() ? FieldCaption(DataFields.at(index)) : QString(); },
+            DataArray);
+        ExecuteError = text;
+        quill::errors::showError(text);
         return false;
     }
     return true;
@@ -172,6 +235,9 @@ QWidget *TCustomDictFM::CreateFieldEditor(int kind, const quill::ui::GridColumn 
                                    column ? column->spec.lookup.field : QString(), parent);
     editor->setObjectName(name);
     setPointSize(editor, 10);
+    if (DS && DS->fieldIndex(field) >= 0)
+        applyInputRules(editor, DS->fields().at(DS->fieldIndex(field)), valueRule(DS->name(), field),
+                        [this, field] { return FieldCaption(field); });
     new FieldBinding(editor, DS, field);
     if (auto *e = qobject_cast<TLookupCombo *>(editor))
         cxDBLookupCombobox = e;

@@ -29,10 +29,11 @@ struct GridColumn;
 // generated at show time, and saves it through the family's Edit procedure with one value
 // per grid column, by position.
 //
-// Save (actOKExecute, when OK was pressed or NotClose is set): post the row in memory, build
-// DataArray, execute FProcName. A failure keeps its text in ExecuteError and the card open
-// (FormCloseQuery); the database's refusal is shown by the error display. Cancel over a
-// changed row asks "Данные были изменены. Сохранить?".
+// Save (actOKExecute, when OK was pressed or NotClose is set): check the row's values against
+// the input rules (InputRules.h), post the row in memory, build DataArray, execute FProcName.
+// A refusal or failure is shown by the error display naming the field where one is at fault,
+// keeps its text in ExecuteError and the card open with the input (FormCloseQuery); nothing
+// is stored. Cancel over a changed row asks "Данные были изменены. Сохранить?".
 class TCustomDictFM : public TfmDialog
 {
     Q_OBJECT
@@ -48,6 +49,9 @@ public:
 
     QString FProcName;
     QVariantList DataArray;
+    // The field each DataArray value comes from, filled by the base CreateDataArray; an
+    // override that sends other values leaves it empty, and errors then name no field.
+    QStringList DataFields;
     TFIBQuery *FIBQuery = nullptr;
     quill::ui::TGridView *GridView = nullptr;
     quill::Dataset *DS = nullptr;      // the dataset the editors bind to
@@ -74,6 +78,11 @@ public:
     virtual void CreateDataArray();
     virtual QLabel *CreateLabel(QWidget *AParent, const QString &ACaption, const QString &AName);
     virtual void AfterOpenDataset();
+    // The name the user sees for a field: its label, else the box named after it, else the
+    // grid column's caption, else the field's name.
+    virtual QString FieldCaption(const QString &field) const;
+    // The first refusal of the row's values by the input rules; empty when all pass.
+    virtual QString CheckValues() const;
 
     void FIBQueryExecuteError(const quill::DbError &E);
 

@@ -18,6 +18,8 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QMenu>
@@ -71,12 +73,6 @@ QString deleteErrorText()
     }
 }
 
-// What the user reads of a database refusal: a named exception's own text, else the
-// engine's whole message.
-QString refusalText(const quill::DbError &e)
-{
-    return e.isNamedException() ? e.exceptionText() : e.message();
-}
 
 } // namespace
 
@@ -164,6 +160,11 @@ TGridFrame::TGridFrame(QWidget *AOwner) : QFrame(AOwner)
     connect(GridView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { pmMain->popup(GridView->viewport()->mapToGlobal(pos)); });
     connect(GridView, &QAbstractItemView::doubleClicked, this, [this] { GridViewDblClick(); });
+    GridView->installEventFilter(this);
+    connect(Model, &quill::ui::TGridModel::fetchFailed, this, [](const QString &message) {
+        quill::errors::show(quill::errors::Severity::Error, kRefreshError + message,
+                            QStringLiteral("Ошибка обновления"));
+    });
 
     Query = new TFIBQuery(this);
     Query->setObjectName(QStringLiteral("Query"));
@@ -349,7 +350,12 @@ void TGridFrame::actAddExecute()
             return;
         const CardGuard guard{this};
 
-        NewID = DictFM->FIBQuery->ExecProc(ProcName + QStringLiteral("Empty")).value(0).toInt();
+        try {
+            NewID = DictFM->FIBQuery->ExecProc(ProcName + QStringLiteral("Empty")).value(0).toInt();
+        } catch (const quill::DbError &e) {
+            quill::errors::showError(quill::errors::userText(e, QStringLiteral("Не удалось добавить запись")));
+            return;
+        }
 
         bool confirmed = false;
         try {
@@ -406,7 +412,7 @@ void TGridFrame::actDelExecute()
         actRefresh->trigger();
     } catch (const quill::DbError &e) {
         if (e.kind() == quill::DbError::Kind::Engine)
-            quill::errors::showError(refusalText(e));
+            quill::errors::showError(quill::errors::userText(e, QStringLiteral("Не удалось удалить запись")));
         else
             quill::errors::showError(deleteErrorText());
     } catch (...) {
@@ -434,6 +440,42 @@ void TGridFrame::GridViewDblClick()
         actEditExecute();
     else if (actDblClick->isEnabled() && actDblClick->isVisible())
         actDblClick->trigger();
+}
+
+bool TGridFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == GridView && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            return QFrame::eventFilter(watched, event);
+        switch (key->key()) {
+        case Qt::Key_Insert:
+            actAdd->trigger();
+            return true;
+        case Qt::Key_Delete:
+            actDel->trigger();
+            return true;
+        case Qt::Key_F2:
+            if (actEdit->isEnabled() && actEdit->isVisible())
+                actEdit->trigger();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (actEdit->isEnabled() && actEdit->isVisible())
+                actEdit->trigger();
+            else if (actDblClick->isEnabled() && actDblClick->isVisible())
+                actDblClick->trigger();
+            else
+                return QFrame::eventFilter(watched, event);
+            return true;
+        case Qt::Key_F5:
+            actRefresh->trigger();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void TGridFrame::ReadColumnCaption()
@@ -529,10 +571,27 @@ void TGridFrame::miExcelExportClick()
         file.close();
         ExportToFile(path);
         const QUrl url = QUrl::fromLocalFile(path);
-        if (urlOpener())
-            urlOpener()(url);
-        else
-            QDesktopServices::openUrl(url);
+        const bool opened = urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
+        if (opened)
+            return;
+        const QString text =
+            QStringLiteral("Таблица выгружена в файл\n%1\nно ни одна программа не открыла его. Этот файл "
+                           "лежит во временной папке и может быть удалён. Сохранить его в другом месте?")
+                .arg(QDir::toNativeSeparators(path));
+        if (!quill::ui::askChoice(this, QStringLiteral("Экспорт в Excel"), text, QStringLiteral("Сохранить как…"),
+                                  QStringLiteral("Закрыть")))
+            return;
+        const QString title = gbGrid->title().trimmed();
+        const QString target = quill::ui::chooseSavePath(
+            this, QStringLiteral("Сохранить как"),
+            QDir::home().filePath((title.isEmpty() ? QStringLiteral("Таблица") : title) + QStringLiteral(".xlsx")));
+        if (target.isEmpty())
+            return;
+        if (QFile::exists(target))
+            QFile::remove(target);
+        if (!QFile::copy(path, target))
+            throw quill::documents::WorkbookError(
+                QStringLiteral("Не удалось сохранить файл %1").arg(QDir::toNativeSeparators(target)));
     } catch (const quill::documents::WorkbookError &e) {
         quill::errors::showError(e.message());
     } catch (...) {

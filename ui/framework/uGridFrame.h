@@ -110,6 +110,7 @@ public:
     // workbook at path. Throws quill::documents::WorkbookError.
     void ExportToFile(const QString &path);
     // Where the export hands the file; QDesktopServices::openUrl unless replaced (tests).
+    // When nothing opens it, the user is told the file's name and offered "Сохранить как…".
     using UrlOpener = std::function<bool(const QUrl &)>;
     static UrlOpener setUrlOpener(UrlOpener opener);
 
@@ -125,6 +126,9 @@ public slots:
 
 protected:
     void alGridExecute(QAction *action);
+    // The grid's keys: Insert adds, Delete deletes, Enter or F2 edits (or chooses, as a double
+    // click does), F5 refreshes; each through its action, so rights hold.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void execute(QAction *action);

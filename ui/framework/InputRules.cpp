@@ -1,0 +1,284 @@
+#include "InputRules.h"
+
+#include "ColumnProtocol.h"
+#include "uErrorDisplay.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QTextCursor>
+
+#include <cmath>
+#include <limits>
+
+namespace quill::ui {
+
+namespace {
+
+// The meanings the types do not tell. datasets empty: the name means it in every list.
+struct MeaningRow
+{
+    const char16_t *column;
+    ValueRule rule;
+    std::initializer_list<const char16_t *> datasets;
+};
+
+const MeaningRow kRules[] = {
+    // Per cents: discounts, VAT rates, an employee's shares, a discount's value.
+    {u"DISCOUNT", ValueRule::Percent, {u"spOrdersOpen", u"spOrdServOpen", u"spOrdMatOpen", u"spOrdMatServOpen"}},
+    {u"NDS", ValueRule::Percent, {}},
+    {u"PERCSERV", ValueRule::Percent, {}},
+    {u"PERCMAT", ValueRule::Percent, {}},
+    {u"DVALUE", ValueRule::Percent, {}},
+    // Quantities and hours of order lines.
+    {u"OHOURS", ValueRule::Positive, {u"spOrdServOpen", u"spOrdMatServOpen"}},
+    {u"HOURS", ValueRule::Positive, {u"spOrdServOpen", u"spOrdMatServOpen"}},
+    {u"OCNT", ValueRule::Positive, {u"spOrdMatOpen"}},
+    {u"CNT", ValueRule::Positive, {u"spOrdPartsOpen"}},
+    // The names of the reference lists.
+    {u"ATYPENAME", ValueRule::Name, {}},
+    {u"MODNAME", ValueRule::Name, {u"spModelOpen"}},
+    {u"MARKNAME", ValueRule::Name, {u"spMarkOpen"}},
+    {u"AYEARNAME", ValueRule::Name, {}},
+    {u"NAME", ValueRule::Name, {u"spNalOpen"}},
+    {u"PARTNAME", ValueRule::Name, {u"spPartsOpen"}},
+    {u"STATENAME", ValueRule::Name, {u"spOStateOpen", u"spStatesOpen"}},
+    {u"STATUS", ValueRule::Name, {u"spPayStateOpen", u"spPayStatusOpen"}},
+    {u"CMATNAME", ValueRule::Name, {}},
+    {u"CNTRYNAME", ValueRule::Name, {}},
+    {u"PRODNAME", ValueRule::Name, {}},
+    {u"CSERVNAME", ValueRule::Name, {}},
+    {u"POSNAME", ValueRule::Name, {}},
+    {u"ESTNAME", ValueRule::Name, {}},
+    {u"OTYPENAME", ValueRule::Name, {u"spOTypeOpen"}},
+    {u"PAYNAME", ValueRule::Name, {u"spPayTypeOpen"}},
+    {u"PURPOSE", ValueRule::Name, {u"spPurposeOpen", u"spPurposesOpen"}},
+    {u"RIGHTNAME", ValueRule::Name, {}},
+    {u"ROLENAME", ValueRule::Name, {u"spRolesOpen"}},
+};
+
+struct RangeRow
+{
+    const char16_t *dataset;
+    const char16_t *lower;
+    const char16_t *upper;
+};
+
+const RangeRow kRanges[] = {
+    {u"spDiscountsOpen", u"DFROM", u"DTO"},
+};
+
+// Bytes one character may take in a character set (by the engine's identifier).
+int bytesPerChar(unsigned charSet)
+{
+    switch (charSet) {
+    case 3: // UNICODE_FSS
+        return 3;
+    case 4:  // UTF8
+    case 69: // GB18030
+        return 4;
+    case 5:  // SJIS_0208
+    case 6:  // EUCJ_0208
+    case 44: // KSC_5601
+    case 56: // BIG_5
+    case 57: // GB_2312
+    case 67: // GBK
+    case 68: // CP943C
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+bool isIntegerColumn(const quill::Column &c)
+{
+    return !c.isFloat() && (c.sqlType == SQL_SHORT || c.sqlType == SQL_LONG || c.sqlType == SQL_INT64);
+}
+
+// The largest magnitude a floating column keeps exactly to the kopeck: 7 significant
+// digits for FLOAT, 15 for DOUBLE PRECISION.
+double floatLimit(const quill::Column &c)
+{
+    return c.sqlType == SQL_FLOAT ? 99999.99 : 9999999999999.99;
+}
+
+std::pair<double, double> typeRange(const quill::Column &c)
+{
+    if (c.isFloat())
+        return {-floatLimit(c), floatLimit(c)};
+    switch (c.sqlType) {
+    case SQL_SHORT:
+        return {-32768, 32767};
+    case SQL_LONG:
+        return {double(std::numeric_limits<qint32>::min()), double(std::numeric_limits<qint32>::max())};
+    default:
+        return {-999999999999999.0, 999999999999999.0}; // whole numbers a double still holds
+    }
+}
+
+QString field(const QString &caption)
+{
+    return QStringLiteral("Поле «%1»: ").arg(caption);
+}
+
+QString number(double value, bool integer)
+{
+    return integer ? russianLocale().toString(qlonglong(value)) : formatCurrency(value);
+}
+
+bool allowsNegative(ValueRule rule)
+{
+    return rule == ValueRule::None;
+}
+
+} // namespace
+
+ValueRule valueRule(QStringView datasetName, QStringView columnName)
+{
+    for (const MeaningRow &row : kRules) {
+        if (columnName.compare(QStringView(row.column), Qt::CaseInsensitive) != 0)
+            continue;
+        if (row.datasets.size() == 0)
+            return row.rule;
+        for (const char16_t *ds : row.datasets)
+            if (datasetName.compare(QStringView(ds), Qt::CaseInsensitive) == 0)
+                return row.rule;
+    }
+    return ValueRule::None;
+}
+
+QList<RangeRule> rangeRules(QStringView datasetName)
+{
+    QList<RangeRule> out;
+    for (const RangeRow &row : kRanges)
+        if (datasetName.compare(QStringView(row.dataset), Qt::CaseInsensitive) == 0)
+            out.append({QString::fromUtf16(row.lower), QString::fromUtf16(row.upper)});
+    return out;
+}
+
+int maxChars(const quill::Column &column)
+{
+    if (!column.isText() || column.length == 0)
+        return 0;
+    return int(column.length) / bytesPerChar(column.charSet);
+}
+
+bool isNumberColumn(const quill::Column &column)
+{
+    return column.isFloat() || isIntegerColumn(column);
+}
+
+void applyInputRules(QWidget *editor, const quill::Column &column, ValueRule rule,
+                     std::function<QString()> caption)
+{
+    const int chars = maxChars(column);
+    QString refused;
+    if (isNumberColumn(column)) {
+        const bool integer = isIntegerColumn(column);
+        const QString sign = allowsNegative(rule) ? QStringLiteral("[+\\-]?") : QString();
+        const QString pattern = integer ? QStringLiteral("%1[0-9 \\x{00A0}\\x{202F}]*").arg(sign)
+                                        : QStringLiteral("%1[0-9 \\x{00A0}\\x{202F}]*([.,][0-9]{0,2})?").arg(sign);
+        refused = integer ? QStringLiteral("только целое число") : QStringLiteral("только число: цифры, "
+                                                                                "одна запятая или точка и "
+                                                                                "не более двух знаков после неё");
+        if (allowsNegative(rule))
+            refused += QStringLiteral(", знак минус впереди");
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), line));
+    } else if (chars > 0) {
+        refused = QStringLiteral("не более %1 символов").arg(chars);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setMaxLength(chars);
+    }
+    if (refused.isEmpty())
+        return;
+    auto announce = [editor, refused, caption] { quill::errors::hint(editor, field(caption()) + refused); };
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        QObject::connect(line, &QLineEdit::inputRejected, line, announce);
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(editor); memo && chars > 0) {
+        // A memo has no length of its own: what goes beyond is cut off where it was typed.
+        QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, chars, announce] {
+            const QString text = memo->toPlainText();
+            if (text.size() <= chars)
+                return;
+            QTextCursor cursor = memo->textCursor();
+            const int over = int(text.size()) - chars;
+            const int end = std::max(over, cursor.position());
+            cursor.setPosition(end - over);
+            cursor.setPosition(end, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            memo->setTextCursor(cursor);
+            announce();
+        });
+    }
+}
+
+QString valueRefusal(const quill::Column &column, ValueRule rule, const QString &caption, const QVariant &value)
+{
+    if (value.isNull() || !value.isValid()) {
+        if (rule == ValueRule::Name)
+            return field(caption) + QStringLiteral("не может быть пустым");
+        return {};
+    }
+    if (column.isText()) {
+        const QString text = value.toString();
+        if (rule == ValueRule::Name && text.trimmed().isEmpty())
+            return field(caption) + QStringLiteral("не может быть пустым");
+        const int chars = maxChars(column);
+        if (chars > 0 && text.size() > chars)
+            return field(caption) + QStringLiteral("не более %1 символов").arg(chars);
+        return {};
+    }
+    if (!isNumberColumn(column))
+        return {};
+    const bool integer = isIntegerColumn(column);
+    double d = 0;
+    bool ok = false;
+    if (value.metaType() == QMetaType::fromType<QString>()) {
+        const QVariant parsed = parseCurrency(value.toString());
+        ok = parsed.isValid() && !parsed.isNull();
+        d = parsed.toDouble();
+        if (ok && integer && d != std::trunc(d))
+            return field(caption) + QStringLiteral("нужно целое число, а не «%1»").arg(value.toString());
+    } else {
+        d = value.toDouble(&ok);
+    }
+    if (!ok)
+        return field(caption) + QStringLiteral("«%1» — не число").arg(value.toString());
+    auto between = [&](double low, double high) {
+        return field(caption) +
+               QStringLiteral("допустимы значения от %1 до %2").arg(number(low, integer), number(high, integer));
+    };
+    switch (rule) {
+    case ValueRule::Percent:
+        if (!(d >= 0 && d <= 100))
+            return between(0, 100);
+        return {};
+    case ValueRule::Positive:
+        if (!(d > 0))
+            return field(caption) + QStringLiteral("значение должно быть больше нуля");
+        break;
+    case ValueRule::None:
+    case ValueRule::Name:
+        break;
+    }
+    const auto [low, high] = typeRange(column);
+    if (!(d >= low && d <= high))
+        return allowsNegative(rule) ? between(low, high) : between(0, high);
+    return {};
+}
+
+QString rangeRefusal(const QString &lowerCaption, const QVariant &lower, const QString &upperCaption,
+                     const QVariant &upper)
+{
+    if (lower.isNull() || upper.isNull())
+        return {};
+    bool ok1 = false, ok2 = false;
+    const double a = lower.toDouble(&ok1), b = upper.toDouble(&ok2);
+    if (!ok1 || !ok2 || a <= b)
+        return {};
+    return QStringLiteral("Поле «%1» не может быть больше поля «%2»").arg(lowerCaption, upperCaption);
+}
+
+} // namespace quill::ui
