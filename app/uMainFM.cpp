@@ -411,7 +411,8 @@ void TMainFM::removeWindowEntry(TfmBase *child)
 
 void TMainFM::updateWindowEntries()
 {
-    QMdiSubWindow *active = mdiArea->activeSubWindow();
+    // The current window keeps its mark while another program has the focus.
+    QMdiSubWindow *active = mdiArea->currentSubWindow();
     for (auto it = m_windowEntries.cbegin(); it != m_windowEntries.cend(); ++it)
         it.value()->setChecked(active && it.key()->parentWidget() == active);
     const bool any = !m_windowEntries.isEmpty();
