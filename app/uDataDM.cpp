@@ -19,6 +19,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 int CurrentUserID = 0;
 QString CurrentUserName;
 int CurrentRoleID = 0;
@@ -34,6 +37,8 @@ using quill::DbError;
 
 const QString kE1001 = QStringLiteral("E1001: Невозможно подключиться к файлу БД!\r\nРабота не возможна!\r\n"
                                       "Обратитесь к системному администратору.");
+const QString kNoHome = QStringLiteral("Не удалось найти домашнюю папку пользователя: не заданы переменные окружения "
+                                       "HOME и XDG_DATA_HOME.\r\nРабота не возможна!");
 const QString kConfigWriteFailed = QStringLiteral("Не удалось записать значение в таблицу Config");
 
 constexpr int kConnectAttempts = 5;
@@ -177,16 +182,38 @@ QString TDataDM::carriedScript(const QString &resource)
     return quill::ScriptRunner::decodeFile(file.readAll());
 }
 
+QString UserDataLocation()
+{
+    // Qt falls back to "/" for a missing HOME: the shop's data would land in /.local/share.
+    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!(QDir::isAbsolutePath(xdg) || !qEnvironmentVariableIsEmpty("HOME")))
+        return {};
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+QString TDataDM::programDataFolder(const QString &dataLocation)
+{
+    return withSlash(dataLocation) + QStringLiteral("Quillmoret/");
+}
+
+QString TDataDM::buildingFileName(const QString &databaseFile)
+{
+    return databaseFile + QStringLiteral(".new");
+}
+
 void TDataDM::DataModuleCreate()
 {
     // 1. Folders.
-    QString base = m_options.dataLocation;
-    if (base.isEmpty())
-        base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    UserIniFolder = withSlash(base) + QStringLiteral("Quillmoret/");
+    const QString base = m_options.dataLocation.isEmpty() ? UserDataLocation() : m_options.dataLocation;
+    m_debug = IsDebugMode(m_options.arguments);
+    if (base.isEmpty()) {
+        quill::errors::showFatal(kNoHome);
+        quill::errors::requestTermination();
+        return;
+    }
+    UserIniFolder = programDataFolder(base);
     UserDataFolder = UserIniFolder + QStringLiteral("db/");
     UserDocFolder = UserIniFolder + QStringLiteral("doc/");
-    m_debug = IsDebugMode(m_options.arguments);
     // A debug run works on a file of its own, recreated at every start: the shop's
     // database is never deleted by a command-line argument.
     FullDBFileName = UserDataFolder + (m_debug ? QStringLiteral("database-debug.fdb") : QStringLiteral("database.fdb"));
@@ -210,19 +237,12 @@ void TDataDM::DataModuleCreate()
     if (m_debug)
         QFile::remove(FullDBFileName);
 
-    // 3. A missing file is created (and provisioned below).
+    // 3. A missing file is built and provisioned; it appears under its name only complete.
     m_new = false;
     if (!QFileInfo::exists(FullDBFileName)) {
-        try {
-            QDir().mkpath(UserDataFolder);
-            // Provisioning writes hundreds of objects; forced writes go on once it is done.
-            Database::createFile(FullDBFileName, Database::CreateOptions{false});
-            m_new = true;
-        } catch (const DbError &e) {
-            quill::errors::showError(e.message());
-            SetGlobalInitError(true);
+        if (!buildDatabase())
             return;
-        }
+        m_new = true;
     }
 
     // 4. Five immediate attempts; only the last failure reports.
@@ -241,19 +261,61 @@ void TDataDM::DataModuleCreate()
         return;
     }
     quill::shutdown::reclaim();
+}
 
-    // 5. Provisioning of a new file.
-    if (m_new) {
-        const bool ok = UpdateDatabase();
-        if (m_options.forcedWrites) {
-            try {
-                Database::setForcedWrites(FullDBFileName, true);
-            } catch (const DbError &e) {
-                quill::errors::showError(e.message());
-            }
-        }
-        SetGlobalInitError(!ok);
+bool TDataDM::buildDatabase()
+{
+    const QString building = buildingFileName(FullDBFileName);
+    // What a start that was cut off left behind is never complete: begin again.
+    QFile::remove(building);
+    try {
+        QDir().mkpath(UserDataFolder);
+        // Provisioning writes hundreds of objects; forced writes go on once it is done.
+        Database::createFile(building, Database::CreateOptions{false});
+    } catch (const DbError &e) {
+        quill::errors::showError(e.message());
+        SetGlobalInitError(true);
+        return false;
     }
+
+    bool ok = false;
+    try {
+        pFIBDatabaseMain.attach(building);
+        quill::shutdown::reclaim();
+        ok = UpdateDatabase();
+        pFIBDatabaseMain.detach();
+        if (ok && m_options.forcedWrites)
+            Database::setForcedWrites(building, true);
+        if (ok)
+            ok = moveIntoPlace(building, FullDBFileName);
+    } catch (const DbError &e) {
+        // A script's own failure has no message (E1001 follows); the engine's other refusals do.
+        quill::errors::showError(e.message());
+        ok = false;
+    }
+    if (!ok) {
+        pFIBDatabaseMain.abandon();
+        QFile::remove(building);
+        SetGlobalInitError(true);
+    }
+    return ok;
+}
+
+bool TDataDM::moveIntoPlace(const QString &from, const QString &to)
+{
+    // Contents on disk before the name, the name on disk before the file is used: a power
+    // cut leaves either no database or a complete one. QFile::rename never replaces a file.
+    QFile file(from);
+    if (!file.open(QIODevice::ReadWrite) || ::fsync(file.handle()) != 0 || (file.close(), !QFile::rename(from, to))) {
+        quill::errors::showError(QStringLiteral("Не удалось сохранить новую базу данных под именем %1").arg(to));
+        return false;
+    }
+    const int folder = ::open(QFile::encodeName(QFileInfo(to).path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        (void)::fsync(folder);
+        ::close(folder);
+    }
+    return true;
 }
 
 void TDataDM::DataModuleDestroy()

@@ -20,6 +20,10 @@ extern QString CurrentUserName;
 extern int CurrentRoleID;
 extern QString CurrentRoleName;
 
+// The user's application-data folder ($XDG_DATA_HOME, else ~/.local/share); empty when the
+// user has no home folder (neither HOME nor an absolute XDG_DATA_HOME is set).
+QString UserDataLocation();
+
 // True when the first command-line argument (after the program name is removed) is
 // "DEBUG" in any letter case; further arguments are never looked at.
 bool IsDebugMode(const QStringList &arguments);
@@ -36,7 +40,7 @@ public:
     {
         QStringList arguments;     // command-line arguments without the program name
         QString programFolder;     // where override scripts are looked for; the program's folder if empty
-        QString dataLocation;      // the user's application-data folder; the platform's if empty
+        QString dataLocation;      // the user's application-data folder; UserDataLocation() if empty
         bool forcedWrites = true;  // switch the file to forced writes once provisioned
     };
 
@@ -51,6 +55,12 @@ public:
     QString FullDBFileName; // UserDataFolder + "database.fdb" ("database-debug.fdb" in debug mode)
     int iRetry = 0;
     int MatID = 0; // set by the stock card when a material is picked
+
+    // The program's data folder inside an application-data folder: <location>/Quillmoret/.
+    static QString programDataFolder(const QString &dataLocation);
+    // A new database is built under this name beside its final one and renamed only once
+    // every script has run and forced writes are on; a file of this name is never complete.
+    static QString buildingFileName(const QString &databaseFile);
 
     bool isDebugMode() const { return m_debug; }
     // The folder "beside the program": override scripts, the update marker.
@@ -108,6 +118,8 @@ public:
 private:
     void DataModuleCreate();
     void DataModuleDestroy();
+    bool buildDatabase();
+    static bool moveIntoPlace(const QString &from, const QString &to);
     void createDatasets();
     quill::Dataset *addDataset(const QString &name, const QString &sql, const QString &dataSource = {});
     int findConfigRow(const QString &key);

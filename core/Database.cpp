@@ -39,6 +39,11 @@ Database::Database() = default;
 
 Database::~Database()
 {
+    abandon();
+}
+
+void Database::abandon() noexcept
+{
     m_cache.clear();
     if (m_tra) {
         m_tra->rollback(m_status.get());
@@ -56,6 +61,7 @@ Database::~Database()
             (void)m_att.release();
     }
     m_att.reset();
+    m_path.clear();
 }
 
 void Database::createFile(const QString &path, const CreateOptions &options)

@@ -48,6 +48,9 @@ public:
     void attach(const QString &path);
     // Commits and detaches. On failure the attachment stays as it was and DbError is thrown.
     void detach();
+    // Rolls back whatever was not committed and detaches; never throws. Afterwards the object
+    // is detached whatever the engine said.
+    void abandon() noexcept;
     bool isAttached() const { return bool(m_att); }
     // Whether the attached file has forced (synchronous) writes on.
     bool forcedWrites();

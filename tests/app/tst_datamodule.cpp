@@ -1,14 +1,20 @@
 #include "Cp1251.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 #include "uDataDM.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QThread>
+
+#include <csignal>
+#include <cstdio>
 
 using quill::Database;
 using quill::DbError;
@@ -81,6 +87,9 @@ bool hasRelation(TDataDM &dm, const QString &name)
 class TestDataModule : public QObject
 {
     Q_OBJECT
+public:
+    static void initMain();
+
 private slots:
     void debugArgument_data();
     void debugArgument();
@@ -88,6 +97,11 @@ private slots:
     void secondStartRunsNoScript();
     void overrideFilesReplaceCarriedScripts();
     void failingProcedureScriptStopsWithE1001();
+    void cutOffFirstStartIsBuiltAgain();
+    void unfinishedBuildIsStartedAgain_data();
+    void unfinishedBuildIsStartedAgain();
+    void noHomeFolderEndsTheStart_data();
+    void noHomeFolderEndsTheStart();
     void unusableFileGivesOneE1001_data();
     void unusableFileGivesOneE1001();
     void debugStartIsAlwaysFresh();
@@ -193,27 +207,205 @@ void TestDataModule::failingProcedureScriptStopsWithE1001()
               "CREATE PROCEDURE SPBROKEN AS BEGIN THIS IS NOT PSQL; END^\n"
               "CREATE PROCEDURE SPNEVER AS BEGIN EXIT; END^\n"
               "SET TERM ; ^\n");
-    {
+    for (int attempt = 0; attempt < 2; ++attempt) {
         Start start(s);
         QCOMPARE(start.messages.texts(), QStringList{kE1001});
         QCOMPARE(start.messages.all().first().first, Severity::Fatal);
         QVERIFY(quill::errors::terminationRequested());
+        QVERIFY(!start.dm->isConnected());
         const auto &failure = start.dm->ScriptProcedures.failure();
         QVERIFY(failure.has_value());
         QCOMPARE(failure->number, 2);
         QCOMPARE(failure->line, 3);
         QVERIFY(failure->statement.startsWith(QStringLiteral("CREATE PROCEDURE SPBROKEN")));
+        // Nothing half-made is left to start on: the next start builds again.
+        QVERIFY(!QFileInfo::exists(shopDatabase(s)));
+        QVERIFY(!QFileInfo::exists(TDataDM::buildingFileName(shopDatabase(s))));
     }
-    // Next start: the file exists, nothing runs, the program works on what was committed.
+    // Once the script is mended the next start builds the whole database.
+    QVERIFY(QFile::remove(programFile(s, QStringLiteral("script_proc.txt"))));
     Start again(s);
     QCOMPARE(again.messages.count(), 0);
+    QVERIFY(again.dm->isNewDatabase());
+    QCOMPARE(again.dm->GetConfigString(QStringLiteral("ORDERSTEXT")), QStringLiteral("Заказ"));
+}
+
+namespace {
+
+// What a complete database holds, to compare a start's result with the template.
+struct Objects
+{
+    int relations = 0, procedures = 0, triggers = 0, exceptions = 0;
+    friend bool operator==(const Objects &, const Objects &) = default;
+};
+
+Objects objectsOf(TDataDM &dm)
+{
+    Objects o;
+    o.relations = count(dm, QStringLiteral("select count(*) from rdb$relations where rdb$system_flag = 0"));
+    o.procedures = count(dm, QStringLiteral("select count(*) from rdb$procedures"));
+    o.triggers = count(dm, QStringLiteral("select count(*) from rdb$triggers where rdb$system_flag = 0"));
+    o.exceptions = count(dm, QStringLiteral("select count(*) from rdb$exceptions"));
+    return o;
+}
+
+char *toString(const Objects &o)
+{
+    return qstrdup(QByteArray("relations ") + QByteArray::number(o.relations) + " procedures " +
+                   QByteArray::number(o.procedures) + " triggers " + QByteArray::number(o.triggers) +
+                   " exceptions " + QByteArray::number(o.exceptions));
+}
+
+Objects completeObjects()
+{
+    Sandbox s;
+    quill::test::installTemplate(s.path());
+    Start start(s);
+    return objectsOf(*start.dm);
+}
+
+// A start after whatever the last one left: it must end connected to a complete database with
+// forced writes on and no unfinished build beside it.
+void verifyCompleteStart(const Sandbox &s, const Objects &complete)
+{
+    Start start(s, {}, true);
+    QCOMPARE(start.messages.texts(), QStringList{});
     QVERIFY(!quill::errors::terminationRequested());
-    TDataDM &dm = *again.dm;
-    QCOMPARE(count(dm, QStringLiteral("select count(*) from CONFIG where PNAME = 'ORDERSNUM'")), 1);
-    QCOMPARE(count(dm, QStringLiteral("select count(*) from rdb$procedures where rdb$procedure_name = 'SPFIRST'")), 1);
-    // The override replaced the carried procedures: what needs them fails with the engine's error.
-    QVERIFY_THROWS_EXCEPTION(DbError, dm.GetConfigString(QStringLiteral("ORDERSNUM")));
-    QCOMPARE(count(dm, QStringLiteral("select count(*) from rdb$procedures where rdb$procedure_name = 'SPNEVER'")), 0);
+    QVERIFY(start.dm->isConnected());
+    QVERIFY(start.dm->pFIBDatabaseMain.forcedWrites());
+    QCOMPARE(objectsOf(*start.dm), complete);
+    QCOMPARE(start.dm->GetConfigString(QStringLiteral("ORDERSTEXT")), QStringLiteral("Заказ"));
+    QVERIFY(!QFileInfo::exists(TDataDM::buildingFileName(shopDatabase(s))));
+}
+
+} // namespace
+
+void TestDataModule::cutOffFirstStartIsBuiltAgain()
+{
+    // A first start in a process of its own, killed at random moments of the build.
+    const Objects complete = completeObjects();
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo("kill moments from seed %u", seed);
+    QRandomGenerator random(seed);
+    qint64 wholeBuild = 0; // how long one uncut first start took here, to spread the kill moments
+    constexpr int kRounds = 7;
+    for (int round = 0; round < kRounds; ++round) {
+        Sandbox s;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUILL_TEST_CHILD"), QStringLiteral("start"));
+        env.insert(QStringLiteral("QUILL_TEST_CHILD_ARG"), s.path());
+        child.setProcessEnvironment(env);
+        QElapsedTimer clock;
+        clock.start();
+        child.start(QCoreApplication::applicationFilePath());
+        QVERIFY(child.waitForStarted());
+        bool finished = false;
+        if (round == 0) {
+            // Killed only after the start is through: the database it made is the shop's.
+            QVERIFY(child.waitForReadyRead(60000));
+            QCOMPARE(child.readLine().trimmed(), QByteArray("ready"));
+            wholeBuild = clock.elapsed();
+            finished = true;
+        } else {
+            // Once the build has begun, somewhere within the time a whole one takes.
+            const QString building = TDataDM::buildingFileName(shopDatabase(s));
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(building) || QFileInfo::exists(shopDatabase(s)), 60000);
+            QThread::msleep(random.bounded(quint32(wholeBuild) + 1));
+        }
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        verifyCompleteStart(s, complete);
+        if (QTest::currentTestFailed())
+            return;
+        if (finished) {
+            Start again(s);
+            QVERIFY(!again.dm->isNewDatabase());
+        }
+    }
+}
+
+void TestDataModule::unfinishedBuildIsStartedAgain_data()
+{
+    QTest::addColumn<QByteArray>("left");
+    QTest::newRow("torn-file") << QByteArray(64 * 1024, '\x5a');
+    QTest::newRow("empty-file") << QByteArray();
+}
+
+void TestDataModule::unfinishedBuildIsStartedAgain()
+{
+    QFETCH(QByteArray, left);
+    Sandbox s;
+    writeFile(TDataDM::buildingFileName(shopDatabase(s)), left);
+    verifyCompleteStart(s, completeObjects());
+    if (QTest::currentTestFailed())
+        return;
+
+    // Beside the shop's database such a file changes nothing: the shop's data stay.
+    {
+        Start shop(s);
+        shop.dm->SetConfigString(QStringLiteral("SHOP"), QStringLiteral("данные магазина"));
+    }
+    writeFile(TDataDM::buildingFileName(shopDatabase(s)), left);
+    Start again(s);
+    QVERIFY(!again.dm->isNewDatabase());
+    QCOMPARE(again.dm->GetConfigString(QStringLiteral("SHOP")), QStringLiteral("данные магазина"));
+}
+
+void TestDataModule::noHomeFolderEndsTheStart_data()
+{
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("dataHome");
+    QTest::addColumn<QString>("location"); // relative to the sandbox; empty: none
+    QTest::newRow("neither") << "" << "" << "";
+    QTest::newRow("relative-data-home") << "" << "data" << "";
+    QTest::newRow("home-only") << "/h" << "" << "/h/.local/share";
+    QTest::newRow("data-home-only") << "" << "/d" << "/d";
+}
+
+void TestDataModule::noHomeFolderEndsTheStart()
+{
+    QFETCH(QString, home);
+    QFETCH(QString, dataHome);
+    QFETCH(QString, location);
+    Sandbox s;
+    auto inSandbox = [&](const QString &p) { return p.startsWith(u'/') ? s.path() + p : p; };
+    struct Restore
+    {
+        QByteArray home = qgetenv("HOME"), data = qgetenv("XDG_DATA_HOME");
+        ~Restore()
+        {
+            qputenv("HOME", home);
+            qputenv("XDG_DATA_HOME", data);
+        }
+    } restore;
+    auto set = [](const char *name, const QString &value) {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(value));
+    };
+    set("HOME", inSandbox(home));
+    set("XDG_DATA_HOME", inSandbox(dataHome));
+    QCOMPARE(UserDataLocation(), location.isEmpty() ? QString() : inSandbox(location));
+    if (!location.isEmpty())
+        return;
+
+    // The data module on the platform's folders: it says why and ends, creating nothing.
+    quill::errors::resetTermination();
+    RecordedMessages messages;
+    TDataDM::Options o;
+    o.programFolder = s.filePath(QStringLiteral("program"));
+    TDataDM dm(o);
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.all().first().first, Severity::Fatal);
+    QVERIFY2(messages.texts().first().startsWith(QStringLiteral("Не удалось найти домашнюю папку пользователя")),
+             qPrintable(messages.texts().first()));
+    QVERIFY(quill::errors::terminationRequested());
+    QVERIFY(!dm.isConnected());
+    QCOMPARE(dm.FullDBFileName, QString());
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/.local/share/Quillmoret")));
 }
 
 void TestDataModule::unusableFileGivesOneE1001_data()
@@ -232,7 +424,11 @@ void TestDataModule::unusableFileGivesOneE1001()
         writeFile(shopDatabase(s), QByteArray(64 * 1024, '\x5a'));
     } else {
         quill::test::installTemplate(s.path());
-        holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold"), shopDatabase(s)});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUILL_TEST_CHILD"), QStringLiteral("hold"));
+        env.insert(QStringLiteral("QUILL_TEST_CHILD_ARG"), shopDatabase(s));
+        holder.setProcessEnvironment(env);
+        holder.start(QCoreApplication::applicationFilePath());
         QVERIFY(holder.waitForStarted());
         QVERIFY(holder.waitForReadyRead(20000));
         QCOMPARE(holder.readLine().trimmed(), QByteArray("attached"));
@@ -517,8 +713,11 @@ void TestDataModule::md5()
     QVERIFY(TDataDM::MD5(QStringLiteral("пароль")) != TDataDM::MD5(QStringLiteral("??????")));
 }
 
+// Child processes of this suite, chosen by QUILL_TEST_CHILD before any test runs.
+namespace {
+
 // Holds a database attached until killed: the "another program has the file" case.
-static int holdAttached(const QString &path)
+[[noreturn]] void holdAttached(const QString &path)
 {
     Database db;
     db.attach(path);
@@ -528,13 +727,36 @@ static int holdAttached(const QString &path)
         QThread::sleep(1);
 }
 
-int main(int argc, char **argv)
+// A first start as the program makes it (forced writes on) in the data folder given, then
+// waits to be killed.
+[[noreturn]] void startAndWait(const QString &dataLocation)
 {
+    int argc = 1;
+    char name[] = "tst_datamodule";
+    char *argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
-    if (argc == 3 && QByteArray(argv[1]) == "--hold")
-        return holdAttached(QString::fromLocal8Bit(argv[2]));
-    TestDataModule test;
-    return QTest::qExec(&test, argc, argv);
+    TDataDM::Options o;
+    o.programFolder = dataLocation + QStringLiteral("/program");
+    o.dataLocation = dataLocation;
+    TDataDM dm(o);
+    std::printf(dm.isConnected() ? "ready\n" : "failed\n");
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(1);
 }
+
+} // namespace
+
+void TestDataModule::initMain()
+{
+    const QByteArray child = qgetenv("QUILL_TEST_CHILD");
+    const QString argument = qEnvironmentVariable("QUILL_TEST_CHILD_ARG");
+    if (child == "hold")
+        holdAttached(argument);
+    if (child == "start")
+        startAndWait(argument);
+}
+
+QUILL_TEST_GUILESS_MAIN(TestDataModule)
 
 #include "tst_datamodule.moc"

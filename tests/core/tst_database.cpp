@@ -1,5 +1,6 @@
 #include "Database.h"
 #include "Dataset.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 
 #include <QProcess>
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <limits>
 
 using quill::Database;
@@ -20,6 +22,9 @@ using quill::test::EmptyDatabase;
 class TestDatabase : public QObject
 {
     Q_OBJECT
+public:
+    static void initMain();
+
 private slots:
     void typeRoundTrip_data();
     void typeRoundTrip();
@@ -305,8 +310,9 @@ void TestDatabase::valueBeyondTheTypeIsRefused()
     QCOMPARE(t.db().query(QStringLiteral("select count(*) from T"))[0][0].toInt(), 0);
 }
 
-// The child half of savedRowSurvivesKill: saves one row, reports, and waits to be killed.
-static int childSaveAndWait(const QString &path)
+// The child half of savedRowSurvivesKill (QUILL_TEST_CHILD=save): saves one row, reports,
+// and waits to be killed.
+[[noreturn]] static void childSaveAndWait(const QString &path)
 {
     Database db;
     db.attach(path);
@@ -330,7 +336,11 @@ void TestDatabase::savedRowSurvivesKill()
     }
 
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child-save"), path});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUILL_TEST_CHILD"), QStringLiteral("save"));
+    env.insert(QStringLiteral("QUILL_TEST_CHILD_ARG"), path);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath());
     QVERIFY(child.waitForStarted());
     QVERIFY(child.waitForReadyRead(20000));
     QCOMPARE(child.readLine().trimmed(), QByteArray("saved"));
@@ -343,13 +353,12 @@ void TestDatabase::savedRowSurvivesKill()
     QCOMPARE(db.query(QStringLiteral("select NAME from T")), (QList<QVariantList>{{QStringLiteral("сохранено")}}));
 }
 
-int main(int argc, char **argv)
+void TestDatabase::initMain()
 {
-    QCoreApplication app(argc, argv);
-    if (argc == 3 && QByteArray(argv[1]) == "--child-save")
-        return childSaveAndWait(QString::fromLocal8Bit(argv[2]));
-    TestDatabase test;
-    return QTest::qExec(&test, argc, argv);
+    if (qgetenv("QUILL_TEST_CHILD") == "save")
+        childSaveAndWait(qEnvironmentVariable("QUILL_TEST_CHILD_ARG"));
 }
+
+QUILL_TEST_GUILESS_MAIN(TestDatabase)
 
 #include "tst_database.moc"
