@@ -300,12 +300,16 @@ void TMainFM::startUpdateCheck()
     const QHash<QString, QString> update = quill::ui::settings::readSection(QStringLiteral("Update"));
     const QString server = update.value(QStringLiteral("Server")).trimmed();
     const QString page = update.value(QStringLiteral("Page")).trimmed();
-    if (server.isEmpty())
+    if (server.isEmpty()) {
+        emit updateCheckSkipped();
         return;
+    }
     QDir().mkpath(DataDM->programFolder());
     const QString marker = QDir(DataDM->programFolder()).filePath(QStringLiteral("chkupd"));
-    if (QFileInfo::exists(marker))
+    if (QFileInfo::exists(marker)) {
+        emit updateCheckSkipped();
         return;
+    }
     QFile f(marker);
     (void)f.open(QIODevice::WriteOnly); // where it cannot be made, the check runs at every start
     f.close();

@@ -99,6 +99,8 @@ public:
 signals:
     // The update server answered "update": the page was opened (or would be, in tests).
     void updateOffered();
+    // The update check decided to make no request (no server set, or checked before).
+    void updateCheckSkipped();
 
 protected:
     void FormShow();
