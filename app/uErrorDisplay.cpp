@@ -101,16 +101,17 @@ QString userText(const DbError &error, const QString &lead, const std::function<
     if (error.isNamedException())
         return error.exceptionText();
     int index = error.parameterIndex();
-    // "string right truncation … expected length 128, actual 512": the value that long.
-    static const QRegularExpression truncation(QStringLiteral("expected length (\\d+), actual (\\d+)"));
+    // "string right truncation … expected length 128, actual 256": the one text value longer
+    // than expected ("actual" is the length of what was sent, buffer included, not the value's).
+    static const QRegularExpression truncation(QStringLiteral("expected length (\\d+), actual \\d+"));
     const QRegularExpressionMatch m = error.kind() == DbError::Kind::Engine ? truncation.match(error.message())
                                                                             : QRegularExpressionMatch();
     const bool truncated = m.hasMatch();
     if (truncated && index < 0) {
-        const qsizetype actual = m.captured(2).toLongLong();
+        const qsizetype expected = m.captured(1).toLongLong();
         for (qsizetype i = 0; i < values.size(); ++i)
-            if (values[i].metaType() == QMetaType::fromType<QString>() && values[i].toString().size() == actual) {
-                if (index >= 0) { // two values of that length: which one is not known
+            if (values[i].metaType() == QMetaType::fromType<QString>() && values[i].toString().size() > expected) {
+                if (index >= 0) { // two values that long: which one is not known
                     index = -1;
                     break;
                 }

@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "DbError.h"
 #include "uErrorDisplay.h"
 
 #include <QApplication>
@@ -16,6 +17,8 @@ private slots:
     void messageBox_data();
     void messageBox();
     void presenterReplacesTheBox();
+    void databaseErrorAsTheUserReadsIt_data();
+    void databaseErrorAsTheUserReadsIt();
 };
 
 void TestErrorDisplay::messageBox_data()
@@ -57,6 +60,57 @@ void TestErrorDisplay::presenterReplacesTheBox()
     }
     quill::errors::setPresenter(std::move(previous));
     QCOMPARE(seen, (QStringList{QStringLiteral("Ошибка"), QStringLiteral("plain")}));
+}
+
+// The one place that turns a database error into the user's text, over the errors the
+// data layer and the engine give.
+void TestErrorDisplay::databaseErrorAsTheUserReadsIt_data()
+{
+    using quill::DbError;
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("exceptionName");
+    QTest::addColumn<int>("parameterIndex");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("text");
+    const QString truncation = QStringLiteral("Dynamic SQL Error\n-SQL error code = -303\n-arithmetic exception, "
+                                              "numeric overflow, or string truncation\n-string right truncation\n"
+                                              "-expected length 128, actual 256");
+    const QVariantList one{1, QString(200, u'я'), 5.0};
+    const QVariantList two{1, QString(200, u'я'), QString(130, u'ю')};
+    QTest::newRow("named-exception-as-it-is")
+        << int(DbError::Kind::Engine) << QStringLiteral("exception 5\nMARK_HAS_AUTO\nИмеются автомобили")
+        << QStringLiteral("MARK_HAS_AUTO") << -1 << QVariantList{} << QStringLiteral("Имеются автомобили");
+    QTest::newRow("parameter-named-by-its-field")
+        << int(DbError::Kind::Usage) << QStringLiteral("Недопустимое значение параметра 3: «x» не является числом")
+        << QString() << 2 << QVariantList{} << QStringLiteral("Недопустимое значение поля «Поле 2»: «x» не является числом");
+    QTest::newRow("truncation-named-by-the-long-value")
+        << int(DbError::Kind::Engine) << truncation << QString() << -1 << one
+        << QStringLiteral("Поле «Поле 1»: не более 128 символов");
+    QTest::newRow("truncation-of-which-value-unknown")
+        << int(DbError::Kind::Engine) << truncation << QString() << -1 << two
+        << QStringLiteral("Не удалось сохранить запись\n") + truncation;
+    QTest::newRow("other-engine-error-under-the-lead")
+        << int(DbError::Kind::Engine) << QStringLiteral("violation of FOREIGN KEY constraint")
+        << QString() << -1 << QVariantList{}
+        << QStringLiteral("Не удалось сохранить запись\nviolation of FOREIGN KEY constraint");
+}
+
+void TestErrorDisplay::databaseErrorAsTheUserReadsIt()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    QFETCH(QString, exceptionName);
+    QFETCH(int, parameterIndex);
+    QFETCH(QVariantList, values);
+    quill::DbError error(quill::DbError::Kind(kind), message);
+    if (!exceptionName.isEmpty())
+        error.setEngineDetails(335544517, -836, QStringLiteral("HY000"), exceptionName,
+                               QStringLiteral("Имеются автомобили"));
+    error.setParameterIndex(parameterIndex);
+    const QString text = quill::errors::userText(error, QStringLiteral("Не удалось сохранить запись"),
+                                                 [](int i) { return QStringLiteral("Поле %1").arg(i); }, values);
+    QTEST(text, "text");
 }
 
 QUILL_TEST_MAIN(TestErrorDisplay)

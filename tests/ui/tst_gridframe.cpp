@@ -70,6 +70,10 @@ private slots:
     void editNeedsARow();
     void doubleClick();
     void exportWritesTheWholeGrid();
+    void exportNothingOpensOffersSaveAs_data();
+    void exportNothingOpensOffersSaveAs();
+    void gridKeysRunTheirActions_data();
+    void gridKeysRunTheirActions();
     void testOpensAnAddCardWithoutARow();
 
 private:
@@ -505,6 +509,93 @@ void TestGridFrame::exportWritesTheWholeGrid()
     QCOMPARE(value(QStringLiteral("A304")).toString(), QStringLiteral("Ряд 299"));
     QVERIFY(sheet.value(u"widths").toObject().value(u"A").toDouble() >=
             QStringLiteral("Наименование").size());
+}
+
+void TestGridFrame::exportNothingOpensOffersSaveAs_data()
+{
+    QTest::addColumn<bool>("saveAs");
+    QTest::newRow("saved-elsewhere") << true;
+    QTest::newRow("left-in-the-temporary-folder") << false;
+}
+
+// No program opens the new file: the user is told its name and may keep a copy elsewhere.
+void TestGridFrame::exportNothingOpensOffersSaveAs()
+{
+    QFETCH(bool, saveAs);
+    RecordedMessages messages;
+    ScriptedAsker asker;
+    asker.queue(saveAs);
+    TFwFM *form = open();
+    QString exported;
+    const auto previousOpener = TGridFrame::setUrlOpener([&](const QUrl &url) {
+        exported = url.toLocalFile();
+        return false;
+    });
+    const QString target = quill::test::screenshotFolder() + QStringLiteral("/export-copy.xlsx");
+    QFile::remove(target);
+    int chosen = 0;
+    const auto previousChooser = quill::ui::setSavePathChooser([&](QWidget *, const QString &, const QString &) {
+        ++chosen;
+        return target;
+    });
+    form->frmFw->miExcelExport->trigger();
+    TGridFrame::setUrlOpener(previousOpener);
+    quill::ui::setSavePathChooser(previousChooser);
+    QCOMPARE(messages.texts(), QStringList{});
+    QCOMPARE(asker.asked().size(), 1);
+    QVERIFY2(asker.asked().first().contains(QDir::toNativeSeparators(exported)), qPrintable(asker.asked().first()));
+    QCOMPARE(chosen, saveAs ? 1 : 0);
+    QCOMPARE(QFile::exists(target), saveAs);
+    if (saveAs)
+        QCOMPARE(QFileInfo(target).size(), QFileInfo(exported).size());
+    QFile::remove(exported);
+    QFile::remove(target);
+}
+
+void TestGridFrame::gridKeysRunTheirActions_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("insert-adds") << int(Qt::Key_Insert) << "actAdd";
+    QTest::newRow("delete-deletes") << int(Qt::Key_Delete) << "actDel";
+    QTest::newRow("enter-edits") << int(Qt::Key_Return) << "actEdit";
+    QTest::newRow("f2-edits") << int(Qt::Key_F2) << "actEdit";
+    QTest::newRow("f5-refreshes") << int(Qt::Key_F5) << "actRefresh";
+}
+
+// A key on the grid runs its action (cards closed with Escape, which is "Отмена"; the delete
+// question answered Cancel): nothing changes.
+void TestGridFrame::gridKeysRunTheirActions()
+{
+    QFETCH(int, key);
+    QFETCH(QString, action);
+    RecordedMessages messages;
+    ScriptedAsker asker;
+    asker.queue(false);
+    TFwFM *form = open();
+    TGridFrame *f = form->frmFw;
+    QStringList ran;
+    for (QAction *a : {f->actAdd, f->actEdit, f->actDel, f->actRefresh})
+        connect(a, &QAction::triggered, this, [&ran, a] { ran.append(a->objectName()); });
+    bool cardClosedByEscape = false;
+    WhenModal escape([&](QWidget *w) {
+        auto *card = qobject_cast<TDictFM *>(w);
+        QVERIFY(card);
+        QTest::keyClick(card, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        cardClosedByEscape = !card->isVisible();
+    });
+    f->GridView->setFocus();
+    QTest::keyClick(f->GridView, Qt::Key(key));
+    // Its action ran (add and edit refresh afterwards), no other one.
+    QVERIFY2(ran.contains(action), qPrintable(ran.join(u',')));
+    for (const QString &other : {QStringLiteral("actAdd"), QStringLiteral("actEdit"), QStringLiteral("actDel")})
+        if (other != action)
+            QVERIFY2(!ran.contains(other), qPrintable(ran.join(u',')));
+    if (action == u"actAdd" || action == u"actEdit")
+        QVERIFY(cardClosedByEscape);
+    QCOMPARE(m_db->count(QStringLiteral("FWROWS")), 3);
+    QCOMPARE(messages.texts(), QStringList{});
 }
 
 // Test: the card in add mode without a blank row, its OK button hidden, freed after use.

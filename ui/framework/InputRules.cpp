@@ -253,7 +253,7 @@ QString valueRefusal(const quill::Column &column, ValueRule rule, const QString 
     switch (rule) {
     case ValueRule::Percent:
         if (!(d >= 0 && d <= 100))
-            return between(0, 100);
+            return field(caption) + QStringLiteral("допустимы значения от 0 до 100");
         return {};
     case ValueRule::Positive:
         if (!(d > 0))
