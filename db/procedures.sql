@@ -2727,10 +2727,10 @@ COMMIT;
 
 /* Salaries. An order line earns its employee SUMM x PERCMAT / 100 (material line) or
    SUMM x PERCSERV / 100 (service line), rounded to kopecks, with the employee's current
-   percentages; only the
-   lines of orders in state 6 ("Закрыт") count, each in the period that holds its order's
-   STATUS_DATE. What an employee is owed for a period is what the employee earned in it
-   less the salary paid in it (SALARY rows by PAY_DATE); nothing is carried over. */
+   percentages; only the lines of orders in state 6 ("Закрыт") count, each in the period
+   that holds its order's STATUS_DATE. What an employee is owed for a period is what the
+   employee earned in it less the salary paid in it (SALARY rows by PAY_DATE); nothing is
+   carried over. */
 SET TERM ^ ;
 
 /* Salary payments. A row passes when PAY_DATE is in the period, or NULL, and the
