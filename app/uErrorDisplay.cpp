@@ -80,7 +80,9 @@ void showCurrentException()
     try {
         throw;
     } catch (const DbError &e) {
-        showError(e.message());
+        // The data layer's own refusals are Russian sentences already; the engine's get a lead.
+        showError(e.kind() == DbError::Kind::Engine ? userText(e, QStringLiteral("Не удалось выполнить действие"))
+                                                    : e.message());
     } catch (const std::exception &e) {
         showError(QString::fromLocal8Bit(e.what()));
     } catch (...) {

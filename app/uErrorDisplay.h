@@ -41,7 +41,8 @@ std::unique_ptr<QMessageBox> makeMessageBox(Severity severity, const QString &te
 inline void showError(const QString &text) { show(Severity::Error, text); }
 inline void showFatal(const QString &text) { show(Severity::Fatal, text); }
 
-// Shows the text of whatever exception is being handled (DbError, std::exception, other).
+// Shows the text of whatever exception is being handled (DbError, std::exception, other); an
+// engine's error as userText() gives it, under "Не удалось выполнить действие".
 void showCurrentException();
 
 // A refused keystroke, as a tip beside the editor (through the presenter when one is set).
