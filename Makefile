@@ -8,7 +8,7 @@ JOBS       ?= $(shell nproc)
 # What the build needs; what the program needs at run time is a subset.
 PACKAGES := g++ make cmake ninja-build pkg-config qt6-base-dev firebird-dev \
             firebird3.0-server-core firebird3.0-utils libxlsxwriter-dev zlib1g-dev \
-            fonts-dejavu-core adwaita-icon-theme python3-openpyxl openssl
+            fonts-dejavu-core adwaita-icon-theme python3-openpyxl openssl qt6-translations-l10n
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 

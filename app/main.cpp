@@ -1,8 +1,10 @@
-// Program entry: the data module first (it provisions a new database), then the login,
-// then the main window and the message loop; the data module goes last and commits.
+// Program entry: the toolkit in Russian, one program per data folder, the data module (it
+// provisions a new database), then the login, then the main window and the message loop; the
+// data module goes last and commits.
 
 #include "Icons.h"
 #include "ShutdownSignals.h"
+#include "Startup.h"
 #include "uDataDM.h"
 #include "uErrorDisplay.h"
 #include "uLoginFM.h"
@@ -18,7 +20,24 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(quill::ui::programIcon());
     QApplication::setApplicationName(QStringLiteral("Quillmoret"));
     QApplication::setApplicationVersion(QStringLiteral(QUILL_VERSION));
+    quill::startup::useRussian();
     quill::shutdown::install();
+
+    // A second start on the same data folder (debug or not) brings the running program to the
+    // front and ends before it touches the database.
+    const QString dataLocation = UserDataLocation();
+    quill::startup::SingleInstance instance(dataLocation.isEmpty() ? QString()
+                                                                   : TDataDM::programDataFolder(dataLocation));
+    if (instance.isSecondary()) {
+        if (instance.activateRunning())
+            return 0;
+        quill::errors::showError(QStringLiteral("Программа уже запущена с этой папкой данных, но не отвечает."));
+        return 1;
+    }
+    QObject::connect(&instance, &quill::startup::SingleInstance::activationRequested, [] {
+        quill::startup::bringToFront();
+        quill::startup::trace("brought-to-front");
+    });
 
     auto dataModule = std::make_unique<TDataDM>();
     DataDM = dataModule.get();
@@ -38,6 +57,7 @@ int main(int argc, char **argv)
     {
         TMainFM mainWindow(&login);
         mainWindow.showMaximized();
+        quill::startup::trace("window-shown");
         // A request seen in an event loop of the start-up (the login's) ends the program here.
         if (quill::shutdown::requested())
             mainWindow.close();

@@ -1,17 +1,21 @@
+#include "Startup.h"
 #include "TestMain.h"
 #include "UiTestSupport.h"
 #include "uDataDM.h"
 #include "uLoginFM.h"
 #include "uMainFM.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalSocket>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
-#include <QElapsedTimer>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QProcess>
 #include <QSignalSpy>
@@ -21,8 +25,10 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QToolBar>
+#include <QTranslator>
 
 #include <csignal>
+#include <sys/stat.h>
 
 using quill::test::SettingsFile;
 using quill::test::UiDatabase;
@@ -56,11 +62,11 @@ bool login(TLoginFM &dialog, const QString &user, const QString &password, bool 
             quill::test::typeText(dialog.cxPassword, password);
         }
         dialog.ClickOK();
-        QTest::qWait(50);
-        if (dialog.isVisible()) {
-            shownRefusal = dialog.cxMessage->isVisible();
+        // A refusal shows at once and keeps the dialog open; an accepted login has set the
+        // dialog's result, and the dialog closes when its event loop runs again.
+        shownRefusal = dialog.cxMessage->isVisible();
+        if (dialog.ModalResult() != TfmDialog::mrOk)
             dialog.ClickCancel();
-        }
     });
     const bool ok = dialog.Execute();
     if (refused)
@@ -89,6 +95,9 @@ private slots:
     void screenshot();
     void programEndsCleanlyOnSigterm_data();
     void programEndsCleanlyOnSigterm();
+    void secondStartBringsTheRunningOneToFront_data();
+    void secondStartBringsTheRunningOneToFront();
+    void russianWhateverTheSystemLocale();
 };
 
 void TestShell::caption_data()
@@ -153,9 +162,11 @@ void TestShell::firstShowStampsTheDatabaseAndHidesTheScriptConsole()
     const QDateTime before = QDateTime::currentDateTime();
     TMainFM w;
     w.show();
+    const QDateTime after = QDateTime::currentDateTime();
     const double days = db.dm().GetConfigFloat(QStringLiteral("CREATE_DB"));
     const QDateTime stamped = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(days * 86400000.0));
-    QVERIFY(qAbs(stamped.secsTo(before)) < 5);
+    // The moment of the first show, to the precision the stored fraction of a day keeps.
+    QVERIFY2(stamped >= before.addSecs(-1) && stamped <= after.addSecs(1), qPrintable(stamped.toString(Qt::ISODateWithMs)));
     QVERIFY(!w.actShowScript->isVisible());
     QCOMPARE(w.WorkstationID().size(), 6);
     QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{6}$")).match(w.WorkstationID()).hasMatch());
@@ -354,12 +365,13 @@ void TestShell::updateCheck()
     QTRY_COMPARE(got, QString());
     requests.clear();
     {
-        // No server configured: no request, no marker.
+        // No server configured: the check decides to do nothing; no request, no marker.
         SettingsFile none("[Update]\nServer=\n");
         TMainFM w;
         QSignalSpy offered(&w, &TMainFM::updateOffered);
+        QSignalSpy skipped(&w, &TMainFM::updateCheckSkipped);
         w.show();
-        QTest::qWait(200);
+        QVERIFY(skipped.count() == 1 || skipped.wait(10000));
         QCOMPARE(offered.count(), 0);
         QVERIFY(!QFileInfo::exists(marker));
     }
@@ -370,11 +382,13 @@ void TestShell::updateCheck()
     {
         TMainFM w;
         QSignalSpy offered(&w, &TMainFM::updateOffered);
-        QElapsedTimer shown;
-        shown.start();
+        QSignalSpy skipped(&w, &TMainFM::updateCheckSkipped);
         w.show();
-        QVERIFY(shown.elapsed() < 1000); // the check never holds the window up
+        // The check never holds the window up: the answer arrives after the window is shown.
+        QCOMPARE(offered.count(), 0);
+        QVERIFY(requests.isEmpty());
         QVERIFY(offered.wait(10000));
+        QCOMPARE(skipped.count(), 0);
         QVERIFY(QFileInfo::exists(marker));
         QCOMPARE(requests.size(), 1);
         QVERIFY2(requests[0].startsWith("POST /system/quillmoret/update/?pc_id=" + w.WorkstationID().toLatin1() +
@@ -384,8 +398,9 @@ void TestShell::updateCheck()
     {
         // Once the marker exists, later starts make no request.
         TMainFM w;
+        QSignalSpy skipped(&w, &TMainFM::updateCheckSkipped);
         w.show();
-        QTest::qWait(300);
+        QVERIFY(skipped.count() == 1 || skipped.wait(10000));
         QCOMPARE(requests.size(), 1);
     }
     // Any other answer offers nothing; a server that is not there costs nothing visible.
@@ -422,43 +437,179 @@ void TestShell::screenshot()
     QVERIFY(shot.ran());
 }
 
+namespace {
+
+// The real program in a sandbox home of its own, its start traced on standard output.
+class Program
+{
+public:
+    Program(const quill::test::Sandbox &home, const QStringList &arguments)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("FIREBIRD_LOCK"), home.filePath(QStringLiteral("lock")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QUILL_TRACE_STARTUP"), QStringLiteral("1"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(QUILL_PROGRAM), arguments);
+    }
+    ~Program()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    QProcess &process() { return m_process; }
+    void signal(int number) { ::kill(pid_t(m_process.processId()), number); }
+
+    // Reads the trace until the line comes; false when the program ends or stays silent first.
+    bool waitForLine(const QByteArray &line, int timeoutMs = 60000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        for (;;) {
+            while (m_process.canReadLine())
+                if (m_process.readLine().trimmed() == line)
+                    return true;
+            if (deadline.hasExpired() || !m_process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
+                return false;
+        }
+    }
+
+    // Ends by itself within the time given, normally and with the code given.
+    bool endsWith(int code, int timeoutMs = 60000)
+    {
+        return m_process.waitForFinished(timeoutMs) && m_process.exitStatus() == QProcess::NormalExit &&
+               m_process.exitCode() == code;
+    }
+
+private:
+    QProcess m_process;
+};
+
+QString dataFolder(const quill::test::Sandbox &home)
+{
+    return TDataDM::programDataFolder(home.filePath(QStringLiteral("data")));
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+} // namespace
+
 void TestShell::programEndsCleanlyOnSigterm_data()
 {
-    QTest::addColumn<int>("delay");
+    QTest::addColumn<QString>("when");
     QTest::addColumn<QString>("signal");
-    // Right after the file is made the new database is still being provisioned; later the
-    // main window is up.
-    QTest::newRow("term-provisioning") << 0 << QStringLiteral("TERM");
-    QTest::newRow("term-window") << 1500 << QStringLiteral("TERM");
-    QTest::newRow("int-window") << 1500 << QStringLiteral("INT");
+    QTest::newRow("term-provisioning") << "provisioning" << QStringLiteral("TERM");
+    QTest::newRow("term-window") << "window" << QStringLiteral("TERM");
+    QTest::newRow("int-window") << "window" << QStringLiteral("INT");
 }
 
 void TestShell::programEndsCleanlyOnSigterm()
 {
     // The real program in a debug start: SIGTERM or Ctrl+C closes its windows and it ends as
     // if the user had closed it (placement saved, transaction committed), not killed.
-    QFETCH(int, delay);
+    QFETCH(QString, when);
     QFETCH(QString, signal);
     quill::test::Sandbox home;
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("FIREBIRD_LOCK"), home.filePath(QStringLiteral("lock")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(env);
-    program.start(QStringLiteral(QUILL_PROGRAM), {QStringLiteral("debug")});
-    QVERIFY(program.waitForStarted());
-    const QString ini = home.filePath(QStringLiteral("data/Quillmoret/quill.ini"));
-    const QString db = home.filePath(QStringLiteral("data/Quillmoret/db/database-debug.fdb"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(db), 20000);
-    QTest::qWait(delay);
+    const QString ini = dataFolder(home) + QStringLiteral("quill.ini");
+    const QString db = dataFolder(home) + QStringLiteral("db/database-debug.fdb");
+    Program program(home, {QStringLiteral("debug")});
+    if (when == u"provisioning") {
+        // The new database is being built: it has its temporary name only.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(TDataDM::buildingFileName(db)) || QFileInfo::exists(db), 60000);
+    } else {
+        QVERIFY(program.waitForLine("window-shown"));
+    }
     QVERIFY(!QFileInfo::exists(ini));
-    ::kill(pid_t(program.processId()), signal == u"INT" ? SIGINT : SIGTERM);
-    QVERIFY(program.waitForFinished(30000));
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 0);
+    program.signal(signal == u"INT" ? SIGINT : SIGTERM);
+    QVERIFY(program.endsWith(0));
     QVERIFY(QFileInfo::exists(ini));
+    // A signal during the build still ends with the database complete under its name.
+    QVERIFY(QFileInfo::exists(db));
+    QVERIFY(!QFileInfo::exists(TDataDM::buildingFileName(db)));
+}
+
+void TestShell::secondStartBringsTheRunningOneToFront_data()
+{
+    QTest::addColumn<QStringList>("first");
+    QTest::addColumn<QStringList>("second");
+    const QStringList debug{QStringLiteral("debug")};
+    QTest::newRow("debug-then-debug") << debug << debug;
+    QTest::newRow("debug-then-shop") << debug << QStringList{};
+    QTest::newRow("shop-at-login-then-debug") << QStringList{} << debug;
+}
+
+void TestShell::secondStartBringsTheRunningOneToFront()
+{
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, second);
+    quill::test::Sandbox home;
+    const bool firstIsDebug = !first.isEmpty();
+    const QString db = dataFolder(home) + (firstIsDebug ? QStringLiteral("db/database-debug.fdb") : QStringLiteral("db/database.fdb"));
+    Program running(home, first);
+    if (firstIsDebug) {
+        QVERIFY(running.waitForLine("window-shown"));
+    } else {
+        // At the login: up once its database is there and its socket answers.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(db), 60000);
+        auto answers = [&] {
+            QLocalSocket probe;
+            probe.connectToServer(quill::startup::SingleInstance::serverName(dataFolder(home)));
+            return probe.waitForConnected(1000);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(answers(), 60000);
+    }
+    const ino_t before = inodeOf(db);
+    QVERIFY(before != 0);
+
+    // The second start ends by itself (no box waits for a click) and the first comes forward.
+    Program again(home, second);
+    QVERIFY(again.endsWith(0));
+    QVERIFY(running.waitForLine("brought-to-front"));
+    QCOMPARE(running.process().state(), QProcess::Running);
+    // The running program's database is the same file: nothing deleted or made anew.
+    QCOMPARE(inodeOf(db), before);
+    QVERIFY(!QFileInfo::exists(TDataDM::buildingFileName(db)));
+
+    running.signal(SIGTERM);
+    QVERIFY(running.endsWith(0));
+}
+
+void TestShell::russianWhateverTheSystemLocale()
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QTranslator *translator = quill::startup::useRussian();
+    const QLocale now;
+    const QString numberText = now.toString(3000.0, 'f', 2);
+    const QString dateText = now.toString(QDate(2026, 12, 17), QLocale::ShortFormat);
+    QStringList buttons;
+    {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Close | QMessageBox::Yes |
+                               QMessageBox::No);
+        for (auto b : {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Close, QMessageBox::Yes, QMessageBox::No})
+            buttons.append(box.button(b)->text().remove(u'&'));
+    }
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    QLocale::setDefault(saved);
+
+    QCOMPARE(numberText, QStringLiteral("3\u00a0000,00"));
+    QCOMPARE(dateText, QStringLiteral("17.12.2026"));
+    QVERIFY2(translator, "the toolkit's Russian translation is not installed (qt6-translations-l10n)");
+    // The toolkit's Russian catalogue writes "OK" in Latin letters, which reads the same.
+    QCOMPARE(buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Отмена"), QStringLiteral("Закрыть"),
+                                   QStringLiteral("Да"), QStringLiteral("Нет")}));
 }
 
 QUILL_TEST_MAIN(TestShell)
