@@ -276,6 +276,22 @@ void TestGridModel::delegateEditsThroughTheFactory()
     emit money->textEdited(money->text());
     delegate.setModelData(money, &model, moneyCell);
     QCOMPARE(ds->value(u"SUMM").toDouble(), 12.25);
+    // In-place edits keep the input rules: no letters, nothing a FLOAT would change (refused
+    // with the column's name, the cell unchanged), no text beyond its column.
+    QVERIFY(money->validator());
+    {
+        quill::test::RecordedMessages messages;
+        money->setText(QStringLiteral("123456789"));
+        emit money->textEdited(money->text());
+        delegate.setModelData(money, &model, moneyCell);
+        QCOMPARE(ds->value(u"SUMM").toDouble(), 12.25);
+        QCOMPARE(messages.texts(),
+                 QStringList{QStringLiteral("Поле «SUMM»: значение 123\u00A0456\u00A0789,00 не хранится в этом поле "
+                                            "точно (не более семи значащих цифр)")});
+    }
+    const QModelIndex nameCell = model.index(0, model.columnOfField(u"NAME"));
+    editor.reset(delegate.createEditor(&parent, option, nameCell));
+    QCOMPARE(qobject_cast<QLineEdit *>(editor.get())->maxLength(), 20);
 
     const QModelIndex dateCell = model.index(0, model.columnOfField(u"STATUS_DATE"));
     editor.reset(delegate.createEditor(&parent, option, dateCell));

@@ -96,17 +96,22 @@ bool isIntegerColumn(const quill::Column &c)
     return !c.isFloat() && (c.sqlType == SQL_SHORT || c.sqlType == SQL_LONG || c.sqlType == SQL_INT64);
 }
 
-// The largest magnitude a floating column keeps exactly to the kopeck: 7 significant
-// digits for FLOAT, 15 for DOUBLE PRECISION.
-double floatLimit(const quill::Column &c)
+// The largest magnitude DOUBLE PRECISION keeps to the kopeck with every digit shown: 15
+// significant digits.
+constexpr double kDoubleLimit = 9999999999999.99;
+
+// Whether a FLOAT (about 7 significant digits) keeps the value as it is shown, to the kopeck.
+bool floatKeeps(double d)
 {
-    return c.sqlType == SQL_FLOAT ? 99999.99 : 9999999999999.99;
+    if (!(std::fabs(d) <= double(std::numeric_limits<float>::max())))
+        return false;
+    return std::llround(double(float(d)) * 100) == std::llround(d * 100);
 }
 
 std::pair<double, double> typeRange(const quill::Column &c)
 {
     if (c.isFloat())
-        return {-floatLimit(c), floatLimit(c)};
+        return {-kDoubleLimit, kDoubleLimit};
     switch (c.sqlType) {
     case SQL_SHORT:
         return {-32768, 32767};
@@ -266,6 +271,10 @@ QString valueRefusal(const quill::Column &column, ValueRule rule, const QString 
     const auto [low, high] = typeRange(column);
     if (!(d >= low && d <= high))
         return allowsNegative(rule) ? between(low, high) : between(0, high);
+    if (column.sqlType == SQL_FLOAT && !floatKeeps(d))
+        return field(caption) + QStringLiteral("значение %1 не хранится в этом поле точно (не более семи значащих "
+                                               "цифр)")
+                                    .arg(number(d, false));
     return {};
 }
 
