@@ -100,6 +100,21 @@ BEGIN
   END
 END^
 
+/* N rows, then a refusal: a cursor that fails while the rest of a result is being fetched. */
+CREATE PROCEDURE SPFWFAILS (N INTEGER)
+RETURNS (ID INTEGER, NAME VARCHAR(32))
+AS
+BEGIN
+  ID = 1;
+  WHILE (ID <= N) DO
+  BEGIN
+    NAME = 'Строка ' || ID;
+    SUSPEND;
+    ID = ID + 1;
+  END
+  EXCEPTION FW_REFUSED;
+END^
+
 /* One row whose columns show every rule of the protocol, two lookups that do not resolve
    among them. */
 CREATE PROCEDURE SPFWKINDS

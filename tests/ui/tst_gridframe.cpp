@@ -61,6 +61,7 @@ private slots:
     void refreshKeepsColumnsAndPosition();
     void captionsFromTheSettingsFile();
     void refreshFailureShowsTheReason();
+    void backgroundFetchFailureIsShown();
     void emptyListShowsNoData();
     void addCancelledLeavesNoRow();
     void addSavedShowsTheNewRow();
@@ -288,6 +289,27 @@ void TestGridFrame::refreshFailureShowsTheReason()
     QVERIFY2(messages.texts().first().startsWith(QStringLiteral("Не удалось обновить таблицу\r\nПричина: ")),
              qPrintable(messages.texts().first()));
     QVERIFY(messages.texts().first().contains(QStringLiteral("SPNOSUCHOPEN")));
+    form->frmFw->setDataset(form->spFwOpen.get());
+}
+
+// The cursor fails after the first slice, while the rest arrives in the background: the
+// user is told, and the rows already there stay.
+void TestGridFrame::backgroundFetchFailureIsShown()
+{
+    RecordedMessages messages;
+    TFwFM *form = open(false);
+    quill::Dataset failing(DataDM->pFIBDatabaseMain, QStringLiteral("failing"),
+                           QStringLiteral("select * from SPFWFAILS(5000)"));
+    form->frmFw->setDataset(&failing);
+    form->frmFw->actRefresh->trigger();
+    QCOMPARE(messages.texts(), QStringList{});
+    QVERIFY(form->frmFw->Model->isFetching());
+    QTRY_VERIFY(!form->frmFw->Model->isFetching());
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(messages.texts().first().startsWith(QStringLiteral("Не удалось обновить таблицу\r\nПричина: ")) &&
+                 messages.texts().first().contains(QStringLiteral("Название «нельзя» не допускается")),
+             qPrintable(messages.texts().first()));
+    QVERIFY(form->frmFw->Model->rowCount() >= TGridFrame::kFirstRows);
     form->frmFw->setDataset(form->spFwOpen.get());
 }
 
