@@ -329,6 +329,13 @@ void TestCards::designedCardFillsItsBoxes()
         auto *commentBox = child<QGroupBox>(card, QStringLiteral("COMMENT"));
         QCOMPARE(memo->toPlainText(), QStringLiteral("первая"));
         QVERIFY(memo->height() > commentBox->height() - 40);
+        // The memo takes no more than its column holds: a paste beyond it is cut where it went in.
+        memo->moveCursor(QTextCursor::Start);
+        memo->insertPlainText(QString(1030, u'ж'));
+        QCOMPARE(memo->toPlainText(), QString(1024 - 6, u'ж') + QStringLiteral("первая"));
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Поле «COMMENT»: не более 1024 символов")});
+        messages.clear();
+        memo->setPlainText(QStringLiteral("первая"));
         // A check box named after a column is bound to it.
         auto *flag = child<QCheckBox>(card, QStringLiteral("FLAG_BIT"));
         QVERIFY(flag->isChecked());
