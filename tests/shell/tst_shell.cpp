@@ -592,9 +592,11 @@ void TestShell::russianWhateverTheSystemLocale()
     const QString dateText = now.toString(QDate(2026, 12, 17), QLocale::ShortFormat);
     QStringList buttons;
     {
-        QMessageBox box;
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Подтверждение"),
+                        QStringLiteral("Сумма %1, дата %2").arg(numberText, dateText));
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Close | QMessageBox::Yes |
                                QMessageBox::No);
+        box.grab().save(quill::test::screenshotFolder() + QStringLiteral("/message-box.png"));
         for (auto b : {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Close, QMessageBox::Yes, QMessageBox::No})
             buttons.append(box.button(b)->text().remove(u'&'));
     }
