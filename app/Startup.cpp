@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -67,7 +68,9 @@ void trace(const char *line)
 
 QString SingleInstance::serverName(const QString &dataFolder)
 {
-    const QByteArray path = QFile::encodeName(QDir(dataFolder).absolutePath());
+    // The same folder however it is spelt (a link, "..") gives the same name once it exists.
+    const QString canonical = QFileInfo(dataFolder).canonicalFilePath();
+    const QByteArray path = QFile::encodeName(canonical.isEmpty() ? QDir(dataFolder).absolutePath() : canonical);
     return QStringLiteral("quillmoret-") +
            QString::fromLatin1(QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex().left(24));
 }
@@ -76,8 +79,8 @@ SingleInstance::SingleInstance(const QString &dataFolder, QObject *parent) : QOb
 {
     if (dataFolder.isEmpty())
         return;
-    m_name = serverName(dataFolder);
     QDir().mkpath(dataFolder);
+    m_name = serverName(dataFolder);
     m_lock = std::make_unique<QLockFile>(QDir(dataFolder).filePath(QStringLiteral("instance.lock")));
     // Stale only when its process is gone, never by age: a start may sit at the login for days.
     m_lock->setStaleLockTime(0);

@@ -47,6 +47,7 @@ public:
     // could not be reached within the time given.
     bool activateRunning(int timeoutMs = 5000) const;
 
+    // The local socket's name for a data folder: a digest of its path.
     static QString serverName(const QString &dataFolder);
 
 signals:
