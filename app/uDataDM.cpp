@@ -305,8 +305,12 @@ bool TDataDM::moveIntoPlace(const QString &from, const QString &to)
 {
     // Contents on disk before the name, the name on disk before the file is used: a power
     // cut leaves either no database or a complete one. QFile::rename never replaces a file.
-    QFile file(from);
-    if (!file.open(QIODevice::ReadWrite) || ::fsync(file.handle()) != 0 || (file.close(), !QFile::rename(from, to))) {
+    bool synced = false;
+    {
+        QFile file(from);
+        synced = file.open(QIODevice::ReadWrite) && ::fsync(file.handle()) == 0;
+    }
+    if (!synced || !QFile::rename(from, to)) {
         quill::errors::showError(QStringLiteral("Не удалось сохранить новую базу данных под именем %1").arg(to));
         return false;
     }
