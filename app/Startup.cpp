@@ -32,13 +32,28 @@ void raise(QWidget *w)
     w->activateWindow();
 }
 
+// The toolkit's Russian catalogue, with the one standard button text it leaves in Latin
+// letters ("OK") written in Cyrillic, as every other text of the program is.
+class RussianCatalogue : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char *context, const char *sourceText, const char *disambiguation,
+                      int n) const override
+    {
+        if (qstrcmp(context, "QPlatformTheme") == 0 && qstrcmp(sourceText, "OK") == 0)
+            return QStringLiteral("ОК");
+        return QTranslator::translate(context, sourceText, disambiguation, n);
+    }
+};
+
 } // namespace
 
 QTranslator *useRussian()
 {
     const QLocale russian(QLocale::Russian, QLocale::Russia);
     QLocale::setDefault(russian);
-    auto *translator = new QTranslator(QCoreApplication::instance());
+    auto *translator = new RussianCatalogue(QCoreApplication::instance());
     if (!translator->load(russian, QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
         !QCoreApplication::installTranslator(translator)) {

@@ -609,8 +609,7 @@ void TestShell::russianWhateverTheSystemLocale()
     QCOMPARE(numberText, QStringLiteral("3\u00a0000,00"));
     QCOMPARE(dateText, QStringLiteral("17.12.2026"));
     QVERIFY2(translator, "the toolkit's Russian translation is not installed (qt6-translations-l10n)");
-    // The toolkit's Russian catalogue writes "OK" in Latin letters, which reads the same.
-    QCOMPARE(buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Отмена"), QStringLiteral("Закрыть"),
+    QCOMPARE(buttons, (QStringList{QStringLiteral("ОК"), QStringLiteral("Отмена"), QStringLiteral("Закрыть"),
                                    QStringLiteral("Да"), QStringLiteral("Нет")}));
 }
 
