@@ -23,6 +23,7 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <QTranslator>
@@ -426,7 +427,11 @@ void TestShell::screenshot()
     w.resize(1100, 700);
     w.show();
     w.actShowDiscount->trigger();
-    QTest::qWait(100);
+    // Shot once the list has its rows.
+    QTRY_VERIFY([&] {
+        const auto *view = w.findChild<QTableView *>();
+        return view && view->model() && view->model()->rowCount() > 0;
+    }());
     w.grab().save(quill::test::screenshotFolder() + QStringLiteral("/main-window.png"));
     TLoginFM dialog;
     quill::test::WhenModal shot([&](QWidget *) {
