@@ -77,12 +77,16 @@ void show(Severity severity, const QString &text, const QString &title)
 
 void showCurrentException()
 {
+    showCurrentException(QStringLiteral("Не удалось выполнить действие"));
+}
+
+void showCurrentException(const QString &lead)
+{
     try {
         throw;
     } catch (const DbError &e) {
         // The data layer's own refusals are Russian sentences already; the engine's get a lead.
-        showError(e.kind() == DbError::Kind::Engine ? userText(e, QStringLiteral("Не удалось выполнить действие"))
-                                                    : e.message());
+        showError(e.kind() == DbError::Kind::Engine ? userText(e, lead) : e.message());
     } catch (const std::exception &e) {
         showError(QString::fromLocal8Bit(e.what()));
     } catch (...) {

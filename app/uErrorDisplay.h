@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QMessageBox;
 class QWidget;
@@ -44,6 +45,26 @@ inline void showFatal(const QString &text) { show(Severity::Fatal, text); }
 // Shows the text of whatever exception is being handled (DbError, std::exception, other); an
 // engine's error as userText() gives it, under "Не удалось выполнить действие".
 void showCurrentException();
+// The same under a lead line of the caller's ("Не удалось удалить запись").
+void showCurrentException(const QString &lead);
+
+// The edge of every slot body that may throw: runs body, and whatever it throws is shown
+// through the error display (as showCurrentException does, under lead when one is given) and
+// goes no further, since the event loop carries no exceptions. True when body ran through.
+template <class Body>
+bool guard(Body &&body, const QString &lead = {})
+{
+    try {
+        std::forward<Body>(body)();
+        return true;
+    } catch (...) {
+        if (lead.isEmpty())
+            showCurrentException();
+        else
+            showCurrentException(lead);
+        return false;
+    }
+}
 
 // A refused keystroke, as a tip beside the editor (through the presenter when one is set).
 void hint(QWidget *editor, const QString &text);

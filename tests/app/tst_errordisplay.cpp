@@ -19,6 +19,8 @@ private slots:
     void presenterReplacesTheBox();
     void databaseErrorAsTheUserReadsIt_data();
     void databaseErrorAsTheUserReadsIt();
+    void guardShowsWhatTheBodyThrows_data();
+    void guardShowsWhatTheBodyThrows();
 };
 
 void TestErrorDisplay::messageBox_data()
@@ -111,6 +113,47 @@ void TestErrorDisplay::databaseErrorAsTheUserReadsIt()
     const QString text = quill::errors::userText(error, QStringLiteral("Не удалось сохранить запись"),
                                                  [](int i) { return QStringLiteral("Поле %1").arg(i); }, values);
     QTEST(text, "text");
+}
+
+void TestErrorDisplay::guardShowsWhatTheBodyThrows_data()
+{
+    QTest::addColumn<int>("throws"); // 0 nothing, 1 an engine error, 2 a refusal of the layer, 3 std, 4 other
+    QTest::addColumn<QString>("lead");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("runs-through") << 0 << QString() << QStringList{};
+    QTest::newRow("engine-under-default-lead")
+        << 1 << QString() << QStringList{QStringLiteral("Не удалось выполнить действие\nlock conflict")};
+    QTest::newRow("engine-under-own-lead") << 1 << QStringLiteral("Не удалось удалить запись")
+                                           << QStringList{QStringLiteral("Не удалось удалить запись\nlock conflict")};
+    QTest::newRow("layer-refusal-as-it-is") << 2 << QStringLiteral("Не удалось удалить запись")
+                                            << QStringList{QStringLiteral("Набор данных закрыт")};
+    QTest::newRow("std-exception") << 3 << QString() << QStringList{QStringLiteral("plain")};
+    QTest::newRow("anything-else") << 4 << QString() << QStringList{QStringLiteral("Неизвестная ошибка")};
+}
+
+void TestErrorDisplay::guardShowsWhatTheBodyThrows()
+{
+    QFETCH(int, throws);
+    QFETCH(QString, lead);
+    QStringList seen;
+    auto previous = quill::errors::setPresenter([&](Severity, const QString &t) { seen.append(t); });
+    bool after = false;
+    const bool ran = quill::errors::guard(
+        [&] {
+            switch (throws) {
+            case 1: throw quill::DbError(quill::DbError::Kind::Engine, QStringLiteral("lock conflict"));
+            case 2: throw quill::DbError(quill::DbError::Kind::Usage, QStringLiteral("Набор данных закрыт"));
+            case 3: throw std::runtime_error("plain");
+            case 4: throw 42;
+            default: break;
+            }
+            after = true;
+        },
+        lead);
+    quill::errors::setPresenter(std::move(previous));
+    QCOMPARE(ran, throws == 0);
+    QCOMPARE(after, throws == 0);
+    QTEST(seen, "shown");
 }
 
 QUILL_TEST_MAIN(TestErrorDisplay)
