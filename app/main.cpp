@@ -39,7 +39,10 @@ int main(int argc, char **argv)
         quill::startup::trace("brought-to-front");
     });
 
-    auto dataModule = std::make_unique<TDataDM>();
+    TDataDM::Options options;
+    options.engineSignal = quill::shutdown::notify;
+    options.engineAttached = quill::shutdown::reclaim;
+    auto dataModule = std::make_unique<TDataDM>(options);
     DataDM = dataModule.get();
     // The data module has shown E1001 already when the database cannot be used.
     if (quill::errors::terminationRequested())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
@@ -8,6 +10,20 @@
 class QFrame;
 class QDateTimeEdit;
 class TfmBase;
+
+// The work-order list filter one window hands to the order list through its host. Lookup
+// filters are matched by their display text.
+struct TFilterOrder
+{
+    QDateTime deUp; // period start
+    QDateTime deTo; // period end
+    QString OStateName;
+    QString Num;
+    QString Cust;
+    QString Reg;
+    QString Mark;
+    QString Model;
+};
 
 // What a main window offers its list windows. The main window implements it; a list window
 // keeps it as its MainFormHandle.
@@ -22,6 +38,9 @@ public:
     // the child is destroyed; the main window removes the child's entry from its "Окна" menu.
     // The child itself identifies the entry.
     virtual void WMDestroyChild(TfmBase *child) = 0;
+    // Opens (or brings to the front) the work-order list filtered as the record says. A host
+    // without an order list does nothing.
+    virtual void WMShowOrderAuto(const TFilterOrder &filter) { (void)filter; }
 };
 
 // The base of every list window: a multiple-document child of the main window (a plain

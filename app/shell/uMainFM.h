@@ -1,7 +1,6 @@
 #pragma once
 
 #include "uBaseForm.h"
-#include "uTypes.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -84,8 +83,7 @@ public:
     // TChildHost
     void AddChild(TfmBase *child) override;
     void WMDestroyChild(TfmBase *child) override;
-    // Shows the work-order list filtered as the record says.
-    void WMShowOrderAuto(const TFilterOrder &filter);
+    void WMShowOrderAuto(const TFilterOrder &filter) override;
     // The order list's handler: sets its filter editors and re-queries.
     using OrderFilterApplier = std::function<void(TfmBase *orders, const TFilterOrder &)>;
     void setOrderFilterApplier(OrderFilterApplier applier) { m_applyOrderFilter = std::move(applier); }

@@ -1,7 +1,6 @@
 #include "uDataDM.h"
 
 #include "FbApi.h"
-#include "ShutdownSignals.h"
 #include "uErrorDisplay.h"
 
 #include <QApplication>
@@ -226,8 +225,11 @@ void TDataDM::DataModuleCreate()
         qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
     }
     // SIGTERM or Ctrl+C reaching the engine's own handler: the engine keeps its attachments
-    // and the request goes the program's way (see ShutdownSignals.h).
-    quill::fb::installSignalHandler([] { quill::shutdown::notify(); });
+    // and the request goes the program's way (Options::engineSignal).
+    quill::fb::installSignalHandler([hook = m_options.engineSignal] {
+        if (hook)
+            hook();
+    });
 
     ScriptTables.setScript(carriedScript(QStringLiteral(":/db/schema.sql")));
     ScriptProcedures.setScript(carriedScript(QStringLiteral(":/db/procedures.sql")));
@@ -260,7 +262,13 @@ void TDataDM::DataModuleCreate()
         SetGlobalInitError(true);
         return;
     }
-    quill::shutdown::reclaim();
+    attached();
+}
+
+void TDataDM::attached()
+{
+    if (m_options.engineAttached)
+        m_options.engineAttached();
 }
 
 bool TDataDM::buildDatabase()
@@ -281,7 +289,7 @@ bool TDataDM::buildDatabase()
     bool ok = false;
     try {
         pFIBDatabaseMain.attach(building);
-        quill::shutdown::reclaim();
+        attached();
         ok = UpdateDatabase();
         pFIBDatabaseMain.detach();
         if (ok && m_options.forcedWrites)

@@ -42,6 +42,12 @@ public:
         QString programFolder;     // where override scripts are looked for; the program's folder if empty
         QString dataLocation;      // the user's application-data folder; UserDataLocation() if empty
         bool forcedWrites = true;  // switch the file to forced writes once provisioned
+        // The program's signal handling, which the data module does not own: engineSignal runs
+        // (from the engine's thread) when SIGTERM or SIGINT reaches the engine's own handler;
+        // engineAttached runs after every attachment, when the engine has put its handlers in
+        // place and the program may take the signals back. Either may be empty.
+        std::function<void()> engineSignal;
+        std::function<void()> engineAttached;
     };
 
     // Runs the creation handler. Uses the program's arguments and folders.
@@ -119,6 +125,7 @@ private:
     void DataModuleCreate();
     void DataModuleDestroy();
     bool buildDatabase();
+    void attached();
     static bool moveIntoPlace(const QString &from, const QString &to);
     void createDatasets();
     quill::Dataset *addDataset(const QString &name, const QString &sql, const QString &dataSource = {});

@@ -11,8 +11,9 @@ namespace quill::shutdown {
 // its own). Needs the application object.
 void install();
 
-// The engine puts handlers of its own in place on its first use; once it is attached, the data
-// module takes the signals back. Does nothing where install() was not called.
+// The engine puts handlers of its own in place on its first use; the data module calls this
+// after each attachment (the program's entry hands it over) and the signals come back. Does
+// nothing where install() was not called.
 void reclaim();
 
 // Records a request as the handlers do; safe from any thread (the engine's callback uses it).
