@@ -15,7 +15,7 @@ TFwFM::TFwFM(TChildHost *host, bool isJournal) : TfmBase(host), journal(isJourna
         QStringLiteral("select * from SPFWOPEN(:F_NAME, :F_DATE_UP, :F_DATE_TO, :F_DEL)"));
     auto *layout = new QVBoxLayout(pnlMain);
     gbFilter = new QGroupBox(QStringLiteral("Фильтр"), pnlMain);
-    auto *filters = new QHBoxLayout(gbFilter);
+    auto *filterRow = new QHBoxLayout(gbFilter);
     edName = new QLineEdit(gbFilter);
     edName->setObjectName(QStringLiteral("edName"));
     deUp = new QDateTimeEdit(gbFilter);
@@ -25,7 +25,7 @@ TFwFM::TFwFM(TChildHost *host, bool isJournal) : TfmBase(host), journal(isJourna
     cbDel = new QCheckBox(QStringLiteral("Удаленные"), gbFilter);
     cbDel->setObjectName(QStringLiteral("cbDel"));
     for (QWidget *w : std::initializer_list<QWidget *>{edName, deUp, deTo, cbDel})
-        filters->addWidget(w);
+        filterRow->addWidget(w);
     layout->addWidget(gbFilter);
     frmFw = new TGridFrame(pnlMain);
     frmFw->setObjectName(QStringLiteral("frmFw"));
@@ -33,10 +33,14 @@ TFwFM::TFwFM(TChildHost *host, bool isJournal) : TfmBase(host), journal(isJourna
     frmFw->setDataset(spFwOpen.get());
     layout->addWidget(frmFw, 1);
 
-    connect(edName, &QLineEdit::textChanged, this, &TfmBase::FilterChange);
-    connect(cbDel, &QCheckBox::toggled, this, &TfmBase::FilterChange);
-    connect(deUp, &QDateTimeEdit::dateTimeChanged, this, &TfmBase::FilterChange);
-    connect(deTo, &QDateTimeEdit::dateTimeChanged, this, &TfmBase::FilterChange);
+    using quill::ui::filter::Pass;
+    filters = {{edName, QStringLiteral("F_NAME"), Pass::Contains},
+               {cbDel, QStringLiteral("F_DEL"), Pass::Check}};
+    if (journal) {
+        filters.append({deUp, QStringLiteral("F_DATE_UP"), Pass::Date});
+        filters.append({deTo, QStringLiteral("F_DATE_TO"), Pass::Date});
+    }
+    filters.connectChanges(this, [this] { FilterChange(); });
     cardFactory = [](TGridFrame *frame) {
         return new TDictFM(frame->GridView, QStringLiteral("spFwEdit"), frame->objectName());
     };
@@ -61,12 +65,7 @@ void TFwFM::FormCreate()
 void TFwFM::FillParameters(quill::Dataset &ds)
 {
     ++fills;
-    quill::ui::filter::SetContains(ds, QStringLiteral("F_NAME"), edName);
-    quill::ui::filter::SetCheck(ds, QStringLiteral("F_DEL"), cbDel);
-    if (journal) {
-        quill::ui::filter::SetDate(ds, QStringLiteral("F_DATE_UP"), deUp);
-        quill::ui::filter::SetDate(ds, QStringLiteral("F_DATE_TO"), deTo);
-    }
+    filters.fill(ds);
 }
 
 void TFwFM::FormShow()

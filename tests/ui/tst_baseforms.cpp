@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+Q_DECLARE_METATYPE(quill::ui::filter::Pass)
+
 using quill::test::RecordedMessages;
 using quill::test::UiDatabase;
 using quill::test::WhenModal;
@@ -90,6 +92,8 @@ private slots:
     void journalPeriodOnShowQueriesOnce();
     void picker();
     void filterValues();
+    void filterTable_data();
+    void filterTable();
 
 private:
     std::unique_ptr<UiDatabase> m_db;
@@ -356,6 +360,92 @@ void TestBaseForms::filterValues()
         QStringLiteral("insert into FWROWS (NAME, OPER_DATE) values ('Вечер', '2024-03-31 18:00:00')"));
     ds.open();
     QCOMPARE(ds.recordCount(), 1);
+}
+
+void TestBaseForms::filterTable_data()
+{
+    using quill::ui::filter::Pass;
+    QTest::addColumn<Pass>("pass");
+    QTest::addColumn<QString>("param");
+    QTest::addColumn<QString>("input"); // typed text, ISO date-time, lookup key ("" = none), "1"/"0"
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("contains") << Pass::Contains << "F_NAME" << "аб" << QVariant(QStringLiteral("%аб%"));
+    QTest::newRow("contains-empty") << Pass::Contains << "F_NAME" << "" << QVariant(QStringLiteral("%%"));
+    QTest::newRow("starts-with") << Pass::StartsWith << "F_NAME" << "аб" << QVariant(QStringLiteral("аб%"));
+    QTest::newRow("date-part") << Pass::Date << "F_DATE_TO" << "2024-03-31T18:05:00"
+                               << QVariant(QDateTime(QDate(2024, 3, 31), QTime(0, 0)));
+    QTest::newRow("lookup-key") << Pass::LookupKey << "F_DEL" << "2" << QVariant(2);
+    QTest::newRow("lookup-none") << Pass::LookupKey << "F_DEL" << "" << QVariant(QMetaType::fromType<int>());
+    QTest::newRow("check-on") << Pass::Check << "F_DEL" << "1" << QVariant(1);
+    QTest::newRow("check-off") << Pass::Check << "F_DEL" << "0" << QVariant(0);
+}
+
+// One row of the table both connects its editor's change to the window's filter change and
+// fills its parameter the way its pass says; a parameter the dataset lacks stays untouched.
+void TestBaseForms::filterTable()
+{
+    using namespace quill::ui;
+    QFETCH(filter::Pass, pass);
+    QFETCH(QString, param);
+    QFETCH(QString, input);
+    QFETCH(QVariant, expected);
+
+    quill::Dataset *types = DataDM->dataset(u"spOTypeOpen");
+    types->open();
+    QWidget parent;
+    QWidget *editor = nullptr;
+    std::function<void()> change; // the user's change of the editor to input
+    switch (pass) {
+    case filter::Pass::Contains:
+    case filter::Pass::StartsWith: {
+        auto *e = new QLineEdit(QStringLiteral("прежний"), &parent);
+        change = [e, input] { e->setText(input); };
+        editor = e;
+        break;
+    }
+    case filter::Pass::Date: {
+        auto *e = new QDateTimeEdit(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), &parent);
+        change = [e, input] { e->setDateTime(QDateTime::fromString(input, Qt::ISODate)); };
+        editor = e;
+        break;
+    }
+    case filter::Pass::LookupKey: {
+        auto *e = new TLookupCombo(&parent);
+        e->setLookup(types, QStringLiteral("OTYPENAME"));
+        e->setKeyValue(input.isEmpty() ? 1 : 0);
+        change = [e, input] {
+            const int index = input.isEmpty() ? 0 : e->findData(input.toInt());
+            QVERIFY(index >= 0);
+            e->setCurrentIndex(index);
+            emit e->activated(index);
+        };
+        editor = e;
+        break;
+    }
+    case filter::Pass::Check: {
+        auto *e = new QCheckBox(&parent);
+        e->setChecked(input != QLatin1String("1"));
+        change = [e, input] { e->setChecked(input == QLatin1String("1")); };
+        editor = e;
+        break;
+    }
+    }
+
+    quill::Dataset ds(DataDM->pFIBDatabaseMain, QStringLiteral("filters"),
+                      QStringLiteral("select * from SPFWOPEN(:F_NAME, :F_DATE_UP, :F_DATE_TO, :F_DEL)"));
+    const QVariant kept(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    ds.setParam(QStringLiteral("F_DATE_UP"), kept);
+    const filter::Table table{{editor, param, pass}, {editor, QStringLiteral("F_NOPE"), pass}};
+    int changes = 0;
+    QObject context;
+    table.connectChanges(&context, [&] { ++changes; });
+    change();
+    QVERIFY(changes > 0);
+    table.fill(ds);
+    QCOMPARE(ds.param(param), expected);
+    QCOMPARE(ds.param(param).isNull(), expected.isNull());
+    QCOMPARE(ds.param(QStringLiteral("F_DATE_UP")), kept);
+    QVERIFY(!ds.hasParam(QStringLiteral("F_NOPE")));
 }
 
 QUILL_TEST_MAIN(TestBaseForms)

@@ -40,4 +40,65 @@ void SetDate(quill::Dataset &ds, const QString &param, const QDateTimeEdit *edit
         ds.setParam(param, QDateTime(editor->date(), QTime(0, 0)));
 }
 
+void Table::connectChanges(QObject *context, const std::function<void()> &onChange) const
+{
+    for (const Binding &row : m_rows) {
+        switch (row.pass) {
+        case Pass::Contains:
+        case Pass::StartsWith:
+            if (auto *e = qobject_cast<QLineEdit *>(row.editor))
+                QObject::connect(e, &QLineEdit::textChanged, context, onChange);
+            else
+                Q_ASSERT_X(false, "filter::Table", "a text filter needs a QLineEdit");
+            break;
+        case Pass::Date:
+            if (auto *e = qobject_cast<QDateTimeEdit *>(row.editor))
+                QObject::connect(e, &QDateTimeEdit::dateTimeChanged, context, onChange);
+            else
+                Q_ASSERT_X(false, "filter::Table", "a date filter needs a QDateTimeEdit");
+            break;
+        case Pass::LookupKey:
+            if (auto *e = qobject_cast<TLookupCombo *>(row.editor))
+                QObject::connect(e, &TLookupCombo::keyEdited, context, onChange);
+            else
+                Q_ASSERT_X(false, "filter::Table", "a lookup filter needs a TLookupCombo");
+            break;
+        case Pass::Check:
+            if (auto *e = qobject_cast<QCheckBox *>(row.editor))
+                QObject::connect(e, &QCheckBox::toggled, context, onChange);
+            else
+                Q_ASSERT_X(false, "filter::Table", "a check filter needs a QCheckBox");
+            break;
+        }
+    }
+}
+
+void Table::fill(quill::Dataset &ds) const
+{
+    for (const Binding &row : m_rows) {
+        switch (row.pass) {
+        case Pass::Contains:
+            if (auto *e = qobject_cast<const QLineEdit *>(row.editor))
+                SetContains(ds, row.param, e);
+            break;
+        case Pass::StartsWith:
+            if (auto *e = qobject_cast<const QLineEdit *>(row.editor))
+                SetStartsWith(ds, row.param, e);
+            break;
+        case Pass::Date:
+            if (auto *e = qobject_cast<const QDateTimeEdit *>(row.editor))
+                SetDate(ds, row.param, e);
+            break;
+        case Pass::LookupKey:
+            if (auto *e = qobject_cast<const TLookupCombo *>(row.editor))
+                SetLookup(ds, row.param, e);
+            break;
+        case Pass::Check:
+            if (auto *e = qobject_cast<const QCheckBox *>(row.editor))
+                SetCheck(ds, row.param, e);
+            break;
+        }
+    }
+}
+
 } // namespace quill::ui::filter

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
+class QObject;
+class QWidget;
 class QDateTimeEdit;
 class QLineEdit;
 
@@ -28,5 +33,43 @@ void SetLookup(quill::Dataset &ds, const QString &param, const TLookupCombo *edi
 void SetCheck(quill::Dataset &ds, const QString &param, const QCheckBox *editor);
 // The date part of the editor's value (time cut off).
 void SetDate(quill::Dataset &ds, const QString &param, const QDateTimeEdit *editor);
+
+// How a filter editor's value reaches its parameter; each is one of the functions above.
+enum class Pass {
+    Contains,   // a QLineEdit: "%" + text + "%"
+    StartsWith, // a QLineEdit: text + "%"
+    Date,       // a QDateTimeEdit: the date part
+    LookupKey,  // a TLookupCombo: the key, NULL when nothing is chosen
+    Check,      // a QCheckBox: 1 / 0
+};
+
+struct Binding
+{
+    QWidget *editor = nullptr;
+    QString param;
+    Pass pass = Pass::Contains;
+};
+
+// A window's plain filters as one table: the same rows connect the editors' change signals
+// and fill the parameters, so the two never disagree. A row whose editor is not of the kind
+// its Pass needs is a programming error (Q_ASSERT in debug builds, ignored otherwise).
+class Table
+{
+public:
+    Table() = default;
+    Table(std::initializer_list<Binding> rows) : m_rows(rows) {}
+
+    void append(const Binding &row) { m_rows.append(row); }
+    const QList<Binding> &rows() const { return m_rows; }
+
+    // Calls onChange, in context, whenever an editor of the table changes: text typed, date
+    // changed, a lookup entry chosen by the user, a box ticked.
+    void connectChanges(QObject *context, const std::function<void()> &onChange) const;
+    // Sets each row's parameter from its editor (only the parameters the dataset has).
+    void fill(quill::Dataset &ds) const;
+
+private:
+    QList<Binding> m_rows;
+};
 
 } // namespace quill::ui::filter

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "FilterParams.h"
+#include "uBaseForm.h"
+
+#include <QString>
+
+#include <functional>
+
+class QGroupBox;
+class TCustomDictFM;
+class TGridFrame;
+
+namespace quill::ui {
+
+class TGridView;
+
+// What a plain list window is: one grid frame over a shared dataset of the data module, the
+// procedure family it edits through, the texts it shows and the card it opens.
+struct ListWindowSpec
+{
+    enum class Card {
+        Generated, // a TDictFM: one label and one editor per grid column
+        Designed,  // a TComplexFM descendant that designedCard builds
+    };
+    using CardFactory =
+        std::function<TCustomDictFM *(TGridView *view, const QString &editProc, const QString &frameName)>;
+
+    QString formName;  // the window's object name, the first half of the frame's rights key
+    QString frameName; // "frm" + entity: the second half
+    QString dataset;   // the data module's dataset the frame shows, "spDiscountsOpen"
+    QString procName;  // the family stem, "spDiscounts"
+    QString gridTitle; // the frame's title; empty: the frame registers under its rights key
+    QString addCaption;
+    QString editCaption;
+    QString delCaption; // the delete question; the frame's default one when empty
+    Card card = Card::Generated;
+    QString editProc;          // the card's Edit procedure, "spDiscountsEdit"
+    CardFactory designedCard;  // with Card::Designed
+    bool filterBox = false;    // a "Параметры выбора" box above the frame (hidden until it has editors)
+};
+
+// A descendant's designed card as a CardFactory: new T(view, editProc, frameName).
+template <class T>
+ListWindowSpec::CardFactory designedCard()
+{
+    return [](TGridView *view, const QString &editProc, const QString &frameName) -> TCustomDictFM * {
+        return new T(view, editProc, frameName);
+    };
+}
+
+// A list window built from its description: the optional filter box, the frame bound to the
+// dataset and wired in FormCreate, a refresh each time the window is shown. Plain filters are
+// rows of filters(): they call FilterChange and fill the parameters, and the filter delay
+// refreshes the frame. A window with special rules sets the frame's FillParameters after
+// FormCreate, calling filters().fill itself.
+class ListWindow : public TfmBase
+{
+    Q_OBJECT
+public:
+    ListWindow(TChildHost *AMainFormHandle, ListWindowSpec spec);
+
+    const ListWindowSpec &spec() const { return m_spec; }
+    TGridFrame *frame() const { return m_frame; }
+    QGroupBox *filterBox() const { return m_filterBox; }
+    const filter::Table &filters() const { return m_filters; }
+
+protected:
+    // Binds the table's editors (children of filterBox(), usually); call before FormCreate
+    // runs, that is from the descendant's constructor.
+    void setFilters(filter::Table table);
+
+    void FormCreate() override;
+    void FormShow() override;
+    void tmrFilterTimer() override;
+
+private:
+    ListWindowSpec m_spec;
+    filter::Table m_filters;
+    QGroupBox *m_filterBox = nullptr;
+    TGridFrame *m_frame = nullptr;
+};
+
+} // namespace quill::ui
