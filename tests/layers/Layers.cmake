@@ -1,0 +1,31 @@
+# The program's layers, lowest first. A layer may include headers from, and link, its own layer
+# and the ones below it, never one above. Each row: rank, source folders (relative to the
+# source tree; "folder/*" scans only that folder, without its subfolders), targets.
+#
+# core      the data-access layer, the carried scripts
+# data      the data module, the configuration store, the error display
+# documents the workbook and the exporters (no widgets)
+# framework the window framework
+# windows   the list windows and cards
+# shell     login, main window, start-up, signal handling
+# program   the executable's entry
+set(QUILL_LAYERS core data documents framework windows shell program)
+
+set(QUILL_LAYER_core_DIRS core db)
+set(QUILL_LAYER_core_TARGETS quill_script_splitter quill_core quill_db)
+set(QUILL_LAYER_data_DIRS app/dm tests/support tests/procedures tests/procedures2)
+set(QUILL_LAYER_data_TARGETS quill_data quill_test_support quill_proc_fixture)
+set(QUILL_LAYER_documents_DIRS documents)
+set(QUILL_LAYER_documents_TARGETS quill_documents)
+set(QUILL_LAYER_framework_DIRS ui/framework)
+set(QUILL_LAYER_framework_TARGETS quill_ui_framework)
+set(QUILL_LAYER_windows_DIRS ui/windows)
+set(QUILL_LAYER_windows_TARGETS quill_ui_windows)
+set(QUILL_LAYER_shell_DIRS app/shell)
+set(QUILL_LAYER_shell_TARGETS quill_shell)
+set(QUILL_LAYER_program_DIRS app/*)
+set(QUILL_LAYER_program_TARGETS quillmoret)
+
+# Layers whose targets, with everything they link, stay free of the widget toolkit.
+set(QUILL_NO_WIDGET_LAYERS core documents)
+set(QUILL_WIDGET_LIBRARIES Qt6::Widgets Qt6::Gui)
