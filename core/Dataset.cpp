@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "SqlParams.h"
+#include "ValueText.h"
 
 namespace quill {
 
@@ -223,35 +224,6 @@ bool Dataset::setCurrentRow(int row)
     return true;
 }
 
-bool Dataset::sameValue(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() && b.isNull();
-    auto numeric = [](const QVariant &v) {
-        switch (v.metaType().id()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-            return true;
-        default:
-            return false;
-        }
-    };
-    if (numeric(a) && numeric(b))
-        return a.toDouble() == b.toDouble();
-    if (numeric(a) || numeric(b)) {
-        bool ok1 = false, ok2 = false;
-        const double x = a.toDouble(&ok1), y = b.toDouble(&ok2);
-        return ok1 && ok2 && x == y;
-    }
-    return a.toString() == b.toString();
-}
-
 bool Dataset::locate(QStringView field, const QVariant &v)
 {
     if (!isOpen())
@@ -260,7 +232,7 @@ bool Dataset::locate(QStringView field, const QVariant &v)
     for (int row = 0;; ++row) {
         if (row >= recordCount() && fetchMore(4096) == 0)
             return false;
-        if (sameValue(decoded(cells(row)[column]), v))
+        if (quill::sameValue(decoded(cells(row)[column]), v))
             return setCurrentRow(row);
     }
 }

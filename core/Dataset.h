@@ -109,7 +109,6 @@ private:
     int fetchRows(int maxRows);
     int requireField(QStringView name) const;
     void requireCurrent() const;
-    static bool sameValue(const QVariant &a, const QVariant &b);
 
     Database &m_db;
     QString m_name;

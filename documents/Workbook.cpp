@@ -1,5 +1,7 @@
 #include "Workbook.h"
 
+#include "ValueText.h"
+
 #include <QDate>
 #include <QFile>
 #include <QTime>
@@ -29,23 +31,6 @@ lxw_format *fmt(void *p)
 QByteArray utf8(const QString &s)
 {
     return s.toUtf8();
-}
-
-bool isNumber(const QVariant &v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
 }
 
 lxw_datetime toLxw(const QDateTime &dt)
@@ -194,7 +179,7 @@ void Sheet::write(int row, int column, const QVariant &value, const CellFormat &
                                      fmt(f));
         if (shown.isEmpty())
             shown = value.toBool() ? QStringLiteral("ИСТИНА") : QStringLiteral("ЛОЖЬ");
-    } else if (isNumber(value)) {
+    } else if (quill::isNumeric(value)) {
         const double d = value.toDouble();
         if (!std::isfinite(d))
             throw WorkbookError(

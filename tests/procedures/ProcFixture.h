@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "DbError.h"
 #include "TestSupport.h"
+#include "ValueText.h"
 #include "uDataDM.h"
 
 #include <QDateTime>
@@ -109,17 +110,7 @@ QVariantList nulls(int n, const QHash<int, QVariant> &set = {});
 // texts as texts.
 inline bool sameValue(const QVariant &a, const QVariant &b)
 {
-    if (a.isNull() || b.isNull())
-        return a.isNull() && b.isNull();
-    const auto numeric = [](const QVariant &v) {
-        const int id = v.metaType().id();
-        return id == QMetaType::Int || id == QMetaType::Double || id == QMetaType::LongLong || id == QMetaType::Float;
-    };
-    if (numeric(a) && numeric(b))
-        return std::abs(a.toDouble() - b.toDouble()) <= 1e-9 * std::max(1.0, std::abs(b.toDouble()));
-    if (a.metaType().id() == QMetaType::QDateTime || b.metaType().id() == QMetaType::QDateTime)
-        return a.toDateTime() == b.toDateTime();
-    return a.toString() == b.toString();
+    return quill::sameValue(a, b, 1e-9);
 }
 
 inline QString describe(const QVariantList &row)

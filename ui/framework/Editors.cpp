@@ -2,6 +2,7 @@
 
 #include "Dataset.h"
 #include "Icons.h"
+#include "ValueText.h"
 #include "uErrorDisplay.h"
 
 #include <QAbstractItemView>
@@ -16,73 +17,6 @@
 namespace quill::ui {
 
 namespace {
-
-bool sameKey(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() && b.isNull();
-    bool ok1 = false, ok2 = false;
-    const qlonglong x = a.toLongLong(&ok1), y = b.toLongLong(&ok2);
-    if (ok1 && ok2)
-        return x == y;
-    return a.toString() == b.toString();
-}
-
-bool isNumeric(QMetaType t)
-{
-    switch (t.id()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-QVariant nullOf(QMetaType t)
-{
-    return t.isValid() ? QVariant(t) : QVariant();
-}
-
-// A typed text as a value of the field's type, when it reads as one; else the text itself.
-QVariant fromText(const QString &text, QMetaType fieldType)
-{
-    if (text.isEmpty())
-        return nullOf(fieldType);
-    if (isNumeric(fieldType)) {
-        const QVariant number = parseCurrency(text);
-        if (!number.isValid() || number.isNull())
-            return text;
-        if (fieldType.id() == QMetaType::Int || fieldType.id() == QMetaType::Short ||
-            fieldType.id() == QMetaType::UInt) {
-            const double d = number.toDouble();
-            if (d == double(qint64(d)) && d >= INT32_MIN && d <= INT32_MAX)
-                return int(d);
-            return text;
-        }
-        if (fieldType.id() == QMetaType::LongLong || fieldType.id() == QMetaType::ULongLong) {
-            const double d = number.toDouble();
-            if (d == double(qint64(d)))
-                return qlonglong(d);
-            return text;
-        }
-        return number;
-    }
-    if (fieldType == QMetaType::fromType<QDateTime>()) {
-        for (const char16_t *f : {kDateTimeFormat, kDateFormat}) {
-            const QDateTime dt = QDateTime::fromString(text.trimmed(), QString::fromUtf16(f));
-            if (dt.isValid())
-                return dt;
-        }
-        return text;
-    }
-    return text;
-}
 
 QString toText(const QVariant &v)
 {
@@ -169,7 +103,7 @@ void TLookupCombo::showKey()
     int found = 0;
     if (!m_key.isNull())
         for (int i = 1; i < count(); ++i)
-            if (sameKey(itemData(i), m_key)) {
+            if (quill::sameValue(itemData(i), m_key)) {
                 found = i;
                 break;
             }
@@ -190,7 +124,7 @@ void TLookupCombo::chooseTyped(bool announceNew)
     }
     const int index = findText(text, Qt::MatchExactly);
     if (index > 0) {
-        if (!sameKey(itemData(index), m_key)) {
+        if (!quill::sameValue(itemData(index), m_key)) {
             m_key = itemData(index);
             emit keyEdited();
         }
@@ -343,7 +277,7 @@ void TDBRadioGroup::setValue(const QVariant &value)
     for (QAbstractButton *b : m_group->buttons())
         b->setChecked(false);
     for (int i = 0; i < m_values.size(); ++i)
-        if (!value.isNull() && sameKey(m_values[i], value))
+        if (!value.isNull() && quill::sameValue(m_values[i], value))
             if (QAbstractButton *b = m_group->button(i))
                 b->setChecked(true);
     m_group->setExclusive(true);
@@ -380,25 +314,25 @@ QWidget *createEditor(EditorKind kind, quill::Dataset *list, const QString &disp
 QVariant editorValue(const QWidget *editor, QMetaType fieldType)
 {
     if (auto *e = qobject_cast<const TLookupCombo *>(editor))
-        return e->keyValue().isNull() ? nullOf(fieldType) : e->keyValue();
+        return e->keyValue().isNull() ? quill::nullValue(fieldType) : e->keyValue();
     if (auto *e = qobject_cast<const TCurrencyEdit *>(editor)) {
         const QVariant v = e->value();
         if (v.isNull())
-            return nullOf(fieldType);
-        return v.metaType() == QMetaType::fromType<double>() ? v : fromText(v.toString(), fieldType);
+            return quill::nullValue(fieldType);
+        return v.metaType() == QMetaType::fromType<double>() ? v : quill::valueFromText(v.toString(), fieldType);
     }
     if (auto *e = qobject_cast<const TDateTimeEdit *>(editor))
         return e->value();
     if (auto *e = qobject_cast<const TButtonEdit *>(editor))
         return e->value();
     if (auto *e = qobject_cast<const TDBRadioGroup *>(editor))
-        return e->value().isNull() ? nullOf(fieldType) : e->value();
+        return e->value().isNull() ? quill::nullValue(fieldType) : e->value();
     if (auto *e = qobject_cast<const QCheckBox *>(editor))
         return e->isChecked() ? 1 : 0;
     if (auto *e = qobject_cast<const QPlainTextEdit *>(editor))
-        return fromText(e->toPlainText(), fieldType);
+        return quill::valueFromText(e->toPlainText(), fieldType);
     if (auto *e = qobject_cast<const QLineEdit *>(editor))
-        return fromText(e->text(), fieldType);
+        return quill::valueFromText(e->text(), fieldType);
     return {};
 }
 
