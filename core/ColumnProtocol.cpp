@@ -91,16 +91,6 @@ namespace {
 
 } // namespace
 
-const QLocale &russianLocale()
-{
-    static const QLocale locale = [] {
-        QLocale l(QLocale::Russian, QLocale::Russia);
-        l.setNumberOptions(l.numberOptions() & ~QLocale::OmitGroupSeparator);
-        return l;
-    }();
-    return locale;
-}
-
 QString formatCurrency(double value)
 {
     return russianLocale().toString(value, 'f', 2);
@@ -124,38 +114,14 @@ QString formatValue(ColumnKind kind, const QVariant &value)
         const double d = value.toDouble(&ok);
         return ok ? formatCurrency(d) : value.toString();
     }
-    if (value.metaType() == QMetaType::fromType<double>())
+    if (value.metaType() == QMetaType::fromType<double>() || value.metaType() == QMetaType::fromType<float>())
         return russianLocale().toString(value.toDouble(), 'g', 15);
     return value.toString();
 }
 
 QVariant parseCurrency(const QString &text)
 {
-    QString t = text.trimmed();
-    if (t.isEmpty())
-        return QVariant(QMetaType::fromType<double>());
-    const QLocale &sys = russianLocale();
-    bool ok = false;
-    double d = sys.toDouble(t, &ok);
-    if (ok)
-        return d;
-    // Spaces of any kind as grouping; the last "," or "." is the decimal mark, others group.
-    QString plain;
-    for (QChar c : t)
-        if (!c.isSpace() && c != QChar(0x202F) && c != QChar(0x00A0))
-            plain.append(c);
-    const qsizetype mark = std::max(plain.lastIndexOf(u','), plain.lastIndexOf(u'.'));
-    QString digits;
-    for (qsizetype i = 0; i < plain.size(); ++i) {
-        if (plain[i] == u',' || plain[i] == u'.') {
-            if (i == mark)
-                digits.append(u'.');
-        } else {
-            digits.append(plain[i]);
-        }
-    }
-    d = digits.toDouble(&ok);
-    return ok ? QVariant(d) : QVariant();
+    return quill::parseNumber(text);
 }
 
 } // namespace quill::ui

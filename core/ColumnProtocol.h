@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Statement.h"
+#include "ValueText.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -80,13 +81,11 @@ inline ColumnSpec describeColumn(const quill::Column &column)
 // field are empty when they do not parse).
 LookupRef parseLookup(const QString &upperName);
 
-inline constexpr char16_t kDateTimeFormat[] = u"dd.MM.yyyy HH:mm";
-inline constexpr char16_t kDateFormat[] = u"dd.MM.yyyy";
+using quill::kDateFormat;
+using quill::kDateTimeFormat;
 inline constexpr char16_t kCurrencyPattern[] = u"###,##0.00";
 
-// Numbers, money and dates are shown and read in the Russian form whatever the system's
-// locale ("3 000,00", "17.12.2026"), so the program and its tests agree everywhere.
-const QLocale &russianLocale();
+using quill::russianLocale;
 
 // Display texts: money with two decimals and thousands grouping, dates as kDateTimeFormat.
 QString formatCurrency(double value);

@@ -47,6 +47,16 @@ bool sameInteger(const QVariant &a, const QVariant &b)
 
 } // namespace
 
+const QLocale &russianLocale()
+{
+    static const QLocale locale = [] {
+        QLocale l(QLocale::Russian, QLocale::Russia);
+        l.setNumberOptions(l.numberOptions() & ~QLocale::OmitGroupSeparator);
+        return l;
+    }();
+    return locale;
+}
+
 bool isNumericType(QMetaType type)
 {
     return isIntegralType(type) || type.id() == QMetaType::Double || type.id() == QMetaType::Float;
@@ -78,11 +88,11 @@ QVariant parseNumber(const QString &text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return QVariant(QMetaType::fromType<double>());
-    static const QLocale russian(QLocale::Russian, QLocale::Russia);
     bool ok = false;
-    double d = russian.toDouble(t, &ok);
+    double d = russianLocale().toDouble(t, &ok);
     if (ok)
         return d;
+    // Spaces of any kind as grouping; the last "," or "." is the decimal mark, others group.
     QString plain;
     for (QChar c : t)
         if (!c.isSpace() && c != QChar(0x202F) && c != QChar(0x00A0))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
@@ -9,7 +10,11 @@
 // text means for a field and when two values are the same.
 namespace quill {
 
-// Texts of date-time and date fields, in the Russian form whatever the system's locale.
+// Numbers, money and dates are shown and read in the Russian form whatever the system's
+// locale ("3 000,00", "17.12.2026"), so the program and its tests agree everywhere.
+const QLocale &russianLocale();
+
+// Texts of date-time and date fields.
 inline constexpr char16_t kDateTimeFormat[] = u"dd.MM.yyyy HH:mm";
 inline constexpr char16_t kDateFormat[] = u"dd.MM.yyyy";
 

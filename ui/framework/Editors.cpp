@@ -20,13 +20,7 @@ namespace {
 
 QString toText(const QVariant &v)
 {
-    if (v.isNull())
-        return {};
-    if (v.metaType() == QMetaType::fromType<QDateTime>())
-        return formatDateTime(v.toDateTime());
-    if (v.metaType() == QMetaType::fromType<double>() || v.metaType() == QMetaType::fromType<float>())
-        return russianLocale().toString(v.toDouble(), 'g', 15);
-    return v.toString();
+    return formatValue(ColumnKind::Plain, v);
 }
 
 } // namespace
