@@ -47,7 +47,7 @@ void TestErrorDisplay::messageBox()
     QVERIFY(QTest::qWaitForWindowExposed(box.get()));
     const QImage shot = box->grab().toImage();
     QVERIFY(!shot.isNull());
-    shot.save(QDir::current().filePath(QStringLiteral("message-box-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
+    shot.save(QDir(qEnvironmentVariable("QUILL_TEST_SANDBOX")).filePath(QStringLiteral("message-box-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
 }
 
 void TestErrorDisplay::presenterReplacesTheBox()
