@@ -1,5 +1,6 @@
 #include "TestMain.h"
 #include "FwForms.h"
+#include "GridFooter.h"
 #include "GridModel.h"
 #include "GridView.h"
 #include "Icons.h"
@@ -10,11 +11,15 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
 #include <QUrl>
@@ -63,6 +68,8 @@ private slots:
     void refreshFailureShowsTheReason();
     void backgroundFetchFailureIsShown();
     void emptyListShowsNoData();
+    void footerSummaries_data();
+    void footerSummaries();
     void addCancelledLeavesNoRow();
     void addSavedShowsTheNewRow();
     void addRefusesARowTheListDoesNotShow();
@@ -325,6 +332,70 @@ void TestGridFrame::emptyListShowsNoData()
     QCOMPARE(form->frmFw->GridView->EmptyText, QStringLiteral("Нет данных"));
     QCoreApplication::processEvents(); // pending layout, before the picture
     QVERIFY(form->grab().save(quill::test::screenshotFolder() + QStringLiteral("/gridframe-empty.png")));
+}
+
+void TestGridFrame::footerSummaries_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("count");
+    QTest::addColumn<QString>("currency"); // the main window's short text; empty: none set
+    QTest::addColumn<double>("before");    // over the three rows of init
+    QTest::addColumn<double>("after");     // with a fourth row (SUMM 100.25, no date)
+    QTest::addColumn<QString>("text");     // shown before, "%1" the number
+    QTest::newRow("sum") << "SUMM" << false << "" << 1264.5 << 1364.75 << "%1 р.";
+    QTest::newRow("sum-currency-text") << "summ" << false << "руб." << 1264.5 << 1364.75 << "%1 руб.";
+    QTest::newRow("count") << "NAME" << true << "" << 3.0 << 4.0 << "3";
+    QTest::newRow("count-without-nulls") << "OPER_DATE" << true << "" << 1.0 << 1.0 << "1";
+    QTest::newRow("no-such-column") << "NOPE" << false << "" << 0.0 << 0.0 << "";
+}
+
+// The footer under the grid adds up its column over every row, formats a sum with the short
+// currency text and follows a refresh; the summary sits under its column.
+void TestGridFrame::footerSummaries()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, count);
+    QFETCH(QString, currency);
+    QFETCH(double, before);
+    QFETCH(double, after);
+    QFETCH(QString, text);
+    using quill::ui::GridFooter;
+    const GridFooter::Kind kind = count ? GridFooter::Kind::Count : GridFooter::Kind::Sum;
+    std::function<QString()> previous;
+    if (!currency.isEmpty())
+        previous = GridFooter::setCurrencySource([currency] { return currency; });
+    const auto restore = qScopeGuard([&] { GridFooter::setCurrencySource(previous); });
+
+    TFwFM *form = open();
+    form->resize(700, 400);
+    GridFooter *footer = form->frmFw->Footer;
+    QVERIFY(footer->isHidden());
+    footer->addSummary(field, kind);
+    QVERIFY(footer->isVisible());
+    QCOMPARE(footer->value(field, kind), before);
+    const QString number = count ? QString() : quill::ui::formatCurrency(before);
+    QCOMPARE(footer->text(field, kind), count ? text : (text.isEmpty() ? text : text.arg(number)));
+
+    const int column = form->frmFw->Model->columnOfField(field.toUpper());
+    if (column >= 0) {
+        QCoreApplication::processEvents(); // pending layout
+        auto *label = footer->findChild<QLabel *>(field.toUpper() + (count ? QStringLiteral("_COUNT") : QStringLiteral("_SUM")));
+        QVERIFY(label && label->isVisible());
+        const QHeaderView *header = form->frmFw->GridView->horizontalHeader();
+        const int columnX = form->frmFw->GridView->viewport()
+                                ->mapTo(form, QPoint(header->sectionViewportPosition(column), 0))
+                                .x();
+        QCOMPARE(label->mapTo(form, QPoint(0, 0)).x(), columnX);
+    }
+
+    QSignalSpy recomputed(footer, &GridFooter::recomputed);
+    m_db->exec(QStringLiteral("insert into FWROWS (NAME, SUMM) values ('Гамма', 100.25)"));
+    form->frmFw->actRefresh->trigger();
+    QVERIFY(recomputed.count() > 0);
+    QCOMPARE(footer->value(field, kind), after);
+    QCoreApplication::processEvents();
+    QVERIFY(form->grab().save(quill::test::screenshotFolder() + QStringLiteral("/gridframe-footer-") +
+                              QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png")));
 }
 
 void TestGridFrame::addCancelledLeavesNoRow()

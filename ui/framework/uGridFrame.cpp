@@ -3,6 +3,7 @@
 #include "Dataset.h"
 #include "DbError.h"
 #include "FbQuery.h"
+#include "GridFooter.h"
 #include "GridModel.h"
 #include "GridView.h"
 #include "Icons.h"
@@ -150,6 +151,8 @@ TGridFrame::TGridFrame(QWidget *AOwner) : QFrame(AOwner)
     GridView = new quill::ui::TGridView(gbGrid);
     GridView->setGridModel(Model);
     inner->addWidget(GridView, 1);
+    Footer = new quill::ui::GridFooter(GridView, gbGrid);
+    inner->addWidget(Footer);
 
     pmMain = new QMenu(this);
     pmMain->setObjectName(QStringLiteral("pmMain"));

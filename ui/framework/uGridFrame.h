@@ -19,6 +19,7 @@ namespace quill {
 class Dataset;
 }
 namespace quill::ui {
+class GridFooter;
 class TGridModel;
 class TGridView;
 } // namespace quill::ui
@@ -76,6 +77,8 @@ public:
     QGroupBox *gbGrid = nullptr; // its title is the list's title and the frame's name in the rights list
     quill::ui::TGridView *GridView = nullptr;
     quill::ui::TGridModel *Model = nullptr;
+    // The footer row of sums and counts under the grid; hidden until a summary is added.
+    quill::ui::GridFooter *Footer = nullptr;
     QToolBar *sToolBar1 = nullptr;
     TFrameButton *ToolButton1 = nullptr; // refresh
     TFrameButton *ToolButton2 = nullptr; // add

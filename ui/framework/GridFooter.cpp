@@ -1,0 +1,146 @@
+#include "GridFooter.h"
+
+#include "ColumnProtocol.h"
+#include "GridModel.h"
+#include "GridView.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+
+#include <utility>
+
+namespace quill::ui {
+
+namespace {
+
+std::function<QString()> &currencySource()
+{
+    static std::function<QString()> source;
+    return source;
+}
+
+} // namespace
+
+QString GridFooter::currencyText()
+{
+    const auto &source = currencySource();
+    return source ? source() : QStringLiteral("р.");
+}
+
+std::function<QString()> GridFooter::setCurrencySource(std::function<QString()> source)
+{
+    return std::exchange(currencySource(), std::move(source));
+}
+
+GridFooter::GridFooter(TGridView *view, QWidget *parent) : QWidget(parent), m_view(view)
+{
+    setObjectName(QStringLiteral("Footer"));
+    setMinimumHeight(fontMetrics().height() + 6);
+    hide();
+    QHeaderView *header = view->horizontalHeader();
+    connect(header, &QHeaderView::sectionResized, this, &GridFooter::place);
+    connect(header, &QHeaderView::sectionMoved, this, &GridFooter::place);
+    connect(header, &QHeaderView::geometriesChanged, this, &GridFooter::place);
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &GridFooter::place);
+    if (TGridModel *model = view->gridModel()) {
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                            &QAbstractItemModel::columnsInserted})
+            connect(model, signal, this, &GridFooter::recompute);
+        connect(model, &QAbstractItemModel::modelReset, this, &GridFooter::recompute);
+        connect(model, &QAbstractItemModel::dataChanged, this, &GridFooter::recompute);
+    }
+}
+
+void GridFooter::addSummary(const QString &field, Kind kind)
+{
+    Item item{field.toUpper(), kind};
+    item.label = new QLabel(this);
+    item.label->setObjectName(item.field + (kind == Kind::Sum ? QStringLiteral("_SUM") : QStringLiteral("_COUNT")));
+    item.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_items.append(item);
+    show();
+    recompute();
+}
+
+void GridFooter::clearSummaries()
+{
+    for (Item &item : m_items)
+        delete item.label;
+    m_items.clear();
+    hide();
+}
+
+const GridFooter::Item *GridFooter::find(const QString &field, Kind kind) const
+{
+    const QString upper = field.toUpper();
+    for (const Item &item : m_items)
+        if (item.field == upper && item.kind == kind)
+            return &item;
+    return nullptr;
+}
+
+double GridFooter::value(const QString &field, Kind kind) const
+{
+    const Item *item = find(field, kind);
+    return item ? item->value : 0;
+}
+
+QString GridFooter::text(const QString &field, Kind kind) const
+{
+    const Item *item = find(field, kind);
+    return item ? item->label->text() : QString();
+}
+
+void GridFooter::recompute()
+{
+    TGridModel *model = m_view->gridModel();
+    for (Item &item : m_items) {
+        item.value = 0;
+        const int column = model ? model->columnOfField(item.field) : -1;
+        if (column >= 0) {
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QVariant v = model->rawValue(row, column);
+                if (item.kind == Kind::Count)
+                    item.value += v.isNull() ? 0 : 1;
+                else
+                    item.value += v.toDouble(); // NULL and non-numbers give 0
+            }
+        }
+        if (column < 0)
+            item.label->clear();
+        else if (item.kind == Kind::Count)
+            item.label->setText(QString::number(qint64(item.value)));
+        else
+            item.label->setText(formatCurrency(item.value) + u' ' + currencyText());
+    }
+    place();
+    emit recomputed();
+}
+
+void GridFooter::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+// Each label spans its column, shifted by the view's frame and vertical header.
+void GridFooter::place()
+{
+    TGridModel *model = m_view->gridModel();
+    QHeaderView *header = m_view->horizontalHeader();
+    const int offset =
+        m_view->viewport()->mapTo(window(), QPoint(0, 0)).x() - mapTo(window(), QPoint(0, 0)).x();
+    for (Item &item : m_items) {
+        const int column = model ? model->columnOfField(item.field) : -1;
+        if (column < 0 || header->isSectionHidden(column)) {
+            item.label->hide();
+            continue;
+        }
+        const int x = offset + header->sectionViewportPosition(column);
+        item.label->setGeometry(x, 0, header->sectionSize(column) - 4, height());
+        item.label->show();
+    }
+}
+
+} // namespace quill::ui
