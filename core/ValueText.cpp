@@ -91,7 +91,7 @@ QVariant parseNumber(const QString &text)
     bool ok = false;
     double d = russianLocale().toDouble(t, &ok);
     if (ok)
-        return d;
+        return std::isfinite(d) ? QVariant(d) : QVariant();
     // Spaces of any kind as grouping; the last "," or "." is the decimal mark, others group.
     QString plain;
     for (QChar c : t)
@@ -108,7 +108,7 @@ QVariant parseNumber(const QString &text)
         }
     }
     d = digits.toDouble(&ok);
-    return ok ? QVariant(d) : QVariant();
+    return ok && std::isfinite(d) ? QVariant(d) : QVariant();
 }
 
 QVariant valueFromText(const QString &text, QMetaType fieldType)

@@ -38,7 +38,7 @@ bool sameValue(const QVariant &a, const QVariant &b, double relativeTolerance = 
 
 // A typed number in the Russian or the C form ("3 000,50", "3000.50", with any spaces as
 // grouping; the last "," or "." is the decimal mark, the others group). A null double for a
-// blank text, an invalid variant when it is no number.
+// blank text, an invalid variant when it is no finite number ("nan", "inf", "1e400").
 QVariant parseNumber(const QString &text);
 
 // A typed text as a value of the field's type, when it reads as one (integers must be whole

@@ -127,6 +127,10 @@ void TestValueText::parsesNumbers_data()
     QTest::newRow("word") << QStringLiteral("сто") << none;
     QTest::newRow("trailing-word") << QStringLiteral("12 руб") << none;
     QTest::newRow("two-minus") << QStringLiteral("1-2") << none;
+    QTest::newRow("exponent") << QStringLiteral("1,5e3") << QVariant(1500.0);
+    QTest::newRow("not-a-number") << QStringLiteral("nan") << none;
+    QTest::newRow("infinity") << QStringLiteral("-inf") << none;
+    QTest::newRow("beyond-double") << QStringLiteral("1e400") << none;
 }
 
 void TestValueText::parsesNumbers()
@@ -166,6 +170,7 @@ void TestValueText::valuesFromText_data()
     QTest::newRow("bigint-beyond-64-bits-stays-text") << QStringLiteral("1e30") << bigType << text(u"1e30");
     QTest::newRow("double-russian") << QStringLiteral("1 500,25") << doubleType << QVariant(1500.25);
     QTest::newRow("double-c-form") << QStringLiteral("1500.25") << doubleType << QVariant(1500.25);
+    QTest::newRow("double-infinity-stays-text") << QStringLiteral("inf") << doubleType << text(u"inf");
     QTest::newRow("datetime") << QStringLiteral("17.12.2026 09:05") << dateTimeType
                               << QVariant(QDateTime(QDate(2026, 12, 17), QTime(9, 5)));
     QTest::newRow("date-only") << QStringLiteral(" 17.12.2026 ") << dateTimeType
