@@ -80,7 +80,7 @@ void TLoginFM::FormShow()
     cxPassword->clear();
     const QSignalBlocker block(cxUserName);
     cxUserName->clear();
-    try {
+    quill::errors::guard([this] {
         quill::Dataset *users = DataDM->dataset(u"spUsersActiveSelect");
         users->close();
         users->open();
@@ -88,9 +88,7 @@ void TLoginFM::FormShow()
         const int nameField = users->fieldIndex(u"USERNAME");
         for (int row = 0; row < users->recordCount(); ++row)
             cxUserName->addItem(users->value(row, nameField).toString(), users->value(row, idField).toInt());
-    } catch (...) {
-        quill::errors::showCurrentException();
-    }
+    });
     if (!(CurrentUserID > 0 && selectUser(CurrentUserID)) && cxUserName->count() > 0)
         cxUserName->setCurrentIndex(0);
     cxUserNameChanged();
@@ -131,7 +129,8 @@ void TLoginFM::actOKExecute()
         cxMessage->show();
         return;
     }
-    try {
+    // A failed lookup admits nobody: the dialog stays open, the current user unchanged.
+    const bool admitted = quill::errors::guard([this, id] {
         quill::Dataset *users = DataDM->dataset(u"spUsersOpen");
         users->close();
         users->open();
@@ -148,8 +147,7 @@ void TLoginFM::actOKExecute()
         CurrentUserName = cxUserName->currentText();
         CurrentRoleID = roleId;
         CurrentRoleName = roleName;
-    } catch (...) {
+    });
+    if (!admitted)
         SetModalResult(mrNone);
-        throw;
-    }
 }

@@ -1,6 +1,7 @@
 #include "uMainFM.h"
 
 #include "Icons.h"
+#include "Questions.h"
 #include "Settings.h"
 #include "uDataDM.h"
 #include "uDiscountFM.h"
@@ -21,7 +22,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QNetworkInterface>
 #include <QSettings>
 #include <QStandardPaths>
@@ -30,10 +30,143 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace {
 
 const QString kInitialCaption = QStringLiteral("Quillmoret - приложение для автосервиса");
 const QString kUpdatePath = QStringLiteral("/system/quillmoret/update/?pc_id=");
+
+} // namespace
+
+namespace {
+
+enum class Menu
+{
+    None,
+    File,
+    Dictionaries,
+    Journals,
+    Reports,
+    Windows,
+    Help
+};
+
+// The menu bar's menus, in their order.
+constexpr std::pair<Menu, const char *> kMenus[] = {
+    {Menu::File, "Файл"},         {Menu::Dictionaries, "Справочники"}, {Menu::Journals, "Журналы"},
+    {Menu::Reports, "Отчеты"},    {Menu::Windows, "Окна"},             {Menu::Help, "Помощь"},
+};
+
+// Place on the toolbar: its group (0: not on the toolbar; groups are parted by separators) and
+// its order inside the group.
+struct ToolPlace
+{
+    int group = 0;
+    int order = 0;
+};
+
+template <class T> TfmBase *openList(TChildHost *host)
+{
+    return TfmBase::Create<T>(host);
+}
+
+enum class Kind
+{
+    Command, // runs what the main window binds to it
+    Window,  // opens its list window (through factory; nothing while it has none)
+};
+
+// One row per action of the main window; a menu lists its rows in table order.
+struct ActionRow
+{
+    QAction *TMainFM::*member;
+    const char *name;
+    const char *caption;
+    bool hinted; // the hint is the caption; otherwise none (the tooltip still names it)
+    quill::ui::IconId icon;
+    Menu menu;
+    bool separatorBefore;   // in its menu
+    const char *menuCaption; // the menu shows an entry of its own ("mi" + name after "act")
+    ToolPlace tool;
+    Kind kind;
+    TMainFM::WindowFactoryFn factory;
+    bool windowsEntry; // the window's "Окна" entry runs this action
+};
+
+using quill::ui::IconId;
+constexpr ToolPlace kNoTool{};
+
+const ActionRow kActions[] = {
+    // clang-format off
+    {&TMainFM::actChangeUser, "actChangeUser", "Смена пользователя", true, IconId::ChangeUser,
+     Menu::File, false, nullptr, kNoTool, Kind::Command, nullptr, false},
+    {&TMainFM::actExit, "actExit", "Выход", true, IconId::Exit,
+     Menu::File, true, nullptr, kNoTool, Kind::Command, nullptr, false},
+
+    {&TMainFM::actRequisits, "actRequisits", "Основные сведения", false, IconId::Requisites,
+     Menu::Dictionaries, false, nullptr, kNoTool, Kind::Window, nullptr, false},
+    {&TMainFM::actShowCustomers, "actShowCustomers", "Справочник клиентов", true, IconId::Customers,
+     Menu::Dictionaries, false, nullptr, {1, 6}, Kind::Window, nullptr, true},
+    {&TMainFM::actShowEmpls, "actShowEmpls", "Справочник сотрудников", true, IconId::Employees,
+     Menu::Dictionaries, false, nullptr, {1, 5}, Kind::Window, nullptr, false},
+    {&TMainFM::actShowServices, "actShowServices", "Справочник услуг", true, IconId::Services,
+     Menu::Dictionaries, false, nullptr, {1, 4}, Kind::Window, nullptr, false},
+    {&TMainFM::actShowUsers, "actShowUsers", "Справочник пользователей", true, IconId::Users,
+     Menu::Dictionaries, false, nullptr, {1, 1}, Kind::Window, nullptr, false},
+    {&TMainFM::actShowOperationType, "actShowOperationType", "Справочник складских операций", true,
+     IconId::OperationTypes,
+     Menu::Dictionaries, false, nullptr, kNoTool, Kind::Window, &openList<TOperationTypeFM>, false},
+    {&TMainFM::actShowDiscount, "actShowDiscount", "Справочник накопительных скидок", true, IconId::Discounts,
+     Menu::Dictionaries, false, nullptr, {1, 2}, Kind::Window, &openList<TDiscountFM>, false},
+    {&TMainFM::actShowMaterials, "actShowMaterials", "Справочник материалов", true, IconId::Materials,
+     Menu::Dictionaries, false, nullptr, {1, 3}, Kind::Window, nullptr, false},
+    {&TMainFM::actShowAuto, "actShowAuto", "Справочник автомобилей", true, IconId::Vehicles,
+     Menu::Dictionaries, false, nullptr, {1, 7}, Kind::Window, nullptr, true},
+
+    {&TMainFM::actShowStore, "actShowStore", "Журнал складских операций", true, IconId::Stock,
+     Menu::Journals, false, nullptr, {2, 1}, Kind::Window, nullptr, false},
+    {&TMainFM::actShowOrder, "actShowOrder", "Журнал заказов", true, IconId::Orders,
+     Menu::Journals, false, nullptr, {2, 2}, Kind::Window, nullptr, false},
+    {&TMainFM::actShowSalary, "actShowSalary", "Журнал з/п", true, IconId::Salary,
+     Menu::Journals, false, nullptr, {2, 4}, Kind::Window, nullptr, false},
+    {&TMainFM::actShowPayment, "actShowPayment", "Журнал кассы", true, IconId::CashBook,
+     Menu::Journals, false, nullptr, {2, 3}, Kind::Window, nullptr, false},
+
+    {&TMainFM::actOtchetVipZakaz, "actOtchetVipZakaz", "Отчет о выполненных заказах", false, IconId::OrderReport,
+     Menu::Reports, false, "Отчет о заказах", kNoTool, Kind::Window, nullptr, false},
+    {&TMainFM::actOtchetUslug, "actOtchetUslug", "Отчет о хитах услуг", false, IconId::ServiceReport,
+     Menu::Reports, false, nullptr, kNoTool, Kind::Window, nullptr, false},
+    {&TMainFM::actOtchetMaterial, "actOtchetMaterial", "Отчет о хитах материалов", false, IconId::MaterialReport,
+     Menu::Reports, false, nullptr, kNoTool, Kind::Window, nullptr, false},
+
+    {&TMainFM::actCascade, "actCascade", "Каскадом", true, IconId::Cascade,
+     Menu::Windows, false, nullptr, kNoTool, Kind::Command, nullptr, false},
+    {&TMainFM::actTile, "actTile", "Мозаикой", true, IconId::Tile,
+     Menu::Windows, false, nullptr, kNoTool, Kind::Command, nullptr, false},
+    {&TMainFM::actCloseAll, "actCloseAll", "Закрыть все", true, IconId::CloseAll,
+     Menu::Windows, false, nullptr, kNoTool, Kind::Command, nullptr, false},
+
+    {&TMainFM::actOptions, "actOptions", "Параметры программы", false, IconId::Options,
+     Menu::Help, false, nullptr, kNoTool, Kind::Command, nullptr, false},
+    {&TMainFM::actAbout, "actAbout", "О программе", true, IconId::About,
+     Menu::Help, true, nullptr, {3, 1}, Kind::Command, nullptr, false},
+
+    // Shown in debug mode only (FormShow).
+    {&TMainFM::actShowScript, "actShowScript", "Скрипты и настройка БД", true, IconId::Scripts,
+     Menu::None, false, nullptr, {3, 2}, Kind::Window, nullptr, false},
+    // clang-format on
+};
+
+const ActionRow *rowOf(const TMainFM &w, const QAction *action)
+{
+    for (const ActionRow &row : kActions)
+        if (w.*row.member == action)
+            return &row;
+    return nullptr;
+}
 
 } // namespace
 
@@ -51,11 +184,6 @@ TMainFM::TMainFM(TLoginFM *login, QWidget *parent) : QMainWindow(parent), m_logi
     setCentralWidget(mdiArea);
 
     makeActions();
-    for (QAction *a :
-         {actShowUsers, actShowDiscount, actShowCustomers, actShowMaterials, actShowServices, actShowEmpls,
-          actShowOperationType, actShowAuto, actShowStore, actShowOrder, actShowPayment, actShowSalary,
-          actShowScript, actRequisits, actOtchetVipZakaz, actOtchetUslug, actOtchetMaterial})
-        connect(a, &QAction::triggered, this, [this, a] { openWindow(a); });
     connect(actChangeUser, &QAction::triggered, this, &TMainFM::actChangeUserExecute);
     connect(actExit, &QAction::triggered, this, &TMainFM::actExitExecute);
     connect(actCascade, &QAction::triggered, mdiArea, &QMdiArea::cascadeSubWindows);
@@ -89,11 +217,6 @@ TMainFM::TMainFM(TLoginFM *login, QWidget *parent) : QMainWindow(parent), m_logi
     GroupBox1->hide();
 
     restorePlacement();
-
-    // The list windows, by the actions that open them.
-    registerWindow(actShowDiscount, [](TChildHost *host) { return TfmBase::Create<TDiscountFM>(host); });
-    registerWindow(actShowOperationType,
-                   [](TChildHost *host) { return TfmBase::Create<TOperationTypeFM>(host); });
 }
 
 TMainFM::~TMainFM()
@@ -106,54 +229,18 @@ TMainFM::~TMainFM()
 
 void TMainFM::makeActions()
 {
-    using quill::ui::IconId;
-    // hinted: the hint is the caption; otherwise the action has none, and its tooltip still
-    // names it.
-    struct Row
-    {
-        QAction *TMainFM::*member;
-        const char *name;
-        const char *caption;
-        bool hinted;
-        IconId icon;
-    };
-    static const Row rows[] = {
-        {&TMainFM::actShowUsers, "actShowUsers", "Справочник пользователей", true, IconId::Users},
-        {&TMainFM::actShowDiscount, "actShowDiscount", "Справочник накопительных скидок", true,
-         IconId::Discounts},
-        {&TMainFM::actShowCustomers, "actShowCustomers", "Справочник клиентов", true, IconId::Customers},
-        {&TMainFM::actShowMaterials, "actShowMaterials", "Справочник материалов", true, IconId::Materials},
-        {&TMainFM::actShowServices, "actShowServices", "Справочник услуг", true, IconId::Services},
-        {&TMainFM::actShowEmpls, "actShowEmpls", "Справочник сотрудников", true, IconId::Employees},
-        {&TMainFM::actShowOperationType, "actShowOperationType", "Справочник складских операций", true,
-         IconId::OperationTypes},
-        {&TMainFM::actShowAuto, "actShowAuto", "Справочник автомобилей", true, IconId::Vehicles},
-        {&TMainFM::actShowStore, "actShowStore", "Журнал складских операций", true, IconId::Stock},
-        {&TMainFM::actShowOrder, "actShowOrder", "Журнал заказов", true, IconId::Orders},
-        {&TMainFM::actShowPayment, "actShowPayment", "Журнал кассы", true, IconId::CashBook},
-        {&TMainFM::actShowSalary, "actShowSalary", "Журнал з/п", true, IconId::Salary},
-        {&TMainFM::actShowScript, "actShowScript", "Скрипты и настройка БД", true, IconId::Scripts},
-        {&TMainFM::actRequisits, "actRequisits", "Основные сведения", false, IconId::Requisites},
-        {&TMainFM::actOtchetVipZakaz, "actOtchetVipZakaz", "Отчет о выполненных заказах", false,
-         IconId::OrderReport},
-        {&TMainFM::actOtchetUslug, "actOtchetUslug", "Отчет о хитах услуг", false, IconId::ServiceReport},
-        {&TMainFM::actOtchetMaterial, "actOtchetMaterial", "Отчет о хитах материалов", false,
-         IconId::MaterialReport},
-        {&TMainFM::actChangeUser, "actChangeUser", "Смена пользователя", true, IconId::ChangeUser},
-        {&TMainFM::actExit, "actExit", "Выход", true, IconId::Exit},
-        {&TMainFM::actOptions, "actOptions", "Параметры программы", false, IconId::Options},
-        {&TMainFM::actAbout, "actAbout", "О программе", true, IconId::About},
-        {&TMainFM::actCascade, "actCascade", "Каскадом", true, IconId::Cascade},
-        {&TMainFM::actTile, "actTile", "Мозаикой", true, IconId::Tile},
-        {&TMainFM::actCloseAll, "actCloseAll", "Закрыть все", true, IconId::CloseAll},
-    };
-    for (const Row &row : rows) {
+    for (const ActionRow &row : kActions) {
         const QString caption = QString::fromUtf8(row.caption);
         auto *a = new QAction(quill::ui::icon(row.icon), caption, this);
         a->setObjectName(QString::fromLatin1(row.name));
         a->setToolTip(caption);
         a->setStatusTip(row.hinted ? caption : QString());
         this->*row.member = a;
+        if (row.kind == Kind::Window) {
+            connect(a, &QAction::triggered, this, [this, a] { openWindow(a); });
+            if (row.factory)
+                registerWindow(a, row.factory);
+        }
     }
 }
 
@@ -161,40 +248,30 @@ void TMainFM::buildMenus()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu"));
-    QMenu *file = bar->addMenu(QStringLiteral("Файл"));
-    file->addAction(actChangeUser);
-    file->addSeparator();
-    file->addAction(actExit);
-
-    QMenu *dict = bar->addMenu(QStringLiteral("Справочники"));
-    for (QAction *a : {actRequisits, actShowCustomers, actShowEmpls, actShowServices, actShowUsers,
-                       actShowOperationType, actShowDiscount, actShowMaterials, actShowAuto})
-        dict->addAction(a);
-
-    QMenu *journals = bar->addMenu(QStringLiteral("Журналы"));
-    for (QAction *a : {actShowStore, actShowOrder, actShowSalary, actShowPayment})
-        journals->addAction(a);
-
-    QMenu *reports = bar->addMenu(QStringLiteral("Отчеты"));
-    // The order report's menu entry has a caption of its own; it runs the same action.
-    QAction *orderReport = reports->addAction(actOtchetVipZakaz->icon(), QStringLiteral("Отчет о заказах"));
-    orderReport->setObjectName(QStringLiteral("miOtchetVipZakaz"));
-    connect(orderReport, &QAction::triggered, actOtchetVipZakaz, &QAction::trigger);
-    reports->addAction(actOtchetUslug);
-    reports->addAction(actOtchetMaterial);
-
-    miWindow = bar->addMenu(QStringLiteral("Окна"));
-    miWindow->setObjectName(QStringLiteral("miWindow"));
-    miWindow->addAction(actCascade);
-    miWindow->addAction(actTile);
-    miWindow->addAction(actCloseAll);
-    miWindow->addSeparator();
-    updateWindowEntries();
-
-    QMenu *help = bar->addMenu(QStringLiteral("Помощь"));
-    help->addAction(actOptions);
-    help->addSeparator();
-    help->addAction(actAbout);
+    for (const auto &[id, title] : kMenus) {
+        QMenu *menu = bar->addMenu(QString::fromUtf8(title));
+        for (const ActionRow &row : kActions) {
+            if (row.menu != id)
+                continue;
+            if (row.separatorBefore)
+                menu->addSeparator();
+            QAction *action = this->*row.member;
+            if (!row.menuCaption) {
+                menu->addAction(action);
+                continue;
+            }
+            QAction *entry = menu->addAction(action->icon(), QString::fromUtf8(row.menuCaption));
+            entry->setObjectName(QStringLiteral("mi") + QString::fromLatin1(row.name).mid(3));
+            connect(entry, &QAction::triggered, action, &QAction::trigger);
+        }
+        if (id == Menu::Windows) {
+            // The open child windows follow the commands.
+            miWindow = menu;
+            miWindow->setObjectName(QStringLiteral("miWindow"));
+            miWindow->addSeparator();
+            updateWindowEntries();
+        }
+    }
 }
 
 void TMainFM::buildToolBar()
@@ -203,15 +280,18 @@ void TMainFM::buildToolBar()
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setIconSize(QSize(30, 30));
     ToolBar1->setMovable(false);
-    for (QAction *a : {actShowUsers, actShowDiscount, actShowMaterials, actShowServices, actShowEmpls,
-                       actShowCustomers, actShowAuto})
-        ToolBar1->addAction(a);
-    ToolBar1->addSeparator();
-    for (QAction *a : {actShowStore, actShowOrder, actShowPayment, actShowSalary})
-        ToolBar1->addAction(a);
-    ToolBar1->addSeparator();
-    ToolBar1->addAction(actAbout);
-    ToolBar1->addAction(actShowScript);
+    std::vector<const ActionRow *> placed;
+    for (const ActionRow &row : kActions)
+        if (row.tool.group > 0)
+            placed.push_back(&row);
+    std::sort(placed.begin(), placed.end(), [](const ActionRow *a, const ActionRow *b) {
+        return std::pair(a->tool.group, a->tool.order) < std::pair(b->tool.group, b->tool.order);
+    });
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        if (i > 0 && placed[i]->tool.group != placed[i - 1]->tool.group)
+            ToolBar1->addSeparator();
+        ToolBar1->addAction(this->*placed[i]->member);
+    }
 }
 
 QString TMainFM::placementFile()
@@ -272,20 +352,18 @@ void TMainFM::showEvent(QShowEvent *event)
 
 void TMainFM::FormShow()
 {
-    try {
-        if (DataDM) {
-            DataDM->tConfig().open();
-            if (DataDM->GetConfigString(QStringLiteral("CREATE_DB")).isEmpty()) {
-                // Days since 30 December 1899, the fraction the time of day.
-                const QDateTime now = QDateTime::currentDateTime();
-                const double days =
-                    QDate(1899, 12, 30).daysTo(now.date()) + now.time().msecsSinceStartOfDay() / 86400000.0;
-                DataDM->SetConfigFloat(QStringLiteral("CREATE_DB"), days);
-            }
+    quill::errors::guard([] {
+        if (!DataDM)
+            return;
+        DataDM->tConfig().open();
+        if (DataDM->GetConfigString(QStringLiteral("CREATE_DB")).isEmpty()) {
+            // Days since 30 December 1899, the fraction the time of day.
+            const QDateTime now = QDateTime::currentDateTime();
+            const double days =
+                QDate(1899, 12, 30).daysTo(now.date()) + now.time().msecsSinceStartOfDay() / 86400000.0;
+            DataDM->SetConfigFloat(QStringLiteral("CREATE_DB"), days);
         }
-    } catch (...) {
-        quill::errors::showCurrentException();
-    }
+    });
     m_workstationId = ComputeWorkstationID();
     actShowScript->setVisible(DataDM && DataDM->isDebugMode());
     UpdateCaption();
@@ -352,7 +430,7 @@ void TMainFM::openWindow(QAction *action)
     const auto factory = m_factories.value(action);
     if (!factory)
         return; // the window comes with a later version
-    try {
+    quill::errors::guard([&] {
         TfmBase *child = factory(this);
         if (!child)
             return;
@@ -360,14 +438,12 @@ void TMainFM::openWindow(QAction *action)
         child->setWindowTitle(action->text());
         if (auto *sub = qobject_cast<QMdiSubWindow *>(child->parentWidget()))
             sub->setWindowTitle(action->text());
-        if (action == actShowCustomers || action == actShowAuto)
+        if (const ActionRow *row = rowOf(*this, action); row && row->windowsEntry)
             CreateChildMenu(action, child);
         else if (QAction *entry = m_windowEntries.value(child))
             entry->setIcon(action->icon());
         child->show();
-    } catch (...) {
-        quill::errors::showCurrentException();
-    }
+    });
 }
 
 void TMainFM::AddChild(TfmBase *child)
@@ -508,9 +584,7 @@ void TMainFM::actChangeUserExecute()
 
 void TMainFM::actExitExecute()
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Подтверждение"),
-                    QStringLiteral("Закрыть приложение?"), QMessageBox::Ok | QMessageBox::Cancel, this);
-    if (box.exec() == QMessageBox::Ok)
+    if (quill::ui::askOkCancel(this, QStringLiteral("Подтверждение"), QStringLiteral("Закрыть приложение?")))
         close();
 }
 

@@ -21,8 +21,11 @@ class TLoginFM;
 // in, keeps the three currency texts (in quill.ini, with the window's placement) and makes
 // the one-time update check when first shown.
 //
-// A list window is opened through the factory registered for its action (registerWindow);
-// an action without a factory opens nothing.
+// Every action is one row of the table in uMainFM.cpp: name, caption, hint, icon, menu (and a
+// separator before it, or an entry caption of its own), toolbar place, the factory of the
+// window it opens and whether that window's "Окна" entry runs the action. Adding a window is
+// adding its row. A list window is opened through the factory of its row or one registered
+// later for its action (registerWindow); an action without a factory opens nothing.
 //
 // "Окна" holds the commands that arrange the child windows, then one entry per open child
 // window, which brings it to the front; the entry of the customer and the vehicle window is
@@ -34,6 +37,7 @@ class TMainFM : public QMainWindow, public TChildHost
     Q_OBJECT
 public:
     using WindowFactory = std::function<TfmBase *(TChildHost *)>;
+    using WindowFactoryFn = TfmBase *(*)(TChildHost *);
 
     explicit TMainFM(TLoginFM *login = nullptr, QWidget *parent = nullptr);
     ~TMainFM() override;

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
 
@@ -112,6 +113,11 @@ private slots:
     void actionIcons();
     void refusalHidesOnChangeOfUser_data();
     void refusalHidesOnChangeOfUser();
+    void menusAndToolBar_data();
+    void menusAndToolBar();
+    void actionsOpenTheirWindows();
+    void exitAsks_data();
+    void exitAsks();
 };
 
 void TestMainWindow::windowMenuListsOpenWindows()
@@ -338,6 +344,120 @@ void TestMainWindow::refusalHidesOnChangeOfUser()
     QCOMPARE(dialog.cxPassword->text(), otherHasPassword ? QString() : QStringLiteral("Пароль не задан"));
     QCOMPARE(CurrentUserID, 0);
     dialog.ClickCancel();
+}
+
+namespace {
+
+// The object names of what a menu or a toolbar holds, "-" for a separator.
+QStringList layoutOf(const QList<QAction *> &actions)
+{
+    QStringList out;
+    for (QAction *a : actions)
+        out.append(a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    return out;
+}
+
+} // namespace
+
+void TestMainWindow::menusAndToolBar_data()
+{
+    QTest::addColumn<QString>("place"); // a menu's title, or "ToolBar1"
+    QTest::addColumn<QStringList>("entries");
+    const auto list = [](std::initializer_list<const char *> names) {
+        QStringList out;
+        for (const char *n : names)
+            out.append(QString::fromLatin1(n));
+        return out;
+    };
+    QTest::newRow("file") << QStringLiteral("Файл") << list({"actChangeUser", "-", "actExit"});
+    QTest::newRow("dictionaries") << QStringLiteral("Справочники")
+                                  << list({"actRequisits", "actShowCustomers", "actShowEmpls", "actShowServices",
+                                           "actShowUsers", "actShowOperationType", "actShowDiscount",
+                                           "actShowMaterials", "actShowAuto"});
+    QTest::newRow("journals") << QStringLiteral("Журналы")
+                              << list({"actShowStore", "actShowOrder", "actShowSalary", "actShowPayment"});
+    QTest::newRow("reports") << QStringLiteral("Отчеты")
+                             << list({"miOtchetVipZakaz", "actOtchetUslug", "actOtchetMaterial"});
+    QTest::newRow("windows") << QStringLiteral("Окна") << list({"actCascade", "actTile", "actCloseAll", "-"});
+    QTest::newRow("help") << QStringLiteral("Помощь") << list({"actOptions", "-", "actAbout"});
+    QTest::newRow("toolbar") << QStringLiteral("ToolBar1")
+                             << list({"actShowUsers", "actShowDiscount", "actShowMaterials", "actShowServices",
+                                      "actShowEmpls", "actShowCustomers", "actShowAuto", "-", "actShowStore",
+                                      "actShowOrder", "actShowPayment", "actShowSalary", "-", "actAbout",
+                                      "actShowScript"});
+}
+
+void TestMainWindow::menusAndToolBar()
+{
+    QFETCH(QString, place);
+    QFETCH(QStringList, entries);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    TMainFM w;
+    QStringList menuTitles;
+    for (QAction *m : w.menuBar()->actions())
+        menuTitles.append(m->text());
+    QCOMPARE(menuTitles, QStringList({QStringLiteral("Файл"), QStringLiteral("Справочники"),
+                                      QStringLiteral("Журналы"), QStringLiteral("Отчеты"), QStringLiteral("Окна"),
+                                      QStringLiteral("Помощь")}));
+    QList<QAction *> held;
+    if (place == u"ToolBar1") {
+        held = w.ToolBar1->actions();
+    } else {
+        for (QAction *m : w.menuBar()->actions())
+            if (m->text() == place)
+                held = m->menu()->actions();
+    }
+    QCOMPARE(layoutOf(held), entries);
+
+    // The order report's menu entry has a caption of its own and runs the report's action.
+    if (place == u"Отчеты") {
+        QCOMPARE(held[0]->text(), QStringLiteral("Отчет о заказах"));
+        QSignalSpy ran(w.actOtchetVipZakaz, &QAction::triggered);
+        held[0]->trigger();
+        QCOMPARE(ran.size(), 1);
+    }
+}
+
+void TestMainWindow::actionsOpenTheirWindows()
+{
+    // The two windows of this version open from their actions, once each; an action whose
+    // window comes later opens nothing; only the customer window's entry runs its action.
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    TMainFM w;
+    w.resize(1000, 700);
+    w.show();
+    w.actShowDiscount->trigger();
+    w.actShowOperationType->trigger();
+    w.actShowDiscount->trigger();
+    w.actShowOrder->trigger();
+    w.actShowAuto->trigger();
+    QCOMPARE(w.mdiArea->subWindowList().size(), 2);
+    QVERIFY(w.childFor(w.actShowDiscount));
+    QVERIFY(w.childFor(w.actShowOperationType));
+    QCOMPARE(w.childFor(w.actShowDiscount)->windowTitle(), w.actShowDiscount->text());
+    QVERIFY(!w.childFor(w.actShowOrder));
+    QVERIFY(!w.childFor(w.actShowAuto));
+}
+
+void TestMainWindow::exitAsks_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("ok-closes") << true;
+    QTest::newRow("cancel-stays") << false;
+}
+
+void TestMainWindow::exitAsks()
+{
+    QFETCH(bool, ok);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    TMainFM w;
+    w.show();
+    quill::test::ScriptedAsker asker;
+    asker.queue(ok);
+    w.actExit->trigger();
+    QCOMPARE(asker.titles(), QStringList{QStringLiteral("Подтверждение")});
+    QCOMPARE(asker.asked(), QStringList{QStringLiteral("Закрыть приложение?")});
+    QCOMPARE(w.isVisible(), !ok);
 }
 
 QUILL_TEST_MAIN(TestMainWindow)
