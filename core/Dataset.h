@@ -75,8 +75,9 @@ public:
     bool eof() const { return m_current < 0 || m_current >= recordCount(); }
     QVariant value(int column) const; // of the current row, the edit buffer while editing
     QVariant value(QStringView field) const;
-    // Moves to the first row whose field equals value (numbers compare as numbers, texts
-    // exactly); fetches the rest first if needed. Returns false and stays put when none does.
+    // Moves to the first row whose field equals value by quill::sameValue (numbers as
+    // numbers, date-times as date-times, texts exactly); fetches the rest first if needed.
+    // Returns false and stays put when none does.
     bool locate(QStringView field, const QVariant &value);
 
     void edit();
