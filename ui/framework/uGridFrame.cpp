@@ -7,6 +7,7 @@
 #include "GridModel.h"
 #include "GridView.h"
 #include "Icons.h"
+#include "ModelExport.h"
 #include "Questions.h"
 #include "Settings.h"
 #include "Workbook.h"
@@ -511,55 +512,11 @@ TGridFrame::UrlOpener TGridFrame::setUrlOpener(UrlOpener opener)
 
 void TGridFrame::ExportToFile(const QString &path)
 {
-    using quill::documents::CellFormat;
-    using quill::ui::ColumnKind;
     Model->fetchAll();
-    quill::documents::Workbook book(path);
-    const QString title = gbGrid->title().trimmed();
-    quill::documents::Sheet &sheet = book.addSheet(title.isEmpty() ? QStringLiteral("Лист1") : title);
-
-    CellFormat head;
-    head.bold = true;
-    head.border = true;
-    head.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
-    head.wrap = true;
-    const QList<int> columns = GridView->visibleColumns();
-    for (int i = 0; i < columns.size(); ++i)
-        sheet.writeText(0, i, Model->column(columns[i]).caption, head);
-
-    // Typed cells: money as numbers, dates as dates, check boxes as booleans, lookups as
-    // the text they show.
-    for (int row = 0; row < Model->rowCount(); ++row) {
-        for (int i = 0; i < columns.size(); ++i) {
-            const int c = columns[i];
-            const QVariant raw = Model->rawValue(row, c);
-            const QString shown = Model->index(row, c).data(Qt::DisplayRole).toString();
-            CellFormat cell;
-            cell.border = true;
-            switch (Model->column(c).spec.kind) {
-            case ColumnKind::Currency:
-                cell.numberFormat = QStringLiteral("#,##0.00");
-                sheet.write(row + 1, i, raw.isNull() ? QVariant() : QVariant(raw.toDouble()), cell, shown);
-                break;
-            case ColumnKind::DateTime:
-                cell.numberFormat = QStringLiteral("dd.mm.yyyy hh:mm");
-                sheet.write(row + 1, i, raw, cell, shown);
-                break;
-            case ColumnKind::Check:
-                sheet.write(row + 1, i, raw.toInt() == 1, cell);
-                break;
-            case ColumnKind::Lookup:
-            case ColumnKind::Picker:
-                sheet.write(row + 1, i, shown.isEmpty() ? QVariant() : QVariant(shown), cell);
-                break;
-            case ColumnKind::Plain:
-                sheet.write(row + 1, i, raw, cell, shown);
-                break;
-            }
-        }
-    }
-    sheet.fitColumns();
-    book.save();
+    QList<quill::documents::ExportColumn> columns;
+    for (int c : GridView->visibleColumns())
+        columns.append({c, Model->column(c).caption, Model->column(c).spec.kind});
+    quill::documents::exportModel(path, gbGrid->title().trimmed(), *Model, columns);
 }
 
 void TGridFrame::miExcelExportClick()
