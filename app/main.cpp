@@ -26,12 +26,13 @@ int main(int argc, char **argv)
     // A second start on the same data folder (debug or not) brings the running program to the
     // front and ends before it touches the database.
     const QString dataLocation = UserDataLocation();
-    quill::startup::SingleInstance instance(dataLocation.isEmpty() ? QString()
-                                                                   : TDataDM::programDataFolder(dataLocation));
+    quill::startup::SingleInstance instance(
+        dataLocation.isEmpty() ? QString() : TDataDM::programDataFolder(dataLocation));
     if (instance.isSecondary()) {
         if (instance.activateRunning())
             return 0;
-        quill::errors::showError(QStringLiteral("Программа уже запущена с этой папкой данных, но не отвечает."));
+        quill::errors::showError(
+            QStringLiteral("Программа уже запущена с этой папкой данных, но не отвечает."));
         return 1;
     }
     QObject::connect(&instance, &quill::startup::SingleInstance::activationRequested, [] {

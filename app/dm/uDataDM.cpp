@@ -36,8 +36,9 @@ using quill::DbError;
 
 const QString kE1001 = QStringLiteral("E1001: Невозможно подключиться к файлу БД!\r\nРабота не возможна!\r\n"
                                       "Обратитесь к системному администратору.");
-const QString kNoHome = QStringLiteral("Не удалось найти домашнюю папку пользователя: не заданы переменные окружения "
-                                       "HOME и XDG_DATA_HOME.\r\nРабота не возможна!");
+const QString kNoHome =
+    QStringLiteral("Не удалось найти домашнюю папку пользователя: не заданы переменные окружения "
+                   "HOME и XDG_DATA_HOME.\r\nРабота не возможна!");
 const QString kConfigWriteFailed = QStringLiteral("Не удалось записать значение в таблицу Config");
 
 constexpr int kConnectAttempts = 5;
@@ -71,7 +72,8 @@ const DatasetEntry kCatalogue[] = {
     {u"spRolesActionsOpen2", u"select * from spRolesActionsOpen(:ID_ROLE)", u""},
     {u"tConfig", u"select * from spConfigOpen", u"dsConfig"},
     {u"spDiscountsOpen", u"select * from spDiscountsOpen", u"dsDiscountsOpen"},
-    {u"spCustOpen", u"select * from spCustOpen(:F_CUSTNAME, :F_PHONE, :F_ADDRESS, :F_REG, :F_MODNAME, :F_MARK)",
+    {u"spCustOpen",
+     u"select * from spCustOpen(:F_CUSTNAME, :F_PHONE, :F_ADDRESS, :F_REG, :F_MODNAME, :F_MARK)",
      u"dsCustOpen"},
     {u"spCustOpen2", u"select * from spCustOpen2(:ID_CUST)", u""},
     {u"spCustDialog", u"select * from spCustDialog(:F_CUSTNAME, :F_PHONE, :F_ADDRESS)", u"dsCustDialog"},
@@ -79,18 +81,22 @@ const DatasetEntry kCatalogue[] = {
     {u"spCustPayOpen", u"select * from spCustPayOpen(:IDCUST)", u"dsCustPayOpen"},
     {u"spRequisitsOpen", u"select * from spRequisitsOpen", u"dsRequisitsOpen"},
     {u"spMatOpen", u"select * from spMatOpen(:F_MATNAME, :F_CATEGORY, :F_ARTICUL, :F_SCODE)", u"dsMatOpen"},
-    {u"spMatDialog", u"select * from spMatDialog(:F_MATNAME, :F_CATEGORY, :F_ARTICUL, :F_SCODE)", u"dsMatDialog"},
+    {u"spMatDialog", u"select * from spMatDialog(:F_MATNAME, :F_CATEGORY, :F_ARTICUL, :F_SCODE)",
+     u"dsMatDialog"},
     {u"spCntryOpen", u"select * from spCntryOpen", u"dsCntryOpen"},
     {u"spProdOpen", u"select * from spProdOpen", u"dsProdOpen"},
     {u"spCmatOpen", u"select * from spCmatOpen", u"dsCmatOpen"},
     {u"spCServOpen", u"select * from spCServOpen", u"dsCServOpen"},
-    {u"spServOpen", u"select * from spServOpen(:F_SERVNAME, :F_CATEGORY, :F_SERVART, :F_SERVCODE)", u"dsServOpen"},
+    {u"spServOpen", u"select * from spServOpen(:F_SERVNAME, :F_CATEGORY, :F_SERVART, :F_SERVCODE)",
+     u"dsServOpen"},
     {u"spPosOpen", u"select * from spPosOpen", u"dsPosOpen"},
     {u"spEstatOpen", u"select * from spEstatOpen", u"dsEstatOpen"},
-    {u"spEmplOpen", u"select * from spEmplOpen(:F_EMPLNAME, :F_POS, :F_ESTAT, :F_ADDRESS, :F_PHONES)", u"dsEmplOpen"},
+    {u"spEmplOpen", u"select * from spEmplOpen(:F_EMPLNAME, :F_POS, :F_ESTAT, :F_ADDRESS, :F_PHONES)",
+     u"dsEmplOpen"},
     {u"spOTypeOpen", u"select * from spOTypeOpen", u"dsOTypeOpen"},
     {u"spStoreOpen",
-     u"select * from spStoreOpen(:F_DATE_UP, :F_DATE_TO, :F_OTYPE, :F_ARTICUL, :F_CODE, :F_NAME, :F_IDCUST, :F_DEL)",
+     u"select * from spStoreOpen(:F_DATE_UP, :F_DATE_TO, :F_OTYPE, :F_ARTICUL, :F_CODE, :F_NAME, :F_IDCUST, "
+     u":F_DEL)",
      u"dsStoreOpen"},
     {u"spStoreMatOpen", u"select * from spStoreMatOpen(:IDSTORE)", u"dsStoreMatOpen"},
     {u"spATypeOpen", u"select * from spATypeOpen", u"dsATypeOpen"},
@@ -98,7 +104,8 @@ const DatasetEntry kCatalogue[] = {
     {u"spMarkOpen", u"select * from spMarkOpen", u"dsMarkOpen"},
     {u"spAYearOpen", u"select * from spYearOpen", u"dsAYearOpen"},
     {u"spAutoOpen",
-     u"select * from spAutoOpen(:F_TYPE, :F_MODNAME, :F_MARK, :F_REG, :F_YEAR, :F_VIN, :F_DRIVE, :F_COLNAME, :F_DEL)",
+     u"select * from spAutoOpen(:F_TYPE, :F_MODNAME, :F_MARK, :F_REG, :F_YEAR, :F_VIN, :F_DRIVE, :F_COLNAME, "
+     u":F_DEL)",
      u"dsAutoOpen"},
     {u"spOrdersOpen",
      u"select * from spOrderOpen(:F_IDORDER, :F_DATE_UP, :F_DATE_TO, :F_IDOSTATE, :F_NUM, :F_IDCUST, :F_REG, "
@@ -115,7 +122,8 @@ const DatasetEntry kCatalogue[] = {
     {u"spPurposeOpen", u"select * from spPurposeOpen(:IDPAYTYPE)", u"dsPurposeOpen"},
     {u"spPurposesOpen", u"select * from spPurposeOpen(:IDPAYTYPE)", u"dsPurposesOpen"},
     {u"spPayOpen",
-     u"select * from spPayOpen(:F_DATE_UP, :F_DATE_TO, :F_PAYNUM, :F_PTYPE, :F_PURPOSE, :F_CUST, :F_OBJ, :F_SUMM, "
+     u"select * from spPayOpen(:F_DATE_UP, :F_DATE_TO, :F_PAYNUM, :F_PTYPE, :F_PURPOSE, :F_CUST, :F_OBJ, "
+     u":F_SUMM, "
      u":F_NAL, :F_DEL)",
      u"dsPayOpen"},
     {u"spPayStateOpen", u"select * from spPayStateOpen", u"dsPayStateOpen"},
@@ -128,7 +136,9 @@ const DatasetEntry kCatalogue[] = {
 };
 
 // The report queries: head lines, the filter lines the refresh adds, the tail.
-const char16_t *const kVipZakazHead[] = {u"SELECT *", u"FROM ORDERS O", u"LEFT JOIN CUST C ON O.IDCUST = C.ID",
+const char16_t *const kVipZakazHead[] = {u"SELECT *",
+                                         u"FROM ORDERS O",
+                                         u"LEFT JOIN CUST C ON O.IDCUST = C.ID",
                                          u"LEFT JOIN AUTO A ON O.IDAUTO = A.ID",
                                          u"LEFT JOIN MODEL M ON A.MODNAME = M.ID",
                                          u"LEFT JOIN PAYSTATE N ON O.PAYSTATE = N.ID",
@@ -143,10 +153,10 @@ const char16_t *const kMaterialHead[] = {u"SELECT A.matname,sum(D.OCNT) as cnt,s
 // The stock line dataset writes a posted row back through this procedure, with these
 // fields in this order.
 const char16_t kStoreMatWriter[] = u"spStoreMatEdit";
-const char16_t *const kStoreMatFields[] = {u"ID",       u"NUM",      u"STATUS_LKP_PAYSTATUS_F_STATUS",
-                                           u"MATNAME",  u"SYS_IDMAT", u"ARTICUL",
-                                           u"SCODE",    u"QUANTITY", u"PRICEBUY",
-                                           u"PRICESELL", u"SUMMBUY", u"SUMMSELL"};
+const char16_t *const kStoreMatFields[] = {u"ID",        u"NUM",       u"STATUS_LKP_PAYSTATUS_F_STATUS",
+                                           u"MATNAME",   u"SYS_IDMAT", u"ARTICUL",
+                                           u"SCODE",     u"QUANTITY",  u"PRICEBUY",
+                                           u"PRICESELL", u"SUMMBUY",   u"SUMMSELL"};
 
 } // namespace
 
@@ -215,7 +225,8 @@ void TDataDM::DataModuleCreate()
     UserDocFolder = UserIniFolder + QStringLiteral("doc/");
     // A debug run works on a file of its own, recreated at every start: the shop's
     // database is never deleted by a command-line argument.
-    FullDBFileName = UserDataFolder + (m_debug ? QStringLiteral("database-debug.fdb") : QStringLiteral("database.fdb"));
+    FullDBFileName =
+        UserDataFolder + (m_debug ? QStringLiteral("database-debug.fdb") : QStringLiteral("database.fdb"));
 
     // The engine's lock files go to a folder of the program's own, shared by every
     // instance on the same data folder (so a second one is refused, not let in twice).
@@ -319,10 +330,12 @@ bool TDataDM::moveIntoPlace(const QString &from, const QString &to)
         synced = file.open(QIODevice::ReadWrite) && ::fsync(file.handle()) == 0;
     }
     if (!synced || !QFile::rename(from, to)) {
-        quill::errors::showError(QStringLiteral("Не удалось сохранить новую базу данных под именем %1").arg(to));
+        quill::errors::showError(
+            QStringLiteral("Не удалось сохранить новую базу данных под именем %1").arg(to));
         return false;
     }
-    const int folder = ::open(QFile::encodeName(QFileInfo(to).path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder =
+        ::open(QFile::encodeName(QFileInfo(to).path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         (void)::fsync(folder);
         ::close(folder);
@@ -390,28 +403,31 @@ void TDataDM::createDatasets()
 
     addDataset(QStringLiteral("dbOtchetVipZakaz"), ReportSql(Report::VipZakaz, false, false),
                QStringLiteral("dsOtchetVipZakaz"));
-    addDataset(QStringLiteral("dbOtchetUslug"), ReportSql(Report::Uslug, false, false), QStringLiteral("dsOtchetUslug"));
+    addDataset(QStringLiteral("dbOtchetUslug"), ReportSql(Report::Uslug, false, false),
+               QStringLiteral("dsOtchetUslug"));
     addDataset(QStringLiteral("dbOtchetMaterial"), ReportSql(Report::Material, false, false),
                QStringLiteral("dsOtchetMaterial"));
     // What is still to be paid for an order: its sum less what was paid (nothing paid: 0).
     reportDataset(Report::VipZakaz)
-        .addCalculatedField(QStringLiteral("sumOplata"), QMetaType::fromType<double>(), [](const Dataset &ds) {
-            const int order = ds.fieldIndex(u"SUMORDER");
-            const int paid = ds.fieldIndex(u"SUMPAY");
-            return [order, paid](const QVariant *row) -> QVariant {
-                if (order < 0 || row[order].isNull())
-                    return QVariant(QMetaType::fromType<double>());
-                return row[order].toDouble() - (paid < 0 ? 0.0 : row[paid].toDouble());
-            };
-        });
+        .addCalculatedField(QStringLiteral("sumOplata"), QMetaType::fromType<double>(),
+                            [](const Dataset &ds) {
+                                const int order = ds.fieldIndex(u"SUMORDER");
+                                const int paid = ds.fieldIndex(u"SUMPAY");
+                                return [order, paid](const QVariant *row) -> QVariant {
+                                    if (order < 0 || row[order].isNull())
+                                        return QVariant(QMetaType::fromType<double>());
+                                    return row[order].toDouble() - (paid < 0 ? 0.0 : row[paid].toDouble());
+                                };
+                            });
 
     QStringList fields;
     for (const char16_t *f : kStoreMatFields)
         fields.append(QString::fromUtf16(f));
-    dataset(u"spStoreMatOpen")->setWriteBack(QString::fromUtf16(kStoreMatWriter), fields, [this](Dataset &ds) {
-        if (ds.value(u"SYS_IDMAT").isNull())
-            ds.setValue(u"SYS_IDMAT", MatID);
-    });
+    dataset(u"spStoreMatOpen")
+        ->setWriteBack(QString::fromUtf16(kStoreMatWriter), fields, [this](Dataset &ds) {
+            if (ds.value(u"SYS_IDMAT").isNull())
+                ds.setValue(u"SYS_IDMAT", MatID);
+        });
 }
 
 QString TDataDM::ReportSql(Report report, bool byState, bool byPayState)
@@ -518,7 +534,8 @@ void TDataDM::DownloadString(const QString &FileURL, bool isHttps, std::function
     auto *network = new QNetworkAccessManager(this);
 
     QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QStringLiteral("application/x-www-form-urlencoded"));
     request.setTransferTimeout(10000);
     if (!caFile.isEmpty()) {
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
@@ -589,7 +606,8 @@ double TDataDM::GetConfigFloat(const QString &KeyName)
 void TDataDM::SetConfigString(const QString &KeyName, const QString &Value)
 {
     const int row = findConfigRow(KeyName);
-    const QVariant oldId = row < 0 ? QVariant(QMetaType::fromType<int>()) : tConfig().value(row, tConfig().fieldIndex(u"ID"));
+    const QVariant oldId =
+        row < 0 ? QVariant(QMetaType::fromType<int>()) : tConfig().value(row, tConfig().fieldIndex(u"ID"));
     ExecProc(QStringLiteral("spConfigEdit"), {oldId, KeyName, Value});
     tConfig().close();
     tConfig().open();

@@ -13,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-
 // The current user, program-wide. Written only by a confirmed login and by debug start-up.
 extern int CurrentUserID;
 extern QString CurrentUserName;
@@ -38,10 +37,10 @@ class TDataDM : public QObject
 public:
     struct Options
     {
-        QStringList arguments;     // command-line arguments without the program name
-        QString programFolder;     // where override scripts are looked for; the program's folder if empty
-        QString dataLocation;      // the user's application-data folder; UserDataLocation() if empty
-        bool forcedWrites = true;  // switch the file to forced writes once provisioned
+        QStringList arguments;    // command-line arguments without the program name
+        QString programFolder;    // where override scripts are looked for; the program's folder if empty
+        QString dataLocation;     // the user's application-data folder; UserDataLocation() if empty
+        bool forcedWrites = true; // switch the file to forced writes once provisioned
         // The program's signal handling, which the data module does not own: engineSignal runs
         // (from the engine's thread) when SIGTERM or SIGINT reaches the engine's own handler;
         // engineAttached runs after every attachment, when the engine has put its handlers in
@@ -95,7 +94,12 @@ public:
 
     // The three analytical reports. Their datasets (dbOtchetVipZakaz, dbOtchetUslug,
     // dbOtchetMaterial) get their select text from ReportSql when a report is refreshed.
-    enum class Report { VipZakaz, Uslug, Material };
+    enum class Report
+    {
+        VipZakaz,
+        Uslug,
+        Material
+    };
     static QString ReportSql(Report report, bool byState, bool byPayState);
     quill::Dataset &reportDataset(Report report) const;
     // Builds the report's text for the chosen filters (0 = all) and opens it over the days

@@ -9,8 +9,8 @@
 #include <QWidget>
 
 #include <atomic>
-#include <utility>
 #include <cstdio>
+#include <utility>
 
 namespace quill::errors {
 
@@ -31,7 +31,8 @@ void defaultPresenter(Severity severity, const QString &text)
 {
     if (severity == Severity::Hint) {
         if (g_hintEditor && qobject_cast<QApplication *>(QCoreApplication::instance()))
-            QToolTip::showText(g_hintEditor->mapToGlobal(QPoint(0, g_hintEditor->height())), text, g_hintEditor);
+            QToolTip::showText(g_hintEditor->mapToGlobal(QPoint(0, g_hintEditor->height())), text,
+                               g_hintEditor);
         return;
     }
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
@@ -47,8 +48,8 @@ std::unique_ptr<QMessageBox> makeMessageBox(Severity severity, const QString &te
 {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical,
-                                             title.isEmpty() ? QCoreApplication::applicationName() : title, shown);
+    auto box = std::make_unique<QMessageBox>(
+        QMessageBox::Critical, title.isEmpty() ? QCoreApplication::applicationName() : title, shown);
     box->setStandardButtons(severity == Severity::Fatal ? QMessageBox::Close : QMessageBox::Ok);
     return box;
 }
@@ -110,13 +111,14 @@ QString userText(const DbError &error, const QString &lead, const std::function<
     // "string right truncation … expected length 128, actual 256": the one text value longer
     // than expected ("actual" is the length of what was sent, buffer included, not the value's).
     static const QRegularExpression truncation(QStringLiteral("expected length (\\d+), actual \\d+"));
-    const QRegularExpressionMatch m = error.kind() == DbError::Kind::Engine ? truncation.match(error.message())
-                                                                            : QRegularExpressionMatch();
+    const QRegularExpressionMatch m =
+        error.kind() == DbError::Kind::Engine ? truncation.match(error.message()) : QRegularExpressionMatch();
     const bool truncated = m.hasMatch();
     if (truncated && index < 0) {
         const qsizetype expected = m.captured(1).toLongLong();
         for (qsizetype i = 0; i < values.size(); ++i)
-            if (values[i].metaType() == QMetaType::fromType<QString>() && values[i].toString().size() > expected) {
+            if (values[i].metaType() == QMetaType::fromType<QString>() &&
+                values[i].toString().size() > expected) {
                 if (index >= 0) { // two values that long: which one is not known
                     index = -1;
                     break;

@@ -19,7 +19,8 @@ class DbError;
 // install a presenter of their own, so that no test ever waits for a click.
 namespace quill::errors {
 
-enum class Severity {
+enum class Severity
+{
     Error, // an ordinary failure: the action stops, the program goes on
     Fatal, // the program cannot go on (the E1001 message); shown with a Close button
     Hint,  // an input refused as it was typed: shown beside the editor, nothing to click
@@ -38,9 +39,16 @@ void show(Severity severity, const QString &text, const QString &title);
 
 // The message box the default presenter runs modally: Close for a fatal message, OK
 // otherwise; "\r\n" line breaks of the system's texts shown as line breaks.
-std::unique_ptr<QMessageBox> makeMessageBox(Severity severity, const QString &text, const QString &title = {});
-inline void showError(const QString &text) { show(Severity::Error, text); }
-inline void showFatal(const QString &text) { show(Severity::Fatal, text); }
+std::unique_ptr<QMessageBox> makeMessageBox(Severity severity, const QString &text,
+                                            const QString &title = {});
+inline void showError(const QString &text)
+{
+    show(Severity::Error, text);
+}
+inline void showFatal(const QString &text)
+{
+    show(Severity::Fatal, text);
+}
 
 // Shows the text of whatever exception is being handled (DbError, std::exception, other); an
 // engine's error as userText() gives it, under "Не удалось выполнить действие".
@@ -51,8 +59,7 @@ void showCurrentException(const QString &lead);
 // The edge of every slot body that may throw: runs body, and whatever it throws is shown
 // through the error display (as showCurrentException does, under lead when one is given) and
 // goes no further, since the event loop carries no exceptions. True when body ran through.
-template <class Body>
-bool guard(Body &&body, const QString &lead = {})
+template <class Body> bool guard(Body &&body, const QString &lead = {})
 {
     try {
         std::forward<Body>(body)();

@@ -85,7 +85,8 @@ QString SingleInstance::serverName(const QString &dataFolder)
 {
     // The same folder however it is spelt (a link, "..") gives the same name once it exists.
     const QString canonical = QFileInfo(dataFolder).canonicalFilePath();
-    const QByteArray path = QFile::encodeName(canonical.isEmpty() ? QDir(dataFolder).absolutePath() : canonical);
+    const QByteArray path =
+        QFile::encodeName(canonical.isEmpty() ? QDir(dataFolder).absolutePath() : canonical);
     return QStringLiteral("quillmoret-") +
            QString::fromLatin1(QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex().left(24));
 }

@@ -56,8 +56,9 @@ enum class Menu
 
 // The menu bar's menus, in their order.
 constexpr std::pair<Menu, const char *> kMenus[] = {
-    {Menu::File, "Файл"},         {Menu::Dictionaries, "Справочники"}, {Menu::Journals, "Журналы"},
-    {Menu::Reports, "Отчеты"},    {Menu::Windows, "Окна"},             {Menu::Help, "Помощь"},
+    {Menu::File, "Файл"},        {Menu::Dictionaries, "Справочники"},
+    {Menu::Journals, "Журналы"}, {Menu::Reports, "Отчеты"},
+    {Menu::Windows, "Окна"},     {Menu::Help, "Помощь"},
 };
 
 // Place on the toolbar: its group (0: not on the toolbar; groups are parted by separators) and
@@ -88,7 +89,7 @@ struct ActionRow
     bool hinted; // the hint is the caption; otherwise none (the tooltip still names it)
     quill::ui::IconId icon;
     Menu menu;
-    bool separatorBefore;   // in its menu
+    bool separatorBefore;    // in its menu
     const char *menuCaption; // the menu shows an entry of its own ("mi" + name after "act")
     ToolPlace tool;
     Kind kind;

@@ -371,9 +371,9 @@ void TestMainWindow::menusAndToolBar_data()
     };
     QTest::newRow("file") << QStringLiteral("Файл") << list({"actChangeUser", "-", "actExit"});
     QTest::newRow("dictionaries") << QStringLiteral("Справочники")
-                                  << list({"actRequisits", "actShowCustomers", "actShowEmpls", "actShowServices",
-                                           "actShowUsers", "actShowOperationType", "actShowDiscount",
-                                           "actShowMaterials", "actShowAuto"});
+                                  << list({"actRequisits", "actShowCustomers", "actShowEmpls",
+                                           "actShowServices", "actShowUsers", "actShowOperationType",
+                                           "actShowDiscount", "actShowMaterials", "actShowAuto"});
     QTest::newRow("journals") << QStringLiteral("Журналы")
                               << list({"actShowStore", "actShowOrder", "actShowSalary", "actShowPayment"});
     QTest::newRow("reports") << QStringLiteral("Отчеты")
@@ -381,10 +381,10 @@ void TestMainWindow::menusAndToolBar_data()
     QTest::newRow("windows") << QStringLiteral("Окна") << list({"actCascade", "actTile", "actCloseAll", "-"});
     QTest::newRow("help") << QStringLiteral("Помощь") << list({"actOptions", "-", "actAbout"});
     QTest::newRow("toolbar") << QStringLiteral("ToolBar1")
-                             << list({"actShowUsers", "actShowDiscount", "actShowMaterials", "actShowServices",
-                                      "actShowEmpls", "actShowCustomers", "actShowAuto", "-", "actShowStore",
-                                      "actShowOrder", "actShowPayment", "actShowSalary", "-", "actAbout",
-                                      "actShowScript"});
+                             << list({"actShowUsers", "actShowDiscount", "actShowMaterials",
+                                      "actShowServices", "actShowEmpls", "actShowCustomers", "actShowAuto",
+                                      "-", "actShowStore", "actShowOrder", "actShowPayment", "actShowSalary",
+                                      "-", "actAbout", "actShowScript"});
 }
 
 void TestMainWindow::menusAndToolBar()
@@ -396,9 +396,9 @@ void TestMainWindow::menusAndToolBar()
     QStringList menuTitles;
     for (QAction *m : w.menuBar()->actions())
         menuTitles.append(m->text());
-    QCOMPARE(menuTitles, QStringList({QStringLiteral("Файл"), QStringLiteral("Справочники"),
-                                      QStringLiteral("Журналы"), QStringLiteral("Отчеты"), QStringLiteral("Окна"),
-                                      QStringLiteral("Помощь")}));
+    QCOMPARE(menuTitles,
+             QStringList({QStringLiteral("Файл"), QStringLiteral("Справочники"), QStringLiteral("Журналы"),
+                          QStringLiteral("Отчеты"), QStringLiteral("Окна"), QStringLiteral("Помощь")}));
     QList<QAction *> held;
     if (place == u"ToolBar1") {
         held = w.ToolBar1->actions();

@@ -16,14 +16,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QRegularExpression>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
-#include <QTcpSocket>
 #include <QTableView>
+#include <QTcpSocket>
 #include <QTest>
 #include <QToolBar>
 #include <QTranslator>
@@ -81,7 +81,13 @@ class TestShell : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { CurrentUserID = 0; CurrentUserName.clear(); CurrentRoleID = 0; CurrentRoleName.clear(); }
+    void init()
+    {
+        CurrentUserID = 0;
+        CurrentUserName.clear();
+        CurrentRoleID = 0;
+        CurrentRoleName.clear();
+    }
     void caption_data();
     void caption();
     void menusAndToolbar();
@@ -106,8 +112,12 @@ void TestShell::caption_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("role");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("operator") << "Оператор" << "Оператор" << "Автосервис [Оператор](Роль: Оператор)";
-    QTest::newRow("debug-start") << "" << "" << "Автосервис [](Роль: )";
+    QTest::newRow("operator") << "Оператор"
+                              << "Оператор"
+                              << "Автосервис [Оператор](Роль: Оператор)";
+    QTest::newRow("debug-start") << ""
+                                 << ""
+                                 << "Автосервис [](Роль: )";
 }
 
 void TestShell::caption()
@@ -129,8 +139,9 @@ void TestShell::menusAndToolbar()
 {
     UiDatabase db(UiDatabase::Scripts::Carried);
     TMainFM w;
-    QCOMPARE(menuTexts(topMenu(w, QStringLiteral("Файл"))),
-             (QStringList{QStringLiteral("Смена пользователя"), QStringLiteral("-"), QStringLiteral("Выход")}));
+    QCOMPARE(
+        menuTexts(topMenu(w, QStringLiteral("Файл"))),
+        (QStringList{QStringLiteral("Смена пользователя"), QStringLiteral("-"), QStringLiteral("Выход")}));
     QCOMPARE(menuTexts(topMenu(w, QStringLiteral("Отчеты"))),
              (QStringList{QStringLiteral("Отчет о заказах"), QStringLiteral("Отчет о хитах услуг"),
                           QStringLiteral("Отчет о хитах материалов")}));
@@ -139,18 +150,19 @@ void TestShell::menusAndToolbar()
                           QStringLiteral("Журнал з/п"), QStringLiteral("Журнал кассы")}));
     QCOMPARE(menuTexts(topMenu(w, QStringLiteral("Справочники"))).size(), 9);
     QCOMPARE(menuTexts(topMenu(w, QStringLiteral("Окна"))),
-             (QStringList{QStringLiteral("Каскадом"), QStringLiteral("Мозаикой"), QStringLiteral("Закрыть все"),
-                          QStringLiteral("-")}));
+             (QStringList{QStringLiteral("Каскадом"), QStringLiteral("Мозаикой"),
+                          QStringLiteral("Закрыть все"), QStringLiteral("-")}));
     QStringList toolbar;
     for (QAction *a : w.ToolBar1->actions())
         toolbar.append(a->isSeparator() ? QStringLiteral("-") : a->objectName());
-    QCOMPARE(toolbar, (QStringList{QStringLiteral("actShowUsers"), QStringLiteral("actShowDiscount"),
-                                   QStringLiteral("actShowMaterials"), QStringLiteral("actShowServices"),
-                                   QStringLiteral("actShowEmpls"), QStringLiteral("actShowCustomers"),
-                                   QStringLiteral("actShowAuto"), QStringLiteral("-"), QStringLiteral("actShowStore"),
-                                   QStringLiteral("actShowOrder"), QStringLiteral("actShowPayment"),
-                                   QStringLiteral("actShowSalary"), QStringLiteral("-"), QStringLiteral("actAbout"),
-                                   QStringLiteral("actShowScript")}));
+    QCOMPARE(toolbar,
+             (QStringList{QStringLiteral("actShowUsers"), QStringLiteral("actShowDiscount"),
+                          QStringLiteral("actShowMaterials"), QStringLiteral("actShowServices"),
+                          QStringLiteral("actShowEmpls"), QStringLiteral("actShowCustomers"),
+                          QStringLiteral("actShowAuto"), QStringLiteral("-"), QStringLiteral("actShowStore"),
+                          QStringLiteral("actShowOrder"), QStringLiteral("actShowPayment"),
+                          QStringLiteral("actShowSalary"), QStringLiteral("-"), QStringLiteral("actAbout"),
+                          QStringLiteral("actShowScript")}));
     for (QAction *a : w.ToolBar1->actions())
         QVERIFY2(a->isSeparator() || !a->icon().isNull(), qPrintable(a->objectName()));
     QCOMPARE(w.actShowCustomers->toolTip(), w.actShowCustomers->text());
@@ -167,7 +179,8 @@ void TestShell::firstShowStampsTheDatabaseAndHidesTheScriptConsole()
     const double days = db.dm().GetConfigFloat(QStringLiteral("CREATE_DB"));
     const QDateTime stamped = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(days * 86400000.0));
     // The moment of the first show, to the precision the stored fraction of a day keeps.
-    QVERIFY2(stamped >= before.addSecs(-1) && stamped <= after.addSecs(1), qPrintable(stamped.toString(Qt::ISODateWithMs)));
+    QVERIFY2(stamped >= before.addSecs(-1) && stamped <= after.addSecs(1),
+             qPrintable(stamped.toString(Qt::ISODateWithMs)));
     QVERIFY(!w.actShowScript->isVisible());
     QCOMPARE(w.WorkstationID().size(), 6);
     QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{6}$")).match(w.WorkstationID()).hasMatch());
@@ -267,8 +280,10 @@ void TestShell::seededUsersLogIn()
 void TestShell::passwordsAndBlockedUsers()
 {
     UiDatabase db(UiDatabase::Scripts::Carried);
-    db.exec(QStringLiteral("update USERS set PASSWORD = '%1' where ID = 2").arg(TDataDM::MD5(QStringLiteral("Secret7"))));
-    db.exec(QStringLiteral("update USERS set PASSWORD = '%1' where ID = 3").arg(TDataDM::MD5(QStringLiteral("пароль"))));
+    db.exec(QStringLiteral("update USERS set PASSWORD = '%1' where ID = 2")
+                .arg(TDataDM::MD5(QStringLiteral("Secret7"))));
+    db.exec(QStringLiteral("update USERS set PASSWORD = '%1' where ID = 3")
+                .arg(TDataDM::MD5(QStringLiteral("пароль"))));
     CurrentUserID = 0;
     TLoginFM dialog;
     bool refused = false;
@@ -328,12 +343,13 @@ void TestShell::updateCheck()
     quill::test::Sandbox certs;
     const QString key = certs.filePath(QStringLiteral("key.pem"));
     const QString cert = certs.filePath(QStringLiteral("cert.pem"));
-    const int rc = QProcess::execute(QStringLiteral("openssl"),
-                                     {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                                      QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
-                                      QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                                      QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
-                                      QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+    const int rc =
+        QProcess::execute(QStringLiteral("openssl"),
+                          {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                           QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                           QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                           QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                           QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
     if (rc != 0)
         QSKIP("openssl cannot make a certificate here");
     QFile keyFile(key), certFile(cert);
@@ -392,8 +408,8 @@ void TestShell::updateCheck()
         QCOMPARE(skipped.count(), 0);
         QVERIFY(QFileInfo::exists(marker));
         QCOMPARE(requests.size(), 1);
-        QVERIFY2(requests[0].startsWith("POST /system/quillmoret/update/?pc_id=" + w.WorkstationID().toLatin1() +
-                                        "&lang=ru HTTP/1.1"),
+        QVERIFY2(requests[0].startsWith("POST /system/quillmoret/update/?pc_id=" +
+                                        w.WorkstationID().toLatin1() + "&lang=ru HTTP/1.1"),
                  requests[0].constData());
     }
     {
@@ -408,13 +424,15 @@ void TestShell::updateCheck()
     QFile::remove(marker);
     answer = "no";
     got = QStringLiteral("unset");
-    db.dm().DownloadString(QStringLiteral("http://127.0.0.1:%1/x").arg(server.serverPort()), true,
-                           [&](const QString &a) { got = a; }, cert);
+    db.dm().DownloadString(
+        QStringLiteral("http://127.0.0.1:%1/x").arg(server.serverPort()), true,
+        [&](const QString &a) { got = a; }, cert);
     QTRY_COMPARE(got, QStringLiteral("no"));
     server.close();
     got = QStringLiteral("unset");
-    db.dm().DownloadString(QStringLiteral("http://127.0.0.1:%1/x").arg(server.serverPort()), true,
-                           [&](const QString &a) { got = a; }, cert);
+    db.dm().DownloadString(
+        QStringLiteral("http://127.0.0.1:%1/x").arg(server.serverPort()), true,
+        [&](const QString &a) { got = a; }, cert);
     QTRY_COMPARE(got, QString());
 }
 
@@ -478,7 +496,8 @@ public:
             while (m_process.canReadLine())
                 if (m_process.readLine().trimmed() == line)
                     return true;
-            if (deadline.hasExpired() || !m_process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
+            if (deadline.hasExpired() ||
+                !m_process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
                 return false;
         }
     }
@@ -528,7 +547,8 @@ void TestShell::programEndsCleanlyOnSigterm()
     Program program(home, {QStringLiteral("debug")});
     if (when == u"provisioning") {
         // The new database is being built: it has its temporary name only.
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(TDataDM::buildingFileName(db)) || QFileInfo::exists(db), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(TDataDM::buildingFileName(db)) || QFileInfo::exists(db),
+                                 60000);
     } else {
         QVERIFY(program.waitForLine("window-shown"));
     }
@@ -557,7 +577,8 @@ void TestShell::secondStartBringsTheRunningOneToFront()
     QFETCH(QStringList, second);
     quill::test::Sandbox home;
     const bool firstIsDebug = !first.isEmpty();
-    const QString db = dataFolder(home) + (firstIsDebug ? QStringLiteral("db/database-debug.fdb") : QStringLiteral("db/database.fdb"));
+    const QString db = dataFolder(home) + (firstIsDebug ? QStringLiteral("db/database-debug.fdb")
+                                                        : QStringLiteral("db/database.fdb"));
     Program running(home, first);
     if (firstIsDebug) {
         QVERIFY(running.waitForLine("window-shown"));
@@ -602,7 +623,8 @@ void TestShell::russianWhateverTheSystemLocale()
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Close | QMessageBox::Yes |
                                QMessageBox::No);
         box.grab().save(quill::test::screenshotFolder() + QStringLiteral("/message-box.png"));
-        for (auto b : {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Close, QMessageBox::Yes, QMessageBox::No})
+        for (auto b :
+             {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Close, QMessageBox::Yes, QMessageBox::No})
             buttons.append(box.button(b)->text().remove(u'&'));
     }
     if (translator) {
