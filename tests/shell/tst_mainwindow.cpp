@@ -118,6 +118,8 @@ private slots:
     void actionsOpenTheirWindows();
     void exitAsks_data();
     void exitAsks();
+    void orderListAskedThroughTheHost_data();
+    void orderListAskedThroughTheHost();
 };
 
 void TestMainWindow::windowMenuListsOpenWindows()
@@ -458,6 +460,43 @@ void TestMainWindow::exitAsks()
     QCOMPARE(asker.titles(), QStringList{QStringLiteral("Подтверждение")});
     QCOMPARE(asker.asked(), QStringList{QStringLiteral("Закрыть приложение?")});
     QCOMPARE(w.isVisible(), !ok);
+}
+
+void TestMainWindow::orderListAskedThroughTheHost_data()
+{
+    QTest::addColumn<bool>("alreadyOpen");
+    QTest::newRow("opens-the-list") << false;
+    QTest::newRow("list-already-open") << true;
+}
+
+void TestMainWindow::orderListAskedThroughTheHost()
+{
+    // A window knows only its host: the order list opens (once) and gets the filter.
+    QFETCH(bool, alreadyOpen);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    TMainFM w;
+    w.resize(1000, 700);
+    w.show();
+    w.registerWindow(w.actShowOrder, [](TChildHost *host) { return TfmBase::Create<TfmBase>(host); });
+    QList<std::pair<TfmBase *, TFilterOrder>> applied;
+    w.setOrderFilterApplier([&](TfmBase *orders, const TFilterOrder &f) { applied.append({orders, f}); });
+    if (alreadyOpen)
+        w.actShowOrder->trigger();
+
+    TFilterOrder filter;
+    filter.Reg = QStringLiteral("А123ВС");
+    filter.Cust = QStringLiteral("Иванов");
+    TChildHost *host = &w;
+    host->WMShowOrderAuto(filter);
+
+    TfmBase *orders = w.childFor(w.actShowOrder);
+    QVERIFY(orders);
+    QCOMPARE(w.mdiArea->subWindowList().size(), 1);
+    QCOMPARE(w.mdiArea->currentSubWindow(), frameOf(orders));
+    QCOMPARE(applied.size(), 1);
+    QCOMPARE(applied[0].first, orders);
+    QCOMPARE(applied[0].second.Reg, filter.Reg);
+    QCOMPARE(applied[0].second.Cust, filter.Cust);
 }
 
 QUILL_TEST_MAIN(TestMainWindow)
