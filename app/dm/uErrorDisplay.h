@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 class QMessageBox;
@@ -69,6 +70,21 @@ template <class Body> bool guard(Body &&body, const QString &lead = {})
             showCurrentException();
         else
             showCurrentException(lead);
+        return false;
+    }
+}
+
+// The same with a text of the caller's: describe runs while the exception is being handled
+// (it may rethrow it to tell kinds apart), and what it returns is shown as an error.
+template <class Body, class Describe>
+    requires std::is_invocable_r_v<QString, Describe>
+bool guard(Body &&body, Describe &&describe)
+{
+    try {
+        std::forward<Body>(body)();
+        return true;
+    } catch (...) {
+        showError(std::forward<Describe>(describe)());
         return false;
     }
 }

@@ -407,13 +407,8 @@ void FieldBinding::store()
     if (field < 0)
         return;
     m_busy = true;
-    try {
-        m_dataset->setValue(field, editorValue(m_editor, m_dataset->fields().at(field).metaType()));
-    } catch (...) {
-        m_busy = false;
-        quill::errors::showCurrentException();
-        return;
-    }
+    quill::errors::guard(
+        [&] { m_dataset->setValue(field, editorValue(m_editor, m_dataset->fields().at(field).metaType())); });
     m_busy = false;
 }
 

@@ -41,12 +41,8 @@ QTimer *createFilterTimer(QObject *owner, std::function<void()> onTimeout)
     timer->setObjectName(QStringLiteral("tmrFilter"));
     timer->setInterval(100);
     QObject::connect(timer, &QTimer::timeout, owner, [timer, onTimeout = std::move(onTimeout)] {
-        try {
-            onTimeout();
-        } catch (...) {
-            timer->stop();
-            quill::errors::showCurrentException();
-        }
+        timer->stop();
+        quill::errors::guard(onTimeout);
     });
     return timer;
 }

@@ -24,8 +24,8 @@ QFrame *createColouredPanel(QWidget *parent, const char *name);
 void setPointSize(QWidget *widget, int points, bool bold = false);
 // The filter delay of list windows and pickers: a 100 ms timer named tmrFilter, started by
 // FilterChange only when it is not running (so a burst of changes gives one refresh, 100 ms
-// after its first change). onTimeout runs as an event's edge: an error stops the timer and
-// reaches the user.
+// after its first change). onTimeout runs with the timer stopped (a change it causes starts a
+// new wait), under the error guard: an error reaches the user once.
 QTimer *createFilterTimer(QObject *owner, std::function<void()> onTimeout);
 
 } // namespace quill::ui

@@ -118,22 +118,15 @@ void TGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, con
             return;
         }
     }
-    try {
-        model->setData(index, value, Qt::EditRole);
-    } catch (...) {
-        quill::errors::showCurrentException();
-    }
+    quill::errors::guard([&] { model->setData(index, value, Qt::EditRole); });
 }
 
 bool TGridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                 const QModelIndex &index)
 {
-    try {
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
-    } catch (...) {
-        quill::errors::showCurrentException();
-        return true;
-    }
+    bool handled = true; // an event whose handling failed is not handed on
+    quill::errors::guard([&] { handled = QStyledItemDelegate::editorEvent(event, model, option, index); });
+    return handled;
 }
 
 } // namespace quill::ui

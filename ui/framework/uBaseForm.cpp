@@ -71,21 +71,13 @@ void TfmBase::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    try {
-        FormShow();
-    } catch (...) {
-        quill::errors::showCurrentException();
-    }
+    quill::errors::guard([this] { FormShow(); });
 }
 
 void TfmBase::closeEvent(QCloseEvent *event)
 {
     TCloseAction action = TCloseAction::caFree;
-    try {
-        FormClose(action);
-    } catch (...) {
-        quill::errors::showCurrentException();
-    }
+    quill::errors::guard([&] { FormClose(action); });
     switch (action) {
     case TCloseAction::caNone:
         event->ignore();

@@ -34,9 +34,5 @@ void TfmBaseSingleForm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    try {
-        FormShow();
-    } catch (...) {
-        quill::errors::showCurrentException();
-    }
+    quill::errors::guard([this] { FormShow(); });
 }

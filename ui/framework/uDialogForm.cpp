@@ -73,11 +73,7 @@ void TfmDialog::bindButton(QPushButton *button, QAction *action, int result)
         if (!action->isEnabled())
             return;
         SetModalResult(result);
-        try {
-            action->trigger();
-        } catch (...) {
-            quill::errors::showCurrentException();
-        }
+        quill::errors::guard([action] { action->trigger(); });
     });
 }
 
@@ -104,12 +100,8 @@ void TfmDialog::closeCheck()
     }
     // m_closeQueued stays set while the close query runs: a result it sets is decided here.
     bool canClose = true;
-    try {
-        FormCloseQuery(canClose);
-    } catch (...) {
+    if (!quill::errors::guard([&] { FormCloseQuery(canClose); }))
         canClose = false;
-        quill::errors::showCurrentException();
-    }
     m_closeQueued = false;
     if (!canClose || m_modalResult == mrNone) {
         m_modalResult = mrNone;

@@ -59,12 +59,16 @@ QString demangled(const char *name)
     return out;
 }
 
-// "Ошибка при удалении." with the class name and message of the exception being handled.
-QString deleteErrorText()
+// "Ошибка при удалении." with the class name and message of the exception being handled;
+// an engine's refusal as userText gives it under engineLead, when one is given. Called only
+// while an exception is handled (it rethrows it to tell kinds apart).
+QString deleteErrorText(const QString &engineLead = {})
 {
     try {
         throw;
     } catch (const quill::DbError &e) {
+        if (!engineLead.isEmpty() && e.kind() == quill::DbError::Kind::Engine)
+            return quill::errors::userText(e, engineLead);
         return kDeleteError + QStringLiteral("quill::DbError ") + e.message();
     } catch (const quill::documents::WorkbookError &e) {
         return kDeleteError + QStringLiteral("quill::documents::WorkbookError ") + e.message();
@@ -128,10 +132,10 @@ TGridFrame::TGridFrame(QWidget *AOwner) : QFrame(AOwner)
     actDel = makeAction("actDel", QStringLiteral("Удалить"), int(IconId::Delete));
     actRefresh = makeAction("actRefresh", QStringLiteral("Обновить"), int(IconId::Refresh));
     actDblClick = makeAction("actDblClick", QStringLiteral("Выбрать"), int(IconId::Choose));
-    setExecuteHandler(actAdd, [this] { actAddExecute(); });
-    setExecuteHandler(actEdit, [this] { actEditExecute(); });
-    setExecuteHandler(actDel, [this] { actDelExecute(); });
-    setExecuteHandler(actRefresh, [this] { actRefreshExecute(); });
+    setExecuteHandler(actAdd, [this] { add(); });
+    setExecuteHandler(actEdit, [this] { edit(); });
+    setExecuteHandler(actDel, [this] { del(); });
+    setExecuteHandler(actRefresh, [this] { refresh(); });
 
     sToolBar1 = new QToolBar(gbGrid);
     sToolBar1->setObjectName(QStringLiteral("sToolBar1"));
@@ -195,19 +199,11 @@ void TGridFrame::setExecuteHandler(QAction *action, std::function<void()> handle
 
 void TGridFrame::execute(QAction *action)
 {
-    try {
+    quill::errors::guard([&] {
         alGridExecute(action);
-    } catch (...) {
-        quill::errors::showCurrentException();
-        return;
-    }
-    if (const auto handler = m_handlers.value(action)) {
-        try {
+        if (const auto handler = m_handlers.value(action))
             handler();
-        } catch (...) {
-            quill::errors::showCurrentException();
-        }
-    }
+    });
 }
 
 void TGridFrame::setDataset(quill::Dataset *dataset)
@@ -287,11 +283,7 @@ void TGridFrame::CheckStateAction()
 
 void TGridFrame::actRefreshExecute()
 {
-    try {
-        refresh();
-    } catch (...) {
-        quill::errors::showCurrentException();
-    }
+    quill::errors::guard([this] { refresh(); });
 }
 
 void TGridFrame::refresh()
@@ -349,20 +341,25 @@ bool TGridFrame::prepareCard(const QString &caption, bool editMode)
 
 void TGridFrame::actAddExecute()
 {
-    try {
-        if (!prepareCard(AddCaption, false))
-            return;
-        const CardGuard guard{this};
+    quill::errors::guard([this] { add(); });
+}
 
-        try {
-            NewID = DictFM->FIBQuery->ExecProc(ProcName + QStringLiteral("Empty")).value(0).toInt();
-        } catch (const quill::DbError &e) {
-            quill::errors::showError(quill::errors::userText(e, QStringLiteral("Не удалось добавить запись")));
-            return;
-        }
+void TGridFrame::add()
+{
+    if (!prepareCard(AddCaption, false))
+        return;
+    const CardGuard guard{this};
 
-        bool confirmed = false;
-        try {
+    if (!quill::errors::guard(
+            [this] { NewID = DictFM->FIBQuery->ExecProc(ProcName + QStringLiteral("Empty")).value(0).toInt(); },
+            QStringLiteral("Не удалось добавить запись")))
+        return;
+
+    // Whatever fails between the blank row and the card's answer is shown, and the blank row
+    // goes all the same.
+    bool confirmed = false;
+    quill::errors::guard(
+        [&] {
             actRefresh->trigger();
             if (InitValues)
                 InitValues(nullptr);
@@ -372,37 +369,39 @@ void TGridFrame::actAddExecute()
                 throw quill::DbError(quill::DbError::Kind::Usage,
                                      QStringLiteral("Новая строка (ID = %1) не найдена в списке").arg(NewID));
             confirmed = DictFM->Execute();
-        } catch (...) {
-            quill::errors::showError(deleteErrorText());
-        }
-        if (!confirmed)
-            Query->ExecProc(ProcName + QStringLiteral("Del"), {NewID});
-        actRefresh->trigger();
-    } catch (...) {
-        quill::errors::showCurrentException();
-    }
+        },
+        [] { return deleteErrorText(); });
+    if (!confirmed)
+        Query->ExecProc(ProcName + QStringLiteral("Del"), {NewID});
+    actRefresh->trigger();
 }
 
 void TGridFrame::actEditExecute()
 {
-    try {
-        quill::Dataset *ds = dataset();
-        if (!ds || !ds->isOpen() || ds->eof())
-            return; // no row: nothing to edit (a card over no row would save a new one)
-        if (!prepareCard(EditCaption, true))
-            return;
-        const CardGuard guard{this};
-        DictFM->Execute();
-        // Whatever the card left unsaved in the row is dropped: the list shows what is stored.
-        if (ds->state() == quill::Dataset::State::Edit)
-            ds->cancel();
-        actRefresh->trigger();
-    } catch (...) {
-        quill::errors::showCurrentException();
-    }
+    quill::errors::guard([this] { edit(); });
+}
+
+void TGridFrame::edit()
+{
+    quill::Dataset *ds = dataset();
+    if (!ds || !ds->isOpen() || ds->eof())
+        return; // no row: nothing to edit (a card over no row would save a new one)
+    if (!prepareCard(EditCaption, true))
+        return;
+    const CardGuard guard{this};
+    DictFM->Execute();
+    // Whatever the card left unsaved in the row is dropped: the list shows what is stored.
+    if (ds->state() == quill::Dataset::State::Edit)
+        ds->cancel();
+    actRefresh->trigger();
 }
 
 void TGridFrame::actDelExecute()
+{
+    quill::errors::guard([this] { del(); });
+}
+
+void TGridFrame::del()
 {
     quill::Dataset *ds = dataset();
     if (!ds || !ds->isOpen() || ds->eof())
@@ -410,32 +409,26 @@ void TGridFrame::actDelExecute()
     const QString question = DelCaption.trimmed().isEmpty() ? kDefaultDelQuestion : DelCaption.trimmed();
     if (!quill::ui::askOkCancel(this, QStringLiteral("Подтверждение"), question))
         return;
-    try {
-        const QVariant id = ds->value(u"ID");
-        Query->ExecProc(ProcName + QStringLiteral("Del"), {id});
-        actRefresh->trigger();
-    } catch (const quill::DbError &e) {
-        if (e.kind() == quill::DbError::Kind::Engine)
-            quill::errors::showError(quill::errors::userText(e, QStringLiteral("Не удалось удалить запись")));
-        else
-            quill::errors::showError(deleteErrorText());
-    } catch (...) {
-        quill::errors::showError(deleteErrorText());
-    }
+    // The engine's refusal as the user reads it; anything else as "Ошибка при удалении.".
+    quill::errors::guard(
+        [&] {
+            const QVariant id = ds->value(u"ID");
+            Query->ExecProc(ProcName + QStringLiteral("Del"), {id});
+            actRefresh->trigger();
+        },
+        [] { return deleteErrorText(QStringLiteral("Не удалось удалить запись")); });
 }
 
 void TGridFrame::Test(QObject *)
 {
-    try {
+    quill::errors::guard([this] {
         if (!prepareCard(AddCaption, false))
             return;
         const CardGuard guard{this};
         DictFM->AdvGlowButton1->hide();
         if (DictFM->Execute())
             actRefresh->trigger();
-    } catch (...) {
-        quill::errors::showCurrentException();
-    }
+    });
 }
 
 void TGridFrame::GridViewDblClick()
@@ -521,7 +514,7 @@ void TGridFrame::ExportToFile(const QString &path)
 
 void TGridFrame::miExcelExportClick()
 {
-    try {
+    quill::errors::guard([this] {
         QTemporaryFile file(QDir::temp().filePath(QStringLiteral("~XXXXXX.xlsx")));
         file.setAutoRemove(false);
         if (!file.open())
@@ -552,9 +545,5 @@ void TGridFrame::miExcelExportClick()
         if (!QFile::copy(path, target))
             throw quill::documents::WorkbookError(
                 QStringLiteral("Не удалось сохранить файл %1").arg(QDir::toNativeSeparators(target)));
-    } catch (const quill::documents::WorkbookError &e) {
-        quill::errors::showError(e.message());
-    } catch (...) {
-        quill::errors::showCurrentException();
-    }
+    });
 }

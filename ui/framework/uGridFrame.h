@@ -52,7 +52,7 @@ private:
 //
 // Actions run through alGridExecute first (registering the frame in the list of protected
 // actions), then their handler; a disabled action does nothing. Rights only ever disable
-// actions. Every handler catches at its own edge and hands errors to the error display.
+// actions. Each slot and each action runs its body under one error guard (quill::errors).
 // The card of add and edit (DictFM) exists only while that operation runs.
 class TGridFrame : public QFrame
 {
@@ -135,7 +135,11 @@ protected:
 
 private:
     void execute(QAction *action);
+    // The bodies of the four actions; their slots and the actions run them under the guard.
     void refresh();
+    void add();
+    void edit();
+    void del();
     void freeCard();
     // Builds the card through CreateDictFM when there is none, titles it and sets its mode;
     // false when the owner gives no card. Each use is paired with a CardGuard.
