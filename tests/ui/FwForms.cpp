@@ -2,6 +2,7 @@
 
 #include "Editors.h"
 #include "uDataDM.h"
+#include "ui_FwCardFM.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -83,37 +84,15 @@ void TFwFM::tmrFilterTimer()
 }
 
 TFwCardFM::TFwCardFM(quill::ui::TGridView *view, const QString &proc, const QString &parent)
-    : TComplexFM(view, proc, parent)
+    : TComplexFM(view, proc, parent), m_ui(std::make_unique<Ui::FwCardBody>())
 {
     setObjectName(QStringLiteral("FwCardFM"));
-    auto *layout = new QVBoxLayout(pnlMain);
-    rowNames = new QWidget(pnlMain);
-    rowNames->setObjectName(QStringLiteral("rowNames"));
-    rowValues = new QWidget(pnlMain);
-    rowValues->setObjectName(QStringLiteral("rowValues"));
-    layout->addWidget(rowNames);
-    layout->addWidget(rowValues, 1);
-    auto *names = new QHBoxLayout(rowNames);
-    for (const char *n : {"NAME", "SUMM"}) {
-        auto *box = new QGroupBox(rowNames);
-        box->setObjectName(QString::fromLatin1(n));
-        box->setMinimumHeight(55);
-        names->addWidget(box);
-    }
-    auto *values = new QHBoxLayout(rowValues);
-    for (const char *n : {"OPER_DATE", "COMMENT", "ID"}) {
-        auto *box = new QGroupBox(rowValues);
-        box->setObjectName(QString::fromLatin1(n));
-        box->setMinimumHeight(55);
-        values->addWidget(box);
-    }
-    auto *flag = new QCheckBox(pnlMain);
-    flag->setObjectName(QStringLiteral("FLAG_BIT"));
-    layout->addWidget(flag);
-    auto *note = new quill::ui::TDBRadioGroup(pnlMain);
-    note->setObjectName(QStringLiteral("VIS_NOTE"));
-    note->setItems({QStringLiteral("Первая заметка"), QStringLiteral("Вторая заметка")},
-                   {QStringLiteral("n1"), QStringLiteral("n2")});
-    layout->addWidget(note);
+    m_ui->setupUi(pnlMain);
+    rowNames = m_ui->rowNames;
+    rowValues = m_ui->rowValues;
+    m_ui->VIS_NOTE->setItems({QStringLiteral("Первая заметка"), QStringLiteral("Вторая заметка")},
+                             {QStringLiteral("n1"), QStringLiteral("n2")});
     resize(640, 320);
 }
+
+TFwCardFM::~TFwCardFM() = default;

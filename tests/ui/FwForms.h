@@ -47,14 +47,22 @@ protected:
     void tmrFilterTimer() override;
 };
 
-// A designed card of the test family: boxes named after columns, in two sections (rows):
-// NAME, SUMM / OPER_DATE, COMMENT, ID; FLAG_BIT as a check box, VIS_NOTE as a radio group;
-// no box for the lookup and SYS_KEY.
+namespace Ui {
+class FwCardBody;
+}
+
+// A designed card of the test family, laid out in FwCardFM.ui on pnlMain: boxes named after
+// columns, in two sections (rows): NAME, SUMM / OPER_DATE, COMMENT, ID; FLAG_BIT as a check
+// box, VIS_NOTE as a radio group; no box for the lookup and SYS_KEY.
 class TFwCardFM : public TComplexFM
 {
     Q_OBJECT
 public:
     TFwCardFM(quill::ui::TGridView *view, const QString &proc, const QString &parent);
+    ~TFwCardFM() override;
     QWidget *rowNames = nullptr;
     QWidget *rowValues = nullptr;
+
+private:
+    std::unique_ptr<Ui::FwCardBody> m_ui;
 };
