@@ -51,17 +51,6 @@ void setMoney(QWidget *card, const char *name, const QString &text)
     quill::test::typeText(e, text);
 }
 
-bool carriedScriptsHaveTheWindowsProcedures()
-{
-    const QString script = TDataDM::carriedScript(QStringLiteral(":/db/procedures.sql"));
-    for (const char *p :
-         {"spDiscountsOpen", "spDiscountsEdit", "spDiscountsEmpty", "spDiscountsDel", "spOTypeOpen",
-          "spOTypeEdit", "spOTypeDel", "spGetRights", "spActionsOpen", "spActionsEdit"})
-        if (!script.contains(QStringLiteral("PROCEDURE ") + QString::fromLatin1(p), Qt::CaseInsensitive))
-            return false;
-    return true;
-}
-
 } // namespace
 
 class TestWindows : public QObject
@@ -94,8 +83,6 @@ void TestWindows::discountScale_data()
 void TestWindows::discountScale()
 {
     QFETCH(UiDatabase::Scripts, scripts);
-    if (scripts == Scripts::Carried && !carriedScriptsHaveTheWindowsProcedures())
-        QSKIP("the carried procedure script has not the procedures of these windows yet");
     UiDatabase db(scripts);
     ScriptedAsker asker;
     RecordedMessages messages;
@@ -167,8 +154,6 @@ void TestWindows::operationTypes_data()
 void TestWindows::operationTypes()
 {
     QFETCH(UiDatabase::Scripts, scripts);
-    if (scripts == Scripts::Carried && !carriedScriptsHaveTheWindowsProcedures())
-        QSKIP("the carried procedure script has not the procedures of these windows yet");
     UiDatabase db(scripts);
     db.exec(QStringLiteral("insert into STOREMAT (IDOTYPE) values (1)"));
     ScriptedAsker asker;

@@ -5,8 +5,8 @@
 
 // The settings file "quillmoret.ini" of grid-column and card-label captions. It is looked up
 // beside the program (QCoreApplication::applicationDirPath()) first, then in the installed
-// data folder <prefix>/share/quillmoret/. The program only reads it; writeCaptions exists
-// for preparing it and writes the file beside the program.
+// data folder <prefix>/share/quillmoret/. The program only reads it; writeSection exists
+// for preparing it and writes the file beside the program (or the override of tests).
 namespace quill::ui::settings {
 
 QString fileName(); // "quillmoret.ini"

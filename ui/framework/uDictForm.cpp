@@ -15,9 +15,7 @@ TDictFM::TDictFM(quill::ui::TGridView *AGridView, const QString &AProcName, cons
     : TCustomDictFM(AGridView, AProcName, AParentName)
 {
     build();
-    setObjectName(QStringLiteral("DictFM"));
-    if (objectName() == u"DictFM")
-        setObjectName(ParentName + QStringLiteral("DictFM"));
+    setObjectName(ParentName + QStringLiteral("DictFM"));
 }
 
 TDictFM::TDictFM(quill::Dataset *ADS, const QString &AProcName) : TCustomDictFM(ADS, AProcName)
