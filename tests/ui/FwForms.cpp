@@ -83,7 +83,7 @@ void TFwFM::tmrFilterTimer()
     tmrFilter->stop();
 }
 
-TFwCardFM::TFwCardFM(quill::ui::TGridView *view, const QString &proc, const QString &parent)
+TFwCardFM::TFwCardFM(quill::ui::GridView *view, const QString &proc, const QString &parent)
     : TComplexFM(view, proc, parent), m_ui(std::make_unique<Ui::FwCardBody>())
 {
     setObjectName(QStringLiteral("FwCardFM"));

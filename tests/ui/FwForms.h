@@ -58,7 +58,7 @@ class TFwCardFM : public TComplexFM
 {
     Q_OBJECT
 public:
-    TFwCardFM(quill::ui::TGridView *view, const QString &proc, const QString &parent);
+    TFwCardFM(quill::ui::GridView *view, const QString &proc, const QString &parent);
     ~TFwCardFM() override;
     QWidget *rowNames = nullptr;
     QWidget *rowValues = nullptr;

@@ -8,7 +8,7 @@
 #include "UiTestSupport.h"
 #include "uDataDM.h"
 #include "uDialogForm.h"
-#include "uPickerDialog.h"
+#include "PickerDialog.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -45,7 +45,7 @@ public:
 };
 
 // A picker over the test family, as the customer and material pickers are built.
-class TFwPickerFM : public TfmPickerDialog
+class TFwPickerFM : public PickerDialog
 {
 public:
     TFwPickerFM()
@@ -68,7 +68,7 @@ public:
         };
         layout->addWidget(frmFw);
         SetPickerFrame(frmFw);
-        connect(edName, &QLineEdit::textChanged, this, &TfmPickerDialog::FilterChange);
+        connect(edName, &QLineEdit::textChanged, this, &PickerDialog::FilterChange);
     }
     ~TFwPickerFM() override { delete frmFw; }
     std::unique_ptr<quill::Dataset> spFwOpen;
@@ -330,7 +330,7 @@ void TestBaseForms::filterValues()
 
     quill::Dataset *types = DataDM->dataset(u"spOTypeOpen");
     types->open();
-    TLookupCombo combo;
+    LookupCombo combo;
     combo.setLookup(types, QStringLiteral("OTYPENAME"));
     combo.setKeyValue(2);
     filter::SetLookup(ds, QStringLiteral("F_DEL"), &combo);
@@ -410,7 +410,7 @@ void TestBaseForms::filterTable()
         break;
     }
     case filter::Pass::LookupKey: {
-        auto *e = new TLookupCombo(&parent);
+        auto *e = new LookupCombo(&parent);
         e->setLookup(types, QStringLiteral("OTYPENAME"));
         e->setKeyValue(input.isEmpty() ? 1 : 0);
         change = [e, input] {

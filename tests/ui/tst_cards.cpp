@@ -117,16 +117,16 @@ void TestCards::listCardBuildsOneRowPerColumn()
         QCOMPARE(child<QLineEdit>(card, QStringLiteral("ID_TCX"))->text(), QStringLiteral("1"));
         QCOMPARE(child<QLineEdit>(card, QStringLiteral("NAME_TCX"))->text(), QStringLiteral("Альфа"));
         QVERIFY(child<QLineEdit>(card, QStringLiteral("NAME_TCX"))->isEnabled());
-        auto *lookup = child<TLookupCombo>(card, QStringLiteral("IDOTYPE_LKP_OTYPE_F_OTYPENAME_TCX"));
+        auto *lookup = child<LookupCombo>(card, QStringLiteral("IDOTYPE_LKP_OTYPE_F_OTYPENAME_TCX"));
         QVERIFY(lookup && !lookup->acceptsNewText());
         QCOMPARE(lookup->currentText(), QStringLiteral("Расход"));
-        auto *date = child<TDateTimeEdit>(card, QStringLiteral("OPER_DATE_TCX"));
+        auto *date = child<DateTimeEdit>(card, QStringLiteral("OPER_DATE_TCX"));
         QVERIFY(date && date->dateOnly());
         QCOMPARE(date->date(), QDate(2024, 3, 31));
         QCOMPARE(child<QLineEdit>(card, QStringLiteral("FLAG_BIT_TCX"))->metaObject()->className(),
                  "QLineEdit");
         QCOMPARE(child<QLineEdit>(card, QStringLiteral("FLAG_BIT_TCX"))->text(), QStringLiteral("1"));
-        QCOMPARE(child<TCurrencyEdit>(card, QStringLiteral("SUMM_TCX"))->text(), formatCurrency(1234.5));
+        QCOMPARE(child<CurrencyEdit>(card, QStringLiteral("SUMM_TCX"))->text(), formatCurrency(1234.5));
         QVERIFY(!child<QLineEdit>(card, QStringLiteral("SYS_KEY_TCX"))->isEnabled());
         QVERIFY(!child<QLabel>(card, QStringLiteral("SYS_KEY_LBL"))->isEnabled());
         QVERIFY(child<QLabel>(card, QStringLiteral("VIS_NOTE_LBL"))->isHidden());
@@ -165,13 +165,13 @@ void TestCards::listCardRules_data()
     QTest::newRow("vis-hidden") << "VIS_X"
                                 << "QLineEdit" << true << false;
     QTest::newRow("lookup") << "GOOD_LKP_OTYPE_F_OTYPENAME"
-                            << "quill::ui::TLookupCombo" << true << true;
+                            << "quill::ui::LookupCombo" << true << true;
     QTest::newRow("date-only") << "STATUS_DATE"
-                               << "quill::ui::TDateTimeEdit" << true << true;
+                               << "quill::ui::DateTimeEdit" << true << true;
     QTest::newRow("bit-as-text") << "FLAG_BIT"
                                  << "QLineEdit" << true << true;
     QTest::newRow("money") << "SUMM"
-                           << "quill::ui::TCurrencyEdit" << true << true;
+                           << "quill::ui::CurrencyEdit" << true << true;
     QTest::newRow("comment-as-text") << "COMMENT"
                                      << "QLineEdit" << true << true;
 }
@@ -319,10 +319,10 @@ void TestCards::designedCardFillsItsBoxes()
         QVERIFY(!child<QLineEdit>(card, QStringLiteral("TCXID"))->isEnabled());
         QCOMPARE(card->GetIntValue(QStringLiteral("id")), id);
         QCOMPARE(card->GetIntValue(QStringLiteral("NOSUCHBOX")), 0);
-        auto *money = child<TCurrencyEdit>(card, QStringLiteral("TCXSUMM"));
+        auto *money = child<CurrencyEdit>(card, QStringLiteral("TCXSUMM"));
         QVERIFY(money->alignment() & Qt::AlignLeft);
-        QVERIFY(!child<TDateTimeEdit>(card, QStringLiteral("TCXOPER_DATE"))->dateOnly());
-        QCOMPARE(child<TDateTimeEdit>(card, QStringLiteral("TCXOPER_DATE"))->displayFormat(),
+        QVERIFY(!child<DateTimeEdit>(card, QStringLiteral("TCXOPER_DATE"))->dateOnly());
+        QCOMPARE(child<DateTimeEdit>(card, QStringLiteral("TCXOPER_DATE"))->displayFormat(),
                  QStringLiteral("dd.MM.yyyy HH:mm"));
         // The memo fills its box.
         auto *memo = child<QPlainTextEdit>(card, QStringLiteral("TCXCOMMENT"));
@@ -341,7 +341,7 @@ void TestCards::designedCardFillsItsBoxes()
         QVERIFY(flag->isChecked());
         QCOMPARE(flag->text(), QStringLiteral("FLAG_BIT"));
         // So is a radio group.
-        auto *note = child<TDBRadioGroup>(card, QStringLiteral("VIS_NOTE"));
+        auto *note = child<DbRadioGroup>(card, QStringLiteral("VIS_NOTE"));
         QCOMPARE(note->title(), QStringLiteral("VIS_NOTE"));
         QCOMPARE(note->value().toString(), QStringLiteral("n1"));
         note->findChildren<QRadioButton *>().at(1)->click();
@@ -381,7 +381,7 @@ void TestCards::enterMovesThenConfirms()
     WhenModal press([&](QWidget *w) {
         auto *card = qobject_cast<TFwCardFM *>(w);
         auto *name = child<QLineEdit>(card, QStringLiteral("TCXNAME"));
-        auto *money = child<TCurrencyEdit>(card, QStringLiteral("TCXSUMM"));
+        auto *money = child<CurrencyEdit>(card, QStringLiteral("TCXSUMM"));
         name->setFocus();
         QTest::keyClick(name, Qt::Key_Return);
         focusPath.append(card->focusWidget() ? card->focusWidget()->objectName() : QString());

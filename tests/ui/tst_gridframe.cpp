@@ -139,7 +139,7 @@ void TestGridFrame::componentsAndIcons()
              (QStringList{QStringLiteral("actAdd"), QStringLiteral("actEdit"), QStringLiteral("actDel"),
                           QStringLiteral("actRefresh"), QStringLiteral("actDblClick")}));
     // Left to right: refresh, add, edit, delete; 40 × 40, each showing its action's icon.
-    const QList<TFrameButton *> buttons{f->ToolButton1, f->ToolButton2, f->ToolButton3, f->ToolButton4};
+    const QList<FrameButton *> buttons{f->ToolButton1, f->ToolButton2, f->ToolButton3, f->ToolButton4};
     const QList<QAction *> order{f->actRefresh, f->actAdd, f->actEdit, f->actDel};
     for (int i = 0; i < buttons.size(); ++i) {
         QCOMPARE(buttons[i]->boundAction(), order[i]);

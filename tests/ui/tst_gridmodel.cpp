@@ -17,8 +17,8 @@
 
 using quill::Dataset;
 using quill::ui::ColumnKind;
-using quill::ui::TGridModel;
-using quill::ui::TGridView;
+using quill::ui::GridModel;
+using quill::ui::GridView;
 
 class TestGridModel : public QObject
 {
@@ -58,14 +58,14 @@ void TestGridModel::cleanup()
 void TestGridModel::passesTheModelTester()
 {
     auto ds = dataset(QStringLiteral("select * from SPFWMANY(:N)"));
-    TGridModel model;
+    GridModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setDataset(ds.get());
     ds->setParam(QStringLiteral("N"), 700);
     ds->open(50);
     QCOMPARE(model.createColumns(), 3);
     QCOMPARE(model.rowCount(), 50);
-    QSignalSpy finished(&model, &TGridModel::fetchFinished);
+    QSignalSpy finished(&model, &GridModel::fetchFinished);
     QVERIFY(finished.wait(5000));
     QCOMPARE(model.rowCount(), 700);
     // Reopened with another size; the columns stay, the rows follow.
@@ -89,7 +89,7 @@ void TestGridModel::passesTheModelTester()
 void TestGridModel::bigResultArrivesInSlices()
 {
     auto ds = dataset(QStringLiteral("select * from SPFWMANY(:N)"));
-    TGridModel model;
+    GridModel model;
     model.setDataset(ds.get());
     // The smallest budget: each slice is one block of rows, far fewer than the result holds.
     model.setSliceBudget(1);
@@ -111,14 +111,14 @@ void TestGridModel::bigResultArrivesInSlices()
             },
             Qt::QueuedConnection);
     });
-    connect(&model, &TGridModel::fetchFinished, this, [&] { turnsBeforeEnd = turns; });
+    connect(&model, &GridModel::fetchFinished, this, [&] { turnsBeforeEnd = turns; });
     ds->open(200);
     model.createColumns();
     QCOMPARE(model.rowCount(), 200);
     QVERIFY(model.isFetching());
     QCOMPARE(turns, 0); // the first slice came without the event loop
 
-    QSignalSpy finished(&model, &TGridModel::fetchFinished);
+    QSignalSpy finished(&model, &GridModel::fetchFinished);
     QVERIFY(finished.wait(120000));
     QCOMPARE(model.rowCount(), 100000);
     QCOMPARE(model.data(model.index(99999, 0)).toString(), QStringLiteral("100000"));
@@ -129,7 +129,7 @@ void TestGridModel::bigResultArrivesInSlices()
 void TestGridModel::columnsFollowTheProtocol()
 {
     auto ds = dataset(QStringLiteral("select * from SPFWKINDS"));
-    TGridModel model;
+    GridModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setDataset(ds.get());
     ds->open();
@@ -202,7 +202,7 @@ void TestGridModel::cellsShowWhatTheKindSays()
     QFETCH(int, row);
     QFETCH(QString, field);
     auto ds = dataset(QStringLiteral("select * from SPFWKINDS"));
-    TGridModel model;
+    GridModel model;
     model.setDataset(ds.get());
     ds->open();
     model.createColumns();
@@ -223,7 +223,7 @@ void TestGridModel::cellsShowWhatTheKindSays()
 void TestGridModel::lookupFollowsItsList()
 {
     auto ds = dataset(QStringLiteral("select * from SPFWKINDS"));
-    TGridModel model;
+    GridModel model;
     model.setDataset(ds.get());
     ds->open();
     model.createColumns();
@@ -241,18 +241,18 @@ void TestGridModel::delegateEditsThroughTheFactory()
 {
     using namespace quill::ui;
     auto ds = dataset(QStringLiteral("select * from SPFWKINDS"));
-    TGridModel model;
+    GridModel model;
     model.setEditable(true);
     model.setDataset(ds.get());
     ds->open();
     model.createColumns();
-    TGridDelegate delegate;
+    GridDelegate delegate;
     QWidget parent;
     QStyleOptionViewItem option;
 
     const QModelIndex lookupCell = model.index(0, model.columnOfField(u"GOOD_LKP_OTYPE_F_OTYPENAME"));
     std::unique_ptr<QWidget> editor(delegate.createEditor(&parent, option, lookupCell));
-    auto *combo = qobject_cast<TLookupCombo *>(editor.get());
+    auto *combo = qobject_cast<LookupCombo *>(editor.get());
     QVERIFY(combo);
     QStringList items;
     for (int i = 0; i < combo->count(); ++i)
@@ -268,7 +268,7 @@ void TestGridModel::delegateEditsThroughTheFactory()
 
     const QModelIndex moneyCell = model.index(0, model.columnOfField(u"SUMM"));
     editor.reset(delegate.createEditor(&parent, option, moneyCell));
-    auto *money = qobject_cast<TCurrencyEdit *>(editor.get());
+    auto *money = qobject_cast<CurrencyEdit *>(editor.get());
     QVERIFY(money);
     delegate.setEditorData(money, moneyCell);
     QCOMPARE(money->text(), formatCurrency(1234567.5));
@@ -295,7 +295,7 @@ void TestGridModel::delegateEditsThroughTheFactory()
 
     const QModelIndex dateCell = model.index(0, model.columnOfField(u"STATUS_DATE"));
     editor.reset(delegate.createEditor(&parent, option, dateCell));
-    auto *date = qobject_cast<TDateTimeEdit *>(editor.get());
+    auto *date = qobject_cast<DateTimeEdit *>(editor.get());
     QVERIFY(date);
     QCOMPARE(date->displayFormat(), QStringLiteral("dd.MM.yyyy HH:mm"));
     delegate.setEditorData(date, dateCell);
@@ -311,9 +311,9 @@ void TestGridModel::delegateEditsThroughTheFactory()
 void TestGridModel::viewHidesFitsAndFollowsTheCurrentRow()
 {
     auto ds = dataset(QStringLiteral("select * from SPFWKINDS"));
-    TGridModel model;
+    GridModel model;
     model.setDataset(ds.get());
-    TGridView view;
+    GridView view;
     view.setGridModel(&model);
     view.resize(900, 300);
     view.show();
@@ -383,7 +383,7 @@ void TestGridModel::lookupComboTakesNewText()
     quill::Dataset *list = DataDM->dataset(u"spOTypeOpen");
     list->open();
     QWidget form;
-    auto *combo = static_cast<TLookupCombo *>(
+    auto *combo = static_cast<LookupCombo *>(
         createEditor(EditorKind::LookupNewText, list, QStringLiteral("OTYPENAME"), &form));
     auto *other = new QLineEdit(&form);
     new FieldBinding(combo, ds.get(), QStringLiteral("IDOTYPE_LKP_OTYPE_F_OTYPENAME"));
@@ -392,7 +392,7 @@ void TestGridModel::lookupComboTakesNewText()
     QCOMPARE(combo->currentText(), QStringLiteral("Приход"));
 
     QStringList announced;
-    connect(combo, &TLookupCombo::NewDisplayText, this, [&](const QString &text) {
+    connect(combo, &LookupCombo::NewDisplayText, this, [&](const QString &text) {
         announced.append(text);
         DataDM->ExecProc(QStringLiteral("spOTypeEdit"), {QVariant(QMetaType::fromType<int>()), text});
         list->close();

@@ -44,7 +44,7 @@ QStringList captions(TGridFrame *f)
 
 void setMoney(QWidget *card, const char *name, const QString &text)
 {
-    auto *e = card->findChild<quill::ui::TCurrencyEdit *>(QString::fromLatin1(name));
+    auto *e = card->findChild<quill::ui::CurrencyEdit *>(QString::fromLatin1(name));
     QVERIFY2(e, name);
     e->setFocus();
     e->selectAll();

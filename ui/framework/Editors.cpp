@@ -25,9 +25,9 @@ QString toText(const QVariant &v)
 
 } // namespace
 
-// ---- TLookupCombo
+// ---- LookupCombo
 
-TLookupCombo::TLookupCombo(QWidget *parent) : QComboBox(parent)
+LookupCombo::LookupCombo(QWidget *parent) : QComboBox(parent)
 {
     setInsertPolicy(QComboBox::NoInsert);
     connect(this, &QComboBox::activated, this, [this](int index) {
@@ -38,22 +38,22 @@ TLookupCombo::TLookupCombo(QWidget *parent) : QComboBox(parent)
     });
 }
 
-void TLookupCombo::setLookup(quill::Dataset *list, const QString &displayField)
+void LookupCombo::setLookup(quill::Dataset *list, const QString &displayField)
 {
     if (m_list)
         disconnect(m_list, nullptr, this, nullptr);
     m_list = list;
     m_field = displayField;
     if (m_list) {
-        connect(m_list, &quill::Dataset::opened, this, &TLookupCombo::reload);
-        connect(m_list, &quill::Dataset::closed, this, &TLookupCombo::reload);
-        connect(m_list, &quill::Dataset::rowsAppended, this, &TLookupCombo::reload);
-        connect(m_list, &quill::Dataset::rowChanged, this, &TLookupCombo::reload);
+        connect(m_list, &quill::Dataset::opened, this, &LookupCombo::reload);
+        connect(m_list, &quill::Dataset::closed, this, &LookupCombo::reload);
+        connect(m_list, &quill::Dataset::rowsAppended, this, &LookupCombo::reload);
+        connect(m_list, &quill::Dataset::rowChanged, this, &LookupCombo::reload);
     }
     reload();
 }
 
-void TLookupCombo::setAcceptsNewText(bool on)
+void LookupCombo::setAcceptsNewText(bool on)
 {
     setEditable(on);
     if (on)
@@ -61,7 +61,7 @@ void TLookupCombo::setAcceptsNewText(bool on)
     showKey();
 }
 
-void TLookupCombo::reload()
+void LookupCombo::reload()
 {
     const QString typed = isEditable() ? currentText() : QString();
     {
@@ -85,14 +85,14 @@ void TLookupCombo::reload()
         chooseTyped(false);
 }
 
-void TLookupCombo::setKeyValue(const QVariant &key)
+void LookupCombo::setKeyValue(const QVariant &key)
 {
     m_key = key;
     const QSignalBlocker block(this);
     showKey();
 }
 
-void TLookupCombo::showKey()
+void LookupCombo::showKey()
 {
     int found = 0;
     if (!m_key.isNull())
@@ -106,7 +106,7 @@ void TLookupCombo::showKey()
         setEditText(found > 0 ? itemText(found) : QString());
 }
 
-void TLookupCombo::chooseTyped(bool announceNew)
+void LookupCombo::chooseTyped(bool announceNew)
 {
     const QString text = currentText();
     if (text.isEmpty()) {
@@ -128,16 +128,16 @@ void TLookupCombo::chooseTyped(bool announceNew)
         emit NewDisplayText(text);
 }
 
-void TLookupCombo::focusOutEvent(QFocusEvent *event)
+void LookupCombo::focusOutEvent(QFocusEvent *event)
 {
     QComboBox::focusOutEvent(event);
     if (isEditable() && !(view() && view()->isVisible()))
         chooseTyped(true);
 }
 
-// ---- TCurrencyEdit
+// ---- CurrencyEdit
 
-TCurrencyEdit::TCurrencyEdit(QWidget *parent) : QLineEdit(parent)
+CurrencyEdit::CurrencyEdit(QWidget *parent) : QLineEdit(parent)
 {
     setLocale(russianLocale());
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -147,12 +147,12 @@ TCurrencyEdit::TCurrencyEdit(QWidget *parent) : QLineEdit(parent)
     });
 }
 
-QVariant TCurrencyEdit::value() const
+QVariant CurrencyEdit::value() const
 {
     return m_value;
 }
 
-void TCurrencyEdit::setValue(const QVariant &value)
+void CurrencyEdit::setValue(const QVariant &value)
 {
     if (value.isNull())
         m_value = QVariant(QMetaType::fromType<double>());
@@ -164,7 +164,7 @@ void TCurrencyEdit::setValue(const QVariant &value)
     showValue(hasFocus());
 }
 
-void TCurrencyEdit::showValue(bool editing)
+void CurrencyEdit::showValue(bool editing)
 {
     const QSignalBlocker block(this);
     if (m_value.isNull())
@@ -177,21 +177,21 @@ void TCurrencyEdit::showValue(bool editing)
         setText(formatCurrency(m_value.toDouble()));
 }
 
-void TCurrencyEdit::focusInEvent(QFocusEvent *event)
+void CurrencyEdit::focusInEvent(QFocusEvent *event)
 {
     showValue(true);
     QLineEdit::focusInEvent(event);
 }
 
-void TCurrencyEdit::focusOutEvent(QFocusEvent *event)
+void CurrencyEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
     showValue(false);
 }
 
-// ---- TDateTimeEdit
+// ---- DateTimeEdit
 
-TDateTimeEdit::TDateTimeEdit(bool dateOnly, QWidget *parent) : QDateTimeEdit(parent), m_dateOnly(dateOnly)
+DateTimeEdit::DateTimeEdit(bool dateOnly, QWidget *parent) : QDateTimeEdit(parent), m_dateOnly(dateOnly)
 {
     setLocale(russianLocale()); // the calendar's month and day names too
     setDisplayFormat(QString::fromUtf16(dateOnly ? kDateFormat : kDateTimeFormat));
@@ -201,7 +201,7 @@ TDateTimeEdit::TDateTimeEdit(bool dateOnly, QWidget *parent) : QDateTimeEdit(par
     setDateTime(minimumDateTime());
 }
 
-QVariant TDateTimeEdit::value() const
+QVariant DateTimeEdit::value() const
 {
     if (dateTime() == minimumDateTime())
         return QVariant(QMetaType::fromType<QDateTime>());
@@ -210,39 +210,39 @@ QVariant TDateTimeEdit::value() const
     return dateTime();
 }
 
-void TDateTimeEdit::setValue(const QVariant &value)
+void DateTimeEdit::setValue(const QVariant &value)
 {
     const QSignalBlocker block(this);
     const QDateTime dt = value.toDateTime();
     setDateTime(value.isNull() || !dt.isValid() ? minimumDateTime() : dt);
 }
 
-// ---- TButtonEdit
+// ---- ButtonEdit
 
-TButtonEdit::TButtonEdit(QWidget *parent) : QLineEdit(parent)
+ButtonEdit::ButtonEdit(QWidget *parent) : QLineEdit(parent)
 {
     setReadOnly(true);
     m_button = addAction(icon(IconId::Pick), QLineEdit::TrailingPosition);
     m_button->setToolTip(QStringLiteral("Выбрать"));
-    connect(m_button, &QAction::triggered, this, &TButtonEdit::ButtonClick);
+    connect(m_button, &QAction::triggered, this, &ButtonEdit::ButtonClick);
 }
 
-void TButtonEdit::setValue(const QVariant &value)
+void ButtonEdit::setValue(const QVariant &value)
 {
     m_value = value;
     const QSignalBlocker block(this);
     setText(toText(value));
 }
 
-// ---- TDBRadioGroup
+// ---- DbRadioGroup
 
-TDBRadioGroup::TDBRadioGroup(QWidget *parent) : QGroupBox(parent), m_group(new QButtonGroup(this))
+DbRadioGroup::DbRadioGroup(QWidget *parent) : QGroupBox(parent), m_group(new QButtonGroup(this))
 {
     new QVBoxLayout(this);
     connect(m_group, &QButtonGroup::idClicked, this, [this](int) { emit valueEdited(); });
 }
 
-void TDBRadioGroup::setItems(const QStringList &captions, const QVariantList &values)
+void DbRadioGroup::setItems(const QStringList &captions, const QVariantList &values)
 {
     for (QAbstractButton *b : m_group->buttons()) {
         m_group->removeButton(b);
@@ -258,13 +258,13 @@ void TDBRadioGroup::setItems(const QStringList &captions, const QVariantList &va
     }
 }
 
-QVariant TDBRadioGroup::value() const
+QVariant DbRadioGroup::value() const
 {
     const int id = m_group->checkedId();
     return id >= 0 && id < m_values.size() ? m_values[id] : QVariant();
 }
 
-void TDBRadioGroup::setValue(const QVariant &value)
+void DbRadioGroup::setValue(const QVariant &value)
 {
     const QSignalBlocker block(m_group);
     m_group->setExclusive(false);
@@ -284,7 +284,7 @@ QWidget *createEditor(EditorKind kind, quill::Dataset *list, const QString &disp
     switch (kind) {
     case EditorKind::Lookup:
     case EditorKind::LookupNewText: {
-        auto *combo = new TLookupCombo(parent);
+        auto *combo = new LookupCombo(parent);
         combo->setAcceptsNewText(kind == EditorKind::LookupNewText);
         combo->setLookup(list, displayField);
         return combo;
@@ -292,13 +292,13 @@ QWidget *createEditor(EditorKind kind, quill::Dataset *list, const QString &disp
     case EditorKind::Memo:
         return new QPlainTextEdit(parent);
     case EditorKind::Button:
-        return new TButtonEdit(parent);
+        return new ButtonEdit(parent);
     case EditorKind::Date:
-        return new TDateTimeEdit(true, parent);
+        return new DateTimeEdit(true, parent);
     case EditorKind::DateTime:
-        return new TDateTimeEdit(false, parent);
+        return new DateTimeEdit(false, parent);
     case EditorKind::Currency:
-        return new TCurrencyEdit(parent);
+        return new CurrencyEdit(parent);
     case EditorKind::Text:
         break;
     }
@@ -307,19 +307,19 @@ QWidget *createEditor(EditorKind kind, quill::Dataset *list, const QString &disp
 
 QVariant editorValue(const QWidget *editor, QMetaType fieldType)
 {
-    if (auto *e = qobject_cast<const TLookupCombo *>(editor))
+    if (auto *e = qobject_cast<const LookupCombo *>(editor))
         return e->keyValue().isNull() ? quill::nullValue(fieldType) : e->keyValue();
-    if (auto *e = qobject_cast<const TCurrencyEdit *>(editor)) {
+    if (auto *e = qobject_cast<const CurrencyEdit *>(editor)) {
         const QVariant v = e->value();
         if (v.isNull())
             return quill::nullValue(fieldType);
         return v.metaType() == QMetaType::fromType<double>() ? v : quill::valueFromText(v.toString(), fieldType);
     }
-    if (auto *e = qobject_cast<const TDateTimeEdit *>(editor))
+    if (auto *e = qobject_cast<const DateTimeEdit *>(editor))
         return e->value();
-    if (auto *e = qobject_cast<const TButtonEdit *>(editor))
+    if (auto *e = qobject_cast<const ButtonEdit *>(editor))
         return e->value();
-    if (auto *e = qobject_cast<const TDBRadioGroup *>(editor))
+    if (auto *e = qobject_cast<const DbRadioGroup *>(editor))
         return e->value().isNull() ? quill::nullValue(fieldType) : e->value();
     if (auto *e = qobject_cast<const QCheckBox *>(editor))
         return e->isChecked() ? 1 : 0;
@@ -333,15 +333,15 @@ QVariant editorValue(const QWidget *editor, QMetaType fieldType)
 void setEditorValue(QWidget *editor, const QVariant &value)
 {
     const QSignalBlocker block(editor);
-    if (auto *e = qobject_cast<TLookupCombo *>(editor))
+    if (auto *e = qobject_cast<LookupCombo *>(editor))
         e->setKeyValue(value);
-    else if (auto *e = qobject_cast<TCurrencyEdit *>(editor))
+    else if (auto *e = qobject_cast<CurrencyEdit *>(editor))
         e->setValue(value);
-    else if (auto *e = qobject_cast<TDateTimeEdit *>(editor))
+    else if (auto *e = qobject_cast<DateTimeEdit *>(editor))
         e->setValue(value);
-    else if (auto *e = qobject_cast<TButtonEdit *>(editor))
+    else if (auto *e = qobject_cast<ButtonEdit *>(editor))
         e->setValue(value);
-    else if (auto *e = qobject_cast<TDBRadioGroup *>(editor))
+    else if (auto *e = qobject_cast<DbRadioGroup *>(editor))
         e->setValue(value);
     else if (auto *e = qobject_cast<QCheckBox *>(editor))
         e->setChecked(value.toInt() == 1);
@@ -353,12 +353,12 @@ void setEditorValue(QWidget *editor, const QVariant &value)
 
 void connectEdited(QWidget *editor, QObject *context, std::function<void()> f)
 {
-    if (auto *e = qobject_cast<TLookupCombo *>(editor))
-        QObject::connect(e, &TLookupCombo::keyEdited, context, f);
-    else if (auto *e = qobject_cast<TDateTimeEdit *>(editor))
+    if (auto *e = qobject_cast<LookupCombo *>(editor))
+        QObject::connect(e, &LookupCombo::keyEdited, context, f);
+    else if (auto *e = qobject_cast<DateTimeEdit *>(editor))
         QObject::connect(e, &QDateTimeEdit::dateTimeChanged, context, f);
-    else if (auto *e = qobject_cast<TDBRadioGroup *>(editor))
-        QObject::connect(e, &TDBRadioGroup::valueEdited, context, f);
+    else if (auto *e = qobject_cast<DbRadioGroup *>(editor))
+        QObject::connect(e, &DbRadioGroup::valueEdited, context, f);
     else if (auto *e = qobject_cast<QCheckBox *>(editor))
         QObject::connect(e, &QCheckBox::clicked, context, f);
     else if (auto *e = qobject_cast<QPlainTextEdit *>(editor))

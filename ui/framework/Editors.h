@@ -22,11 +22,11 @@ namespace quill::ui {
 // A choice among the rows of a list (a dataset whose field ID is the key), showing one of its
 // fields. The first entry is empty and stands for NULL. The combo follows its list: when the
 // list is reopened or changes, the entries are rebuilt and the chosen key kept.
-class TLookupCombo : public QComboBox
+class LookupCombo : public QComboBox
 {
     Q_OBJECT
 public:
-    explicit TLookupCombo(QWidget *parent = nullptr);
+    explicit LookupCombo(QWidget *parent = nullptr);
 
     void setLookup(quill::Dataset *list, const QString &displayField);
     quill::Dataset *lookupDataset() const { return m_list; }
@@ -59,11 +59,11 @@ private:
 
 // Money with two decimals: shows the value grouped with the system's separators, and a plain
 // number while it has the focus. Empty is NULL.
-class TCurrencyEdit : public QLineEdit
+class CurrencyEdit : public QLineEdit
 {
     Q_OBJECT
 public:
-    explicit TCurrencyEdit(QWidget *parent = nullptr);
+    explicit CurrencyEdit(QWidget *parent = nullptr);
     // The number, a null double for an empty text, or the text itself when it is no number
     // (the save then fails with the database layer's message).
     QVariant value() const;
@@ -80,11 +80,11 @@ private:
 
 // A date (date only) or a date and time editor that can also hold NULL, shown empty; its
 // lowest value stands for NULL.
-class TDateTimeEdit : public QDateTimeEdit
+class DateTimeEdit : public QDateTimeEdit
 {
     Q_OBJECT
 public:
-    explicit TDateTimeEdit(bool dateOnly, QWidget *parent = nullptr);
+    explicit DateTimeEdit(bool dateOnly, QWidget *parent = nullptr);
     bool dateOnly() const { return m_dateOnly; }
     QVariant value() const; // a null QDateTime for NULL; the day at 00:00 when date only
     void setValue(const QVariant &value);
@@ -94,11 +94,11 @@ private:
 };
 
 // A read-only text with a button; the card binds ButtonClick to its picker dialog.
-class TButtonEdit : public QLineEdit
+class ButtonEdit : public QLineEdit
 {
     Q_OBJECT
 public:
-    explicit TButtonEdit(QWidget *parent = nullptr);
+    explicit ButtonEdit(QWidget *parent = nullptr);
     QAction *button() const { return m_button; }
     QVariant value() const { return m_value; }
     void setValue(const QVariant &value);
@@ -113,11 +113,11 @@ private:
 
 // A choice among fixed values shown as radio buttons in a box; a designed card binds it to
 // the column it is named after.
-class TDBRadioGroup : public QGroupBox
+class DbRadioGroup : public QGroupBox
 {
     Q_OBJECT
 public:
-    explicit TDBRadioGroup(QWidget *parent = nullptr);
+    explicit DbRadioGroup(QWidget *parent = nullptr);
     // One button per caption; values[i] is what the i-th button stands for (its index when
     // values is empty).
     void setItems(const QStringList &captions, const QVariantList &values = {});

@@ -2,9 +2,9 @@
 
 #include "uDataDM.h"
 
-TFIBQuery::TFIBQuery(QObject *parent) : QObject(parent) {}
+FbQuery::FbQuery(QObject *parent) : QObject(parent) {}
 
-QVariantList TFIBQuery::ExecProc(const QString &name, const QVariantList &values)
+QVariantList FbQuery::ExecProc(const QString &name, const QVariantList &values)
 {
     try {
         if (!DataDM || !DataDM->isConnected())

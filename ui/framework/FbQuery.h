@@ -11,11 +11,11 @@
 // A query component on the data module's database and shared transaction: runs
 // "execute procedure" with positional values. A database error goes to OnExecuteError
 // first (cards keep its text) and is then thrown on.
-class TFIBQuery : public QObject
+class FbQuery : public QObject
 {
     Q_OBJECT
 public:
-    explicit TFIBQuery(QObject *parent = nullptr);
+    explicit FbQuery(QObject *parent = nullptr);
 
     std::function<void(const quill::DbError &)> OnExecuteError;
 

@@ -21,7 +21,7 @@ void SetStartsWith(quill::Dataset &ds, const QString &param, const QLineEdit *ed
         ds.setParam(param, QString(editor->text() + u'%'));
 }
 
-void SetLookup(quill::Dataset &ds, const QString &param, const TLookupCombo *editor)
+void SetLookup(quill::Dataset &ds, const QString &param, const LookupCombo *editor)
 {
     if (ds.hasParam(param))
         ds.setParam(param,
@@ -58,10 +58,10 @@ void Table::connectChanges(QObject *context, const std::function<void()> &onChan
                 Q_ASSERT_X(false, "filter::Table", "a date filter needs a QDateTimeEdit");
             break;
         case Pass::LookupKey:
-            if (auto *e = qobject_cast<TLookupCombo *>(row.editor))
-                QObject::connect(e, &TLookupCombo::keyEdited, context, onChange);
+            if (auto *e = qobject_cast<LookupCombo *>(row.editor))
+                QObject::connect(e, &LookupCombo::keyEdited, context, onChange);
             else
-                Q_ASSERT_X(false, "filter::Table", "a lookup filter needs a TLookupCombo");
+                Q_ASSERT_X(false, "filter::Table", "a lookup filter needs a LookupCombo");
             break;
         case Pass::Check:
             if (auto *e = qobject_cast<QCheckBox *>(row.editor))
@@ -90,7 +90,7 @@ void Table::fill(quill::Dataset &ds) const
                 SetDate(ds, row.param, e);
             break;
         case Pass::LookupKey:
-            if (auto *e = qobject_cast<const TLookupCombo *>(row.editor))
+            if (auto *e = qobject_cast<const LookupCombo *>(row.editor))
                 SetLookup(ds, row.param, e);
             break;
         case Pass::Check:

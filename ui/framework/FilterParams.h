@@ -15,7 +15,7 @@ namespace quill {
 class Dataset;
 }
 namespace quill::ui {
-class TLookupCombo;
+class LookupCombo;
 }
 
 // The filter values of FillParameters. Each sets the parameter only when the dataset has
@@ -28,7 +28,7 @@ void SetContains(quill::Dataset &ds, const QString &param, const QLineEdit *edit
 // text + "%": starts with.
 void SetStartsWith(quill::Dataset &ds, const QString &param, const QLineEdit *editor);
 // The chosen entry's key, NULL when nothing is chosen.
-void SetLookup(quill::Dataset &ds, const QString &param, const TLookupCombo *editor);
+void SetLookup(quill::Dataset &ds, const QString &param, const LookupCombo *editor);
 // 1 when ticked, 0 otherwise ("Удаленные").
 void SetCheck(quill::Dataset &ds, const QString &param, const QCheckBox *editor);
 // The date part of the editor's value (time cut off).
@@ -39,7 +39,7 @@ enum class Pass {
     Contains,   // a QLineEdit: "%" + text + "%"
     StartsWith, // a QLineEdit: text + "%"
     Date,       // a QDateTimeEdit: the date part
-    LookupKey,  // a TLookupCombo: the key, NULL when nothing is chosen
+    LookupKey,  // a LookupCombo: the key, NULL when nothing is chosen
     Check,      // a QCheckBox: 1 / 0
 };
 

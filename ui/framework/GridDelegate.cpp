@@ -18,13 +18,13 @@ ColumnKind kindOf(const QModelIndex &index)
     return ColumnKind(index.data(KindRole).toInt());
 }
 
-const TGridModel *gridModelOf(const QModelIndex &index)
+const GridModel *gridModelOf(const QModelIndex &index)
 {
-    return qobject_cast<const TGridModel *>(index.model());
+    return qobject_cast<const GridModel *>(index.model());
 }
 
 // The metadata of the field behind a column; nullptr when the result has no such field.
-const quill::Column *fieldOf(const TGridModel *model, int column)
+const quill::Column *fieldOf(const GridModel *model, int column)
 {
     if (!model || !model->dataset())
         return nullptr;
@@ -32,14 +32,14 @@ const quill::Column *fieldOf(const TGridModel *model, int column)
     return field >= 0 ? &model->dataset()->fields().at(field) : nullptr;
 }
 
-ValueRule ruleOf(const TGridModel *model, int column)
+ValueRule ruleOf(const GridModel *model, int column)
 {
     return valueRule(model->dataset()->name(), model->column(column).spec.name);
 }
 
 } // namespace
 
-void TGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const
 {
     if (kindOf(index) != ColumnKind::Check) {
@@ -65,10 +65,10 @@ void TGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
 }
 
-QWidget *TGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                      const QModelIndex &index) const
 {
-    const TGridModel *model = gridModelOf(index);
+    const GridModel *model = gridModelOf(index);
     if (!model)
         return nullptr;
     const GridColumn &c = model->column(index.column());
@@ -95,14 +95,14 @@ QWidget *TGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem
     return editor;
 }
 
-void TGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     setEditorValue(editor, index.data(Qt::EditRole));
 }
 
-void TGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
-    const TGridModel *grid = qobject_cast<const TGridModel *>(model);
+    const GridModel *grid = qobject_cast<const GridModel *>(model);
     QMetaType type;
     if (grid && grid->dataset()) {
         const int field = grid->column(index.column()).field;
@@ -121,7 +121,7 @@ void TGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, con
     quill::errors::guard([&] { model->setData(index, value, Qt::EditRole); });
 }
 
-bool TGridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                 const QModelIndex &index)
 {
     bool handled = true; // an event whose handling failed is not handed on

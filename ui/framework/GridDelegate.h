@@ -9,7 +9,7 @@ namespace quill::ui {
 // cell be edited, edits it with the framework's editors: a lookup combo over the column's
 // list, a date-time editor "dd.MM.yyyy HH:mm", a money editor, a text editor. Texts come
 // from the model (dates, money with the system's separators, lookup texts).
-class TGridDelegate : public QStyledItemDelegate
+class GridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:

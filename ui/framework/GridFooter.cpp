@@ -33,7 +33,7 @@ std::function<QString()> GridFooter::setCurrencySource(std::function<QString()> 
     return std::exchange(currencySource(), std::move(source));
 }
 
-GridFooter::GridFooter(TGridView *view, QWidget *parent) : QWidget(parent), m_view(view)
+GridFooter::GridFooter(GridView *view, QWidget *parent) : QWidget(parent), m_view(view)
 {
     setObjectName(QStringLiteral("Footer"));
     setMinimumHeight(fontMetrics().height() + 6);
@@ -43,7 +43,7 @@ GridFooter::GridFooter(TGridView *view, QWidget *parent) : QWidget(parent), m_vi
     connect(header, &QHeaderView::sectionMoved, this, &GridFooter::place);
     connect(header, &QHeaderView::geometriesChanged, this, &GridFooter::place);
     connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &GridFooter::place);
-    if (TGridModel *model = view->gridModel()) {
+    if (GridModel *model = view->gridModel()) {
         for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
                             &QAbstractItemModel::columnsInserted})
             connect(model, signal, this, &GridFooter::recompute);
@@ -94,7 +94,7 @@ QString GridFooter::text(const QString &field, Kind kind) const
 
 void GridFooter::recompute()
 {
-    TGridModel *model = m_view->gridModel();
+    GridModel *model = m_view->gridModel();
     for (Item &item : m_items) {
         item.value = 0;
         const int column = model ? model->columnOfField(item.field) : -1;
@@ -127,7 +127,7 @@ void GridFooter::resizeEvent(QResizeEvent *event)
 // Each label spans its column, shifted by the view's frame and vertical header.
 void GridFooter::place()
 {
-    TGridModel *model = m_view->gridModel();
+    GridModel *model = m_view->gridModel();
     QHeaderView *header = m_view->horizontalHeader();
     const int offset =
         m_view->viewport()->mapTo(window(), QPoint(0, 0)).x() - mapTo(window(), QPoint(0, 0)).x();

@@ -10,8 +10,8 @@ class QLabel;
 
 namespace quill::ui {
 
-class TGridModel;
-class TGridView;
+class GridModel;
+class GridView;
 
 // The footer row under a grid: each summary (a sum or a count over one column) sits under its
 // column and follows it when the column is moved, resized or hidden. The summaries are
@@ -30,7 +30,7 @@ public:
         Count,
     };
 
-    GridFooter(TGridView *view, QWidget *parent = nullptr);
+    GridFooter(GridView *view, QWidget *parent = nullptr);
 
     // Adds a summary under the column of field (any letter case) and shows the footer. The
     // column need not exist yet: the summary appears once the model has it.
@@ -68,7 +68,7 @@ private:
     const Item *find(const QString &field, Kind kind) const;
     void place();
 
-    TGridView *m_view;
+    GridView *m_view;
     QList<Item> m_items;
 };
 

@@ -19,16 +19,16 @@ QString keyText(const QVariant &key)
 
 } // namespace
 
-TGridModel::TGridModel(QObject *parent)
-    : QAbstractTableModel(parent), m_resolver(&TGridModel::resolveInDataModule)
+GridModel::GridModel(QObject *parent)
+    : QAbstractTableModel(parent), m_resolver(&GridModel::resolveInDataModule)
 {
     m_fetchTimer.setInterval(0);
-    connect(&m_fetchTimer, &QTimer::timeout, this, &TGridModel::fetchSlice);
+    connect(&m_fetchTimer, &QTimer::timeout, this, &GridModel::fetchSlice);
 }
 
-TGridModel::~TGridModel() = default;
+GridModel::~GridModel() = default;
 
-void TGridModel::setDataset(quill::Dataset *dataset)
+void GridModel::setDataset(quill::Dataset *dataset)
 {
     if (dataset == m_dataset)
         return;
@@ -43,14 +43,14 @@ void TGridModel::setDataset(quill::Dataset *dataset)
     m_dataset = dataset;
     if (!m_dataset)
         return;
-    connect(m_dataset, &quill::Dataset::opened, this, &TGridModel::onOpened);
-    connect(m_dataset, &quill::Dataset::closed, this, &TGridModel::onClosed);
-    connect(m_dataset, &quill::Dataset::rowsAppended, this, &TGridModel::onRowsAppended);
+    connect(m_dataset, &quill::Dataset::opened, this, &GridModel::onOpened);
+    connect(m_dataset, &quill::Dataset::closed, this, &GridModel::onClosed);
+    connect(m_dataset, &quill::Dataset::rowsAppended, this, &GridModel::onRowsAppended);
     connect(m_dataset, &quill::Dataset::rowChanged, this, [this](int row) {
         if (row >= 0 && row < m_rows && !m_columns.isEmpty())
             emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
     });
-    connect(m_dataset, &quill::Dataset::currentRowChanged, this, &TGridModel::currentRowChanged);
+    connect(m_dataset, &quill::Dataset::currentRowChanged, this, &GridModel::currentRowChanged);
     connect(m_dataset, &QObject::destroyed, this, [this] {
         m_fetchTimer.stop();
         if (m_rows > 0) {
@@ -63,7 +63,7 @@ void TGridModel::setDataset(quill::Dataset *dataset)
         onOpened();
 }
 
-quill::Dataset *TGridModel::resolveInDataModule(const LookupRef &ref)
+quill::Dataset *GridModel::resolveInDataModule(const LookupRef &ref)
 {
     if (!DataDM || !ref.isValid())
         return nullptr;
@@ -75,12 +75,12 @@ quill::Dataset *TGridModel::resolveInDataModule(const LookupRef &ref)
     return list->hasField(ref.field) ? list : nullptr;
 }
 
-void TGridModel::setLookupResolver(LookupResolver resolver)
+void GridModel::setLookupResolver(LookupResolver resolver)
 {
-    m_resolver = resolver ? std::move(resolver) : LookupResolver(&TGridModel::resolveInDataModule);
+    m_resolver = resolver ? std::move(resolver) : LookupResolver(&GridModel::resolveInDataModule);
 }
 
-int TGridModel::createColumns()
+int GridModel::createColumns()
 {
     if (!m_dataset || !m_dataset->isOpen())
         return 0;
@@ -127,7 +127,7 @@ int TGridModel::createColumns()
     return int(added.size());
 }
 
-int TGridModel::columnOfField(QStringView fieldName) const
+int GridModel::columnOfField(QStringView fieldName) const
 {
     for (int i = 0; i < m_columns.size(); ++i)
         if (m_columns[i].spec.name.compare(fieldName, Qt::CaseInsensitive) == 0)
@@ -135,7 +135,7 @@ int TGridModel::columnOfField(QStringView fieldName) const
     return -1;
 }
 
-void TGridModel::setCaption(int column, const QString &caption)
+void GridModel::setCaption(int column, const QString &caption)
 {
     if (column < 0 || column >= m_columns.size() || m_columns[column].caption == caption)
         return;
@@ -143,13 +143,13 @@ void TGridModel::setCaption(int column, const QString &caption)
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
-void TGridModel::resolveFields()
+void GridModel::resolveFields()
 {
     for (GridColumn &c : m_columns)
         c.field = m_dataset && m_dataset->isOpen() ? m_dataset->fieldIndex(c.spec.name) : -1;
 }
 
-void TGridModel::onOpened()
+void GridModel::onOpened()
 {
     resolveFields();
     if (m_rows > 0) { // opened without a close being seen
@@ -169,7 +169,7 @@ void TGridModel::onOpened()
         emit fetchFinished();
 }
 
-void TGridModel::onClosed()
+void GridModel::onClosed()
 {
     m_fetchTimer.stop();
     if (m_rows > 0) {
@@ -179,7 +179,7 @@ void TGridModel::onClosed()
     }
 }
 
-void TGridModel::onRowsAppended(int, int last)
+void GridModel::onRowsAppended(int, int last)
 {
     if (!m_dataset)
         return;
@@ -191,7 +191,7 @@ void TGridModel::onRowsAppended(int, int last)
     endInsertRows();
 }
 
-void TGridModel::fetchSlice()
+void GridModel::fetchSlice()
 {
     if (!m_dataset || !m_dataset->isOpen() || m_dataset->isFetchedAll()) {
         m_fetchTimer.stop();
@@ -214,7 +214,7 @@ void TGridModel::fetchSlice()
     }
 }
 
-void TGridModel::fetchAll()
+void GridModel::fetchAll()
 {
     if (!m_dataset || !m_dataset->isOpen())
         return;
@@ -224,7 +224,7 @@ void TGridModel::fetchAll()
     emit fetchFinished();
 }
 
-void TGridModel::lookupChanged(quill::Dataset *list)
+void GridModel::lookupChanged(quill::Dataset *list)
 {
     for (int i = 0; i < m_columns.size(); ++i) {
         if (m_columns[i].lookup != list)
@@ -235,7 +235,7 @@ void TGridModel::lookupChanged(quill::Dataset *list)
     }
 }
 
-QString TGridModel::lookupText(int column, const QVariant &key) const
+QString GridModel::lookupText(int column, const QVariant &key) const
 {
     if (key.isNull())
         return {};
@@ -256,7 +256,7 @@ QString TGridModel::lookupText(int column, const QVariant &key) const
     return it->value(keyText(key));
 }
 
-QVariant TGridModel::rawValue(int row, int column) const
+QVariant GridModel::rawValue(int row, int column) const
 {
     if (!m_dataset || row < 0 || row >= m_rows || column < 0 || column >= m_columns.size())
         return {};
@@ -264,17 +264,17 @@ QVariant TGridModel::rawValue(int row, int column) const
     return field < 0 ? QVariant() : m_dataset->value(row, field);
 }
 
-int TGridModel::rowCount(const QModelIndex &parent) const
+int GridModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_rows;
 }
 
-int TGridModel::columnCount(const QModelIndex &parent) const
+int GridModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
-QVariant TGridModel::columnRole(int column, int role) const
+QVariant GridModel::columnRole(int column, int role) const
 {
     const GridColumn &c = m_columns[column];
     switch (role) {
@@ -297,7 +297,7 @@ QVariant TGridModel::columnRole(int column, int role) const
     }
 }
 
-QVariant TGridModel::data(const QModelIndex &index, int role) const
+QVariant GridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows || index.column() >= m_columns.size())
         return {};
@@ -330,7 +330,7 @@ QVariant TGridModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Vertical)
         return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
@@ -341,7 +341,7 @@ QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int ro
     return columnRole(section, role);
 }
 
-Qt::ItemFlags TGridModel::flags(const QModelIndex &index) const
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid() || index.column() >= m_columns.size())
         return Qt::NoItemFlags;
@@ -355,7 +355,7 @@ Qt::ItemFlags TGridModel::flags(const QModelIndex &index) const
     return f;
 }
 
-bool TGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (!index.isValid() || !(flags(index) & Qt::ItemIsEditable) || !m_dataset)
         return false;
@@ -373,12 +373,12 @@ bool TGridModel::setData(const QModelIndex &index, const QVariant &value, int ro
     return true;
 }
 
-bool TGridModel::canFetchMore(const QModelIndex &parent) const
+bool GridModel::canFetchMore(const QModelIndex &parent) const
 {
     return !parent.isValid() && m_dataset && m_dataset->isOpen() && !m_dataset->isFetchedAll();
 }
 
-void TGridModel::fetchMore(const QModelIndex &parent)
+void GridModel::fetchMore(const QModelIndex &parent)
 {
     // Views ask from inside their notifications: the rows come on the timer, never within
     // the caller's change.

@@ -50,7 +50,7 @@ struct GridColumn
 //
 // The model shows no message: errors of its datasets reach the caller of createColumns(), a
 // failure of the background fetch is announced by fetchFailed.
-class TGridModel : public QAbstractTableModel
+class GridModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
@@ -58,8 +58,8 @@ public:
     // was closed; nullptr when the reference does not resolve (then no column is made).
     using LookupResolver = std::function<quill::Dataset *(const LookupRef &ref)>;
 
-    explicit TGridModel(QObject *parent = nullptr);
-    ~TGridModel() override;
+    explicit GridModel(QObject *parent = nullptr);
+    ~GridModel() override;
 
     void setDataset(quill::Dataset *dataset);
     quill::Dataset *dataset() const { return m_dataset; }

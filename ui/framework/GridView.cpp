@@ -12,7 +12,7 @@
 
 namespace quill::ui {
 
-TGridView::TGridView(QWidget *parent) : QTableView(parent), EmptyText(QStringLiteral("Нет данных"))
+GridView::GridView(QWidget *parent) : QTableView(parent), EmptyText(QStringLiteral("Нет данных"))
 {
     setObjectName(QStringLiteral("GridView"));
     setLocale(quill::ui::russianLocale()); // what the delegates format with
@@ -27,7 +27,7 @@ TGridView::TGridView(QWidget *parent) : QTableView(parent), EmptyText(QStringLit
             p.setBrush(g, r, p.brush(selection && g == QPalette::Inactive ? QPalette::Active : g, r));
         }
     setPalette(p);
-    setItemDelegate(new TGridDelegate(this));
+    setItemDelegate(new GridDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -63,7 +63,7 @@ TGridView::TGridView(QWidget *parent) : QTableView(parent), EmptyText(QStringLit
     });
 }
 
-void TGridView::setGridModel(TGridModel *model)
+void GridView::setGridModel(GridModel *model)
 {
     if (m_model)
         disconnect(m_model, nullptr, this, nullptr);
@@ -74,7 +74,7 @@ void TGridView::setGridModel(TGridModel *model)
         return;
     connect(model, &QAbstractItemModel::columnsInserted, this,
             [this](const QModelIndex &, int first, int last) { onColumnsInserted(first, last); });
-    connect(model, &TGridModel::currentRowChanged, this, &TGridView::onModelCurrentRow);
+    connect(model, &GridModel::currentRowChanged, this, &GridView::onModelCurrentRow);
     connect(model, &QAbstractItemModel::rowsInserted, this, [this] {
         if (m_model->dataset() && !currentIndex().isValid())
             onModelCurrentRow(m_model->dataset()->currentRow());
@@ -91,7 +91,7 @@ void TGridView::setGridModel(TGridModel *model)
         onColumnsInserted(0, model->columnCount() - 1);
 }
 
-void TGridView::onColumnsInserted(int first, int last)
+void GridView::onColumnsInserted(int first, int last)
 {
     for (int c = first; c <= last; ++c) {
         setColumnHidden(c, !m_model->headerData(c, Qt::Horizontal, ProtocolVisibleRole).toBool());
@@ -103,7 +103,7 @@ void TGridView::onColumnsInserted(int first, int last)
         onModelCurrentRow(m_model->dataset()->currentRow());
 }
 
-void TGridView::onModelCurrentRow(int row)
+void GridView::onModelCurrentRow(int row)
 {
     if (m_syncing || row < 0 || row >= m_model->rowCount())
         return;
@@ -115,12 +115,12 @@ void TGridView::onModelCurrentRow(int row)
     m_syncing = false;
 }
 
-bool TGridView::showsEmptyText() const
+bool GridView::showsEmptyText() const
 {
     return !m_model || m_model->rowCount() == 0;
 }
 
-QList<int> TGridView::visibleColumns() const
+QList<int> GridView::visibleColumns() const
 {
     QList<int> out;
     if (!m_model)
@@ -133,7 +133,7 @@ QList<int> TGridView::visibleColumns() const
     return out;
 }
 
-QMenu *TGridView::createColumnMenu(QWidget *parent)
+QMenu *GridView::createColumnMenu(QWidget *parent)
 {
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("ColumnMenu"));
@@ -153,7 +153,7 @@ QMenu *TGridView::createColumnMenu(QWidget *parent)
     return menu;
 }
 
-void TGridView::setUserColumnVisible(int column, bool visible)
+void GridView::setUserColumnVisible(int column, bool visible)
 {
     if (!m_model || column < 0 || column >= m_model->columnCount())
         return;
@@ -165,7 +165,7 @@ void TGridView::setUserColumnVisible(int column, bool visible)
     fitColumnsToWidth();
 }
 
-void TGridView::fitColumnsToWidth()
+void GridView::fitColumnsToWidth()
 {
     const QList<int> visible = visibleColumns();
     const int available = viewport()->width();
@@ -187,13 +187,13 @@ void TGridView::fitColumnsToWidth()
     m_fitting = false;
 }
 
-void TGridView::resizeEvent(QResizeEvent *event)
+void GridView::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
     fitColumnsToWidth();
 }
 
-void TGridView::paintEvent(QPaintEvent *event)
+void GridView::paintEvent(QPaintEvent *event)
 {
     QTableView::paintEvent(event);
     if (!showsEmptyText())

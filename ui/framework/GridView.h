@@ -7,9 +7,9 @@ class QMenu;
 
 namespace quill::ui {
 
-class TGridModel;
+class GridModel;
 
-// The table view of a grid frame over a TGridModel.
+// The table view of a grid frame over a GridModel.
 // - Its current row is the dataset's current row, both ways.
 // - Columns the protocol hides (ID, PASSWORD, SYS_) are hidden when created; the user may
 //   hide and show the others through the header's context menu (one stays visible).
@@ -18,14 +18,14 @@ class TGridModel;
 // - Rows: the user may drag a row's height in the 13-pixel indicator; all rows follow.
 // - An empty list shows EmptyText ("Нет данных").
 // Every column is read-only unless the model is made editable.
-class TGridView : public QTableView
+class GridView : public QTableView
 {
     Q_OBJECT
 public:
-    explicit TGridView(QWidget *parent = nullptr);
+    explicit GridView(QWidget *parent = nullptr);
 
-    void setGridModel(TGridModel *model);
-    TGridModel *gridModel() const { return m_model; }
+    void setGridModel(GridModel *model);
+    GridModel *gridModel() const { return m_model; }
 
     QString EmptyText;
     bool showsEmptyText() const;
@@ -45,7 +45,7 @@ private:
     void onColumnsInserted(int first, int last);
     void onModelCurrentRow(int row);
 
-    TGridModel *m_model = nullptr;
+    GridModel *m_model = nullptr;
     QHash<int, int> m_baseWidth; // per column: the width its share of the view is computed from
     bool m_fitting = false;
     bool m_syncing = false;

@@ -13,7 +13,7 @@ class TGridFrame;
 
 namespace quill::ui {
 
-class TGridView;
+class GridView;
 
 // What a plain list window is: one grid frame over a shared dataset of the data module, the
 // procedure family it edits through, the texts it shows and the card it opens.
@@ -24,7 +24,7 @@ struct ListWindowSpec
         Designed,  // a TComplexFM descendant that designedCard builds
     };
     using CardFactory =
-        std::function<TCustomDictFM *(TGridView *view, const QString &editProc, const QString &frameName)>;
+        std::function<TCustomDictFM *(GridView *view, const QString &editProc, const QString &frameName)>;
 
     QString formName;  // the window's object name, the first half of the frame's rights key
     QString frameName; // "frm" + entity: the second half
@@ -44,7 +44,7 @@ struct ListWindowSpec
 template <class T>
 ListWindowSpec::CardFactory designedCard()
 {
-    return [](TGridView *view, const QString &editProc, const QString &frameName) -> TCustomDictFM * {
+    return [](GridView *view, const QString &editProc, const QString &frameName) -> TCustomDictFM * {
         return new T(view, editProc, frameName);
     };
 }

@@ -45,7 +45,7 @@ bool isGrid(const QWidget *w)
 
 } // namespace
 
-TComplexFM::TComplexFM(quill::ui::TGridView *AGridView, const QString &AProcName, const QString &AParentName)
+TComplexFM::TComplexFM(quill::ui::GridView *AGridView, const QString &AProcName, const QString &AParentName)
     : TCustomDictFM(AGridView, AProcName, AParentName)
 {
     setObjectName(QStringLiteral("ComplexFM"));
@@ -94,7 +94,7 @@ int TComplexFM::GetIntValue(const QString &FieldName) const
 void TComplexFM::CreateControls()
 {
     using namespace quill::ui;
-    TGridModel *model = gridModel();
+    GridModel *model = gridModel();
     if (!model)
         return;
     for (const GridColumn &c : model->columns()) {
@@ -103,7 +103,7 @@ void TComplexFM::CreateControls()
         if (!control)
             continue;
         const QString editorName = QStringLiteral("TCX") + uppers;
-        if (auto *radio = qobject_cast<TDBRadioGroup *>(control)) {
+        if (auto *radio = qobject_cast<DbRadioGroup *>(control)) {
             radio->setTitle(c.caption);
             setPointSize(radio, 10);
             if (!FieldBinding::of(radio))
@@ -121,7 +121,7 @@ void TComplexFM::CreateControls()
                 continue;
             QWidget *editor =
                 CreateFieldEditor(int(c.spec.designedCardEditor), &c, c.spec.name, box, editorName);
-            if (auto *money = qobject_cast<TCurrencyEdit *>(editor))
+            if (auto *money = qobject_cast<CurrencyEdit *>(editor))
                 money->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             watchKeys(editor);
             m_alignTarget = box;

@@ -8,7 +8,7 @@ class QKeyEvent;
 // The designed card: a descendant lays out group boxes named after result columns (on
 // pnlMain, possibly in row containers); at show time each box receives a generated editor
 // named "TCX" + {FIELD}, bound to its column. A column without a box gets no editor but still
-// travels to the Edit procedure with the grid's value. A TDBRadioGroup or a QCheckBox named
+// travels to the Edit procedure with the grid's value. A DbRadioGroup or a QCheckBox named
 // after a column is bound to it instead.
 //
 // Enter in a generated editor moves to the next box of the same container in the form's
@@ -18,7 +18,7 @@ class TComplexFM : public TCustomDictFM
 {
     Q_OBJECT
 public:
-    TComplexFM(quill::ui::TGridView *AGridView, const QString &AProcName, const QString &ParentName);
+    TComplexFM(quill::ui::GridView *AGridView, const QString &AProcName, const QString &ParentName);
 
     // Depth-first through the form's widgets, children in order: the first whose upper-cased
     // name equals ControlName.

@@ -26,7 +26,7 @@ const QString kSaveFailed = QStringLiteral("Не удалось сохранит
 
 } // namespace
 
-TCustomDictFM::TCustomDictFM(quill::ui::TGridView *AGridView, const QString &AProcName,
+TCustomDictFM::TCustomDictFM(quill::ui::GridView *AGridView, const QString &AProcName,
                              const QString &AParentName)
     : TfmDialog(nullptr), GridView(AGridView), ParentName(AParentName)
 {
@@ -46,7 +46,7 @@ void TCustomDictFM::init(const QString &AProcName)
 {
     setObjectName(QStringLiteral("CustomDictFM"));
     FProcName = AProcName;
-    FIBQuery = new TFIBQuery(this);
+    FIBQuery = new FbQuery(this);
     FIBQuery->setObjectName(QStringLiteral("FIBQuery"));
     FIBQuery->OnExecuteError = [this](const quill::DbError &e) { FIBQueryExecuteError(e); };
     connect(actOK, &QAction::triggered, this, [this] { actOKExecute(); });
@@ -55,7 +55,7 @@ void TCustomDictFM::init(const QString &AProcName)
 
 TCustomDictFM::~TCustomDictFM() = default;
 
-quill::ui::TGridModel *TCustomDictFM::gridModel() const
+quill::ui::GridModel *TCustomDictFM::gridModel() const
 {
     return GridView ? GridView->gridModel() : nullptr;
 }
@@ -90,7 +90,7 @@ void TCustomDictFM::CreateDataArray()
     DataFields.clear();
     if (!Dataset)
         return;
-    if (quill::ui::TGridModel *model = gridModel()) {
+    if (quill::ui::GridModel *model = gridModel()) {
         for (const quill::ui::GridColumn &c : model->columns()) {
             const int field = Dataset->fieldIndex(c.spec.name);
             DataArray.append(field >= 0 ? Dataset->value(field) : QVariant());
@@ -112,7 +112,7 @@ QString TCustomDictFM::FieldCaption(const QString &field) const
     for (auto *box : findChildren<QGroupBox *>())
         if (box->objectName().compare(upper, Qt::CaseInsensitive) == 0 && !box->title().isEmpty())
             return box->title();
-    if (quill::ui::TGridModel *model = gridModel()) {
+    if (quill::ui::GridModel *model = gridModel()) {
         const int c = model->columnOfField(upper);
         if (c >= 0)
             return model->column(c).caption;
@@ -126,7 +126,7 @@ QString TCustomDictFM::CheckValues() const
     if (!Dataset || !Dataset->isOpen() || Dataset->eof())
         return {};
     QStringList fields;
-    if (TGridModel *model = gridModel()) {
+    if (GridModel *model = gridModel()) {
         for (const GridColumn &c : model->columns())
             if (!c.spec.system && c.spec.kind != ColumnKind::Lookup)
                 fields.append(c.spec.name);
@@ -239,13 +239,13 @@ QWidget *TCustomDictFM::CreateFieldEditor(int kind, const quill::ui::GridColumn 
         applyInputRules(editor, DS->fields().at(DS->fieldIndex(field)), valueRule(DS->name(), field),
                         [this, field] { return FieldCaption(field); });
     new FieldBinding(editor, DS, field);
-    if (auto *e = qobject_cast<TLookupCombo *>(editor))
+    if (auto *e = qobject_cast<LookupCombo *>(editor))
         cxDBLookupCombobox = e;
-    else if (auto *e = qobject_cast<TButtonEdit *>(editor))
+    else if (auto *e = qobject_cast<ButtonEdit *>(editor))
         cxDBButtonEdit = e;
-    else if (auto *e = qobject_cast<TDateTimeEdit *>(editor))
+    else if (auto *e = qobject_cast<DateTimeEdit *>(editor))
         cxDBDateEdit = e;
-    else if (auto *e = qobject_cast<TCurrencyEdit *>(editor))
+    else if (auto *e = qobject_cast<CurrencyEdit *>(editor))
         cxDBCurrencyEdit = e;
     else if (auto *e = qobject_cast<QPlainTextEdit *>(editor))
         xDBMemo = e;

@@ -9,19 +9,19 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class TFIBQuery;
+class FbQuery;
 
 namespace quill {
 class Dataset;
 class DbError;
 } // namespace quill
 namespace quill::ui {
-class TButtonEdit;
-class TCurrencyEdit;
-class TDateTimeEdit;
-class TGridModel;
-class TGridView;
-class TLookupCombo;
+class ButtonEdit;
+class CurrencyEdit;
+class DateTimeEdit;
+class GridModel;
+class GridView;
+class LookupCombo;
 struct GridColumn;
 } // namespace quill::ui
 
@@ -39,7 +39,7 @@ class TCustomDictFM : public TfmDialog
     Q_OBJECT
 public:
     // A card over a grid: its columns describe the card, its dataset's current row is edited.
-    TCustomDictFM(quill::ui::TGridView *AGridView, const QString &AProcName, const QString &ParentName);
+    TCustomDictFM(quill::ui::GridView *AGridView, const QString &AProcName, const QString &ParentName);
     // A card over a dataset no grid shows: one text editor per field.
     TCustomDictFM(quill::Dataset *ADS, const QString &AProcName);
     ~TCustomDictFM() override;
@@ -52,8 +52,8 @@ public:
     // The field each DataArray value comes from, filled by the base CreateDataArray; an
     // override that sends other values leaves it empty, and errors then name no field.
     QStringList DataFields;
-    TFIBQuery *FIBQuery = nullptr;
-    quill::ui::TGridView *GridView = nullptr;
+    FbQuery *FIBQuery = nullptr;
+    quill::ui::GridView *GridView = nullptr;
     quill::Dataset *DS = nullptr;      // the dataset the editors bind to
     quill::Dataset *Dataset = nullptr; // the same: its current row is the card's row
     QString ExecuteError;              // the last save's failure; empty after a good save
@@ -62,10 +62,10 @@ public:
     bool NotClose = false;             // OK saves without closing (cards save before detail work)
 
     // The editor of each kind generated last.
-    quill::ui::TLookupCombo *cxDBLookupCombobox = nullptr;
-    quill::ui::TButtonEdit *cxDBButtonEdit = nullptr;
-    quill::ui::TDateTimeEdit *cxDBDateEdit = nullptr;
-    quill::ui::TCurrencyEdit *cxDBCurrencyEdit = nullptr;
+    quill::ui::LookupCombo *cxDBLookupCombobox = nullptr;
+    quill::ui::ButtonEdit *cxDBButtonEdit = nullptr;
+    quill::ui::DateTimeEdit *cxDBDateEdit = nullptr;
+    quill::ui::CurrencyEdit *cxDBCurrencyEdit = nullptr;
     QCheckBox *cxDBCheckbox = nullptr;
     QPlainTextEdit *xDBMemo = nullptr;
     QLineEdit *cxDBTextEdit = nullptr;
@@ -87,7 +87,7 @@ public:
     void FIBQueryExecuteError(const quill::DbError &E);
 
     // The grid model behind GridView, or nullptr for a card over a bare dataset.
-    quill::ui::TGridModel *gridModel() const;
+    quill::ui::GridModel *gridModel() const;
 
 public slots:
     virtual void actOKExecute();

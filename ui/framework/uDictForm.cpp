@@ -11,7 +11,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-TDictFM::TDictFM(quill::ui::TGridView *AGridView, const QString &AProcName, const QString &AParentName)
+TDictFM::TDictFM(quill::ui::GridView *AGridView, const QString &AProcName, const QString &AParentName)
     : TCustomDictFM(AGridView, AProcName, AParentName)
 {
     build();
@@ -63,7 +63,7 @@ void TDictFM::CreateControls()
 {
     using namespace quill::ui;
     if (gbNames->findChildren<QLabel *>(Qt::FindDirectChildrenOnly).isEmpty() && Dataset) {
-        if (TGridModel *model = gridModel()) {
+        if (GridModel *model = gridModel()) {
             for (const GridColumn &c : model->columns()) {
                 TagEnabled = c.spec.tag <= 0;
                 uppers = c.spec.name.toUpper();

@@ -13,7 +13,7 @@ class TDictFM : public TCustomDictFM
 {
     Q_OBJECT
 public:
-    TDictFM(quill::ui::TGridView *AGridView, const QString &AProcName, const QString &ParentName);
+    TDictFM(quill::ui::GridView *AGridView, const QString &AProcName, const QString &ParentName);
     TDictFM(quill::Dataset *ADS, const QString &AProcName);
 
     QGroupBox *gbNames = nullptr;

@@ -82,9 +82,9 @@ QString deleteErrorText(const QString &engineLead = {})
 
 } // namespace
 
-// ---- TFrameButton
+// ---- FrameButton
 
-TFrameButton::TFrameButton(QWidget *parent) : QToolButton(parent)
+FrameButton::FrameButton(QWidget *parent) : QToolButton(parent)
 {
     setFixedSize(40, 40);
     setIconSize(QSize(28, 28));
@@ -98,7 +98,7 @@ TFrameButton::TFrameButton(QWidget *parent) : QToolButton(parent)
     });
 }
 
-void TFrameButton::bindAction(QAction *action)
+void FrameButton::bindAction(QAction *action)
 {
     m_action = action;
     auto mirror = [this] {
@@ -144,16 +144,16 @@ TGridFrame::TGridFrame(QWidget *AOwner) : QFrame(AOwner)
     int n = 1;
     for (auto [button, action] : {std::pair{&ToolButton1, actRefresh}, std::pair{&ToolButton2, actAdd},
                                   std::pair{&ToolButton3, actEdit}, std::pair{&ToolButton4, actDel}}) {
-        *button = new TFrameButton(sToolBar1);
+        *button = new FrameButton(sToolBar1);
         (*button)->setObjectName(QStringLiteral("ToolButton%1").arg(n++));
         (*button)->bindAction(action);
         sToolBar1->addWidget(*button);
     }
     inner->addWidget(sToolBar1);
 
-    Model = new quill::ui::TGridModel(this);
+    Model = new quill::ui::GridModel(this);
     Model->setObjectName(QStringLiteral("DS"));
-    GridView = new quill::ui::TGridView(gbGrid);
+    GridView = new quill::ui::GridView(gbGrid);
     GridView->setGridModel(Model);
     inner->addWidget(GridView, 1);
     Footer = new quill::ui::GridFooter(GridView, gbGrid);
@@ -169,12 +169,12 @@ TGridFrame::TGridFrame(QWidget *AOwner) : QFrame(AOwner)
             [this](const QPoint &pos) { pmMain->popup(GridView->viewport()->mapToGlobal(pos)); });
     connect(GridView, &QAbstractItemView::doubleClicked, this, [this] { GridViewDblClick(); });
     GridView->installEventFilter(this);
-    connect(Model, &quill::ui::TGridModel::fetchFailed, this, [](const QString &message) {
+    connect(Model, &quill::ui::GridModel::fetchFailed, this, [](const QString &message) {
         quill::errors::show(quill::errors::Severity::Error, kRefreshError + message,
                             QStringLiteral("Ошибка обновления"));
     });
 
-    Query = new TFIBQuery(this);
+    Query = new FbQuery(this);
     Query->setObjectName(QStringLiteral("Query"));
 }
 

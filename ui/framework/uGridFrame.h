@@ -13,15 +13,15 @@ class QMenu;
 class QToolBar;
 class QUrl;
 class TCustomDictFM;
-class TFIBQuery;
+class FbQuery;
 
 namespace quill {
 class Dataset;
 }
 namespace quill::ui {
 class GridFooter;
-class TGridModel;
-class TGridView;
+class GridModel;
+class GridView;
 } // namespace quill::ui
 
 // Kept by every grid frame for its owner: the identifier of the row about to be edited.
@@ -33,11 +33,11 @@ struct TValues
 // A button of the frame's toolbar, 40 × 40: shows its action (icon, caption as hint,
 // enabled, visible). A click runs OnClick when an owner has rebound it, else executes the
 // action.
-class TFrameButton : public QToolButton
+class FrameButton : public QToolButton
 {
     Q_OBJECT
 public:
-    explicit TFrameButton(QWidget *parent = nullptr);
+    explicit FrameButton(QWidget *parent = nullptr);
     void bindAction(QAction *action);
     QAction *boundAction() const { return m_action; }
     std::function<void()> OnClick;
@@ -75,15 +75,15 @@ public:
 
     // Components.
     QGroupBox *gbGrid = nullptr; // its title is the list's title and the frame's name in the rights list
-    quill::ui::TGridView *GridView = nullptr;
-    quill::ui::TGridModel *Model = nullptr;
+    quill::ui::GridView *GridView = nullptr;
+    quill::ui::GridModel *Model = nullptr;
     // The footer row of sums and counts under the grid; hidden until a summary is added.
     quill::ui::GridFooter *Footer = nullptr;
     QToolBar *sToolBar1 = nullptr;
-    TFrameButton *ToolButton1 = nullptr; // refresh
-    TFrameButton *ToolButton2 = nullptr; // add
-    TFrameButton *ToolButton3 = nullptr; // edit
-    TFrameButton *ToolButton4 = nullptr; // delete
+    FrameButton *ToolButton1 = nullptr; // refresh
+    FrameButton *ToolButton2 = nullptr; // add
+    FrameButton *ToolButton3 = nullptr; // edit
+    FrameButton *ToolButton4 = nullptr; // delete
     QAction *actAdd = nullptr;
     QAction *actEdit = nullptr;
     QAction *actDel = nullptr;
@@ -91,7 +91,7 @@ public:
     QAction *actDblClick = nullptr;
     QMenu *pmMain = nullptr;
     QAction *miExcelExport = nullptr;
-    TFIBQuery *Query = nullptr;
+    FbQuery *Query = nullptr;
 
     // DS: the dataset shown (one of the data module's).
     void setDataset(quill::Dataset *dataset);

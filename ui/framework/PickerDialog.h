@@ -9,11 +9,11 @@ class TGridFrame;
 // while the grid shows a row; a double click on a row chooses it; OK stores the current row's
 // ID in ID. Filter editors call FilterChange, and the dialog's tmrFilter refreshes the frame
 // once, 100 ms after the first change of a burst.
-class TfmPickerDialog : public TfmDialog
+class PickerDialog : public TfmDialog
 {
     Q_OBJECT
 public:
-    explicit TfmPickerDialog(QWidget *AMainFormHandle = nullptr);
+    explicit PickerDialog(QWidget *AMainFormHandle = nullptr);
 
     // Set in the descendant's form: the frame whose rows are offered.
     void SetPickerFrame(TGridFrame *frame);
