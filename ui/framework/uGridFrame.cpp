@@ -44,6 +44,12 @@ const QString kDefaultDelQuestion = QStringLiteral("Вы уверены, что 
 const QString kDeleteError = QStringLiteral("Ошибка при удалении.\r\nТекст ошибки:\r\n");
 const QString kRefreshError = QStringLiteral("Не удалось обновить таблицу\r\nПричина: ");
 
+// A list that could not be refreshed, or not fetched to its end: the one message of both.
+void showRefreshFailure(const QString &reason)
+{
+    quill::errors::show(quill::errors::Severity::Error, kRefreshError + reason, QStringLiteral("Ошибка обновления"));
+}
+
 TGridFrame::UrlOpener &urlOpener()
 {
     static TGridFrame::UrlOpener opener;
@@ -170,8 +176,7 @@ TGridFrame::TGridFrame(QWidget *AOwner) : QFrame(AOwner)
     connect(GridView, &QAbstractItemView::doubleClicked, this, [this] { GridViewDblClick(); });
     GridView->installEventFilter(this);
     connect(Model, &quill::ui::GridModel::fetchFailed, this, [](const QString &message) {
-        quill::errors::show(quill::errors::Severity::Error, kRefreshError + message,
-                            QStringLiteral("Ошибка обновления"));
+        showRefreshFailure(message);
     });
 
     Query = new FbQuery(this);
@@ -303,11 +308,9 @@ void TGridFrame::refresh()
             ds->open(kFirstRows);
             Model->createColumns();
         } catch (const quill::DbError &e) {
-            quill::errors::show(quill::errors::Severity::Error, kRefreshError + e.message(),
-                                QStringLiteral("Ошибка обновления"));
+            showRefreshFailure(e.message());
         } catch (const std::exception &e) {
-            quill::errors::show(quill::errors::Severity::Error, kRefreshError + QString::fromLocal8Bit(e.what()),
-                                QStringLiteral("Ошибка обновления"));
+            showRefreshFailure(QString::fromLocal8Bit(e.what()));
         }
     }
     ReadColumnCaption();
