@@ -4,6 +4,8 @@
 #include "GridView.h"
 #include "UiTestSupport.h"
 #include "uDataDM.h"
+#include "ListWindow.h"
+#include "uComplexFM.h"
 #include "uDictForm.h"
 #include "uDiscountFM.h"
 #include "uGridFrame.h"
@@ -13,6 +15,8 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QTest>
 
 using quill::test::RecordedMessages;
@@ -51,6 +55,39 @@ void setMoney(QWidget *card, const char *name, const QString &text)
     quill::test::typeText(e, text);
 }
 
+// The operation types as a list window with a designed card: one box, OTYPENAME.
+class OTypeDesignedCard : public TComplexFM
+{
+public:
+    OTypeDesignedCard(quill::ui::GridView *view, const QString &proc, const QString &parent)
+        : TComplexFM(view, proc, parent)
+    {
+        setObjectName(QStringLiteral("OTypeDesignedCard"));
+        auto *layout = new QVBoxLayout(pnlMain);
+        auto *box = new QGroupBox(pnlMain);
+        box->setObjectName(QStringLiteral("OTYPENAME"));
+        box->setMinimumHeight(55);
+        layout->addWidget(box);
+    }
+};
+
+class OTypeDesignedFM : public quill::ui::ListWindow
+{
+public:
+    explicit OTypeDesignedFM(TChildHost *host)
+        : ListWindow(host, {.formName = QStringLiteral("OTypeDesignedFM"),
+                            .frameName = QStringLiteral("frmOType"),
+                            .dataset = QStringLiteral("spOTypeOpen"),
+                            .procName = QStringLiteral("spOType"),
+                            .gridTitle = QStringLiteral("Операции"),
+                            .editCaption = QStringLiteral("Операция"),
+                            .card = quill::ui::ListWindowSpec::Card::Designed,
+                            .editProc = QStringLiteral("spOTypeEdit"),
+                            .designedCard = quill::ui::designedCard<OTypeDesignedCard>()})
+    {
+    }
+};
+
 } // namespace
 
 class TestWindows : public QObject
@@ -61,6 +98,7 @@ private slots:
     void discountScale();
     void operationTypes_data();
     void operationTypes();
+    void designedCardOfADeclaredList();
 
 private:
     void addScripts();
@@ -196,6 +234,39 @@ void TestWindows::operationTypes()
         name->selectAll();
         quill::test::typeText(name, QStringLiteral("Перемещение"));
         QTest::keyClick(name, Qt::Key_Return); // the list-style card's default button
+    });
+    f->GridViewDblClick();
+    QVERIFY(rename.ran());
+    QCOMPARE(messages.texts(), QStringList{});
+    QCOMPARE(db.count(QStringLiteral("OTYPE"), QStringLiteral("OTYPENAME = 'Перемещение'")), 1);
+    QVERIFY(columnTexts(f, "OTYPENAME").contains(QStringLiteral("Перемещение")));
+    delete form;
+}
+
+// A declared list window whose card is designed: the frame opens the descendant the
+// description builds, over the current row, and its edit is stored through the Edit procedure.
+void TestWindows::designedCardOfADeclaredList()
+{
+    UiDatabase db(Scripts::Framework);
+    RecordedMessages messages;
+    QPointer<OTypeDesignedFM> form = TfmBase::Create<OTypeDesignedFM>(nullptr);
+    TGridFrame *f = form->frame();
+    QCOMPARE(f->RightsKey(), QStringLiteral("OTypeDesignedFM.frmOType"));
+    QCOMPARE(f->gbGrid->title(), QStringLiteral("Операции"));
+    QVERIFY(!form->filterBox());
+    QVERIFY(f->dataset()->locate(u"OTYPENAME", QStringLiteral("Списание")));
+    WhenModal rename([&](QWidget *w) {
+        auto *card = qobject_cast<TComplexFM *>(w);
+        QVERIFY(card);
+        QCOMPARE(card->objectName(), QStringLiteral("OTypeDesignedCard"));
+        QCOMPARE(card->windowTitle(), QStringLiteral("Операция"));
+        auto *name = card->findChild<QGroupBox *>(QStringLiteral("OTYPENAME"))->findChild<QLineEdit *>();
+        QVERIFY(name);
+        QCOMPARE(name->text(), QStringLiteral("Списание"));
+        name->setFocus();
+        name->selectAll();
+        quill::test::typeText(name, QStringLiteral("Перемещение"));
+        QTest::keyClick(name, Qt::Key_Return); // the last box: OK
     });
     f->GridViewDblClick();
     QVERIFY(rename.ran());
