@@ -50,11 +50,11 @@ void TfmBase::tmrFilterTimer()
     tmrFilter->stop();
 }
 
-void TfmBase::FormClose(TCloseAction &Action)
+void TfmBase::FormClose(CloseAction &Action)
 {
     if (MainFormHandle)
         MainFormHandle->WMDestroyChild(this);
-    Action = TCloseAction::caFree;
+    Action = CloseAction::Free;
 }
 
 void TfmBase::SetJournalPeriod(QDateTimeEdit *deUp, QDateTimeEdit *deTo)
@@ -76,20 +76,20 @@ void TfmBase::showEvent(QShowEvent *event)
 
 void TfmBase::closeEvent(QCloseEvent *event)
 {
-    TCloseAction action = TCloseAction::caFree;
+    CloseAction action = CloseAction::Free;
     quill::errors::guard([&] { FormClose(action); });
     switch (action) {
-    case TCloseAction::caNone:
+    case CloseAction::Keep:
         event->ignore();
         return;
-    case TCloseAction::caMinimize:
+    case CloseAction::Minimize:
         event->ignore();
         showMinimized();
         return;
-    case TCloseAction::caHide:
+    case CloseAction::Hide:
         event->accept();
         return;
-    case TCloseAction::caFree:
+    case CloseAction::Free:
         setAttribute(Qt::WA_DeleteOnClose);
         event->accept();
         return;

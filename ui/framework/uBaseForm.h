@@ -56,12 +56,12 @@ class TfmBase : public QWidget
 {
     Q_OBJECT
 public:
-    enum class TCloseAction
+    enum class CloseAction
     {
-        caNone,
-        caHide,
-        caFree,
-        caMinimize
+        Keep, // the window stays open
+        Hide,
+        Free,
+        Minimize
     };
 
     explicit TfmBase(TChildHost *AMainFormHandle = nullptr, QWidget *parent = nullptr);
@@ -92,7 +92,7 @@ protected:
     // Disables tmrFilter; descendants call it first, then refresh their filtered frame.
     virtual void tmrFilterTimer();
     // The close protocol: tells the main window (WMDestroyChild), then frees the window.
-    virtual void FormClose(TCloseAction &Action);
+    virtual void FormClose(CloseAction &Action);
 
     // Journal period: deUp := now − 30 days, deTo := now, without the editors' change
     // signals firing (the refresh that follows is the only query).
