@@ -1,5 +1,6 @@
 #include "uMainFM.h"
 
+#include "GridFooter.h"
 #include "Icons.h"
 #include "Questions.h"
 #include "Settings.h"
@@ -216,6 +217,8 @@ TMainFM::TMainFM(TLoginFM *login, QWidget *parent) : QMainWindow(parent), m_logi
         currency->addWidget(edit);
     }
     GroupBox1->hide();
+    // Footer sums read the short currency text at the moment they are shown.
+    quill::ui::GridFooter::setCurrencySource([this] { return edVal1->text(); });
 
     restorePlacement();
 }
@@ -226,6 +229,7 @@ TMainFM::~TMainFM()
     mdiArea->disconnect(this);
     for (TfmBase *child : mdiArea->findChildren<TfmBase *>())
         child->disconnect(this);
+    quill::ui::GridFooter::setCurrencySource({});
 }
 
 void TMainFM::makeActions()

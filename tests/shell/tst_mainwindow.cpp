@@ -1,3 +1,4 @@
+#include "GridFooter.h"
 #include "Icons.h"
 #include "TestMain.h"
 #include "UiTestSupport.h"
@@ -116,6 +117,7 @@ private slots:
     void menusAndToolBar_data();
     void menusAndToolBar();
     void actionsOpenTheirWindows();
+    void footersReadTheCurrencyText();
     void exitAsks_data();
     void exitAsks();
     void orderListAskedThroughTheHost_data();
@@ -439,6 +441,20 @@ void TestMainWindow::actionsOpenTheirWindows()
     QCOMPARE(w.childFor(w.actShowDiscount)->windowTitle(), w.actShowDiscount->text());
     QVERIFY(!w.childFor(w.actShowOrder));
     QVERIFY(!w.childFor(w.actShowAuto));
+}
+
+void TestMainWindow::footersReadTheCurrencyText()
+{
+    // The short currency text of the main window, as edited at the moment of use; "р." once
+    // the window is gone.
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    {
+        TMainFM w;
+        QCOMPARE(quill::ui::GridFooter::currencyText(), QStringLiteral("р."));
+        w.edVal1->setText(QStringLiteral("руб."));
+        QCOMPARE(quill::ui::GridFooter::currencyText(), QStringLiteral("руб."));
+    }
+    QCOMPARE(quill::ui::GridFooter::currencyText(), QStringLiteral("р."));
 }
 
 void TestMainWindow::exitAsks_data()
