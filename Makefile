@@ -10,9 +10,10 @@ PACKAGES := g++ make cmake ninja-build pkg-config qt6-base-dev firebird-dev \
             firebird3.0-server-core firebird3.0-utils libxlsxwriter-dev zlib1g-dev \
             fonts-dejavu-core adwaita-icon-theme python3-openpyxl openssl qt6-translations-l10n
 FUZZ_PACKAGES := clang libclang-rt-14-dev
+FORMAT_PACKAGES := clang-format git
 
 
-.PHONY: deps configure build run test bench fuzz clean
+.PHONY: deps configure build run test bench fuzz format format-check clean
 
 deps:
 	@./tools/install-deps.sh $(PACKAGES)
@@ -42,6 +43,18 @@ fuzz:
 	@mkdir -p fuzz/corpus-run
 	@$(BUILD)-fuzz/fuzz/fuzz_scriptsplitter fuzz/corpus-run fuzz/corpus -dict=fuzz/isql.dict \
 	    -max_total_time=$${FUZZ_SECONDS:-60} -timeout=5 -print_final_stats=1
+
+# The tree's one format (.clang-format): format rewrites the sources, format-check fails on any
+# file that differs from it (run by CI).
+FORMAT_FILES = $$(git ls-files '*.cpp' '*.h')
+
+format:
+	@./tools/install-deps.sh $(FORMAT_PACKAGES)
+	@clang-format -i $(FORMAT_FILES)
+
+format-check:
+	@./tools/install-deps.sh $(FORMAT_PACKAGES)
+	@clang-format --dry-run --Werror $(FORMAT_FILES)
 
 clean:
 	@rm -rf $(BUILD) $(BUILD)-fuzz

@@ -42,8 +42,8 @@ public:
     {
         using namespace Firebird;
         const QByteArray text = sql.toLatin1();
-        m_stmt.reset(db.attachment()->prepare(m_st.get(), db.transaction(), 0, text.constData(), Database::kDialect,
-                                              IStatement::PREPARE_PREFETCH_METADATA));
+        m_stmt.reset(db.attachment()->prepare(m_st.get(), db.transaction(), 0, text.constData(),
+                                              Database::kDialect, IStatement::PREPARE_PREFETCH_METADATA));
         m_st.check(sql);
         m_in.reset(m_stmt->getInputMetadata(m_st.get()));
         m_out.reset(m_stmt->getOutputMetadata(m_st.get()));
@@ -74,10 +74,11 @@ public:
             } else if (type == SQL_TIMESTAMP) {
                 const QDateTime dt = v.toDateTime();
                 ISC_TIMESTAMP ts;
-                ts.timestamp_date = fb::util()->encodeDate(unsigned(dt.date().year()), unsigned(dt.date().month()),
-                                                           unsigned(dt.date().day()));
-                ts.timestamp_time = fb::util()->encodeTime(unsigned(dt.time().hour()), unsigned(dt.time().minute()),
-                                                           unsigned(dt.time().second()), 0);
+                ts.timestamp_date = fb::util()->encodeDate(
+                    unsigned(dt.date().year()), unsigned(dt.date().month()), unsigned(dt.date().day()));
+                ts.timestamp_time =
+                    fb::util()->encodeTime(unsigned(dt.time().hour()), unsigned(dt.time().minute()),
+                                           unsigned(dt.time().second()), 0);
                 std::memcpy(data, &ts, sizeof ts);
             } else {
                 qFatal("parameter type %u not handled", type);
@@ -89,8 +90,8 @@ public:
     int run()
     {
         using namespace Firebird;
-        fb::Ref<IResultSet> rs(m_stmt->openCursor(m_st.get(), m_db.transaction(), m_in.get(), m_inBuf.data(),
-                                                  m_out.get(), 0));
+        fb::Ref<IResultSet> rs(
+            m_stmt->openCursor(m_st.get(), m_db.transaction(), m_in.get(), m_inBuf.data(), m_out.get(), 0));
         m_st.check();
         int rows = 0;
         unsigned sum = 0;
@@ -134,11 +135,7 @@ struct Lcg
         state = state * 1103515245u + 12345u;
         return int((state >> 8) % quint32(n));
     }
-    template <typename List>
-    auto pick(const List &from)
-    {
-        return from[next(int(from.size()))];
-    }
+    template <typename List> auto pick(const List &from) { return from[next(int(from.size()))]; }
     quint32 state;
 };
 

@@ -51,7 +51,6 @@ constexpr int kCategories = 20;
 constexpr int kSuppliers = 10;
 constexpr int kRuns = 9; // dataset and bare, alternating; the best of each counts
 
-
 double fill(Database &db)
 {
     QElapsedTimer t;
@@ -67,9 +66,13 @@ double fill(Database &db)
 
     for (int i = 0; i < kCustomers; ++i) {
         const QString name = customerName(rnd, i);
-        QVariantList v{null, name, u"+7 9%1"_s.arg(rnd.next(1000000000), 9, 10, QChar(u'0')),
+        QVariantList v{null,
+                       name,
+                       u"+7 9%1"_s.arg(rnd.next(1000000000), 9, 10, QChar(u'0')),
                        u"г. Тверь, ул. %1, д. %2"_s.arg(rnd.pick(pools::streets)).arg(rnd.next(200)),
-                       null, u"client%1@example.ru"_s.arg(i), null};
+                       null,
+                       u"client%1@example.ru"_s.arg(i),
+                       null};
         for (int k = 0; k < 14; ++k)
             v.append(null);
         v << rnd.next(5) << double(rnd.next(10000)) << u"%1"_s.arg(i, 8, 10, QChar(u'0'));
@@ -77,21 +80,21 @@ double fill(Database &db)
     }
     for (int i = 0; i < kVehicles; ++i)
         db.executeProcedure(u"spAutoEdit"_s,
-                            {null, 1 + rnd.next(3), 1 + rnd.next(4), 1 + rnd.next(4), plate(rnd, i, 77), 1 + rnd.next(20),
-                             u"XW8ZZZ%1"_s.arg(i, 11, 10, QChar(u'0')), rnd.pick(pools::drives),
-                             rnd.pick(pools::colours), null});
+                            {null, 1 + rnd.next(3), 1 + rnd.next(4), 1 + rnd.next(4), plate(rnd, i, 77),
+                             1 + rnd.next(20), u"XW8ZZZ%1"_s.arg(i, 11, 10, QChar(u'0')),
+                             rnd.pick(pools::drives), rnd.pick(pools::colours), null});
     for (int i = 0; i < kMaterials; ++i) {
         const QString name = rnd.pick(pools::materials) + u" %1"_s.arg(i);
         const int category = rnd.next(kCategories + 1); // 0: no category
         db.executeProcedure(u"spMatEdit"_s,
-                            {null, name, category ? QVariant(category) : null, u"А-%1"_s.arg(i), u"%1"_s.arg(300000 + i),
-                             rnd.next(50), double(rnd.next(100000)) / 4, 1 + rnd.next(kSuppliers), 1 + rnd.next(3),
-                             null});
+                            {null, name, category ? QVariant(category) : null, u"А-%1"_s.arg(i),
+                             u"%1"_s.arg(300000 + i), rnd.next(50), double(rnd.next(100000)) / 4,
+                             1 + rnd.next(kSuppliers), 1 + rnd.next(3), null});
     }
     for (int i = 0; i < kServices; ++i)
         db.executeProcedure(u"spServEdit"_s,
-                            {null, rnd.pick(pools::services) + u" %1"_s.arg(i),
-                             u"У-%1"_s.arg(i), u"%1"_s.arg(500000 + i), 1 + rnd.next(6), 0.5 * (1 + rnd.next(4)),
+                            {null, rnd.pick(pools::services) + u" %1"_s.arg(i), u"У-%1"_s.arg(i),
+                             u"%1"_s.arg(500000 + i), 1 + rnd.next(6), 0.5 * (1 + rnd.next(4)),
                              double(100 * (1 + rnd.next(30))), null});
     return msSince(t);
 }
@@ -99,11 +102,10 @@ double fill(Database &db)
 // One timed list: the dataset, its select with the values in order, and the isql text.
 struct List
 {
-    QString key;      // figure prefix
-    QString dataset;  // shared dataset of the data module
+    QString key;         // figure prefix
+    QString dataset;     // shared dataset of the data module
     QVariantList values; // in parameter order
 };
-
 
 QString literal(const QVariant &v)
 {
@@ -127,7 +129,8 @@ QString withLiterals(const QString &select, const QVariantList &values)
 }
 
 // Best "Elapsed time" of three runs of the select in one isql-fb session; -1 without isql-fb.
-double isqlElapsed(const QString &isql, const QString &folder, const QString &db, const QString &select, int &rows)
+double isqlElapsed(const QString &isql, const QString &folder, const QString &db, const QString &select,
+                   int &rows)
 {
     const QString script = folder + u"/list.sql"_s;
     QFile f(script);
@@ -139,7 +142,8 @@ double isqlElapsed(const QString &isql, const QString &folder, const QString &db
     f.write(*cp1251::encode(text));
     f.close();
     QProcess p;
-    p.start(isql, {u"-q"_s, u"-bail"_s, u"-ch"_s, u"WIN1251"_s, u"-user"_s, u"SYSDBA"_s, u"-i"_s, script, db});
+    p.start(isql,
+            {u"-q"_s, u"-bail"_s, u"-ch"_s, u"WIN1251"_s, u"-user"_s, u"SYSDBA"_s, u"-i"_s, script, db});
     if (!p.waitForFinished(600000) || p.exitCode() != 0)
         qFatal("isql-fb failed: %s", p.readAllStandardError().constData());
     const QString out = QString::fromLatin1(p.readAllStandardOutput());
@@ -188,7 +192,8 @@ int main(int argc, char **argv)
         file = dm.FullDBFileName;
         const double ms = fill(dm.pFIBDatabaseMain);
         figure(u"fill_ms"_s, ms, "ms");
-        figure(u"fill_calls_per_s"_s, (kCustomers + kVehicles + kMaterials + kServices) / (ms / 1000), "calls/s");
+        figure(u"fill_calls_per_s"_s, (kCustomers + kVehicles + kMaterials + kServices) / (ms / 1000),
+               "calls/s");
     }
 
     // isql-fb needs the file to itself: the engine lets one process hold it.
@@ -206,7 +211,8 @@ int main(int argc, char **argv)
             if (!only.isEmpty() && !only.contains(l.key.section(u'_', 0, 0)))
                 continue;
             int rows = -1;
-            const double ms = isql.isEmpty() ? -1 : isqlElapsed(isql, work.path(), file, selects[l.key], rows);
+            const double ms =
+                isql.isEmpty() ? -1 : isqlElapsed(isql, work.path(), file, selects[l.key], rows);
             isqlFigures[l.key] = {ms, rows};
         }
     }

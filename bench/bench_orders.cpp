@@ -71,7 +71,6 @@ constexpr int kPayments = 60000;
 constexpr int kSalaries = 2000;
 constexpr int kYears = 10;
 
-
 struct Vehicle
 {
     int id, owner, type, mark, model, year;
@@ -111,7 +110,8 @@ public:
             m_customers.push_back(c);
         }
         for (int i = 0; i < kSuppliers; ++i)
-            m_suppliers.push_back(call(u"spCustEdit2"_s, {null, u"ООО «Поставщик %1»"_s.arg(i + 1), null, null}));
+            m_suppliers.push_back(
+                call(u"spCustEdit2"_s, {null, u"ООО «Поставщик %1»"_s.arg(i + 1), null, null}));
         for (int i = 0; i < kVehicles; ++i) {
             Vehicle v;
             v.reg = plate(m_rnd, i, 69);
@@ -128,19 +128,19 @@ public:
             m_vehicles.push_back(v);
         }
         for (int i = 0; i < kEmployees; ++i)
-            m_employees.push_back(call(u"spEmplEdit"_s,
-                                       {null, u"Мастер %1"_s.arg(i + 1), 1, 1, null, null, null, null,
-                                        double(20 + m_rnd.next(20)), double(3 + m_rnd.next(5)), null}));
+            m_employees.push_back(
+                call(u"spEmplEdit"_s, {null, u"Мастер %1"_s.arg(i + 1), 1, 1, null, null, null, null,
+                                       double(20 + m_rnd.next(20)), double(3 + m_rnd.next(5)), null}));
         for (int i = 0; i < kServices; ++i)
-            m_services.push_back(call(u"spServEdit"_s,
-                                      {null, m_rnd.pick(pools::services) + u" %1"_s.arg(i),
-                                       u"У-%1"_s.arg(i), u"%1"_s.arg(500000 + i), null, 0.5 * (1 + m_rnd.next(4)),
+            m_services.push_back(
+                call(u"spServEdit"_s, {null, m_rnd.pick(pools::services) + u" %1"_s.arg(i), u"У-%1"_s.arg(i),
+                                       u"%1"_s.arg(500000 + i), null, 0.5 * (1 + m_rnd.next(4)),
                                        double(100 * (1 + m_rnd.next(30))), null}));
         for (int i = 0; i < kMaterials; ++i) {
-            m_materials.push_back(call(u"spMatEdit"_s,
-                                       {null, m_rnd.pick(pools::materials) + u" %1"_s.arg(i),
-                                        null, u"А-%1"_s.arg(i), u"%1"_s.arg(300000 + i), 0,
-                                        double(50 * (1 + m_rnd.next(80))), null, null, null}));
+            m_materials.push_back(
+                call(u"spMatEdit"_s,
+                     {null, m_rnd.pick(pools::materials) + u" %1"_s.arg(i), null, u"А-%1"_s.arg(i),
+                      u"%1"_s.arg(300000 + i), 0, double(50 * (1 + m_rnd.next(80))), null, null, null}));
         }
     }
 
@@ -195,8 +195,9 @@ public:
     void payments()
     {
         const QVariant null;
-        const auto rows = m_db.query(u"select ID, IDCUST, SUMORDER from ORDERS where CREATE_DATE < ? order by ID"_s,
-                                     {QDate::currentDate().addDays(-30).startOfDay()});
+        const auto rows =
+            m_db.query(u"select ID, IDCUST, SUMORDER from ORDERS where CREATE_DATE < ? order by ID"_s,
+                       {QDate::currentDate().addDays(-30).startOfDay()});
         const qint64 eligible = rows.size();
         const qint64 extra = std::max<qint64>(0, kPayments - eligible);
         for (qint64 i = 0; i < eligible; ++i) {
@@ -222,16 +223,17 @@ public:
             const int id = call(u"spSalaryEmpty"_s, {});
             m_db.executeProcedure(u"spSalaryEdit"_s,
                                   {id, null, first.addSecs(span * k / kSalaries + 12 * 3600),
-                                   m_employees[size_t(m_rnd.next(kEmployees))], double(1000 * (5 + m_rnd.next(45))),
-                                   u"Выплата"_s});
+                                   m_employees[size_t(m_rnd.next(kEmployees))],
+                                   double(1000 * (5 + m_rnd.next(45))), u"Выплата"_s});
         }
     }
 
     // The days the history gives what the triggers stamped with the time of the save.
     void backdate()
     {
-        m_db.execute(u"update STOREMAT H set OPER_DATE ="
-                     " (select O.CREATE_DATE from ORDERS O where O.ID = H.IDORDER) where H.IDORDER is not null"_s);
+        m_db.execute(
+            u"update STOREMAT H set OPER_DATE ="
+            " (select O.CREATE_DATE from ORDERS O where O.ID = H.IDORDER) where H.IDORDER is not null"_s);
         m_db.execute(u"alter trigger INS_PAY inactive"_s);
         m_db.execute(u"update PAY P set PAYDATE ="
                      " (select O.CREATE_DATE + 1 + mod(P.ID, 7) from ORDERS O where O.ID = P.IDOBJECT)"_s);
@@ -272,11 +274,13 @@ private:
                                                 .value(0);
                 doc = header.value(0).toInt();
                 num = header.value(1);
-                line = call(u"spStoreEdit"_s, {line, doc, num, null, when, 1, u"Поставка"_s, null, null, null,
-                                               m_materials[size_t(m)], null, null, null, null, null, supplier});
+                line =
+                    call(u"spStoreEdit"_s, {line, doc, num, null, when, 1, u"Поставка"_s, null, null, null,
+                                            m_materials[size_t(m)], null, null, null, null, null, supplier});
             } else {
-                line = call(u"spStoreEdit"_s, {null, doc, num, null, when, 1, u"Поставка"_s, null, null, null,
-                                               m_materials[size_t(m)], null, null, null, null, null, supplier});
+                line =
+                    call(u"spStoreEdit"_s, {null, doc, num, null, when, 1, u"Поставка"_s, null, null, null,
+                                            m_materials[size_t(m)], null, null, null, null, null, supplier});
             }
             const double price = 40.0 + m % 50;
             call(u"spStoreMatEdit"_s, {line, null, null, null, m_materials[size_t(m)], null, null,
@@ -291,18 +295,20 @@ private:
         const Customer &c = m_customers[size_t(v.owner)];
         const bool old = p.created.daysTo(QDateTime::currentDateTime()) > 14;
         const int state = old ? 6 : 1 + int(p.created.toSecsSinceEpoch() % 5);
-        const QDateTime since = old ? p.created.addSecs(3600 * (4 + p.created.time().minute() % 60)) : p.created;
-        const int order = call(u"spOrderEdit"_s,
-                               {null, null, p.created, since, state, null, c.id, c.name, c.phone, c.address, v.id,
-                                null, v.type, v.model, null, v.mark, v.reg, v.year, v.vin, v.drive, v.colour,
-                                p.discount, 0, 6, null, null, null});
+        const QDateTime since =
+            old ? p.created.addSecs(3600 * (4 + p.created.time().minute() % 60)) : p.created;
+        const int order =
+            call(u"spOrderEdit"_s,
+                 {null,      null,    p.created, since,      state,   null, c.id,   c.name, c.phone,
+                  c.address, v.id,    null,      v.type,     v.model, null, v.mark, v.reg,  v.year,
+                  v.vin,     v.drive, v.colour,  p.discount, 0,       6,    null,   null,   null});
         const int employee = m_employees[size_t(p.employee)];
         for (int i = 0; i < 3; ++i)
-            call(u"spOrdServEdit"_s, {null, order, m_services[size_t(p.serv[i])], p.hours[i], null, null, null, null,
-                                      null, p.discount, null, employee});
+            call(u"spOrdServEdit"_s, {null, order, m_services[size_t(p.serv[i])], p.hours[i], null, null,
+                                      null, null, null, p.discount, null, employee});
         for (int i = 0; i < 2; ++i)
-            call(u"spOrdMatEdit"_s, {null, order, m_materials[size_t(p.mat[i])], p.count[i], null, null, null, null,
-                                     p.discount, null, employee});
+            call(u"spOrdMatEdit"_s, {null, order, m_materials[size_t(p.mat[i])], p.count[i], null, null, null,
+                                     null, p.discount, null, employee});
         m_orderCalls += 6;
     }
 
@@ -314,7 +320,6 @@ private:
     std::vector<Vehicle> m_vehicles;
     std::vector<int> m_suppliers, m_employees, m_services, m_materials;
 };
-
 
 struct List
 {
@@ -383,10 +388,11 @@ int main(int argc, char **argv)
         qFatal("cannot attach the filled database");
     Database &db = dm.pFIBDatabaseMain;
     QString plate;
-    const auto counts = db.query(u"select (select count(*) from ORDERS), (select count(*) from ORDSERV),"
-                                 " (select count(*) from ORDMAT), (select count(*) from STORE),"
-                                 " (select count(*) from PAY), (select count(*) from SALARY) from RDB$DATABASE"_s)
-                            .value(0);
+    const auto counts =
+        db.query(u"select (select count(*) from ORDERS), (select count(*) from ORDSERV),"
+                 " (select count(*) from ORDMAT), (select count(*) from STORE),"
+                 " (select count(*) from PAY), (select count(*) from SALARY) from RDB$DATABASE"_s)
+            .value(0);
     figure(u"db_orders"_s, counts.value(0).toDouble(), "rows");
     figure(u"db_service_lines"_s, counts.value(1).toDouble(), "rows");
     figure(u"db_material_lines"_s, counts.value(2).toDouble(), "rows");
@@ -394,10 +400,11 @@ int main(int argc, char **argv)
     figure(u"db_payments"_s, counts.value(4).toDouble(), "rows");
     figure(u"db_salaries"_s, counts.value(5).toDouble(), "rows");
     // A plate fragment as a user types it: three characters of a plate of a recent order.
-    plate = db.query(u"select first 1 A.REG from ORDERS O join AUTO A on A.ID = O.IDAUTO order by O.ID desc"_s)
-                .value(0)
-                .value(0)
-                .toString();
+    plate =
+        db.query(u"select first 1 A.REG from ORDERS O join AUTO A on A.ID = O.IDAUTO order by O.ID desc"_s)
+            .value(0)
+            .value(0)
+            .toString();
 
     const QVariant null;
     const QDate today = QDate::currentDate();
@@ -409,13 +416,20 @@ int main(int argc, char **argv)
     const QList<List> lists{
         {u"orders_30d"_s, u"spOrdersOpen"_s, {null, from30, to, null, any, null, any, null, null, 0}, 9},
         {u"orders_all"_s, u"spOrdersOpen"_s, {null, null, null, null, any, null, any, null, null, 0}, 5},
-        {u"orders_plate"_s, u"spOrdersOpen"_s,
-         {null, null, null, null, any, null, u'%' + plate.mid(1, 3) + u'%', null, null, 0}, 5},
+        {u"orders_plate"_s,
+         u"spOrdersOpen"_s,
+         {null, null, null, null, any, null, u'%' + plate.mid(1, 3) + u'%', null, null, 0},
+         5},
         {u"store_30d"_s, u"spStoreOpen"_s, {from30, to, null, null, null, null, null, 0}, 9},
         {u"pay_30d"_s, u"spPayOpen"_s, {from30, to, null, null, null, null, null, null, null, 0}, 9},
-        {u"salary_month"_s, u"spSalaryMain"_s,
-         {monthStart.startOfDay(), monthStart.addMonths(1).addDays(-1).startOfDay()}, 9},
-        {u"salary_year"_s, u"spSalaryMain"_s, {yearStart.startOfDay(), QDate(yearStart.year(), 12, 31).startOfDay()}, 9},
+        {u"salary_month"_s,
+         u"spSalaryMain"_s,
+         {monthStart.startOfDay(), monthStart.addMonths(1).addDays(-1).startOfDay()},
+         9},
+        {u"salary_year"_s,
+         u"spSalaryMain"_s,
+         {yearStart.startOfDay(), QDate(yearStart.year(), 12, 31).startOfDay()},
+         9},
     };
 
     QHash<QString, double> datasetBest;

@@ -92,9 +92,11 @@ int main(int argc, char **argv)
     for (int i = 0; i < 7; ++i) {
         bestBare = std::min(bestBare, runOnce({QStringLiteral("--bare"), file}));
         bestQuill = std::min(bestQuill, runOnce({QStringLiteral("--quill"), existing}));
-        bestNew = std::min(bestNew, runOnce({QStringLiteral("--quill"), work.filePath(QStringLiteral("new%1").arg(i))}));
+        bestNew = std::min(
+            bestNew, runOnce({QStringLiteral("--quill"), work.filePath(QStringLiteral("new%1").arg(i))}));
     }
-    std::printf("startup_existing: %.1f ms\nstartup_bare: %.1f ms\nstartup_ratio: %.2f x\nstartup_new: %.1f ms\n",
-                bestQuill, bestBare, bestQuill / bestBare, bestNew);
+    std::printf(
+        "startup_existing: %.1f ms\nstartup_bare: %.1f ms\nstartup_ratio: %.2f x\nstartup_new: %.1f ms\n",
+        bestQuill, bestBare, bestQuill / bestBare, bestNew);
     return 0;
 }

@@ -66,16 +66,18 @@ double provisionIsql(const QString &folder)
     QFile f(driver);
     if (!f.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(driver));
-    f.write(QStringLiteral("SET SQL DIALECT 1;\nCREATE DATABASE '%1' USER 'SYSDBA';\nINPUT '%2';\nINPUT '%3';\n")
-                .arg(db, schema, procs)
-                .toUtf8());
+    f.write(
+        QStringLiteral("SET SQL DIALECT 1;\nCREATE DATABASE '%1' USER 'SYSDBA';\nINPUT '%2';\nINPUT '%3';\n")
+            .arg(db, schema, procs)
+            .toUtf8());
     f.close();
 
     QElapsedTimer t;
     t.start();
     QProcess isql;
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-ch"),
-                                           QStringLiteral("WIN1251"), QStringLiteral("-i"), driver});
+    isql.start(QStringLiteral("isql-fb"),
+               {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-ch"),
+                QStringLiteral("WIN1251"), QStringLiteral("-i"), driver});
     if (!isql.waitForFinished(600000) || isql.exitCode() != 0)
         qFatal("isql-fb failed: %s", isql.readAllStandardError().constData());
     return double(t.nsecsElapsed()) / 1e6;
@@ -87,7 +89,8 @@ void makeFetchData(const QString &path)
     Database db;
     db.attach(path);
     db.execute(QStringLiteral(
-        "create table BENCH (ID integer not null primary key, NAME varchar(60), CODE varchar(20), QTY integer,"
+        "create table BENCH (ID integer not null primary key, NAME varchar(60), CODE varchar(20), QTY "
+        "integer,"
         " PRICE float, SUMM double precision, DT date, NOTE varchar(200), FLAG smallint, IDREF integer)"));
     db.execute(QStringLiteral("create table REF (ID integer not null primary key, REFNAME varchar(40))"));
     db.execute(QStringLiteral(
@@ -96,7 +99,8 @@ void makeFetchData(const QString &path)
         " i = 0;"
         " while (i < 200000) do begin"
         "  insert into BENCH values (:i, 'Фильтр масляный № ' || :i, 'A-' || :i, mod(:i, 17), :i * 1.25,"
-        "   :i * 3.5, cast('NOW' as date) - mod(:i, 365), 'Примечание к строке ' || :i, mod(:i, 2), mod(:i, 100));"
+        "   :i * 3.5, cast('NOW' as date) - mod(:i, 365), 'Примечание к строке ' || :i, mod(:i, 2), mod(:i, "
+        "100));"
         "  i = i + 1; end end"));
     db.execute(QStringLiteral(
         "create procedure SPBENCHOPEN returns (ID integer, NAME varchar(60), CODE varchar(20), QTY integer,"
@@ -140,7 +144,9 @@ int main(int argc, char **argv)
     errors::setPresenter([](errors::Severity, const QString &text) { qFatal("%s", qPrintable(text)); });
 
     const QStringList only = app.arguments().mid(1); // names of the groups to run; all when empty
-    auto wanted = [&](const char *group) { return only.isEmpty() || only.contains(QString::fromLatin1(group)); };
+    auto wanted = [&](const char *group) {
+        return only.isEmpty() || only.contains(QString::fromLatin1(group));
+    };
 
     if (wanted("provision")) {
         QList<double> ours, isql;

@@ -14,7 +14,10 @@ namespace quill::cp1251 {
 
 // Decodes CP1251 bytes; the one unassigned byte (0x98) becomes U+FFFD.
 QString decode(const char *data, qsizetype size);
-inline QString decode(const QByteArray &bytes) { return decode(bytes.constData(), bytes.size()); }
+inline QString decode(const QByteArray &bytes)
+{
+    return decode(bytes.constData(), bytes.size());
+}
 
 // Encodes text; returns nothing when a character has no CP1251 form.
 std::optional<QByteArray> encode(QStringView text);

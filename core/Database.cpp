@@ -3,7 +3,6 @@
 #include "Cp1251.h"
 #include "SqlParams.h"
 
-
 namespace quill {
 
 using namespace Firebird;
@@ -74,10 +73,11 @@ void Database::createFile(const QString &path, const CreateOptions &options)
     dpb->insertInt(st.get(), isc_dpb_page_size, int(options.pageSize));
     dpb->insertInt(st.get(), isc_dpb_force_write, options.forcedWrites ? 1 : 0);
     st.check(context);
-    fb::Ref<IAttachment> att(
-        fb::provider()->createDatabase(st.get(), file.constData(), dpb->getBufferLength(st.get()), dpb->getBuffer(st.get())));
+    fb::Ref<IAttachment> att(fb::provider()->createDatabase(
+        st.get(), file.constData(), dpb->getBufferLength(st.get()), dpb->getBuffer(st.get())));
     st.check(context);
-    fb::finish(att, st, [](IAttachment *a, CheckStatusWrapper *s) { a->detach(s); }, context);
+    fb::finish(
+        att, st, [](IAttachment *a, CheckStatusWrapper *s) { a->detach(s); }, context);
 }
 
 void Database::setForcedWrites(const QString &path, bool on)
@@ -88,10 +88,11 @@ void Database::setForcedWrites(const QString &path, bool on)
     auto dpb = baseDpb(st);
     dpb->insertInt(st.get(), isc_dpb_force_write, on ? 1 : 0);
     st.check(context);
-    fb::Ref<IAttachment> att(
-        fb::provider()->attachDatabase(st.get(), file.constData(), dpb->getBufferLength(st.get()), dpb->getBuffer(st.get())));
+    fb::Ref<IAttachment> att(fb::provider()->attachDatabase(
+        st.get(), file.constData(), dpb->getBufferLength(st.get()), dpb->getBuffer(st.get())));
     st.check(context);
-    fb::finish(att, st, [](IAttachment *a, CheckStatusWrapper *s) { a->detach(s); }, context);
+    fb::finish(
+        att, st, [](IAttachment *a, CheckStatusWrapper *s) { a->detach(s); }, context);
 }
 
 void Database::attach(const QString &path)
@@ -102,7 +103,8 @@ void Database::attach(const QString &path)
     const QByteArray file = nativePath(path);
     auto dpb = baseDpb(m_status);
     fb::Ref<IAttachment> att(fb::provider()->attachDatabase(m_status.get(), file.constData(),
-                                                            dpb->getBufferLength(m_status.get()), dpb->getBuffer(m_status.get())));
+                                                            dpb->getBufferLength(m_status.get()),
+                                                            dpb->getBuffer(m_status.get())));
     m_status.check(context);
     m_att = std::move(att);
     m_path = path;
@@ -128,10 +130,12 @@ void Database::detach()
     if (!m_att)
         return;
     m_cache.clear();
-    fb::finish(m_tra, m_status, [](ITransaction *t, CheckStatusWrapper *s) { t->commit(s); },
-               QStringLiteral("commit"));
-    fb::finish(m_att, m_status, [](IAttachment *a, CheckStatusWrapper *s) { a->detach(s); },
-               QStringLiteral("detach"));
+    fb::finish(
+        m_tra, m_status, [](ITransaction *t, CheckStatusWrapper *s) { t->commit(s); },
+        QStringLiteral("commit"));
+    fb::finish(
+        m_att, m_status, [](IAttachment *a, CheckStatusWrapper *s) { a->detach(s); },
+        QStringLiteral("detach"));
     m_path.clear();
 }
 
@@ -187,8 +191,9 @@ void Database::commit()
     // Cursors die with the transaction; the prepared statements survive it.
     for (auto &stmt : m_cache)
         stmt->close();
-    fb::finish(m_tra, m_status, [](ITransaction *t, CheckStatusWrapper *s) { t->commit(s); },
-               QStringLiteral("commit"));
+    fb::finish(
+        m_tra, m_status, [](ITransaction *t, CheckStatusWrapper *s) { t->commit(s); },
+        QStringLiteral("commit"));
     startTransaction();
 }
 
@@ -276,8 +281,9 @@ DbError Database::encodingError(const QString &text, qsizetype position, const Q
                                : (valid ? char32_t(text[position].unicode()) : 0);
     const QString hex = QString::number(uint(code), 16).toUpper().rightJustified(4, u'0');
     // A lone surrogate has no glyph: it would show as a replacement mark, so only its code is given.
-    const QString shown = valid && ch.front().isSurrogate() && !pair ? QStringLiteral("с кодом U+%1").arg(hex)
-                                                                     : QStringLiteral("«%1» (U+%2)").arg(ch, hex);
+    const QString shown = valid && ch.front().isSurrogate() && !pair
+                              ? QStringLiteral("с кодом U+%1").arg(hex)
+                              : QStringLiteral("«%1» (U+%2)").arg(ch, hex);
     const QString message = QStringLiteral("Текст содержит символ %1, который нельзя сохранить в базе данных "
                                            "(кодировка WIN1251). Замените или удалите этот символ.")
                                 .arg(shown);

@@ -189,7 +189,8 @@ int Dataset::requireField(QStringView name) const
 void Dataset::requireCurrent() const
 {
     if (!isOpen() || m_current < 0 || m_current >= recordCount())
-        throw DbError(DbError::Kind::Usage, QStringLiteral("В наборе данных %1 нет текущей записи").arg(m_name));
+        throw DbError(DbError::Kind::Usage,
+                      QStringLiteral("В наборе данных %1 нет текущей записи").arg(m_name));
 }
 
 QVariant Dataset::value(int row, int column) const
@@ -251,7 +252,8 @@ void Dataset::edit()
 void Dataset::setValue(int column, const QVariant &v)
 {
     if (column < 0 || column >= m_fieldCount)
-        throw DbError(DbError::Kind::Usage, QStringLiteral("В наборе данных %1 нет поля №%2").arg(m_name).arg(column));
+        throw DbError(DbError::Kind::Usage,
+                      QStringLiteral("В наборе данных %1 нет поля №%2").arg(m_name).arg(column));
     edit();
     m_editBuffer[column] = v;
     emit rowChanged(m_current);

@@ -27,7 +27,12 @@ class Dataset : public QObject
 {
     Q_OBJECT
 public:
-    enum class State { Inactive, Browse, Edit };
+    enum class State
+    {
+        Inactive,
+        Browse,
+        Edit
+    };
 
     Dataset(Database &db, QString name, QString selectSql, QObject *parent = nullptr);
     ~Dataset() override;
@@ -114,9 +119,9 @@ private:
     Database &m_db;
     QString m_name;
     QString m_selectSql;
-    QString m_preparedSql;       // the select with "?" markers
-    QStringList m_positions;     // parameter name of each marker
-    QStringList m_paramNames;    // distinct names
+    QString m_preparedSql;             // the select with "?" markers
+    QStringList m_positions;           // parameter name of each marker
+    QStringList m_paramNames;          // distinct names
     QHash<QString, QVariant> m_params; // keyed by upper-case name
     std::unique_ptr<Statement> m_stmt;
     QList<Column> m_fields;

@@ -14,7 +14,8 @@ namespace quill {
 class DbError : public std::exception
 {
 public:
-    enum class Kind {
+    enum class Kind
+    {
         Engine,   // the engine refused; code/sqlCode/sqlState come from its status vector
         Encoding, // a text could not be converted to WIN1251; nothing was sent
         Usage,    // the layer was used wrongly (unknown parameter, closed dataset, ...)

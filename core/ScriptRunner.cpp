@@ -44,9 +44,10 @@ bool ScriptRunner::execute()
                 break;
             case ScriptStatement::Kind::SetSqlDialect:
                 if (s.argument.trimmed() != QString::number(Database::kDialect))
-                    throw DbError(DbError::Kind::Usage,
-                                  QStringLiteral("Поддерживается только диалект SQL %1").arg(Database::kDialect),
-                                  s.text);
+                    throw DbError(
+                        DbError::Kind::Usage,
+                        QStringLiteral("Поддерживается только диалект SQL %1").arg(Database::kDialect),
+                        s.text);
                 break;
             case ScriptStatement::Kind::SetNames:
             case ScriptStatement::Kind::IsqlSetting:

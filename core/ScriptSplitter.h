@@ -9,13 +9,14 @@ namespace quill {
 // One unit of an isql-style script, as the script runner executes it.
 struct ScriptStatement
 {
-    enum class Kind {
-        Sql,          // text for the engine (DDL, DML, EXECUTE PROCEDURE, PSQL bodies ...)
-        Commit,       // COMMIT [WORK]
-        Rollback,     // ROLLBACK [WORK]
-        SetNames,     // SET NAMES <charset>; argument = the character-set name
-        SetSqlDialect,// SET SQL DIALECT <n>; argument = the number as written
-        IsqlSetting,  // other isql-only SET commands (AUTODDL, ECHO, BAIL, LIST, ...): no effect here
+    enum class Kind
+    {
+        Sql,           // text for the engine (DDL, DML, EXECUTE PROCEDURE, PSQL bodies ...)
+        Commit,        // COMMIT [WORK]
+        Rollback,      // ROLLBACK [WORK]
+        SetNames,      // SET NAMES <charset>; argument = the character-set name
+        SetSqlDialect, // SET SQL DIALECT <n>; argument = the number as written
+        IsqlSetting,   // other isql-only SET commands (AUTODDL, ECHO, BAIL, LIST, ...): no effect here
     };
 
     Kind kind = Kind::Sql;

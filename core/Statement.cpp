@@ -75,7 +75,7 @@ QString givenNumber(const QVariant &v)
 
 double pow10(int n)
 {
-    static const double table[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+    static const double table[] = {1,    10,   100,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
                                    1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
     return n >= 0 && n < int(std::size(table)) ? table[n] : std::pow(10.0, n);
 }
@@ -156,8 +156,9 @@ Statement::Statement(Database &db, const QString &sql) : m_db(db), m_sql(sql)
         throw Database::encodingError(sql, cp1251::firstUnencodable(sql), sql);
 
     IAttachment *att = db.attachment();
-    m_stmt.reset(att->prepare(m_status.get(), db.transaction(), unsigned(encoded->size()), encoded->constData(),
-                              Database::kDialect, IStatement::PREPARE_PREFETCH_METADATA));
+    m_stmt.reset(att->prepare(m_status.get(), db.transaction(), unsigned(encoded->size()),
+                              encoded->constData(), Database::kDialect,
+                              IStatement::PREPARE_PREFETCH_METADATA));
     m_status.check(sql);
     m_type = m_stmt->getType(m_status.get());
     m_status.check(sql);
@@ -262,7 +263,8 @@ void Statement::bind(const QVariantList &params)
             bytes = v.toByteArray();
         else if (p.sqlType == SQL_BLOB && p.subType != 1)
             bytes = v.toByteArray();
-        else if (v.metaType() == QMetaType::fromType<double>() || v.metaType() == QMetaType::fromType<float>())
+        else if (v.metaType() == QMetaType::fromType<double>() ||
+                 v.metaType() == QMetaType::fromType<float>())
             bytes = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
         else if (v.metaType() == QMetaType::fromType<QDateTime>())
             bytes = v.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")).toLatin1();
@@ -279,7 +281,8 @@ void Statement::bind(const QVariantList &params)
         if (text && unsigned(bytes.size()) > m_inLength[i]) {
             if (bytes.size() > qsizetype(kMaxVarchar))
                 failBinding(int(i), QStringLiteral("текст длиннее %1 символов").arg(kMaxVarchar));
-            m_inLength[i] = std::min<unsigned>(kMaxVarchar, std::max<unsigned>(unsigned(bytes.size()), m_inLength[i] * 2));
+            m_inLength[i] = std::min<unsigned>(kMaxVarchar,
+                                               std::max<unsigned>(unsigned(bytes.size()), m_inLength[i] * 2));
             grown = true;
         }
         texts[size_t(i)] = std::move(bytes);
@@ -330,9 +333,9 @@ void Statement::bindValue(int index, const QVariant &v, const QByteArray &bytes)
     case SQL_INT64: {
         qint64 n = 0;
         bool exact = false;
-        if (p.scale == 0 && (v.metaType() == QMetaType::fromType<int>() ||
-                             v.metaType() == QMetaType::fromType<qlonglong>() ||
-                             v.metaType() == QMetaType::fromType<uint>())) {
+        if (p.scale == 0 &&
+            (v.metaType() == QMetaType::fromType<int>() || v.metaType() == QMetaType::fromType<qlonglong>() ||
+             v.metaType() == QMetaType::fromType<uint>())) {
             n = v.toLongLong();
             exact = true;
         } else if (p.scale == 0 && v.metaType() == QMetaType::fromType<QString>()) {
@@ -390,8 +393,8 @@ void Statement::bindValue(int index, const QVariant &v, const QByteArray &bytes)
             dt = v.toDate().startOfDay();
         else if (v.metaType() == QMetaType::fromType<QString>()) {
             const QString s = v.toString().trimmed();
-            for (const auto *fmt : {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "dd.MM.yyyy", "yyyy-MM-dd hh:mm:ss",
-                                    "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd"}) {
+            for (const auto *fmt : {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "dd.MM.yyyy",
+                                    "yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd"}) {
                 dt = QDateTime::fromString(s, QString::fromLatin1(fmt));
                 if (dt.isValid())
                     break;
@@ -416,8 +419,8 @@ void Statement::bindValue(int index, const QVariant &v, const QByteArray &bytes)
         const QTime t = v.toTime();
         if (!t.isValid())
             failBinding(index, QStringLiteral("«%1» не является временем").arg(v.toString()));
-        const ISC_TIME x =
-            fb::util()->encodeTime(unsigned(t.hour()), unsigned(t.minute()), unsigned(t.second()), unsigned(t.msec()) * 10);
+        const ISC_TIME x = fb::util()->encodeTime(unsigned(t.hour()), unsigned(t.minute()),
+                                                  unsigned(t.second()), unsigned(t.msec()) * 10);
         std::memcpy(data, &x, sizeof x);
         break;
     }
@@ -431,7 +434,8 @@ void Statement::bindValue(int index, const QVariant &v, const QByteArray &bytes)
     }
     case SQL_BLOB: {
         ISC_QUAD id;
-        fb::Ref<IBlob> blob(m_db.attachment()->createBlob(m_status.get(), m_db.transaction(), &id, 0, nullptr));
+        fb::Ref<IBlob> blob(
+            m_db.attachment()->createBlob(m_status.get(), m_db.transaction(), &id, 0, nullptr));
         m_status.check(m_sql);
         for (qsizetype pos = 0; pos < bytes.size();) {
             const unsigned chunk = unsigned(std::min<qsizetype>(bytes.size() - pos, 32768));
@@ -439,7 +443,8 @@ void Statement::bindValue(int index, const QVariant &v, const QByteArray &bytes)
             m_status.check(m_sql);
             pos += chunk;
         }
-        fb::finish(blob, m_status, [](IBlob *b, CheckStatusWrapper *s) { b->close(s); }, m_sql);
+        fb::finish(
+            blob, m_status, [](IBlob *b, CheckStatusWrapper *s) { b->close(s); }, m_sql);
         std::memcpy(data, &id, sizeof id);
         break;
     }
@@ -609,7 +614,8 @@ QVariant Statement::readColumn(int i, bool rawTimestamps)
             m_status.check(m_sql);
             bytes.append(chunk, got);
         }
-        fb::finish(blob, m_status, [](IBlob *b, CheckStatusWrapper *s) { b->close(s); }, m_sql);
+        fb::finish(
+            blob, m_status, [](IBlob *b, CheckStatusWrapper *s) { b->close(s); }, m_sql);
         return c.subType == 1 ? QVariant(cp1251::decode(bytes)) : QVariant(bytes);
     }
     default:

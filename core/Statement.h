@@ -2,10 +2,10 @@
 
 #include "FbApi.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMetaType>
 #include <QString>
-#include <QDateTime>
 #include <QVariant>
 
 #include <vector>
@@ -31,13 +31,13 @@ struct RawTimestamp
 // One column of a result (or one parameter), as the metadata describes it.
 struct Column
 {
-    QString name;       // the alias: what "select *" shows as the field name
-    QString field;      // the underlying field name, if any
-    QString relation;   // the table or procedure it comes from, if any
+    QString name;         // the alias: what "select *" shows as the field name
+    QString field;        // the underlying field name, if any
+    QString relation;     // the table or procedure it comes from, if any
     unsigned sqlType = 0; // SQL_* without the null bit
     int subType = 0;
     int scale = 0;
-    unsigned length = 0;  // in bytes
+    unsigned length = 0; // in bytes
     unsigned charSet = 0;
     bool nullable = true;
 
@@ -120,4 +120,3 @@ inline QVariant decoded(const QVariant &v)
 }
 
 } // namespace quill
-

@@ -77,7 +77,7 @@ template <class Body> bool guard(Body &&body, const QString &lead = {})
 // The same with a text of the caller's: describe runs while the exception is being handled
 // (it may rethrow it to tell kinds apart), and what it returns is shown as an error.
 template <class Body, class Describe>
-    requires std::is_invocable_r_v<QString, Describe>
+requires std::is_invocable_r_v<QString, Describe>
 bool guard(Body &&body, Describe &&describe)
 {
     try {

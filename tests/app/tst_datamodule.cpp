@@ -4,8 +4,8 @@
 #include "uDataDM.h"
 
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
@@ -57,7 +57,8 @@ const QByteArray kConfigProcedures =
     "SET TERM ^ ;\n"
     "CREATE PROCEDURE SPCONFIGOPEN RETURNS (ID INTEGER, PNAME VARCHAR(32), PVALUE VARCHAR(1024)) AS BEGIN\n"
     "  FOR SELECT ID, PNAME, PVALUE FROM CONFIG INTO :ID, :PNAME, :PVALUE DO SUSPEND; END^\n"
-    "CREATE PROCEDURE SPCONFIGEDIT (OLD_ID INTEGER, PNAME VARCHAR(32), PVALUE VARCHAR(1024)) RETURNS (ID INTEGER)\n"
+    "CREATE PROCEDURE SPCONFIGEDIT (OLD_ID INTEGER, PNAME VARCHAR(32), PVALUE VARCHAR(1024)) RETURNS (ID "
+    "INTEGER)\n"
     "AS BEGIN UPDATE OR INSERT INTO CONFIG (ID, PNAME, PVALUE) VALUES (:OLD_ID, :PNAME, :PVALUE)\n"
     "  MATCHING (ID) RETURNING ID INTO :ID; END^\n"
     "SET TERM ; ^\n";
@@ -79,7 +80,8 @@ int count(TDataDM &dm, const QString &sql)
 
 bool hasRelation(TDataDM &dm, const QString &name)
 {
-    return count(dm, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = '%1'").arg(name)) == 1;
+    return count(dm, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = '%1'")
+                         .arg(name)) == 1;
 }
 
 } // namespace
@@ -181,9 +183,10 @@ void TestDataModule::overrideFilesReplaceCarriedScripts()
 {
     Sandbox s;
     // An override written in CP1251 (not valid UTF-8) is read as CP1251.
-    const QString tab = QStringLiteral("CREATE TABLE CONFIG (ID INTEGER NOT NULL PRIMARY KEY, PNAME VARCHAR(32), "
-                                       "PVALUE VARCHAR(1024));\n"
-                                       "INSERT INTO CONFIG VALUES (7, 'ONLY', 'Только этот ключ');\nCOMMIT;\n");
+    const QString tab =
+        QStringLiteral("CREATE TABLE CONFIG (ID INTEGER NOT NULL PRIMARY KEY, PNAME VARCHAR(32), "
+                       "PVALUE VARCHAR(1024));\n"
+                       "INSERT INTO CONFIG VALUES (7, 'ONLY', 'Только этот ключ');\nCOMMIT;\n");
     writeFile(programFile(s, QStringLiteral("script_tab.txt")), *quill::cp1251::encode(tab));
     writeFile(programFile(s, QStringLiteral("script_proc.txt")), kConfigProcedures);
     writeFile(programFile(s, QStringLiteral("script_update.txt")),
@@ -310,7 +313,8 @@ void TestDataModule::cutOffFirstStartIsBuiltAgain()
         } else {
             // Once the build has begun, somewhere within the time a whole one takes.
             const QString building = TDataDM::buildingFileName(shopDatabase(s));
-            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(building) || QFileInfo::exists(shopDatabase(s)), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(building) || QFileInfo::exists(shopDatabase(s)),
+                                     60000);
             QThread::msleep(random.bounded(quint32(wholeBuild) + 1));
         }
         ::kill(pid_t(child.processId()), SIGKILL);
@@ -358,10 +362,18 @@ void TestDataModule::noHomeFolderEndsTheStart_data()
     QTest::addColumn<QString>("home");
     QTest::addColumn<QString>("dataHome");
     QTest::addColumn<QString>("location"); // relative to the sandbox; empty: none
-    QTest::newRow("neither") << "" << "" << "";
-    QTest::newRow("relative-data-home") << "" << "data" << "";
-    QTest::newRow("home-only") << "/h" << "" << "/h/.local/share";
-    QTest::newRow("data-home-only") << "" << "/d" << "/d";
+    QTest::newRow("neither") << ""
+                             << ""
+                             << "";
+    QTest::newRow("relative-data-home") << ""
+                                        << "data"
+                                        << "";
+    QTest::newRow("home-only") << "/h"
+                               << ""
+                               << "/h/.local/share";
+    QTest::newRow("data-home-only") << ""
+                                    << "/d"
+                                    << "/d";
 }
 
 void TestDataModule::noHomeFolderEndsTheStart()
@@ -400,8 +412,9 @@ void TestDataModule::noHomeFolderEndsTheStart()
     TDataDM dm(o);
     QCOMPARE(messages.count(), 1);
     QCOMPARE(messages.all().first().first, Severity::Fatal);
-    QVERIFY2(messages.texts().first().startsWith(QStringLiteral("Не удалось найти домашнюю папку пользователя")),
-             qPrintable(messages.texts().first()));
+    QVERIFY2(
+        messages.texts().first().startsWith(QStringLiteral("Не удалось найти домашнюю папку пользователя")),
+        qPrintable(messages.texts().first()));
     QVERIFY(quill::errors::terminationRequested());
     QVERIFY(!dm.isConnected());
     QCOMPARE(dm.FullDBFileName, QString());
@@ -435,7 +448,8 @@ void TestDataModule::unusableFileGivesOneE1001()
     }
     const QByteArray before = [&] {
         QFile f(shopDatabase(s));
-        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5) : QByteArray();
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5)
+                                           : QByteArray();
     }();
     {
         Start start(s);
@@ -484,7 +498,8 @@ void TestDataModule::failedCreationEndsTheStart()
     Start start(s);
     QCOMPARE(start.messages.count(), 2);
     QCOMPARE(start.messages.all()[0].first, Severity::Error);
-    QVERIFY2(start.messages.texts()[0].contains(QStringLiteral("database.fdb")), qPrintable(start.messages.texts()[0]));
+    QVERIFY2(start.messages.texts()[0].contains(QStringLiteral("database.fdb")),
+             qPrintable(start.messages.texts()[0]));
     QCOMPARE(start.messages.texts()[1], kE1001);
     QVERIFY(quill::errors::terminationRequested());
     QVERIFY(!start.dm->isConnected());
@@ -503,9 +518,10 @@ void TestDataModule::datasetsFoundByNameWithoutCase()
     QCOMPARE(dm.dataset(u"spModelOpen")->selectSql(), QStringLiteral("select * from spModOpen"));
     QVERIFY(dm.dataset(u"spRolesActionsEdit") != dm.dataset(u"spRolesActionsOpen"));
     QCOMPARE(dm.dataset(u"spRolesActionsEdit")->selectSql(), dm.dataset(u"spRolesActionsOpen")->selectSql());
-    QCOMPARE(dm.dataset(u"spCustOpen")->paramNames(),
-             (QStringList{QStringLiteral("F_CUSTNAME"), QStringLiteral("F_PHONE"), QStringLiteral("F_ADDRESS"),
-                          QStringLiteral("F_REG"), QStringLiteral("F_MODNAME"), QStringLiteral("F_MARK")}));
+    QCOMPARE(
+        dm.dataset(u"spCustOpen")->paramNames(),
+        (QStringList{QStringLiteral("F_CUSTNAME"), QStringLiteral("F_PHONE"), QStringLiteral("F_ADDRESS"),
+                     QStringLiteral("F_REG"), QStringLiteral("F_MODNAME"), QStringLiteral("F_MARK")}));
     QCOMPARE(dm.dataset(u"spNoSuchOpen"), nullptr);
     QCOMPARE(dm.dataSource(u"dsConfig"), &dm.tConfig());
     dm.tConfig().open();
@@ -516,25 +532,29 @@ void TestDataModule::stockLineWritesBackWithMaterial()
 {
     Sandbox s;
     // A stand-in for the stock line procedures: the dataset's contract is the field order.
-    writeFile(programFile(s, QStringLiteral("script_tab.txt")),
-              "CREATE TABLE CONFIG (ID INTEGER NOT NULL PRIMARY KEY, PNAME VARCHAR(32), PVALUE VARCHAR(1024));\n"
-              "INSERT INTO CONFIG VALUES (1, 'KEY', 'в базе');\n"
-              "CREATE TABLE WRITTEN (ID INTEGER, NUM INTEGER, STATUS INTEGER, MATNAME VARCHAR(40), IDMAT INTEGER,\n"
-              "  ARTICUL VARCHAR(20), SCODE VARCHAR(20), QUANTITY INTEGER, PRICEBUY FLOAT, PRICESELL FLOAT,\n"
-              "  SUMMBUY FLOAT, SUMMSELL FLOAT);\n");
+    writeFile(
+        programFile(s, QStringLiteral("script_tab.txt")),
+        "CREATE TABLE CONFIG (ID INTEGER NOT NULL PRIMARY KEY, PNAME VARCHAR(32), PVALUE VARCHAR(1024));\n"
+        "INSERT INTO CONFIG VALUES (1, 'KEY', 'в базе');\n"
+        "CREATE TABLE WRITTEN (ID INTEGER, NUM INTEGER, STATUS INTEGER, MATNAME VARCHAR(40), IDMAT INTEGER,\n"
+        "  ARTICUL VARCHAR(20), SCODE VARCHAR(20), QUANTITY INTEGER, PRICEBUY FLOAT, PRICESELL FLOAT,\n"
+        "  SUMMBUY FLOAT, SUMMSELL FLOAT);\n");
     writeFile(programFile(s, QStringLiteral("script_proc.txt")), kConfigProcedures);
-    writeFile(programFile(s, QStringLiteral("script_update.txt")),
-              "SET TERM ^ ;\n"
-              "CREATE PROCEDURE SPSTOREMATOPEN (IDSTORE INTEGER) RETURNS (ID INTEGER, NUM INTEGER,\n"
-              "  STATUS_LKP_PAYSTATUS_F_STATUS INTEGER, MATNAME VARCHAR(40), SYS_IDMAT INTEGER, ARTICUL VARCHAR(20),\n"
-              "  SCODE VARCHAR(20), QUANTITY INTEGER, PRICEBUY FLOAT, PRICESELL FLOAT, SUMMBUY FLOAT, SUMMSELL FLOAT)\n"
-              "AS BEGIN ID = :IDSTORE; NUM = 1; MATNAME = 'Фильтр'; QUANTITY = 2; PRICEBUY = 10.5; SUSPEND; END^\n"
-              "CREATE PROCEDURE SPSTOREMATEDIT (ID INTEGER, NUM INTEGER, STATUS INTEGER, MATNAME VARCHAR(40),\n"
-              "  IDMAT INTEGER, ARTICUL VARCHAR(20), SCODE VARCHAR(20), QUANTITY INTEGER, PRICEBUY FLOAT,\n"
-              "  PRICESELL FLOAT, SUMMBUY FLOAT, SUMMSELL FLOAT)\n"
-              "AS BEGIN INSERT INTO WRITTEN VALUES (:ID, :NUM, :STATUS, :MATNAME, :IDMAT, :ARTICUL, :SCODE,\n"
-              "  :QUANTITY, :PRICEBUY, :PRICESELL, :SUMMBUY, :SUMMSELL); END^\n"
-              "SET TERM ; ^\n");
+    writeFile(
+        programFile(s, QStringLiteral("script_update.txt")),
+        "SET TERM ^ ;\n"
+        "CREATE PROCEDURE SPSTOREMATOPEN (IDSTORE INTEGER) RETURNS (ID INTEGER, NUM INTEGER,\n"
+        "  STATUS_LKP_PAYSTATUS_F_STATUS INTEGER, MATNAME VARCHAR(40), SYS_IDMAT INTEGER, ARTICUL "
+        "VARCHAR(20),\n"
+        "  SCODE VARCHAR(20), QUANTITY INTEGER, PRICEBUY FLOAT, PRICESELL FLOAT, SUMMBUY FLOAT, SUMMSELL "
+        "FLOAT)\n"
+        "AS BEGIN ID = :IDSTORE; NUM = 1; MATNAME = 'Фильтр'; QUANTITY = 2; PRICEBUY = 10.5; SUSPEND; END^\n"
+        "CREATE PROCEDURE SPSTOREMATEDIT (ID INTEGER, NUM INTEGER, STATUS INTEGER, MATNAME VARCHAR(40),\n"
+        "  IDMAT INTEGER, ARTICUL VARCHAR(20), SCODE VARCHAR(20), QUANTITY INTEGER, PRICEBUY FLOAT,\n"
+        "  PRICESELL FLOAT, SUMMBUY FLOAT, SUMMSELL FLOAT)\n"
+        "AS BEGIN INSERT INTO WRITTEN VALUES (:ID, :NUM, :STATUS, :MATNAME, :IDMAT, :ARTICUL, :SCODE,\n"
+        "  :QUANTITY, :PRICEBUY, :PRICESELL, :SUMMBUY, :SUMMSELL); END^\n"
+        "SET TERM ; ^\n");
     Start start(s);
     QCOMPARE(start.messages.texts(), QStringList{});
     TDataDM &dm = *start.dm;
@@ -550,7 +570,8 @@ void TestDataModule::stockLineWritesBackWithMaterial()
     dm.tConfig().post();
     QCOMPARE(dm.tConfig().value(u"PVALUE").toString(), QStringLiteral("в памяти"));
 
-    const auto rows = dm.pFIBDatabaseMain.query(QStringLiteral("select ID, NUM, MATNAME, IDMAT, QUANTITY, PRICEBUY from WRITTEN"));
+    const auto rows = dm.pFIBDatabaseMain.query(
+        QStringLiteral("select ID, NUM, MATNAME, IDMAT, QUANTITY, PRICEBUY from WRITTEN"));
     QCOMPARE(rows, (QList<QVariantList>{{42, 1, QStringLiteral("Фильтр"), 77, 3, 10.5}}));
     QCOMPARE(lines.value(u"SYS_IDMAT").toInt(), 77);
     QCOMPARE(dm.pFIBDatabaseMain.query(QStringLiteral("select PVALUE from CONFIG"))[0][0].toString(),
@@ -566,14 +587,17 @@ void TestDataModule::reportSql_data()
     const QString period = QStringLiteral("(create_date>=:dtstart and create_date<=:dtend)");
     QTest::newRow("orders-all") << int(TDataDM::Report::VipZakaz) << false << false
                                 << QStringList{QStringLiteral("where"), period};
-    QTest::newRow("orders-paid-only") << int(TDataDM::Report::VipZakaz) << false << true
-                                      << QStringList{QStringLiteral("where"), QStringLiteral("paystate=:paystate and"), period};
+    QTest::newRow("orders-paid-only")
+        << int(TDataDM::Report::VipZakaz) << false << true
+        << QStringList{QStringLiteral("where"), QStringLiteral("paystate=:paystate and"), period};
     QTest::newRow("services-both") << int(TDataDM::Report::Uslug) << true << true
-                                   << QStringList{QStringLiteral("where"), QStringLiteral("idstatus=:idstatus and"),
+                                   << QStringList{QStringLiteral("where"),
+                                                  QStringLiteral("idstatus=:idstatus and"),
                                                   QStringLiteral("paystate=:paystate and"), period,
                                                   QStringLiteral("GROUP BY A.servname,A.ID")};
     QTest::newRow("materials-state") << int(TDataDM::Report::Material) << true << false
-                                     << QStringList{QStringLiteral("where"), QStringLiteral("idstatus=:idstatus and"), period,
+                                     << QStringList{QStringLiteral("where"),
+                                                    QStringLiteral("idstatus=:idstatus and"), period,
                                                     QStringLiteral("GROUP BY A.matname,A.ID")};
 }
 
@@ -594,20 +618,22 @@ void TestDataModule::orderReportPeriodAndToPay()
     Start start(s);
     TDataDM &dm = *start.dm;
     auto order = [&](const char *created, QVariant sum, QVariant paid) {
-        dm.pFIBDatabaseMain.execute(QStringLiteral("insert into ORDERS (CREATE_DATE, SUMORDER, SUMPAY) values (?, ?, ?)"),
-                                    {QDateTime::fromString(QString::fromLatin1(created), QStringLiteral("dd.MM.yyyy hh:mm")),
-                                     sum, paid});
+        dm.pFIBDatabaseMain.execute(
+            QStringLiteral("insert into ORDERS (CREATE_DATE, SUMORDER, SUMPAY) values (?, ?, ?)"),
+            {QDateTime::fromString(QString::fromLatin1(created), QStringLiteral("dd.MM.yyyy hh:mm")), sum,
+             paid});
     };
-    order("01.03.2026 00:00", 1000.0, QVariant());    // first moment of the period
-    order("31.03.2026 23:59", 500.0, 200.0);          // late on the last day: included
-    order("01.04.2026 00:01", 700.0, QVariant());     // the next day: not
-    order("28.02.2026 23:59", 300.0, QVariant());     // before
+    order("01.03.2026 00:00", 1000.0, QVariant()); // first moment of the period
+    order("31.03.2026 23:59", 500.0, 200.0);       // late on the last day: included
+    order("01.04.2026 00:01", 700.0, QVariant());  // the next day: not
+    order("28.02.2026 23:59", 300.0, QVariant());  // before
     dm.OpenReport(TDataDM::Report::VipZakaz, 0, 0, QDate(2026, 3, 1), QDate(2026, 3, 31));
     quill::Dataset &ds = dm.reportDataset(TDataDM::Report::VipZakaz);
     QCOMPARE(ds.recordCount(), 2);
     QMap<double, double> toPay;
     for (int row = 0; row < ds.recordCount(); ++row)
-        toPay.insert(ds.value(row, ds.fieldIndex(u"SUMORDER")).toDouble(), ds.value(row, ds.fieldIndex(u"sumOplata")).toDouble());
+        toPay.insert(ds.value(row, ds.fieldIndex(u"SUMORDER")).toDouble(),
+                     ds.value(row, ds.fieldIndex(u"sumOplata")).toDouble());
     QCOMPARE(toPay, (QMap<double, double>{{500.0, 300.0}, {1000.0, 1000.0}}));
     QCOMPARE(ds.fields().last().metaType(), QMetaType::fromType<double>());
     // A state filter narrows it; the dataset keeps its last text.
@@ -696,11 +722,18 @@ void TestDataModule::md5_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("digest");
-    QTest::newRow("empty") << "" << "d41d8cd98f00b204e9800998ecf8427e";
-    QTest::newRow("ascii") << "abc" << "900150983cd24fb0d6963f7d28e17f72";
-    QTest::newRow("digits") << "12345" << "827ccb0eea8a706c4c34a16891f84e7b";
-    QTest::newRow("cyrillic-is-utf8") << QStringLiteral("пароль") << QString::fromLatin1(
-        QCryptographicHash::hash(QByteArray("\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c"), QCryptographicHash::Md5).toHex());
+    QTest::newRow("empty") << ""
+                           << "d41d8cd98f00b204e9800998ecf8427e";
+    QTest::newRow("ascii") << "abc"
+                           << "900150983cd24fb0d6963f7d28e17f72";
+    QTest::newRow("digits") << "12345"
+                            << "827ccb0eea8a706c4c34a16891f84e7b";
+    QTest::newRow("cyrillic-is-utf8")
+        << QStringLiteral("пароль")
+        << QString::fromLatin1(
+               QCryptographicHash::hash(QByteArray("\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c"),
+                                        QCryptographicHash::Md5)
+                   .toHex());
 }
 
 void TestDataModule::md5()

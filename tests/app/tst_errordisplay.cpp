@@ -1,5 +1,5 @@
-#include "TestMain.h"
 #include "DbError.h"
+#include "TestMain.h"
 #include "uErrorDisplay.h"
 
 #include <QApplication>
@@ -35,11 +35,13 @@ void TestErrorDisplay::messageBox()
 {
     QFETCH(int, severity);
     QFETCH(int, button);
-    const QString e1001 = QStringLiteral("E1001: Невозможно подключиться к файлу БД!\r\nРабота не возможна!\r\n"
-                                         "Обратитесь к системному администратору.");
+    const QString e1001 =
+        QStringLiteral("E1001: Невозможно подключиться к файлу БД!\r\nРабота не возможна!\r\n"
+                       "Обратитесь к системному администратору.");
     auto box = quill::errors::makeMessageBox(Severity(severity), e1001);
     QCOMPARE(int(box->standardButtons()), button);
-    QCOMPARE(quill::errors::makeMessageBox(Severity(severity), e1001, QStringLiteral("Ошибка обновления"))->windowTitle(),
+    QCOMPARE(quill::errors::makeMessageBox(Severity(severity), e1001, QStringLiteral("Ошибка обновления"))
+                 ->windowTitle(),
              QStringLiteral("Ошибка обновления"));
     QCOMPARE(box->text().split(u'\n').size(), 3);
     QVERIFY(!box->text().contains(u'\r'));
@@ -47,7 +49,10 @@ void TestErrorDisplay::messageBox()
     QVERIFY(QTest::qWaitForWindowExposed(box.get()));
     const QImage shot = box->grab().toImage();
     QVERIFY(!shot.isNull());
-    shot.save(QDir(qEnvironmentVariable("QUILL_TEST_SANDBOX")).filePath(QStringLiteral("message-box-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
+    shot.save(
+        QDir(qEnvironmentVariable("QUILL_TEST_SANDBOX"))
+            .filePath(
+                QStringLiteral("message-box-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
 }
 
 void TestErrorDisplay::presenterReplacesTheBox()
@@ -75,17 +80,19 @@ void TestErrorDisplay::databaseErrorAsTheUserReadsIt_data()
     QTest::addColumn<int>("parameterIndex");
     QTest::addColumn<QVariantList>("values");
     QTest::addColumn<QString>("text");
-    const QString truncation = QStringLiteral("Dynamic SQL Error\n-SQL error code = -303\n-arithmetic exception, "
-                                              "numeric overflow, or string truncation\n-string right truncation\n"
-                                              "-expected length 128, actual 256");
+    const QString truncation =
+        QStringLiteral("Dynamic SQL Error\n-SQL error code = -303\n-arithmetic exception, "
+                       "numeric overflow, or string truncation\n-string right truncation\n"
+                       "-expected length 128, actual 256");
     const QVariantList one{1, QString(200, u'я'), 5.0};
     const QVariantList two{1, QString(200, u'я'), QString(130, u'ю')};
     QTest::newRow("named-exception-as-it-is")
         << int(DbError::Kind::Engine) << QStringLiteral("exception 5\nMARK_HAS_AUTO\nИмеются автомобили")
         << QStringLiteral("MARK_HAS_AUTO") << -1 << QVariantList{} << QStringLiteral("Имеются автомобили");
     QTest::newRow("parameter-named-by-its-field")
-        << int(DbError::Kind::Usage) << QStringLiteral("Недопустимое значение параметра 3: «x» не является числом")
-        << QString() << 2 << QVariantList{} << QStringLiteral("Недопустимое значение поля «Поле 2»: «x» не является числом");
+        << int(DbError::Kind::Usage)
+        << QStringLiteral("Недопустимое значение параметра 3: «x» не является числом") << QString() << 2
+        << QVariantList{} << QStringLiteral("Недопустимое значение поля «Поле 2»: «x» не является числом");
     QTest::newRow("truncation-named-by-the-long-value")
         << int(DbError::Kind::Engine) << truncation << QString() << -1 << one
         << QStringLiteral("Поле «Поле 1»: не более 128 символов");
@@ -93,8 +100,8 @@ void TestErrorDisplay::databaseErrorAsTheUserReadsIt_data()
         << int(DbError::Kind::Engine) << truncation << QString() << -1 << two
         << QStringLiteral("Не удалось сохранить запись\n") + truncation;
     QTest::newRow("other-engine-error-under-the-lead")
-        << int(DbError::Kind::Engine) << QStringLiteral("violation of FOREIGN KEY constraint")
-        << QString() << -1 << QVariantList{}
+        << int(DbError::Kind::Engine) << QStringLiteral("violation of FOREIGN KEY constraint") << QString()
+        << -1 << QVariantList{}
         << QStringLiteral("Не удалось сохранить запись\nviolation of FOREIGN KEY constraint");
 }
 
@@ -110,8 +117,9 @@ void TestErrorDisplay::databaseErrorAsTheUserReadsIt()
         error.setEngineDetails(335544517, -836, QStringLiteral("HY000"), exceptionName,
                                QStringLiteral("Имеются автомобили"));
     error.setParameterIndex(parameterIndex);
-    const QString text = quill::errors::userText(error, QStringLiteral("Не удалось сохранить запись"),
-                                                 [](int i) { return QStringLiteral("Поле %1").arg(i); }, values);
+    const QString text = quill::errors::userText(
+        error, QStringLiteral("Не удалось сохранить запись"),
+        [](int i) { return QStringLiteral("Поле %1").arg(i); }, values);
     QTEST(text, "text");
 }
 
@@ -123,8 +131,9 @@ void TestErrorDisplay::guardShowsWhatTheBodyThrows_data()
     QTest::newRow("runs-through") << 0 << QString() << QStringList{};
     QTest::newRow("engine-under-default-lead")
         << 1 << QString() << QStringList{QStringLiteral("Не удалось выполнить действие\nlock conflict")};
-    QTest::newRow("engine-under-own-lead") << 1 << QStringLiteral("Не удалось удалить запись")
-                                           << QStringList{QStringLiteral("Не удалось удалить запись\nlock conflict")};
+    QTest::newRow("engine-under-own-lead")
+        << 1 << QStringLiteral("Не удалось удалить запись")
+        << QStringList{QStringLiteral("Не удалось удалить запись\nlock conflict")};
     QTest::newRow("layer-refusal-as-it-is") << 2 << QStringLiteral("Не удалось удалить запись")
                                             << QStringList{QStringLiteral("Набор данных закрыт")};
     QTest::newRow("std-exception") << 3 << QString() << QStringList{QStringLiteral("plain")};
@@ -141,11 +150,16 @@ void TestErrorDisplay::guardShowsWhatTheBodyThrows()
     const bool ran = quill::errors::guard(
         [&] {
             switch (throws) {
-            case 1: throw quill::DbError(quill::DbError::Kind::Engine, QStringLiteral("lock conflict"));
-            case 2: throw quill::DbError(quill::DbError::Kind::Usage, QStringLiteral("Набор данных закрыт"));
-            case 3: throw std::runtime_error("plain");
-            case 4: throw 42;
-            default: break;
+            case 1:
+                throw quill::DbError(quill::DbError::Kind::Engine, QStringLiteral("lock conflict"));
+            case 2:
+                throw quill::DbError(quill::DbError::Kind::Usage, QStringLiteral("Набор данных закрыт"));
+            case 3:
+                throw std::runtime_error("plain");
+            case 4:
+                throw 42;
+            default:
+                break;
             }
             after = true;
         },

@@ -15,8 +15,8 @@
 
 using quill::Database;
 using quill::Dataset;
-using quill::Statement;
 using quill::DbError;
+using quill::Statement;
 using quill::test::EmptyDatabase;
 
 class TestDatabase : public QObject
@@ -52,7 +52,8 @@ void TestDatabase::typeRoundTrip_data()
     QByteArray bytes;
     for (int i = 0; i < 256; ++i)
         bytes.append(char(i));
-    const QString longCyrillic = QStringLiteral("Съешь же ещё этих мягких французских булок. ").repeated(2000);
+    const QString longCyrillic =
+        QStringLiteral("Съешь же ещё этих мягких французских булок. ").repeated(2000);
 
     QTest::newRow("integer") << "INTEGER" << QVariant(-2147483647 - 1) << QVariant(-2147483647 - 1);
     QTest::newRow("smallint") << "SMALLINT" << QVariant(32767) << QVariant(32767);
@@ -65,18 +66,22 @@ void TestDatabase::typeRoundTrip_data()
     QTest::newRow("numeric-9-3-scaled") << "NUMERIC(9,3)" << QVariant(-123456.789) << QVariant(-123456.789);
     QTest::newRow("varchar-cyrillic") << "VARCHAR(64)" << QVariant(QStringLiteral("Привет, ёЁ № «€»"))
                                       << QVariant(QStringLiteral("Привет, ёЁ № «€»"));
-    QTest::newRow("varchar-win1251") << "VARCHAR(64) CHARACTER SET WIN1251" << QVariant(QStringLiteral("Заказ-наряд"))
+    QTest::newRow("varchar-win1251") << "VARCHAR(64) CHARACTER SET WIN1251"
+                                     << QVariant(QStringLiteral("Заказ-наряд"))
                                      << QVariant(QStringLiteral("Заказ-наряд"));
-    QTest::newRow("varchar-empty-is-not-null") << "VARCHAR(8)" << QVariant(QString(u""_qs)) << QVariant(QString(u""_qs));
-    QTest::newRow("char-trimmed") << "CHAR(10)" << QVariant(QStringLiteral("абв")) << QVariant(QStringLiteral("абв"));
+    QTest::newRow("varchar-empty-is-not-null")
+        << "VARCHAR(8)" << QVariant(QString(u""_qs)) << QVariant(QString(u""_qs));
+    QTest::newRow("char-trimmed") << "CHAR(10)" << QVariant(QStringLiteral("абв"))
+                                  << QVariant(QStringLiteral("абв"));
     QTest::newRow("date-is-timestamp") << "DATE" << QVariant(moment) << QVariant(moment);
     QTest::newRow("timestamp") << "TIMESTAMP" << QVariant(moment) << QVariant(moment);
-    QTest::newRow("timestamp-from-qdate") << "DATE" << QVariant(QDate(2026, 1, 31)) << QVariant(QDateTime(QDate(2026, 1, 31), QTime(0, 0)));
+    QTest::newRow("timestamp-from-qdate")
+        << "DATE" << QVariant(QDate(2026, 1, 31)) << QVariant(QDateTime(QDate(2026, 1, 31), QTime(0, 0)));
     QTest::newRow("blob-text") << "BLOB SUB_TYPE 1" << QVariant(longCyrillic) << QVariant(longCyrillic);
     QTest::newRow("blob-binary") << "BLOB SUB_TYPE 0" << QVariant(bytes) << QVariant(bytes);
     QTest::newRow("text-to-integer") << "INTEGER" << QVariant(QStringLiteral(" 17 ")) << QVariant(17);
-    QTest::newRow("text-integer-lowest") << "INTEGER" << QVariant(QStringLiteral("-2147483648"))
-                                         << QVariant(-2147483647 - 1);
+    QTest::newRow("text-integer-lowest")
+        << "INTEGER" << QVariant(QStringLiteral("-2147483648")) << QVariant(-2147483647 - 1);
     QTest::newRow("comma-text-to-float") << "FLOAT" << QVariant(QStringLiteral("2,5")) << QVariant(2.5);
     QTest::newRow("double-to-integer-rounds") << "INTEGER" << QVariant(2.6) << QVariant(3);
     QTest::newRow("null-integer") << "INTEGER" << QVariant() << QVariant(QMetaType::fromType<int>());
@@ -121,7 +126,8 @@ void TestDatabase::bigintBothWays()
 void TestDatabase::nullKeepsColumnType()
 {
     EmptyDatabase t;
-    const auto rows = t.db().query(QStringLiteral("select cast(null as float), cast(null as date) from rdb$database"));
+    const auto rows =
+        t.db().query(QStringLiteral("select cast(null as float), cast(null as date) from rdb$database"));
     QCOMPARE(rows[0][0].metaType(), QMetaType::fromType<double>());
     QVERIFY(rows[0][0].isNull());
     QCOMPARE(rows[0][1].metaType(), QMetaType::fromType<QDateTime>());
@@ -132,20 +138,25 @@ void TestDatabase::positionalAndNamedParameters()
     EmptyDatabase t;
     t.exec(QStringLiteral("create table T (ID integer, NAME varchar(20), QTY integer)"));
     t.db().execute(QStringLiteral("insert into T values (?, ?, ?)"), {1, QStringLiteral("Фильтр"), 5});
-    t.db().execute(QStringLiteral("insert into T values (:id, :Name, :ID * 10)"),
-                   QVariantHash{{QStringLiteral("ID"), 2}, {QStringLiteral("name"), QStringLiteral("Масло")}});
+    t.db().execute(
+        QStringLiteral("insert into T values (:id, :Name, :ID * 10)"),
+        QVariantHash{{QStringLiteral("ID"), 2}, {QStringLiteral("name"), QStringLiteral("Масло")}});
     QCOMPARE(t.db().query(QStringLiteral("select NAME, QTY from T where ID = 2")),
              (QList<QVariantList>{{QStringLiteral("Масло"), 20}}));
 
     // A ':' inside a literal is text, not a parameter.
-    t.db().execute(QStringLiteral("insert into T values (:ID, ':NOT_A_PARAM', 0)"), QVariantHash{{QStringLiteral("ID"), 3}});
-    QCOMPARE(t.db().query(QStringLiteral("select NAME from T where ID = 3"))[0][0].toString(), QStringLiteral(":NOT_A_PARAM"));
+    t.db().execute(QStringLiteral("insert into T values (:ID, ':NOT_A_PARAM', 0)"),
+                   QVariantHash{{QStringLiteral("ID"), 3}});
+    QCOMPARE(t.db().query(QStringLiteral("select NAME from T where ID = 3"))[0][0].toString(),
+             QStringLiteral(":NOT_A_PARAM"));
 
-    QVERIFY_THROWS_EXCEPTION(DbError, t.db().execute(QStringLiteral("insert into T values (:ID, :MISSING, 0)"),
-                                                     QVariantHash{{QStringLiteral("ID"), 4}}));
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             t.db().execute(QStringLiteral("insert into T values (:ID, :MISSING, 0)"),
+                                            QVariantHash{{QStringLiteral("ID"), 4}}));
 
     // Dataset parameters keep their values between opens; an unset one is NULL.
-    Dataset ds(t.db(), QStringLiteral("dsT"), QStringLiteral("select ID from T where (:F_ID is null or ID = :F_ID) order by ID"));
+    Dataset ds(t.db(), QStringLiteral("dsT"),
+               QStringLiteral("select ID from T where (:F_ID is null or ID = :F_ID) order by ID"));
     QCOMPARE(ds.paramNames(), QStringList{QStringLiteral("F_ID")});
     ds.open();
     QCOMPARE(ds.recordCount(), 3);
@@ -173,7 +184,8 @@ void TestDatabase::statementsArePreparedOnce()
 void TestDatabase::namedExceptionArrivesIntact()
 {
     EmptyDatabase t;
-    t.exec(QStringLiteral("create exception MAT_HAS_ORDERS 'Материал используется в заказах, удаление невозможно'"));
+    t.exec(QStringLiteral(
+        "create exception MAT_HAS_ORDERS 'Материал используется в заказах, удаление невозможно'"));
     t.exec(QStringLiteral("create procedure SPFAIL as begin exception MAT_HAS_ORDERS; end"));
     try {
         t.db().executeProcedure(QStringLiteral("spFail"));
@@ -233,7 +245,8 @@ void TestDatabase::unencodableTextIsRefused()
             QVERIFY(e.message().contains(QStringLiteral("WIN1251")));
         }
     }
-    QVERIFY_THROWS_EXCEPTION(DbError, t.db().execute(QStringLiteral("insert into T values (1, '%1', null)").arg(text)));
+    QVERIFY_THROWS_EXCEPTION(
+        DbError, t.db().execute(QStringLiteral("insert into T values (1, '%1', null)").arg(text)));
     QCOMPARE(t.db().query(QStringLiteral("select count(*) from T"))[0][0].toInt(), 0);
 }
 
@@ -249,7 +262,8 @@ void TestDatabase::longTextReachesTheEnginesLengthCheck()
         QCOMPARE(e.kind(), DbError::Kind::Engine);
         QVERIFY2(e.message().contains(QStringLiteral("truncation")), qPrintable(e.message()));
     }
-    QCOMPARE(t.db().query(QStringLiteral("select NAME from T")), (QList<QVariantList>{{QStringLiteral("ёжики")}}));
+    QCOMPARE(t.db().query(QStringLiteral("select NAME from T")),
+             (QList<QVariantList>{{QStringLiteral("ёжики")}}));
 }
 
 void TestDatabase::valueBeyondTheTypeIsRefused_data()
@@ -264,19 +278,23 @@ void TestDatabase::valueBeyondTheTypeIsRefused_data()
     QTest::newRow("float-1e39") << "FLOAT" << QVariant(1e39) << 1 << QStringLiteral("число 1e+39") + range;
     QTest::newRow("float-text-1e39") << "FLOAT" << QVariant(QStringLiteral("-1e39")) << 0
                                      << QStringLiteral("число -1e39") + range;
-    QTest::newRow("float-infinity") << "FLOAT" << QVariant(inf) << 1 << QStringLiteral("не является конечным числом");
-    QTest::newRow("float-nan") << "FLOAT" << QVariant(std::nan("")) << 1 << QStringLiteral("не является числом");
+    QTest::newRow("float-infinity") << "FLOAT" << QVariant(inf) << 1
+                                    << QStringLiteral("не является конечным числом");
+    QTest::newRow("float-nan") << "FLOAT" << QVariant(std::nan("")) << 1
+                               << QStringLiteral("не является числом");
     QTest::newRow("double-text-overflow") << "DOUBLE PRECISION" << QVariant(QStringLiteral("1e400")) << 1
                                           << QStringLiteral("число 1e400") + range;
     QTest::newRow("double-infinity") << "DOUBLE PRECISION" << QVariant(-inf) << 0
                                      << QStringLiteral("не является конечным числом");
-    QTest::newRow("integer-1e300") << "INTEGER" << QVariant(1e300) << 1 << QStringLiteral("число 1e+300") + range;
-    QTest::newRow("integer-text-huge") << "INTEGER" << QVariant(QStringLiteral("99999999999999999999999")) << 1
-                                       << QStringLiteral("число 99999999999999999999999") + range;
-    QTest::newRow("integer-from-64-bit") << "INTEGER" << QVariant(qlonglong(3000000000)) << 0
-                                         << QStringLiteral("число 3000000000") + range;
+    QTest::newRow("integer-1e300") << "INTEGER" << QVariant(1e300) << 1
+                                   << QStringLiteral("число 1e+300") + range;
+    QTest::newRow("integer-text-huge") << "INTEGER" << QVariant(QStringLiteral("99999999999999999999999"))
+                                       << 1 << QStringLiteral("число 99999999999999999999999") + range;
+    QTest::newRow("integer-from-64-bit")
+        << "INTEGER" << QVariant(qlonglong(3000000000)) << 0 << QStringLiteral("число 3000000000") + range;
     QTest::newRow("smallint") << "SMALLINT" << QVariant(40000) << 1 << QStringLiteral("число 40000") + range;
-    QTest::newRow("numeric-scaled") << "NUMERIC(4,2)" << QVariant(400.0) << 1 << QStringLiteral("число 400") + range;
+    QTest::newRow("numeric-scaled") << "NUMERIC(4,2)" << QVariant(400.0) << 1
+                                    << QStringLiteral("число 400") + range;
     QTest::newRow("letters") << "INTEGER" << QVariant(QStringLiteral("12a")) << 1
                              << QStringLiteral("«12a» не является числом");
     QTest::newRow("lone-surrogate") << "VARCHAR(10)" << QVariant(QStringLiteral("ab") + QChar(0xD800)) << 1
@@ -302,7 +320,8 @@ void TestDatabase::valueBeyondTheTypeIsRefused()
         QVERIFY2(!e.message().contains(QChar::ReplacementCharacter), qPrintable(e.message()));
         QCOMPARE(e.parameterIndex(), position);
         if (e.kind() == DbError::Kind::Usage)
-            QVERIFY2(e.message().startsWith(QStringLiteral("Недопустимое значение параметра %1: ").arg(position + 1)),
+            QVERIFY2(e.message().startsWith(
+                         QStringLiteral("Недопустимое значение параметра %1: ").arg(position + 1)),
                      qPrintable(e.message()));
         else
             QCOMPARE(e.kind(), DbError::Kind::Encoding);
@@ -350,7 +369,8 @@ void TestDatabase::savedRowSurvivesKill()
 
     Database db;
     db.attach(path);
-    QCOMPARE(db.query(QStringLiteral("select NAME from T")), (QList<QVariantList>{{QStringLiteral("сохранено")}}));
+    QCOMPARE(db.query(QStringLiteral("select NAME from T")),
+             (QList<QVariantList>{{QStringLiteral("сохранено")}}));
 }
 
 void TestDatabase::initMain()

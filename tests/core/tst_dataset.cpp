@@ -1,5 +1,5 @@
-#include "TestMain.h"
 #include "Dataset.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 
 #include <QSignalSpy>
@@ -15,9 +15,10 @@ namespace {
 void fill(EmptyDatabase &t, int n)
 {
     t.exec(QStringLiteral("create table T (ID integer not null primary key, NAME varchar(30), MADE date)"));
-    t.exec(QStringLiteral("execute block as declare i integer = 1; begin while (i <= %1) do begin "
-                          "insert into T values (:i, 'Деталь ' || :i, cast('01.02.2026 10:30:00' as date) + :i); "
-                          "i = i + 1; end end")
+    t.exec(QStringLiteral(
+               "execute block as declare i integer = 1; begin while (i <= %1) do begin "
+               "insert into T values (:i, 'Деталь ' || :i, cast('01.02.2026 10:30:00' as date) + :i); "
+               "i = i + 1; end end")
                .arg(n));
 }
 
@@ -102,7 +103,8 @@ void TestDataset::editPostCancelStayInMemory()
     QCOMPARE(ds.state(), Dataset::State::Browse);
     QCOMPARE(ds.value(1, 1).toString(), QStringLiteral("Принято"));
     // Nothing reached the table.
-    QCOMPARE(t.db().query(QStringLiteral("select NAME from T where ID = 2"))[0][0].toString(), QStringLiteral("Деталь 2"));
+    QCOMPARE(t.db().query(QStringLiteral("select NAME from T where ID = 2"))[0][0].toString(),
+             QStringLiteral("Деталь 2"));
     ds.refresh();
     QCOMPARE(ds.value(1, 1).toString(), QStringLiteral("Деталь 2"));
 }

@@ -1,6 +1,6 @@
-#include "TestMain.h"
 #include "Cp1251.h"
 #include "ScriptRunner.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 
 #include <QTest>
@@ -25,24 +25,26 @@ private slots:
 void TestScriptRunner::runsScripts_data()
 {
     QTest::addColumn<QString>("script");
-    QTest::addColumn<QString>("check");   // a select whose single value is compared
+    QTest::addColumn<QString>("check"); // a select whose single value is compared
     QTest::addColumn<QVariant>("expected");
 
     QTest::newRow("ddl-then-dml") << QStringLiteral("SET NAMES WIN1251;\nSET SQL DIALECT 1;\n"
                                                     "create table T (ID integer, NAME varchar(20));\n"
                                                     "insert into T values (1, 'Фара');\n")
                                   << "select NAME from T" << QVariant(QStringLiteral("Фара"));
-    QTest::newRow("set-term-procedure") << QStringLiteral(
-        "SET TERM ^ ;\n"
-        "create procedure P returns (X integer) as\n"
-        "declare variable I integer;\n"
-        "begin\n  I = 20; -- a comment; with terminators ^ inside? no: ^ ends only outside comments\n"
-        "  X = I + 1; /* block; ^ comment */\n  suspend;\nend^\n"
-        "SET TERM ; ^\n")
-                                        << "select X from P" << QVariant(21);
-    QTest::newRow("terminator-in-strings") << QStringLiteral("create table T (S varchar(40));\n"
-                                                             "insert into T values ('a;b -- c /* d */');\n")
-                                           << "select S from T" << QVariant(QStringLiteral("a;b -- c /* d */"));
+    QTest::newRow("set-term-procedure")
+        << QStringLiteral(
+               "SET TERM ^ ;\n"
+               "create procedure P returns (X integer) as\n"
+               "declare variable I integer;\n"
+               "begin\n  I = 20; -- a comment; with terminators ^ inside? no: ^ ends only outside comments\n"
+               "  X = I + 1; /* block; ^ comment */\n  suspend;\nend^\n"
+               "SET TERM ; ^\n")
+        << "select X from P" << QVariant(21);
+    QTest::newRow("terminator-in-strings")
+        << QStringLiteral("create table T (S varchar(40));\n"
+                          "insert into T values ('a;b -- c /* d */');\n")
+        << "select S from T" << QVariant(QStringLiteral("a;b -- c /* d */"));
     QTest::newRow("double-quoted-string") << QStringLiteral("create table T (S varchar(40));\n"
                                                             "insert into T values (\"say \"\"hi\"\";\");\n")
                                           << "select S from T" << QVariant(QStringLiteral("say \"hi\";"));
@@ -50,9 +52,10 @@ void TestScriptRunner::runsScripts_data()
                                                                      "create table T (ID integer);\n;\n"
                                                                      "insert into T values (5);\n/* tail\n")
                                                    << "select ID from T" << QVariant(5);
-    QTest::newRow("commit-statement") << QStringLiteral("create table T (ID integer);\ninsert into T values (1);\n"
-                                                        "COMMIT WORK;\ninsert into T values (2);\ncommit;\n")
-                                      << "select count(*) from T" << QVariant(2);
+    QTest::newRow("commit-statement")
+        << QStringLiteral("create table T (ID integer);\ninsert into T values (1);\n"
+                          "COMMIT WORK;\ninsert into T values (2);\ncommit;\n")
+        << "select count(*) from T" << QVariant(2);
     QTest::newRow("last-statement-unterminated") << QStringLiteral("create table T (ID integer);\n"
                                                                    "insert into T values (9)")
                                                  << "select ID from T" << QVariant(9);
@@ -81,21 +84,24 @@ void TestScriptRunner::stopsAtFirstFailure_data()
     QTest::addColumn<QString>("message"); // a fragment of the engine's text
     QTest::addColumn<int>("rowsLeft");    // rows of T committed before the failure
 
-    QTest::newRow("syntax-error") << QStringLiteral("create table T (ID integer);\ninsert into T values (1);\n\n"
-                                                    "  selectt * from T;\ninsert into T values (2);\n")
+    QTest::newRow("syntax-error") << QStringLiteral(
+                                         "create table T (ID integer);\ninsert into T values (1);\n\n"
+                                         "  selectt * from T;\ninsert into T values (2);\n")
                                   << 3 << 4 << "Token unknown" << 1;
     QTest::newRow("missing-table") << QStringLiteral("create table T (ID integer);\n/* first\n   comment */\n"
                                                      "insert into NOPE values (1);\n")
                                    << 2 << 4 << "NOPE" << 0;
-    QTest::newRow("failing-procedure-body") << QStringLiteral("create table T (ID integer);\ninsert into T values (1);\n"
-                                                              "SET TERM ^ ;\ncreate procedure P as begin\n"
-                                                              "  insert into MISSING values (1);\nend^\n"
-                                                              "SET TERM ; ^\ninsert into T values (2);\n")
-                                            << 3 << 4 << "MISSING" << 1;
-    QTest::newRow("named-exception") << QStringLiteral(
-        "create table T (ID integer);\ncreate exception E_RU 'Отказ базы';\n"
-        "SET TERM ^ ;\nexecute block as begin exception E_RU; end^\nSET TERM ; ^\ninsert into T values (1);\n")
-                                     << 3 << 4 << "Отказ базы" << 0;
+    QTest::newRow("failing-procedure-body")
+        << QStringLiteral("create table T (ID integer);\ninsert into T values (1);\n"
+                          "SET TERM ^ ;\ncreate procedure P as begin\n"
+                          "  insert into MISSING values (1);\nend^\n"
+                          "SET TERM ; ^\ninsert into T values (2);\n")
+        << 3 << 4 << "MISSING" << 1;
+    QTest::newRow("named-exception")
+        << QStringLiteral("create table T (ID integer);\ncreate exception E_RU 'Отказ базы';\n"
+                          "SET TERM ^ ;\nexecute block as begin exception E_RU; end^\nSET TERM ; ^\ninsert "
+                          "into T values (1);\n")
+        << 3 << 4 << "Отказ базы" << 0;
     QTest::newRow("other-dialect") << QStringLiteral("create table T (ID integer);\nSET SQL DIALECT 3;\n")
                                    << 2 << 2 << "1" << 0;
 }
@@ -115,7 +121,8 @@ void TestScriptRunner::stopsAtFirstFailure()
     QCOMPARE(runner.failure()->number, number);
     QCOMPARE(runner.failure()->line, line);
     QCOMPARE(runner.executedCount(), number - 1);
-    QVERIFY2(runner.failure()->error.message().contains(message), qPrintable(runner.failure()->error.message()));
+    QVERIFY2(runner.failure()->error.message().contains(message),
+             qPrintable(runner.failure()->error.message()));
     // What ran before the failure is committed; nothing after it ran.
     QCOMPARE(t.db().query(QStringLiteral("select count(*) from T"))[0][0].toInt(), rowsLeft);
     t.db().rollbackRetaining();
@@ -138,7 +145,8 @@ void TestScriptRunner::rollbackUndoesOnlyWhatIsNotCommitted()
 void TestScriptRunner::readsOverrideFiles_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    const QString script = QStringLiteral("create table T (S varchar(20));\ninsert into T values ('Масло ёлочное');\n");
+    const QString script =
+        QStringLiteral("create table T (S varchar(20));\ninsert into T values ('Масло ёлочное');\n");
     QTest::newRow("utf8") << script.toUtf8();
     QTest::newRow("utf8-with-bom") << QByteArray("\xEF\xBB\xBF") + script.toUtf8();
     QTest::newRow("cp1251") << *quill::cp1251::encode(script);
@@ -157,7 +165,8 @@ void TestScriptRunner::readsOverrideFiles()
     ScriptRunner runner(t.db());
     QVERIFY(runner.loadFile(path));
     QVERIFY(runner.execute());
-    QCOMPARE(t.db().query(QStringLiteral("select S from T"))[0][0].toString(), QStringLiteral("Масло ёлочное"));
+    QCOMPARE(t.db().query(QStringLiteral("select S from T"))[0][0].toString(),
+             QStringLiteral("Масло ёлочное"));
     QVERIFY(!runner.loadFile(sandbox.filePath(QStringLiteral("missing.txt"))));
 }
 

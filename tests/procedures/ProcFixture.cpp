@@ -94,23 +94,31 @@ TemplateDataModule::TemplateDataModule()
 QString fieldTypeName(int fieldType, int length)
 {
     switch (fieldType) {
-    case 8: return QStringLiteral("INTEGER");
-    case 10: return QStringLiteral("FLOAT");
-    case 27: return QStringLiteral("DOUBLE PRECISION");
-    case 35: return QStringLiteral("TIMESTAMP");
-    case 37: return QStringLiteral("VARCHAR(%1)").arg(length);
-    case 14: return QStringLiteral("CHAR(%1)").arg(length);
-    default: return QStringLiteral("TYPE%1").arg(fieldType);
+    case 8:
+        return QStringLiteral("INTEGER");
+    case 10:
+        return QStringLiteral("FLOAT");
+    case 27:
+        return QStringLiteral("DOUBLE PRECISION");
+    case 35:
+        return QStringLiteral("TIMESTAMP");
+    case 37:
+        return QStringLiteral("VARCHAR(%1)").arg(length);
+    case 14:
+        return QStringLiteral("CHAR(%1)").arg(length);
+    default:
+        return QStringLiteral("TYPE%1").arg(fieldType);
     }
 }
 
 QList<ProcParam> procedureParams(Database &db, const QString &procedure, int kind)
 {
     QList<ProcParam> out;
-    const auto rows = db.query(QStringLiteral(
-        "select p.rdb$parameter_name, f.rdb$field_type, f.rdb$character_length"
-        " from rdb$procedure_parameters p join rdb$fields f on f.rdb$field_name = p.rdb$field_source"
-        " where p.rdb$procedure_name = ? and p.rdb$parameter_type = ? order by p.rdb$parameter_number"),
+    const auto rows = db.query(
+        QStringLiteral(
+            "select p.rdb$parameter_name, f.rdb$field_type, f.rdb$character_length"
+            " from rdb$procedure_parameters p join rdb$fields f on f.rdb$field_name = p.rdb$field_source"
+            " where p.rdb$procedure_name = ? and p.rdb$parameter_type = ? order by p.rdb$parameter_number"),
         {procedure.toUpper(), kind});
     for (const auto &r : rows)
         out.append({r[0].toString().trimmed(), r[1].toInt(), r[2].toInt()});
@@ -119,7 +127,8 @@ QList<ProcParam> procedureParams(Database &db, const QString &procedure, int kin
 
 QString procedureSignature(Database &db, const QString &procedure)
 {
-    if (db.query(QStringLiteral("select 1 from rdb$procedures where rdb$procedure_name = ?"), {procedure.toUpper()})
+    if (db.query(QStringLiteral("select 1 from rdb$procedures where rdb$procedure_name = ?"),
+                 {procedure.toUpper()})
             .isEmpty())
         return QStringLiteral("missing");
     auto side = [&](int kind) {
@@ -133,7 +142,8 @@ QString procedureSignature(Database &db, const QString &procedure)
 
 void verifyDatasetsBindTheirProcedures(TDataDM &dm, const QStringList &datasets, ParamNames names)
 {
-    static const QRegularExpression from(QStringLiteral("from\\s+(\\w+)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression from(QStringLiteral("from\\s+(\\w+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
     for (const QString &name : datasets) {
         Dataset *ds = dm.dataset(name);
         QVERIFY2(ds, qPrintable(name));

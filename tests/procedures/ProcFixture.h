@@ -21,7 +21,10 @@
 namespace quill::test {
 
 // A NULL for a procedure parameter or an expected value.
-inline QVariant null() { return QVariant(); }
+inline QVariant null()
+{
+    return QVariant();
+}
 
 // A copy of the provisioned template (schema and procedure scripts), attached, for one test
 // case: cases never see each other's rows.
@@ -124,10 +127,10 @@ inline QString describe(const QVariantList &row)
 } // namespace quill::test
 
 // Checks that the call is refused with the named exception and its exact message.
-#define QVERIFY_REFUSED(call, name, text)                                                                   \
-    do {                                                                                                   \
-        const auto refusal_ = quill::test::failure([&] { call; });                                          \
-        QVERIFY2(refusal_.has_value(), "the call was not refused");                                        \
-        QCOMPARE(refusal_->exceptionName(), QString(name));                                                \
-        QCOMPARE(refusal_->exceptionText(), QString(text));                                                \
+#define QVERIFY_REFUSED(call, name, text)                                                                    \
+    do {                                                                                                     \
+        const auto refusal_ = quill::test::failure([&] { call; });                                           \
+        QVERIFY2(refusal_.has_value(), "the call was not refused");                                          \
+        QCOMPARE(refusal_->exceptionName(), QString(name));                                                  \
+        QCOMPARE(refusal_->exceptionText(), QString(text));                                                  \
     } while (false)

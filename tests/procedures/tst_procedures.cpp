@@ -2,9 +2,9 @@
 // it: signatures, Edit/Open positional correspondence, the named exceptions, the shared
 // datasets and their lookups, and the script running unchanged under isql-fb.
 
-#include "TestMain.h"
 #include "Cp1251.h"
 #include "ProcFixture.h"
+#include "TestMain.h"
 #include "uDataDM.h"
 
 #include <QFileInfo>
@@ -19,8 +19,14 @@ using quill::test::ProcDb;
 namespace {
 
 // "(OLD_ID INTEGER, <cols>) -> (ID INTEGER)" and friends, for the simple families.
-QString openSig(const QString &cols) { return QStringLiteral("() -> (ID INTEGER, ") + cols + u')'; }
-QString editSig(const QString &cols) { return QStringLiteral("(OLD_ID INTEGER, ") + cols + QStringLiteral(") -> (ID INTEGER)"); }
+QString openSig(const QString &cols)
+{
+    return QStringLiteral("() -> (ID INTEGER, ") + cols + u')';
+}
+QString editSig(const QString &cols)
+{
+    return QStringLiteral("(OLD_ID INTEGER, ") + cols + QStringLiteral(") -> (ID INTEGER)");
+}
 const QString kEmptySig = QStringLiteral("() -> (ID INTEGER)");
 const QString kDelSig = QStringLiteral("(ID INTEGER) -> ()");
 
@@ -31,7 +37,8 @@ const QString kCustColumns = QStringLiteral(
     "BIK VARCHAR(50), BANK VARCHAR(100), PAY_ACC VARCHAR(50), CORR_ACC VARCHAR(50), GEN_DIR VARCHAR(100), "
     "GLAV_BUH VARCHAR(100), DISCOUNT INTEGER, DISCOUNT_VALUE DOUBLE PRECISION, CARDNUMBER VARCHAR(32)");
 const QString kAutoColumns = QStringLiteral(
-    "IDTYPE_LKP_ATYPE_F_ATYPENAME INTEGER, IDMARK_LKP_MARK_F_MARKNAME INTEGER, IDMODEL_LKP_MODEL_F_MODNAME INTEGER, "
+    "IDTYPE_LKP_ATYPE_F_ATYPENAME INTEGER, IDMARK_LKP_MARK_F_MARKNAME INTEGER, IDMODEL_LKP_MODEL_F_MODNAME "
+    "INTEGER, "
     "REG VARCHAR(20), IDYEAR_LKP_AYEAR_F_AYEARNAME INTEGER, VIN VARCHAR(30), DRIVE VARCHAR(32), "
     "COLNAME VARCHAR(32), FULLNAME VARCHAR(128)");
 const QString kMatColumns = QStringLiteral(
@@ -44,9 +51,9 @@ const QString kMatFilters = QStringLiteral(
 const QString kUsersColumns = QStringLiteral(
     "USERNAME VARCHAR(128), PASSWORD VARCHAR(128), ID_ROLE_LKP_ROLES_F_ROLENAME INTEGER, "
     "USER_FULL_NAME VARCHAR(255), SYS_CREATE_DATE TIMESTAMP, STATE_LKP_STATES_F_STATENAME INTEGER");
-const QString kRolesActionsColumns = QStringLiteral(
-    "ID_ROLE_LKP_ROLES_F_ROLENAME INTEGER, ID_ACTION_LKP_ACTIONS_F_ACTNAME INTEGER, "
-    "ID_RIGHT_LKP_RIGHTS_F_RIGHTNAME INTEGER");
+const QString kRolesActionsColumns =
+    QStringLiteral("ID_ROLE_LKP_ROLES_F_ROLENAME INTEGER, ID_ACTION_LKP_ACTIONS_F_ACTNAME INTEGER, "
+                   "ID_RIGHT_LKP_RIGHTS_F_RIGHTNAME INTEGER");
 const QString kEmplColumns = QStringLiteral(
     "EMPLNAME VARCHAR(128), IDPOS_LKP_POS_F_POSNAME INTEGER, IDESTAT_LKP_ESTAT_F_ESTNAME INTEGER, "
     "EMPL_FULL_NAME VARCHAR(255), SYS_CREATE_DATE TIMESTAMP, ADDRESS VARCHAR(512), PHONES VARCHAR(100), "
@@ -55,12 +62,14 @@ const QString kEmplColumns = QStringLiteral(
 // The shared datasets over the procedures of this script (reference lists, access control,
 // customers and vehicles, catalogues).
 const char *const kDatasetsInScope[] = {
-    "spUsersOpen", "spUsersActiveSelect", "spRolesOpen", "spStatesOpen", "spActionsOpen", "spRightsOpen",
-    "spRolesActionsOpen", "spRolesActionsEdit", "spRolesActionsOpen2", "tConfig", "spDiscountsOpen",
-    "spCustOpen", "spCustOpen2", "spCustDialog", "spMatOpen", "spMatDialog", "spCntryOpen", "spProdOpen",
-    "spCmatOpen", "spCServOpen", "spServOpen", "spPosOpen", "spEstatOpen", "spEmplOpen", "spOTypeOpen",
-    "spATypeOpen", "spModelOpen", "spMarkOpen", "spAYearOpen", "spAutoOpen", "spOStateOpen", "spOStateMain",
-    "spPartsOpen", "spPayStateOpen", "spPayStatusOpen", "spNalOpen",
+    "spUsersOpen",     "spUsersActiveSelect", "spRolesOpen",        "spStatesOpen",        "spActionsOpen",
+    "spRightsOpen",    "spRolesActionsOpen",  "spRolesActionsEdit", "spRolesActionsOpen2", "tConfig",
+    "spDiscountsOpen", "spCustOpen",          "spCustOpen2",        "spCustDialog",        "spMatOpen",
+    "spMatDialog",     "spCntryOpen",         "spProdOpen",         "spCmatOpen",          "spCServOpen",
+    "spServOpen",      "spPosOpen",           "spEstatOpen",        "spEmplOpen",          "spOTypeOpen",
+    "spATypeOpen",     "spModelOpen",         "spMarkOpen",         "spAYearOpen",         "spAutoOpen",
+    "spOStateOpen",    "spOStateMain",        "spPartsOpen",        "spPayStateOpen",      "spPayStatusOpen",
+    "spNalOpen",
 };
 
 QStringList datasetsInScope()
@@ -147,23 +156,26 @@ void TestProcedures::signatures_data()
     QTest::newRow("spUsersEmpty") << "spUsersEmpty" << kEmptySig;
     QTest::newRow("spUsersDel") << "spUsersDel" << kDelSig;
     QTest::newRow("spActionsOpen") << "spActionsOpen"
-                                   << openSig(QStringLiteral("ACTNAME VARCHAR(255), SYS_TACTION VARCHAR(255)"));
+                                   << openSig(
+                                          QStringLiteral("ACTNAME VARCHAR(255), SYS_TACTION VARCHAR(255)"));
     QTest::newRow("spActionsEdit") << "spActionsEdit"
                                    << editSig(QStringLiteral("ACTNAME VARCHAR(255), TACTION VARCHAR(255)"));
     QTest::newRow("spActionsEmpty") << "spActionsEmpty" << kEmptySig;
     QTest::newRow("spActionsDel") << "spActionsDel" << kDelSig;
-    QTest::newRow("spRolesActionsOpen") << "spRolesActionsOpen"
-                                        << QStringLiteral("(ID_ROLE INTEGER) -> (ID INTEGER, ") + kRolesActionsColumns +
-                                               u')';
+    QTest::newRow("spRolesActionsOpen")
+        << "spRolesActionsOpen"
+        << QStringLiteral("(ID_ROLE INTEGER) -> (ID INTEGER, ") + kRolesActionsColumns + u')';
     QTest::newRow("spRolesActionsEdit") << "spRolesActionsEdit" << editSig(kRolesActionsColumns);
     QTest::newRow("spRolesActionsEmpty") << "spRolesActionsEmpty" << kEmptySig;
     QTest::newRow("spRolesActionsDel") << "spRolesActionsDel" << kDelSig;
-    QTest::newRow("spGetRights") << "spGetRights" << "(ID_ROLE INTEGER, ID_ACTION INTEGER) -> (ID_RIGHTS INTEGER)";
+    QTest::newRow("spGetRights") << "spGetRights"
+                                 << "(ID_ROLE INTEGER, ID_ACTION INTEGER) -> (ID_RIGHTS INTEGER)";
 
-    QTest::newRow("spCustOpen") << "spCustOpen"
-                                << QStringLiteral("(F_CUSTNAME VARCHAR(128), F_PHONE VARCHAR(128), F_ADDRESS VARCHAR(128), "
-                                                  "F_REG VARCHAR(20), F_MODNAME INTEGER, F_MARK INTEGER) -> (ID INTEGER, ") +
-                                       kCustColumns + u')';
+    QTest::newRow("spCustOpen")
+        << "spCustOpen"
+        << QStringLiteral("(F_CUSTNAME VARCHAR(128), F_PHONE VARCHAR(128), F_ADDRESS VARCHAR(128), "
+                          "F_REG VARCHAR(20), F_MODNAME INTEGER, F_MARK INTEGER) -> (ID INTEGER, ") +
+               kCustColumns + u')';
     QTest::newRow("spCustDialog")
         << "spCustDialog"
         << "(F_CUSTNAME VARCHAR(128), F_PHONE VARCHAR(128), F_ADDRESS VARCHAR(128)) -> "
@@ -177,33 +189,40 @@ void TestProcedures::signatures_data()
            "COMMENT VARCHAR(255))";
     QTest::newRow("spCustEdit") << "spCustEdit" << editSig(kCustColumns);
     QTest::newRow("spCustEdit2")
-        << "spCustEdit2" << editSig(QStringLiteral("CUSTNAME VARCHAR(128), MOBI_PHONE VARCHAR(128), ADDRESS VARCHAR(1024)"));
+        << "spCustEdit2"
+        << editSig(QStringLiteral("CUSTNAME VARCHAR(128), MOBI_PHONE VARCHAR(128), ADDRESS VARCHAR(1024)"));
     QTest::newRow("spCustEmpty") << "spCustEmpty" << kEmptySig;
     QTest::newRow("spCustDel") << "spCustDel" << kDelSig;
     QTest::newRow("spAutoOpen")
         << "spAutoOpen"
-        << QStringLiteral("(F_TYPE INTEGER, F_MODNAME INTEGER, F_MARK INTEGER, F_REG VARCHAR(20), F_YEAR INTEGER, "
-                          "F_VIN VARCHAR(30), F_DRIVE VARCHAR(32), F_COLNAME VARCHAR(32), F_DEL INTEGER) -> (ID INTEGER, ") +
+        << QStringLiteral(
+               "(F_TYPE INTEGER, F_MODNAME INTEGER, F_MARK INTEGER, F_REG VARCHAR(20), F_YEAR INTEGER, "
+               "F_VIN VARCHAR(30), F_DRIVE VARCHAR(32), F_COLNAME VARCHAR(32), F_DEL INTEGER) -> (ID "
+               "INTEGER, ") +
                kAutoColumns + u')';
     QTest::newRow("spAutoEdit") << "spAutoEdit" << editSig(kAutoColumns);
     QTest::newRow("spAutoEmpty") << "spAutoEmpty" << kEmptySig;
     QTest::newRow("spAutoDel") << "spAutoDel" << kDelSig;
 
-    QTest::newRow("spMatOpen") << "spMatOpen" << kMatFilters + QStringLiteral(" -> (ID INTEGER, ") + kMatColumns + u')';
-    QTest::newRow("spMatDialog") << "spMatDialog" << kMatFilters + QStringLiteral(" -> (ID INTEGER, ") + kMatColumns + u')';
+    QTest::newRow("spMatOpen") << "spMatOpen"
+                               << kMatFilters + QStringLiteral(" -> (ID INTEGER, ") + kMatColumns + u')';
+    QTest::newRow("spMatDialog") << "spMatDialog"
+                                 << kMatFilters + QStringLiteral(" -> (ID INTEGER, ") + kMatColumns + u')';
     QTest::newRow("spMatEdit") << "spMatEdit" << editSig(kMatColumns);
     QTest::newRow("spMatEmpty") << "spMatEmpty" << kEmptySig;
     QTest::newRow("spMatDel") << "spMatDel" << kDelSig;
     QTest::newRow("spServOpen")
         << "spServOpen"
-        << "(F_SERVNAME VARCHAR(30), F_CATEGORY VARCHAR(30), F_SERVART VARCHAR(30), F_SERVCODE VARCHAR(30)) -> "
+        << "(F_SERVNAME VARCHAR(30), F_CATEGORY VARCHAR(30), F_SERVART VARCHAR(30), F_SERVCODE VARCHAR(30)) "
+           "-> "
            "(ID INTEGER, SERVNAME VARCHAR(64), SERVART VARCHAR(64), SERVCODE VARCHAR(64), "
            "IDCSERV_LKP_CSERV_F_CSERVNAME INTEGER, HOURS FLOAT, COST DOUBLE PRECISION, "
            "COMMENT VARCHAR(1024))";
     QTest::newRow("spServEdit") << "spServEdit"
-                                << editSig(QStringLiteral("SERVNAME VARCHAR(64), SERVART VARCHAR(64), SERVCODE VARCHAR(64), "
-                                                          "IDCSERV INTEGER, HOURS FLOAT, COST DOUBLE PRECISION, "
-                                                          "COMMENT VARCHAR(1024)"));
+                                << editSig(QStringLiteral(
+                                       "SERVNAME VARCHAR(64), SERVART VARCHAR(64), SERVCODE VARCHAR(64), "
+                                       "IDCSERV INTEGER, HOURS FLOAT, COST DOUBLE PRECISION, "
+                                       "COMMENT VARCHAR(1024)"));
     QTest::newRow("spServEmpty") << "spServEmpty" << kEmptySig;
     QTest::newRow("spServDel") << "spServDel" << kDelSig;
     QTest::newRow("spEmplOpen")
@@ -235,22 +254,28 @@ void TestProcedures::editTakesOpenColumnsInOrder_data()
     // Open column -> Edit parameter, where the family names them differently.
     QTest::addColumn<QStringList>("renamed");
 
-    const char *const simple[] = {"spAType", "spMod",  "spMark",  "spYear",  "spNal",       "spParts",
-                                  "spOState", "spPayState", "spPayStatus", "spCmat", "spCntry", "spProd",
-                                  "spCServ", "spPos",  "spEstat", "spOType", "spUsers",     "spRoles",
-                                  "spStates", "spRights", "spRolesActions", "spCust", "spAuto", "spMat",
-                                  "spDiscounts", "spConfig"};
+    const char *const simple[] = {
+        "spAType",    "spMod",       "spMark",  "spYear",      "spNal",    "spParts",  "spOState",
+        "spPayState", "spPayStatus", "spCmat",  "spCntry",     "spProd",   "spCServ",  "spPos",
+        "spEstat",    "spOType",     "spUsers", "spRoles",     "spStates", "spRights", "spRolesActions",
+        "spCust",     "spAuto",      "spMat",   "spDiscounts", "spConfig"};
     for (const char *stem : simple)
         QTest::addRow("%s", stem) << QString::fromLatin1(stem) + QStringLiteral("Open")
                                   << QString::fromLatin1(stem) + QStringLiteral("Edit") << QStringList{};
-    QTest::newRow("spOStateMain") << "spOStateMain" << "spOStateEdit" << QStringList{};
-    QTest::newRow("spMatDialog") << "spMatDialog" << "spMatEdit" << QStringList{};
-    QTest::newRow("spActions") << "spActionsOpen" << "spActionsEdit" << QStringList{QStringLiteral("SYS_TACTION=TACTION")};
-    QTest::newRow("spServ") << "spServOpen" << "spServEdit"
+    QTest::newRow("spOStateMain") << "spOStateMain"
+                                  << "spOStateEdit" << QStringList{};
+    QTest::newRow("spMatDialog") << "spMatDialog"
+                                 << "spMatEdit" << QStringList{};
+    QTest::newRow("spActions") << "spActionsOpen"
+                               << "spActionsEdit" << QStringList{QStringLiteral("SYS_TACTION=TACTION")};
+    QTest::newRow("spServ") << "spServOpen"
+                            << "spServEdit"
                             << QStringList{QStringLiteral("IDCSERV_LKP_CSERV_F_CSERVNAME=IDCSERV")};
-    QTest::newRow("spEmpl") << "spEmplOpen" << "spEmplEdit"
-                            << QStringList{QStringLiteral("IDPOS_LKP_POS_F_POSNAME=IDPOS_LKP_POSITS_F_POSNAME"),
-                                           QStringLiteral("IDESTAT_LKP_ESTAT_F_ESTNAME=IDESTAT_LKP_ESTATS_F_ESTNAME")};
+    QTest::newRow("spEmpl")
+        << "spEmplOpen"
+        << "spEmplEdit"
+        << QStringList{QStringLiteral("IDPOS_LKP_POS_F_POSNAME=IDPOS_LKP_POSITS_F_POSNAME"),
+                       QStringLiteral("IDESTAT_LKP_ESTAT_F_ESTNAME=IDESTAT_LKP_ESTATS_F_ESTNAME")};
 }
 
 void TestProcedures::editTakesOpenColumnsInOrder()
@@ -290,7 +315,8 @@ void TestProcedures::namedExceptions_data()
         {"STATES_HAS_USERS", QStringLiteral("Имеются пользователи с данным статусом. Удаление запрещено")},
         {"ROLES_ACTIONS_HAS_RIGHTS",
          QStringLiteral("Имеются пользовательские действия с данными правами. Удаление запрещено")},
-        {"CMAT_HAS_DESCENDANTS", QStringLiteral("Имеются подчиненные категории материалов. Удаление запрещено")},
+        {"CMAT_HAS_DESCENDANTS",
+         QStringLiteral("Имеются подчиненные категории материалов. Удаление запрещено")},
         {"CSERV_HAS_DESCENDANTS", QStringLiteral("Имеются подчиненные категории услуг. Удаление запрещено")},
         {"SERV_HAS_CSERV", QStringLiteral("Имеются услуги данной категории. Удаление запрещено")},
         {"ESTAT_HAS_EMPL", QStringLiteral("Имеются сотрудники с данным статусом. Удаление запрещено")},
@@ -298,7 +324,8 @@ void TestProcedures::namedExceptions_data()
         {"CMAT_HAS_MAT", QStringLiteral("Имеются материалы данной категории. Удаление запрещено")},
         {"PROD_HAS_MAT", QStringLiteral("Имеются материалы данного поставщика. Удаление запрещено")},
         {"CNTRY_HAS_MAT", QStringLiteral("Имеются материалы данного производителя. Удаление запрещено")},
-        {"PAYSTATUS_HAS_STOREMAT", QStringLiteral("Имеются поставки с данным статусом платежа. Удаление запрещено")},
+        {"PAYSTATUS_HAS_STOREMAT",
+         QStringLiteral("Имеются поставки с данным статусом платежа. Удаление запрещено")},
         {"OTYPE_HAS_STOREMAT",
          QStringLiteral("Имеются поставки с данным типом складской операции. Удаление запрещено")},
         {"CUST_HAS_STOREMAT", QStringLiteral("Имеются поставки по данному клиенту. Удаление запрещено")},
@@ -309,10 +336,12 @@ void TestProcedures::namedExceptions_data()
         {"MARK_HAS_AUTO", QStringLiteral("Имеются автомобили данной марки. Удаление запрещено")},
         {"YEAR_HAS_AUTO", QStringLiteral("Имеются автомобили данного года выпуска. Удаление запрещено")},
         {"OSTATE_HAS_ORDER", QStringLiteral("Имеются заказы данного статуса. Удаление запрещено")},
-        {"PAYSTATE_HAS_ORDER", QStringLiteral("Имеются заказы данного платежного статуса. Удаление запрещено")},
+        {"PAYSTATE_HAS_ORDER",
+         QStringLiteral("Имеются заказы данного платежного статуса. Удаление запрещено")},
         {"CUST_HAS_ORDER", QStringLiteral("Имеются заказы по данному клиенту. Удаление запрещено")},
         {"AUTO_HAS_ORDER", QStringLiteral("Имеются заказы по данному автомобилю. Удаление запрещено")},
-        {"ORDER_HAS_ORDERPARTS", QStringLiteral("Имеются заполненные запчасти по данному заказу. Удаление запрещено")},
+        {"ORDER_HAS_ORDERPARTS",
+         QStringLiteral("Имеются заполненные запчасти по данному заказу. Удаление запрещено")},
         {"ORDSERV_HAS_ORDERS", QStringLiteral("В данном заказе имеются услуги. Удаление запрещено")},
         {"SERV_HAS_ORDERS", QStringLiteral("Имеются заказы включающие данную услугу. Удаление запрещено")},
         {"EMPL_HAS_ORDERS", QStringLiteral("Имеются заказы по данному сотруднику. Удаление запрещено")},
@@ -334,7 +363,8 @@ void TestProcedures::namedExceptions()
     QFETCH(QString, name);
     QFETCH(QString, message);
     // Raised the way a procedure raises it: the text the user is shown arrives intact.
-    QVERIFY_REFUSED(m_db->exec(QStringLiteral("execute block as begin exception %1; end").arg(name)), name, message);
+    QVERIFY_REFUSED(m_db->exec(QStringLiteral("execute block as begin exception %1; end").arg(name)), name,
+                    message);
 }
 
 void TestProcedures::catalogueParametersMatchProcedures()
@@ -342,7 +372,8 @@ void TestProcedures::catalogueParametersMatchProcedures()
     // Each shared dataset names the parameters of its select; the procedure must take
     // exactly those, in that order, since they travel by position.
     quill::test::TemplateDataModule start;
-    quill::test::verifyDatasetsBindTheirProcedures(start.dm(), datasetsInScope(), quill::test::ParamNames::Same);
+    quill::test::verifyDatasetsBindTheirProcedures(start.dm(), datasetsInScope(),
+                                                   quill::test::ParamNames::Same);
 }
 
 void TestProcedures::datasetsOpenAndLookupsResolve()
@@ -383,9 +414,10 @@ void TestProcedures::scriptsRunUnderIsql()
     const QString driver = s.filePath(QStringLiteral("all.sql"));
     QFile f(driver);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("SET SQL DIALECT 1;\nCREATE DATABASE '%1' USER 'SYSDBA';\nINPUT '%2';\nINPUT '%3';\n")
-                .arg(db, inputs[0], inputs[1])
-                .toUtf8());
+    f.write(
+        QStringLiteral("SET SQL DIALECT 1;\nCREATE DATABASE '%1' USER 'SYSDBA';\nINPUT '%2';\nINPUT '%3';\n")
+            .arg(db, inputs[0], inputs[1])
+            .toUtf8());
     f.close();
     QProcess p;
     p.start(isql, {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-m"), QStringLiteral("-ch"),
@@ -398,7 +430,8 @@ void TestProcedures::scriptsRunUnderIsql()
     const QString listing = QStringLiteral(
         "select p.rdb$procedure_name, pp.rdb$parameter_type, pp.rdb$parameter_number, pp.rdb$parameter_name,"
         " f.rdb$field_type, f.rdb$character_length, f.rdb$character_set_id"
-        " from rdb$procedures p left join rdb$procedure_parameters pp on pp.rdb$procedure_name = p.rdb$procedure_name"
+        " from rdb$procedures p left join rdb$procedure_parameters pp on pp.rdb$procedure_name = "
+        "p.rdb$procedure_name"
         " left join rdb$fields f on f.rdb$field_name = pp.rdb$field_source"
         " where coalesce(p.rdb$system_flag, 0) = 0 order by 1, 2, 3");
     quill::Database other;
@@ -407,8 +440,8 @@ void TestProcedures::scriptsRunUnderIsql()
     const auto ours = m_db->select(listing);
     QCOMPARE(theirs.size(), ours.size());
     QCOMPARE(theirs, ours);
-    const QString exceptions = QStringLiteral(
-        "select rdb$exception_name, rdb$message from rdb$exceptions order by 1");
+    const QString exceptions =
+        QStringLiteral("select rdb$exception_name, rdb$message from rdb$exceptions order by 1");
     QCOMPARE(other.query(exceptions), m_db->select(exceptions));
 }
 

@@ -1,8 +1,8 @@
 // Access control: the login list, passwords, permissions with their default rights,
 // spGetRights, and the guards on permissions and actions.
 
-#include "TestMain.h"
 #include "ProcFixture.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -53,7 +53,8 @@ private:
 void TestAccess::loginListSkipsBlockedUsersButUserOne()
 {
     m_db->exec(u"update USERS set STATE = 2, PASSWORD = 'd41d8' where ID in (1, 2)"_s);
-    const auto rows = m_db->select(u"select ID, USERNAME, PASSWORD, ID_ROLE, STATE from spUsersActiveSelect order by ID"_s);
+    const auto rows =
+        m_db->select(u"select ID, USERNAME, PASSWORD, ID_ROLE, STATE from spUsersActiveSelect order by ID"_s);
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0], (QVariantList{1, u"Администратор"_s, u"d41d8"_s, 1, 2}));
     QCOMPARE(rows[1][0].toInt(), 3);
@@ -65,8 +66,9 @@ void TestAccess::loginListSkipsBlockedUsersButUserOne()
 void TestAccess::usersListNeverCarriesPassword()
 {
     m_db->exec(u"update USERS set PASSWORD = '0cc175b9c0f1b6a831c399e269772661'"_s);
-    const auto rows = m_db->select(u"select ID, PASSWORD, ID_ROLE_LKP_ROLES_F_ROLENAME, STATE_LKP_STATES_F_STATENAME"
-                                   " from spUsersOpen order by ID"_s);
+    const auto rows =
+        m_db->select(u"select ID, PASSWORD, ID_ROLE_LKP_ROLES_F_ROLENAME, STATE_LKP_STATES_F_STATENAME"
+                     " from spUsersOpen order by ID"_s);
     QCOMPARE(rows.size(), 3);
     for (const auto &r : rows) {
         QVERIFY(r[1].isNull());
@@ -98,10 +100,12 @@ void TestAccess::usersEditPassword()
     QFETCH(QVariant, expected);
     m_db->exec(u"update USERS set PASSWORD = ? where ID = 2"_s, {stored});
     const QDateTime created(QDate(2024, 3, 1), QTime(9, 30));
-    QCOMPARE(m_db->callId(u"spUsersEdit"_s, {2, u"Оператор смены"_s, given, 3, u"Петров П."_s, created, 2}), 2);
-    const auto row = m_db->select(u"select USERNAME, PASSWORD, ID_ROLE, USER_FULL_NAME, SYS_CREATE_DATE, STATE"
-                                  " from USERS where ID = 2"_s)
-                         .value(0);
+    QCOMPARE(m_db->callId(u"spUsersEdit"_s, {2, u"Оператор смены"_s, given, 3, u"Петров П."_s, created, 2}),
+             2);
+    const auto row =
+        m_db->select(u"select USERNAME, PASSWORD, ID_ROLE, USER_FULL_NAME, SYS_CREATE_DATE, STATE"
+                     " from USERS where ID = 2"_s)
+            .value(0);
     QCOMPARE(row.value(1).isNull(), expected.isNull());
     if (!expected.isNull())
         QCOMPARE(row.value(1).toString(), expected.toString());
@@ -115,10 +119,11 @@ void TestAccess::usersEditPassword()
 
 void TestAccess::newUserIsActiveAndStamped()
 {
-    const int id = m_db->callId(u"spUsersEdit"_s,
-                                {null(), u"Кассир"_s, u""_s, 2, null(), QDateTime(QDate(2000, 1, 1), QTime(0, 0)), 2});
+    const int id = m_db->callId(u"spUsersEdit"_s, {null(), u"Кассир"_s, u""_s, 2, null(),
+                                                   QDateTime(QDate(2000, 1, 1), QTime(0, 0)), 2});
     QVERIFY(id > 3);
-    const auto row = m_db->select(u"select PASSWORD, STATE, SYS_CREATE_DATE from USERS where ID = ?"_s, {id}).value(0);
+    const auto row =
+        m_db->select(u"select PASSWORD, STATE, SYS_CREATE_DATE from USERS where ID = ?"_s, {id}).value(0);
     QVERIFY(row.value(0).isNull());
     QCOMPARE(row.value(1).toInt(), 1);
     QVERIFY(row.value(2).toDateTime().date().year() > 2000);
@@ -228,7 +233,8 @@ void TestAccess::rolesActionsEditInsertsThenUpdates()
     QCOMPARE(m_db->count(u"select count(*) from ROLES_ACTIONS"_s), before + 1);
 
     // A seeded pair of role 2 is updated in place.
-    const int seeded = m_db->scalar(u"select ID from ROLES_ACTIONS where ID_ROLE = 2 and ID_ACTION = 11"_s).toInt();
+    const int seeded =
+        m_db->scalar(u"select ID from ROLES_ACTIONS where ID_ROLE = 2 and ID_ACTION = 11"_s).toInt();
     QCOMPARE(m_db->callId(u"spRolesActionsEdit"_s, {null(), 2, 11, 1}), seeded);
     QCOMPARE(m_db->select(u"select ID_RIGHTS from spGetRights(2, 11)"_s).value(0).value(0).toInt(), 1);
 }
@@ -237,9 +243,13 @@ void TestAccess::rolesActionsEditRefusedForAdministrator()
 {
     const auto before = permissions();
     for (int action = 1; action <= kSeededActions; ++action) {
-        QVERIFY_REFUSED(m_db->call(u"spRolesActionsEdit"_s, {null(), 1, action, 3}), u"ADMIN_RIGHTS_NO_CH"_s, kAdminRights);
-        const int id = m_db->scalar(u"select ID from ROLES_ACTIONS where ID_ROLE = 1 and ID_ACTION = ?"_s, {action}).toInt();
-        QVERIFY_REFUSED(m_db->call(u"spRolesActionsEdit"_s, {id, 1, action, 4}), u"ADMIN_RIGHTS_NO_CH"_s, kAdminRights);
+        QVERIFY_REFUSED(m_db->call(u"spRolesActionsEdit"_s, {null(), 1, action, 3}), u"ADMIN_RIGHTS_NO_CH"_s,
+                        kAdminRights);
+        const int id =
+            m_db->scalar(u"select ID from ROLES_ACTIONS where ID_ROLE = 1 and ID_ACTION = ?"_s, {action})
+                .toInt();
+        QVERIFY_REFUSED(m_db->call(u"spRolesActionsEdit"_s, {id, 1, action, 4}), u"ADMIN_RIGHTS_NO_CH"_s,
+                        kAdminRights);
     }
     QCOMPARE(permissions(), before);
 }

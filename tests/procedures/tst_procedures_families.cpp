@@ -1,8 +1,8 @@
 // The family members across every list: the natural-key step of Edit (and its absence),
 // Empty, Del with its refusals, and the reference lists' own rules.
 
-#include "TestMain.h"
 #include "ProcFixture.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -46,11 +46,11 @@ void TestFamilies::editNaturalKey_data()
     QTest::addColumn<bool>("natural");
     QTest::addColumn<int>("seededId"); // the row the key names on a new database, 0 if none
 
-    auto simple = [](const char *row, const char *edit, const char *table, const char *column, const QString &name,
-                     int seeded, bool natural = false, int extraNulls = 0) {
+    auto simple = [](const char *row, const char *edit, const char *table, const char *column,
+                     const QString &name, int seeded, bool natural = false, int extraNulls = 0) {
         QTest::newRow(row) << QString::fromLatin1(edit) << (QVariantList{name} + nulls(extraNulls))
-                           << QString::fromLatin1(table) << QString::fromLatin1(column) << QVariant(name) << natural
-                           << seeded;
+                           << QString::fromLatin1(table) << QString::fromLatin1(column) << QVariant(name)
+                           << natural << seeded;
     };
     simple("mark", "spMarkEdit", "MARK", "MARKNAME", u"Skoda"_s, 2, true);
     simple("mark-new", "spMarkEdit", "MARK", "MARKNAME", u"Лада"_s, 0, true);
@@ -79,11 +79,12 @@ void TestFamilies::editNaturalKey_data()
     simple("empl", "spEmplEdit", "EMPLS", "EMPLNAME", u"Сидоров П.А."_s, 0, false, 9);
 
     QTest::newRow("actions") << u"spActionsEdit"_s << QVariantList{u"Платежи"_s, u"PaymentFM.frmPayments"_s}
-                             << u"ACTIONS"_s << u"TACTION"_s << QVariant(u"PaymentFM.frmPayments"_s) << true << 19;
+                             << u"ACTIONS"_s << u"TACTION"_s << QVariant(u"PaymentFM.frmPayments"_s) << true
+                             << 19;
     QTest::newRow("actions-new") << u"spActionsEdit"_s << QVariantList{u"Новый список"_s, u"NewFM.frmNew"_s}
                                  << u"ACTIONS"_s << u"TACTION"_s << QVariant(u"NewFM.frmNew"_s) << true << 0;
-    QTest::newRow("auto") << u"spAutoEdit"_s << (nulls(3) + QVariantList{u"А123ВС77"_s} + nulls(5)) << u"AUTO"_s
-                          << u"REG"_s << QVariant(u"А123ВС77"_s) << true << 0;
+    QTest::newRow("auto") << u"spAutoEdit"_s << (nulls(3) + QVariantList{u"А123ВС77"_s} + nulls(5))
+                          << u"AUTO"_s << u"REG"_s << QVariant(u"А123ВС77"_s) << true << 0;
     QTest::newRow("discounts") << u"spDiscountsEdit"_s << QVariantList{100.0, 3000.0, 3.0} << u"DISCOUNTS"_s
                                << u"DFROM"_s << QVariant(100.0) << false << 2;
 }
@@ -124,8 +125,8 @@ void TestFamilies::editNaturalKey()
 void TestFamilies::roleNameIsNoNaturalKey()
 {
     // Without an identifier a role is always inserted; the ROLES trigger refuses a taken name.
-    QVERIFY_REFUSED(m_db->call(u"spRolesEdit"_s, {null(), u"Оператор"_s, null()}), u"ROLENAME_ALREADY_EXIST"_s,
-                    u"Роль с таким названием уже существует"_s);
+    QVERIFY_REFUSED(m_db->call(u"spRolesEdit"_s, {null(), u"Оператор"_s, null()}),
+                    u"ROLENAME_ALREADY_EXIST"_s, u"Роль с таким названием уже существует"_s);
     QCOMPARE(m_db->count(u"select count(*) from ROLES"_s), 3);
     const int a = m_db->callId(u"spRolesEdit"_s, {null(), u"Кассир"_s, u"касса"_s});
     QVERIFY(a > 3);
@@ -141,17 +142,33 @@ void TestFamilies::emptyTwiceGivesTwoBlankRows_data()
     QTest::addColumn<QStringList>("filled");
 
     const QPair<const char *, const char *> plain[] = {
-        {"spATypeEmpty", "ATYPE"},   {"spModEmpty", "MODEL"},         {"spMarkEmpty", "MARK"},
-        {"spYearEmpty", "AYEAR"},    {"spNalEmpty", "NAL"},           {"spPartsEmpty", "PARTS"},
-        {"spOStateEmpty", "OSTATE"}, {"spPayStateEmpty", "PAYSTATE"}, {"spPayStatusEmpty", "PAYSTATUS"},
-        {"spCmatEmpty", "CMAT"},     {"spCntryEmpty", "CNTRY"},       {"spProdEmpty", "PROD"},
-        {"spCServEmpty", "CSERV"},   {"spPosEmpty", "POSITS"},        {"spEstatEmpty", "ESTATS"},
-        {"spOTypeEmpty", "OTYPE"},   {"spStatesEmpty", "STATES"},     {"spActionsEmpty", "ACTIONS"},
-        {"spRightsEmpty", "RIGHTS"}, {"spCustEmpty", "CUST"},         {"spAutoEmpty", "AUTO"},
-        {"spMatEmpty", "MAT"},       {"spDiscountsEmpty", "DISCOUNTS"},
+        {"spATypeEmpty", "ATYPE"},
+        {"spModEmpty", "MODEL"},
+        {"spMarkEmpty", "MARK"},
+        {"spYearEmpty", "AYEAR"},
+        {"spNalEmpty", "NAL"},
+        {"spPartsEmpty", "PARTS"},
+        {"spOStateEmpty", "OSTATE"},
+        {"spPayStateEmpty", "PAYSTATE"},
+        {"spPayStatusEmpty", "PAYSTATUS"},
+        {"spCmatEmpty", "CMAT"},
+        {"spCntryEmpty", "CNTRY"},
+        {"spProdEmpty", "PROD"},
+        {"spCServEmpty", "CSERV"},
+        {"spPosEmpty", "POSITS"},
+        {"spEstatEmpty", "ESTATS"},
+        {"spOTypeEmpty", "OTYPE"},
+        {"spStatesEmpty", "STATES"},
+        {"spActionsEmpty", "ACTIONS"},
+        {"spRightsEmpty", "RIGHTS"},
+        {"spCustEmpty", "CUST"},
+        {"spAutoEmpty", "AUTO"},
+        {"spMatEmpty", "MAT"},
+        {"spDiscountsEmpty", "DISCOUNTS"},
     };
     for (const auto &p : plain)
-        QTest::newRow(p.first) << QString::fromLatin1(p.first) << QString::fromLatin1(p.second) << QStringList{};
+        QTest::newRow(p.first) << QString::fromLatin1(p.first) << QString::fromLatin1(p.second)
+                               << QStringList{};
     QTest::newRow("spRolesEmpty") << u"spRolesEmpty"_s << u"ROLES"_s << QStringList{u"ROLENAME=Новая роль"_s};
     QTest::newRow("spUsersEmpty") << u"spUsersEmpty"_s << u"USERS"_s
                                   << QStringList{u"SYS_CREATE_DATE=*"_s, u"STATE=1"_s};
@@ -176,13 +193,15 @@ void TestFamilies::emptyTwiceGivesTwoBlankRows()
     for (const QString &f : filled)
         expected.insert(f.section(u'=', 0, 0), f.section(u'=', 1));
     QStringList columns;
-    for (const auto &r : m_db->select(u"select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = ?"
-                                      " and rdb$field_name <> 'ID' order by rdb$field_position"_s,
-                                      {table}))
+    for (const auto &r :
+         m_db->select(u"select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = ?"
+                      " and rdb$field_name <> 'ID' order by rdb$field_position"_s,
+                      {table}))
         columns.append(r[0].toString());
     QVERIFY(!columns.isEmpty());
     for (const int id : {first, second}) {
-        const auto rows = m_db->select(u"select %1 from %2 where ID = ?"_s.arg(columns.join(u", "_s), table), {id});
+        const auto rows =
+            m_db->select(u"select %1 from %2 where ID = ?"_s.arg(columns.join(u", "_s), table), {id});
         QCOMPARE(rows.size(), 1);
         for (qsizetype c = 0; c < columns.size(); ++c) {
             const QVariant v = rows[0][c];
@@ -209,10 +228,12 @@ void TestFamilies::delRefusedDeletesNothing_data()
 
     auto row = [](const char *name, QStringList setup, const char *del, int id, const char *exception,
                   const QString &message, const QString &kept) {
-        QTest::newRow(name) << setup << QString::fromLatin1(del) << id << QString::fromLatin1(exception) << message
-                            << kept;
+        QTest::newRow(name) << setup << QString::fromLatin1(del) << id << QString::fromLatin1(exception)
+                            << message << kept;
     };
-    auto one = [](const char *table, int id) { return u"select count(*) from %1 where ID = %2"_s.arg(QString::fromLatin1(table)).arg(id); };
+    auto one = [](const char *table, int id) {
+        return u"select count(*) from %1 where ID = %2"_s.arg(QString::fromLatin1(table)).arg(id);
+    };
 
     row("atype", {u"insert into AUTO (ID, TYPE) values (100, 1)"_s}, "spATypeDel", 1, "TYPE_HAS_AUTO",
         u"Имеются автомобили данного типа. Удаление запрещено"_s, one("ATYPE", 1));
@@ -222,21 +243,23 @@ void TestFamilies::delRefusedDeletesNothing_data()
         u"Имеются автомобили данной марки. Удаление запрещено"_s, one("MARK", 1));
     row("year", {u"insert into AUTO (ID, AYEAR) values (100, 1)"_s}, "spYearDel", 1, "YEAR_HAS_AUTO",
         u"Имеются автомобили данного года выпуска. Удаление запрещено"_s, one("AYEAR", 1));
-    row("ostate", {u"insert into ORDERS (ID, IDSTATUS) values (100, 3)"_s}, "spOStateDel", 3, "OSTATE_HAS_ORDER",
-        u"Имеются заказы данного статуса. Удаление запрещено"_s, one("OSTATE", 3));
+    row("ostate", {u"insert into ORDERS (ID, IDSTATUS) values (100, 3)"_s}, "spOStateDel", 3,
+        "OSTATE_HAS_ORDER", u"Имеются заказы данного статуса. Удаление запрещено"_s, one("OSTATE", 3));
     row("paystate", {u"insert into ORDERS (ID, PAYSTATE) values (100, 2)"_s}, "spPayStateDel", 2,
-        "PAYSTATE_HAS_ORDER", u"Имеются заказы данного платежного статуса. Удаление запрещено"_s, one("PAYSTATE", 2));
+        "PAYSTATE_HAS_ORDER", u"Имеются заказы данного платежного статуса. Удаление запрещено"_s,
+        one("PAYSTATE", 2));
     row("paystatus", {u"insert into STOREMAT (ID, PAYSTATUS) values (100, 2)"_s}, "spPayStatusDel", 2,
         "PAYSTATUS_HAS_STOREMAT", u"Имеются поставки с данным статусом платежа. Удаление запрещено"_s,
         one("PAYSTATUS", 2));
-    row("otype", {u"insert into STOREMAT (ID, IDOTYPE) values (100, 3)"_s}, "spOTypeDel", 3, "OTYPE_HAS_STOREMAT",
-        u"Имеются поставки с данным типом складской операции. Удаление запрещено"_s, one("OTYPE", 3));
+    row("otype", {u"insert into STOREMAT (ID, IDOTYPE) values (100, 3)"_s}, "spOTypeDel", 3,
+        "OTYPE_HAS_STOREMAT", u"Имеются поставки с данным типом складской операции. Удаление запрещено"_s,
+        one("OTYPE", 3));
     row("cmat-descendants-first",
         {u"insert into CMAT (ID, CMATNAME) values (100, 'Шины и диски')"_s,
          u"insert into CMAT (ID, CMATNAME, PARENT) values (101, 'Шины', 100)"_s,
          u"insert into MAT (ID, MATNAME, IDCMAT) values (100, 'Шина', 100)"_s},
-        "spCmatDel", 100, "CMAT_HAS_DESCENDANTS", u"Имеются подчиненные категории материалов. Удаление запрещено"_s,
-        u"select count(*) from CMAT"_s);
+        "spCmatDel", 100, "CMAT_HAS_DESCENDANTS",
+        u"Имеются подчиненные категории материалов. Удаление запрещено"_s, u"select count(*) from CMAT"_s);
     row("cmat-materials",
         {u"insert into CMAT (ID, CMATNAME) values (100, 'Шины')"_s,
          u"insert into MAT (ID, MATNAME, IDCMAT) values (100, 'Шина', 100)"_s},
@@ -253,8 +276,8 @@ void TestFamilies::delRefusedDeletesNothing_data()
         {u"insert into CSERV (ID, CSERVNAME) values (100, 'Шиномонтаж')"_s,
          u"insert into CSERV (ID, CSERVNAME, PARENT) values (101, 'Балансировка', 100)"_s,
          u"insert into SERV (ID, SERVNAME, IDCSERV) values (100, 'Снятие колеса', 100)"_s},
-        "spCServDel", 100, "CSERV_HAS_DESCENDANTS", u"Имеются подчиненные категории услуг. Удаление запрещено"_s,
-        u"select count(*) from CSERV"_s);
+        "spCServDel", 100, "CSERV_HAS_DESCENDANTS",
+        u"Имеются подчиненные категории услуг. Удаление запрещено"_s, u"select count(*) from CSERV"_s);
     row("cserv-services",
         {u"insert into CSERV (ID, CSERVNAME) values (100, 'Шиномонтаж')"_s,
          u"insert into SERV (ID, SERVNAME, IDCSERV) values (100, 'Снятие колеса', 100)"_s},
@@ -264,15 +287,18 @@ void TestFamilies::delRefusedDeletesNothing_data()
         u"Имеются сотрудники с данной должностью. Удаление запрещено"_s, one("POSITS", 1));
     row("estat", {u"insert into EMPLS (ID, IDESTAT) values (100, 2)"_s}, "spEstatDel", 2, "ESTAT_HAS_EMPL",
         u"Имеются сотрудники с данным статусом. Удаление запрещено"_s, one("ESTATS", 2));
-    row("roles", {}, "spRolesDel", 2, "ROLE_HAS_USERS", u"Имеются пользователи данной роли. Удаление запрещено"_s,
-        u"select (select count(*) from ROLES where ID = 2) + (select count(*) from ROLES_ACTIONS where ID_ROLE = 2)"
+    row("roles", {}, "spRolesDel", 2, "ROLE_HAS_USERS",
+        u"Имеются пользователи данной роли. Удаление запрещено"_s,
+        u"select (select count(*) from ROLES where ID = 2) + (select count(*) from ROLES_ACTIONS where "
+        u"ID_ROLE = 2)"
         " from RDB$DATABASE"_s);
     row("states", {}, "spStatesDel", 1, "STATES_HAS_USERS",
         u"Имеются пользователи с данным статусом. Удаление запрещено"_s, one("STATES", 1));
     row("rights", {}, "spRightsDel", 4, "ROLES_ACTIONS_HAS_RIGHTS",
         u"Имеются пользовательские действия с данными правами. Удаление запрещено"_s, one("RIGHTS", 4));
     row("roles-actions", {}, "spRolesActionsDel", 1, "ROLES_ACTIONS_HAS_RIGHTS",
-        u"Имеются пользовательские действия с данными правами. Удаление запрещено"_s, one("ROLES_ACTIONS", 1));
+        u"Имеются пользовательские действия с данными правами. Удаление запрещено"_s,
+        one("ROLES_ACTIONS", 1));
     row("actions", {}, "spActionsDel", 19, "ACTION_NO_DEL", u"Пользовательские действия удалять запрещено"_s,
         one("ACTIONS", 19));
     row("cust-payments-first",
@@ -368,29 +394,35 @@ void TestFamilies::delDeletes_data()
     QTest::addColumn<QString>("kept"); // a count that stays as it was
 
     QTest::newRow("mark-unused") << QStringList{} << u"spMarkDel"_s << 1
-                                 << u"select count(*) from MARK where ID = 1"_s << u"select count(*) from MARK where ID <> 1"_s;
+                                 << u"select count(*) from MARK where ID = 1"_s
+                                 << u"select count(*) from MARK where ID <> 1"_s;
     QTest::newRow("missing-row") << QStringList{} << u"spMarkDel"_s << 999
-                                 << u"select count(*) from MARK where ID = 999"_s << u"select count(*) from MARK"_s;
+                                 << u"select count(*) from MARK where ID = 999"_s
+                                 << u"select count(*) from MARK"_s;
     QTest::newRow("nal-used-by-payments")
         << QStringList{u"insert into PAY (ID, NAL, SUMM) values (100, 2, 10)"_s} << u"spNalDel"_s << 2
         << u"select count(*) from NAL where ID = 2"_s << u"select count(*) from PAY"_s;
     QTest::newRow("parts") << QStringList{u"insert into PARTS (ID, PARTNAME) values (100, 'Колесо')"_s}
-                           << u"spPartsDel"_s << 100 << u"select count(*) from PARTS"_s << u"select 1 from RDB$DATABASE"_s;
-    QTest::newRow("discounts-any-range") << QStringList{} << u"spDiscountsDel"_s << 2
-                                         << u"select count(*) from DISCOUNTS where ID = 2"_s
-                                         << u"select count(*) from DISCOUNTS where ID <> 2"_s;
-    QTest::newRow("users") << QStringList{} << u"spUsersDel"_s << 3 << u"select count(*) from USERS where ID = 3"_s
+                           << u"spPartsDel"_s << 100 << u"select count(*) from PARTS"_s
+                           << u"select 1 from RDB$DATABASE"_s;
+    QTest::newRow("discounts-any-range")
+        << QStringList{} << u"spDiscountsDel"_s << 2 << u"select count(*) from DISCOUNTS where ID = 2"_s
+        << u"select count(*) from DISCOUNTS where ID <> 2"_s;
+    QTest::newRow("users") << QStringList{} << u"spUsersDel"_s << 3
+                           << u"select count(*) from USERS where ID = 3"_s
                            << u"select count(*) from ROLES where ID = 3"_s;
     QTest::newRow("roles-with-permissions")
         << QStringList{u"insert into ROLES (ID, ROLENAME) values (100, 'Кассир')"_s,
                        u"insert into ROLES_ACTIONS (ID_ROLE, ID_ACTION, ID_RIGHTS) values (100, 1, 2)"_s,
                        u"insert into ROLES_ACTIONS (ID_ROLE, ID_ACTION, ID_RIGHTS) values (100, 2, 3)"_s}
         << u"spRolesDel"_s << 100
-        << u"select (select count(*) from ROLES where ID = 100) + (select count(*) from ROLES_ACTIONS where ID_ROLE = 100)"
+        << u"select (select count(*) from ROLES where ID = 100) + (select count(*) from ROLES_ACTIONS where "
+           u"ID_ROLE = 100)"
            " from RDB$DATABASE"_s
         << u"select count(*) from ROLES_ACTIONS where ID_ROLE <> 100"_s;
     QTest::newRow("states-unused") << QStringList{} << u"spStatesDel"_s << 2
-                                   << u"select count(*) from STATES where ID = 2"_s << u"select count(*) from USERS"_s;
+                                   << u"select count(*) from STATES where ID = 2"_s
+                                   << u"select count(*) from USERS"_s;
     QTest::newRow("mat-with-deleted-stock-lines")
         << QStringList{u"insert into MAT (ID, MATNAME, QUANTITY) values (100, 'Масло', 0)"_s,
                        u"insert into MAT (ID, MATNAME, QUANTITY) values (101, 'Фильтр', 0)"_s,
@@ -399,23 +431,29 @@ void TestFamilies::delDeletes_data()
                        u"insert into STORE (ID, IDSTOREMAT, IDMAT, DEL, QUANTITY) values (101, 100, 100, 1, 5)"_s,
                        u"insert into STORE (ID, IDSTOREMAT, IDMAT, QUANTITY) values (102, 100, 101, 4)"_s}
         << u"spMatDel"_s << 100
-        << u"select (select count(*) from MAT where ID = 100) + (select count(*) from STORE where IDMAT = 100)"
+        << u"select (select count(*) from MAT where ID = 100) + (select count(*) from STORE where IDMAT = "
+           u"100)"
            " from RDB$DATABASE"_s
-        << u"select (select QUANTITY from MAT where ID = 101) + (select count(*) from STORE where IDMAT = 101)"
+        << u"select (select QUANTITY from MAT where ID = 101) + (select count(*) from STORE where IDMAT = "
+           u"101)"
            " from RDB$DATABASE"_s;
-    QTest::newRow("cust") << QStringList{u"insert into CUST (ID, CUSTNAME) values (100, 'Иванов')"_s} << u"spCustDel"_s
-                          << 100 << u"select count(*) from CUST where ID = 100"_s << u"select count(*) from CUST where ID <> 100"_s;
+    QTest::newRow("cust") << QStringList{u"insert into CUST (ID, CUSTNAME) values (100, 'Иванов')"_s}
+                          << u"spCustDel"_s << 100 << u"select count(*) from CUST where ID = 100"_s
+                          << u"select count(*) from CUST where ID <> 100"_s;
     QTest::newRow("auto-marked-deleted")
-        << QStringList{u"insert into AUTO (ID, REG, DEL) values (100, 'А123ВС77', 1)"_s} << u"spAutoDel"_s << 100
-        << u"select count(*) from AUTO"_s << u"select 1 from RDB$DATABASE"_s;
-    QTest::newRow("cmat-leaf") << QStringList{u"insert into CMAT (ID, CMATNAME) values (100, 'Шины и диски')"_s,
-                                              u"insert into CMAT (ID, CMATNAME, PARENT) values (101, 'Шины', 100)"_s}
-                               << u"spCmatDel"_s << 101 << u"select count(*) from CMAT where ID = 101"_s
-                               << u"select count(*) from CMAT where ID = 100"_s;
+        << QStringList{u"insert into AUTO (ID, REG, DEL) values (100, 'А123ВС77', 1)"_s} << u"spAutoDel"_s
+        << 100 << u"select count(*) from AUTO"_s << u"select 1 from RDB$DATABASE"_s;
+    QTest::newRow("cmat-leaf")
+        << QStringList{u"insert into CMAT (ID, CMATNAME) values (100, 'Шины и диски')"_s,
+                       u"insert into CMAT (ID, CMATNAME, PARENT) values (101, 'Шины', 100)"_s}
+        << u"spCmatDel"_s << 101 << u"select count(*) from CMAT where ID = 101"_s
+        << u"select count(*) from CMAT where ID = 100"_s;
     QTest::newRow("empl") << QStringList{u"insert into EMPLS (ID, EMPLNAME) values (100, 'Сидоров')"_s}
-                          << u"spEmplDel"_s << 100 << u"select count(*) from EMPLS"_s << u"select 1 from RDB$DATABASE"_s;
+                          << u"spEmplDel"_s << 100 << u"select count(*) from EMPLS"_s
+                          << u"select 1 from RDB$DATABASE"_s;
     QTest::newRow("serv") << QStringList{u"insert into SERV (ID, SERVNAME) values (100, 'Балансировка')"_s}
-                          << u"spServDel"_s << 100 << u"select count(*) from SERV"_s << u"select 1 from RDB$DATABASE"_s;
+                          << u"spServDel"_s << 100 << u"select count(*) from SERV"_s
+                          << u"select 1 from RDB$DATABASE"_s;
 }
 
 void TestFamilies::delDeletes()
@@ -443,20 +481,22 @@ void TestFamilies::orderStateLists()
             out.append(r[1].toString());
         return out;
     };
-    const QStringList states{u"Создан"_s, u"В работе"_s, u"Ожидает з/п"_s, u"На согласовании"_s, u"Готов"_s,
-                             u"Закрыт"_s};
+    const QStringList states{u"Создан"_s,          u"В работе"_s, u"Ожидает з/п"_s,
+                             u"На согласовании"_s, u"Готов"_s,    u"Закрыт"_s};
     QCOMPARE(names(u"select * from spOStateMain"_s), QStringList{u"-Активен-"_s} + states);
     QCOMPARE(m_db->ids(u"select * from spOStateOpen"_s), (QList<int>{1, 2, 3, 4, 5, 6}));
 
     // A state created through the family has no AFILTER: only the filter list shows it, last.
     const int added = m_db->callId(u"spOStateEdit"_s, {null(), u"Ждёт клиента"_s});
-    QCOMPARE(names(u"select * from spOStateMain"_s), QStringList{u"-Активен-"_s} + states + QStringList{u"Ждёт клиента"_s});
+    QCOMPARE(names(u"select * from spOStateMain"_s),
+             QStringList{u"-Активен-"_s} + states + QStringList{u"Ждёт клиента"_s});
     QVERIFY(!m_db->ids(u"select * from spOStateOpen"_s).contains(added));
 }
 
 void TestFamilies::payStatusEmptyThenDelLeavesTablesAsTheyWere()
 {
-    const QString both = u"select ID, STATUS from PAYSTATUS union all select -ID, STATUS from PAYSTATE order by 1"_s;
+    const QString both =
+        u"select ID, STATUS from PAYSTATUS union all select -ID, STATUS from PAYSTATE order by 1"_s;
     const auto before = m_db->select(both);
     const int id = m_db->callId(u"spPayStatusEmpty"_s);
     QCOMPARE(m_db->select(both).size(), before.size() + 1);

@@ -2,8 +2,8 @@
 // NULL column pass), the vehicle filters of the customer list, the requisites row, key
 // filters with and without NULL columns passing, category filters and the deleted flag.
 
-#include "TestMain.h"
 #include "ProcFixture.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -124,7 +124,8 @@ void TestFilters::categoryFilter_data()
 
     QTest::newRow("spMatOpen") << u"spMatOpen"_s << u"CMAT"_s << u"CMATNAME"_s << u"MAT"_s << u"IDCMAT"_s;
     QTest::newRow("spMatDialog") << u"spMatDialog"_s << u"CMAT"_s << u"CMATNAME"_s << u"MAT"_s << u"IDCMAT"_s;
-    QTest::newRow("spServOpen") << u"spServOpen"_s << u"CSERV"_s << u"CSERVNAME"_s << u"SERV"_s << u"IDCSERV"_s;
+    QTest::newRow("spServOpen") << u"spServOpen"_s << u"CSERV"_s << u"CSERVNAME"_s << u"SERV"_s
+                                << u"IDCSERV"_s;
 }
 
 void TestFilters::categoryFilter()
@@ -164,14 +165,18 @@ void TestFilters::customerVehicleFilters_data()
     QTest::newRow("mark-of-one-vehicle") << null() << null() << QVariant(2) << QList<int>{1001};
     QTest::newRow("mark-of-neither") << null() << null() << QVariant(4) << QList<int>{};
     QTest::newRow("model-of-one-vehicle") << null() << QVariant(1) << null() << QList<int>{1001};
-    QTest::newRow("model-and-mark-of-different-vehicles") << null() << QVariant(1) << QVariant(2) << QList<int>{};
-    QTest::newRow("model-and-mark-of-one-vehicle") << null() << QVariant(2) << QVariant(2) << QList<int>{1001};
+    QTest::newRow("model-and-mark-of-different-vehicles")
+        << null() << QVariant(1) << QVariant(2) << QList<int>{};
+    QTest::newRow("model-and-mark-of-one-vehicle")
+        << null() << QVariant(2) << QVariant(2) << QList<int>{1001};
     QTest::newRow("mark-of-plateless-vehicle") << null() << null() << QVariant(3) << QList<int>{1004};
     QTest::newRow("plate-lower-case") << QVariant(u"%а111%"_s) << null() << null() << all;
-    QTest::newRow("plate-of-nobody") << QVariant(u"%Х999%"_s) << null() << null() << QList<int>{1002, 1003, 1004};
+    QTest::newRow("plate-of-nobody") << QVariant(u"%Х999%"_s) << null() << null()
+                                     << QList<int>{1002, 1003, 1004};
     QTest::newRow("plate-and-mark-of-different-vehicles")
         << QVariant(u"%в222%"_s) << null() << QVariant(1) << QList<int>{};
-    QTest::newRow("plate-and-mark-of-one-vehicle") << QVariant(u"%в222%"_s) << null() << QVariant(2) << QList<int>{1001};
+    QTest::newRow("plate-and-mark-of-one-vehicle")
+        << QVariant(u"%в222%"_s) << null() << QVariant(2) << QList<int>{1001};
 }
 
 void TestFilters::customerVehicleFilters()
@@ -188,10 +193,12 @@ void TestFilters::customerVehicleFilters()
     m_db->exec(u"insert into AUTO (ID, REG, MODNAME, MARK) values (2003, NULL, 3, 3)"_s);
     const int orders[][2] = {{1001, 2001}, {1001, 2001}, {1001, 2002}, {1003, 0}, {1003, 0}, {1004, 2003}};
     for (const auto &o : orders)
-        m_db->exec(u"insert into ORDERS (IDCUST, IDAUTO) values (?, ?)"_s, {o[0], o[1] ? QVariant(o[1]) : null()});
+        m_db->exec(u"insert into ORDERS (IDCUST, IDAUTO) values (?, ?)"_s,
+                   {o[0], o[1] ? QVariant(o[1]) : null()});
 
     // ids() keeps duplicates: a customer listed twice would show.
-    QCOMPARE(m_db->ids(u"select ID from spCustOpen(NULL, NULL, NULL, ?, ?, ?) where ID >= 1000"_s, {reg, model, mark}),
+    QCOMPARE(m_db->ids(u"select ID from spCustOpen(NULL, NULL, NULL, ?, ?, ?) where ID >= 1000"_s,
+                       {reg, model, mark}),
              expected);
 }
 
@@ -203,7 +210,8 @@ void TestFilters::requisitesRowOnlyInPicker()
     QVERIFY(m_db->ids(u"select ID from spCustOpen(?, NULL, NULL, NULL, NULL, NULL)"_s, {shop[0]}).isEmpty());
     QCOMPARE(m_db->ids(u"select ID from spCustDialog"_s), QList<int>{1});
     QCOMPARE(m_db->ids(u"select ID from spCustDialog(?, ?, ?)"_s, shop), QList<int>{1});
-    QCOMPARE(m_db->ids(u"select ID from spCustDialog(?, ?, ?)"_s, {u"%нет такого%"_s, null(), null()}), QList<int>{});
+    QCOMPARE(m_db->ids(u"select ID from spCustDialog(?, ?, ?)"_s, {u"%нет такого%"_s, null(), null()}),
+             QList<int>{});
 }
 
 void TestFilters::employeePositionAndState_data()
@@ -231,7 +239,8 @@ void TestFilters::employeePositionAndState()
     const QVariantList rows[] = {{1001, 1, 1}, {1002, 2, 1}, {1003, null(), 2}, {1004, 1, null()}};
     for (const auto &r : rows)
         m_db->exec(u"insert into EMPLS (ID, EMPLNAME, IDPOS, IDESTAT) values (?, 'Сотрудник', ?, ?)"_s, r);
-    QCOMPARE(m_db->ids(u"select ID from spEmplOpen(NULL, ?, ?, NULL, NULL) where ID >= 1000"_s, {pos, estat}), expected);
+    QCOMPARE(m_db->ids(u"select ID from spEmplOpen(NULL, ?, ?, NULL, NULL) where ID >= 1000"_s, {pos, estat}),
+             expected);
 }
 
 void TestFilters::vehicleKeyAndDeletedFilters_data()
@@ -242,10 +251,11 @@ void TestFilters::vehicleKeyAndDeletedFilters_data()
     // 2001: type 1, model 1, make 1, year 1; 2002: 2, 2, 2, 2, marked deleted;
     // 2003: nothing set; 2004: type 1, make 2, DEL 0.
     QTest::newRow("live-by-default") << nulls(5) << QList<int>{2001, 2003, 2004};
-    QTest::newRow("del-0-as-null") << QVariantList{null(), null(), null(), null(), 0} << QList<int>{2001, 2003, 2004};
+    QTest::newRow("del-0-as-null") << QVariantList{null(), null(), null(), null(), 0}
+                                   << QList<int>{2001, 2003, 2004};
     QTest::newRow("del-1-only-marked") << QVariantList{null(), null(), null(), null(), 1} << QList<int>{2002};
-    QTest::newRow("type-excludes-null-type") << QVariantList{1, null(), null(), null(), null()}
-                                             << QList<int>{2001, 2004};
+    QTest::newRow("type-excludes-null-type")
+        << QVariantList{1, null(), null(), null(), null()} << QList<int>{2001, 2004};
     QTest::newRow("mark") << QVariantList{null(), null(), 2, null(), null()} << QList<int>{2004};
     QTest::newRow("mark-among-deleted") << QVariantList{null(), null(), 2, null(), 1} << QList<int>{2002};
     QTest::newRow("model") << QVariantList{null(), 1, null(), null(), null()} << QList<int>{2001};
@@ -259,8 +269,10 @@ void TestFilters::vehicleKeyAndDeletedFilters()
     QFETCH(QVariantList, args);
     QFETCH(QList<int>, expected);
 
-    const QString deletedOnly = u"select count(*) from spAutoOpen(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 1)"_s;
-    m_db->exec(u"insert into AUTO (ID, TYPE, MODNAME, MARK, AYEAR, REG) values (2001, 1, 1, 1, 1, 'А111АА77')"_s);
+    const QString deletedOnly =
+        u"select count(*) from spAutoOpen(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 1)"_s;
+    m_db->exec(
+        u"insert into AUTO (ID, TYPE, MODNAME, MARK, AYEAR, REG) values (2001, 1, 1, 1, 1, 'А111АА77')"_s);
     m_db->exec(u"insert into AUTO (ID) values (2003)"_s);
     m_db->exec(u"insert into AUTO (ID, TYPE, MARK, DEL) values (2004, 1, 2, 0)"_s);
     // No vehicle marked deleted yet: the deleted list is empty.
@@ -274,25 +286,36 @@ void TestFilters::vehicleKeyAndDeletedFilters()
 void TestFilters::filtersCombine()
 {
     // Several filters at once: a row must pass every one.
-    m_db->exec(u"insert into CUST (ID, CUSTNAME, MOBI_PHONE, ADDRESS) values (1001, 'Ёлкин', '+7 900', 'Москва')"_s);
-    m_db->exec(u"insert into CUST (ID, CUSTNAME, MOBI_PHONE, ADDRESS) values (1002, 'Ёлкин', '+7 911', 'Тверь')"_s);
-    m_db->exec(u"insert into CUST (ID, CUSTNAME, MOBI_PHONE, ADDRESS) values (1003, 'Иванов', '+7 900', 'Москва')"_s);
+    m_db->exec(
+        u"insert into CUST (ID, CUSTNAME, MOBI_PHONE, ADDRESS) values (1001, 'Ёлкин', '+7 900', 'Москва')"_s);
+    m_db->exec(
+        u"insert into CUST (ID, CUSTNAME, MOBI_PHONE, ADDRESS) values (1002, 'Ёлкин', '+7 911', 'Тверь')"_s);
+    m_db->exec(
+        u"insert into CUST (ID, CUSTNAME, MOBI_PHONE, ADDRESS) values (1003, 'Иванов', '+7 900', 'Москва')"_s);
     QCOMPARE(m_db->ids(u"select ID from spCustOpen(?, ?, ?, NULL, NULL, NULL) where ID >= 1000"_s,
                        {u"%ёлк%"_s, u"%900%"_s, u"%москва%"_s}),
              QList<int>{1001});
-    QCOMPARE(m_db->ids(u"select ID from spCustDialog(?, ?, ?) where ID >= 1000"_s, {u"%ёлк%"_s, null(), u"%ТВЕРЬ%"_s}),
+    QCOMPARE(m_db->ids(u"select ID from spCustDialog(?, ?, ?) where ID >= 1000"_s,
+                       {u"%ёлк%"_s, null(), u"%ТВЕРЬ%"_s}),
              QList<int>{1002});
-    m_db->exec(u"insert into MAT (ID, MATNAME, ARTICUL, SCODE) values (1001, 'Масло моторное', 'М-5W40', '3001')"_s);
-    m_db->exec(u"insert into MAT (ID, MATNAME, ARTICUL, SCODE) values (1002, 'Масло трансмиссионное', 'Т-75W90', '3002')"_s);
-    QCOMPARE(m_db->ids(u"select ID from spMatOpen(?, NULL, ?, ?) where ID >= 1000"_s, {u"%МАСЛО%"_s, u"м-%"_s, u"%300%"_s}),
+    m_db->exec(
+        u"insert into MAT (ID, MATNAME, ARTICUL, SCODE) values (1001, 'Масло моторное', 'М-5W40', '3001')"_s);
+    m_db->exec(
+        u"insert into MAT (ID, MATNAME, ARTICUL, SCODE) values (1002, 'Масло трансмиссионное', 'Т-75W90', '3002')"_s);
+    QCOMPARE(m_db->ids(u"select ID from spMatOpen(?, NULL, ?, ?) where ID >= 1000"_s,
+                       {u"%МАСЛО%"_s, u"м-%"_s, u"%300%"_s}),
              QList<int>{1001});
     m_db->exec(u"insert into CSERV (ID, CSERVNAME) values (1001, 'Шиномонтаж')"_s);
-    m_db->exec(u"insert into SERV (ID, SERVNAME, SERVCODE, IDCSERV) values (1001, 'Снятие колеса', '1001', 1001)"_s);
-    m_db->exec(u"insert into SERV (ID, SERVNAME, SERVCODE, IDCSERV) values (1002, 'Балансировка', '1002', 1001)"_s);
+    m_db->exec(
+        u"insert into SERV (ID, SERVNAME, SERVCODE, IDCSERV) values (1001, 'Снятие колеса', '1001', 1001)"_s);
+    m_db->exec(
+        u"insert into SERV (ID, SERVNAME, SERVCODE, IDCSERV) values (1002, 'Балансировка', '1002', 1001)"_s);
     m_db->exec(u"insert into SERV (ID, SERVNAME, SERVCODE) values (1003, 'Снятие бампера', '1003')"_s);
-    QCOMPARE(m_db->ids(u"select ID from spServOpen(?, ?, NULL, NULL) where ID >= 1000"_s, {u"%снятие%"_s, u"%МОНТАЖ%"_s}),
+    QCOMPARE(m_db->ids(u"select ID from spServOpen(?, ?, NULL, NULL) where ID >= 1000"_s,
+                       {u"%снятие%"_s, u"%МОНТАЖ%"_s}),
              (QList<int>{1001, 1003}));
-    QCOMPARE(m_db->ids(u"select ID from spServOpen(NULL, ?, NULL, ?) where ID >= 1000"_s, {u"%МОНТАЖ%"_s, u"%2"_s}),
+    QCOMPARE(m_db->ids(u"select ID from spServOpen(NULL, ?, NULL, ?) where ID >= 1000"_s,
+                       {u"%МОНТАЖ%"_s, u"%2"_s}),
              QList<int>{1002});
 }
 
@@ -313,12 +336,17 @@ void TestFilters::materialPickerListsTheSameRows()
     m_db->exec(u"insert into CMAT (ID, CMATNAME) values (1001, 'Шины')"_s);
     m_db->exec(u"insert into CMAT (ID, CMATNAME) values (1002, 'Масла')"_s);
     const QVariantList rows[] = {
-        {1001, u"Шина 195/65"_s, 1001, u"Ш-195"_s, u"3001"_s},   {1002, u"Шина 205/55"_s, 1001, u"Ш-205"_s, u"3002"_s},
-        {1003, u"Масло 5W40"_s, 1002, u"М-5W40"_s, u"3003"_s},   {1004, u"Масло 10W40"_s, 1002, u"М-10W40"_s, u"3012"_s},
-        {1005, u"Шина без категории"_s, null(), u"Ш-0"_s, u"3005"_s}, {1006, null(), null(), null(), null()},
+        {1001, u"Шина 195/65"_s, 1001, u"Ш-195"_s, u"3001"_s},
+        {1002, u"Шина 205/55"_s, 1001, u"Ш-205"_s, u"3002"_s},
+        {1003, u"Масло 5W40"_s, 1002, u"М-5W40"_s, u"3003"_s},
+        {1004, u"Масло 10W40"_s, 1002, u"М-10W40"_s, u"3012"_s},
+        {1005, u"Шина без категории"_s, null(), u"Ш-0"_s, u"3005"_s},
+        {1006, null(), null(), null(), null()},
     };
     for (const auto &r : rows)
-        m_db->exec(u"insert into MAT (ID, MATNAME, IDCMAT, ARTICUL, SCODE, QUANTITY, COST) values (?, ?, ?, ?, ?, 1, 2.5)"_s, r);
+        m_db->exec(
+            u"insert into MAT (ID, MATNAME, IDCMAT, ARTICUL, SCODE, QUANTITY, COST) values (?, ?, ?, ?, ?, 1, 2.5)"_s,
+            r);
     const QString order = u"(?, ?, ?, ?) where ID >= 1000 order by ID"_s;
     const auto open = m_db->select(u"select * from spMatOpen"_s + order, filters);
     QVERIFY(!open.isEmpty());

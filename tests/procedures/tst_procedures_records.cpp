@@ -1,15 +1,15 @@
 // What Edit writes and Open gives back, column by column, and the record rules of
 // customers, vehicles, materials, services and employees.
 
-#include "TestMain.h"
 #include "ProcFixture.h"
+#include "TestMain.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using quill::test::describe;
 using quill::test::null;
 using quill::test::nulls;
-using quill::test::describe;
 using quill::test::ProcDb;
 using quill::test::sameValue;
 
@@ -48,7 +48,7 @@ void TestRecords::editThenOpenGivesValuesBack_data()
     QTest::addColumn<QStringList>("setup");
     QTest::addColumn<QString>("empty");
     QTest::addColumn<QString>("edit");
-    QTest::addColumn<QString>("open"); // a select of the Open procedure with "where ID = ?"
+    QTest::addColumn<QString>("open");          // a select of the Open procedure with "where ID = ?"
     QTest::addColumn<QVariantList>("values");   // after OLD_ID, in column order
     QTest::addColumn<QVariantList>("expected"); // after ID; empty: as values
 
@@ -77,8 +77,8 @@ void TestRecords::editThenOpenGivesValuesBack_data()
     simple("spRights", {u"Особый"_s});
     simple("spDiscounts", {10000.0, 50000.5, 5.0});
     QTest::newRow("spOState") << QStringList{} << u"spOStateEmpty"_s << u"spOStateEdit"_s
-                              << u"select * from spOStateMain where ID = ?"_s << QVariantList{u"Ждёт клиента"_s}
-                              << QVariantList{};
+                              << u"select * from spOStateMain where ID = ?"_s
+                              << QVariantList{u"Ждёт клиента"_s} << QVariantList{};
     QTest::newRow("spActions") << QStringList{} << u"spActionsEmpty"_s << u"spActionsEdit"_s
                                << u"select * from spActionsOpen where ID = ?"_s
                                << QVariantList{u"Отчёт"_s, u"ReportFM.frmReport"_s} << QVariantList{};
@@ -95,29 +95,54 @@ void TestRecords::editThenOpenGivesValuesBack_data()
                             << u"select * from spCustOpen where ID = ?"_s << cust << QVariantList{};
     QTest::newRow("spAuto") << QStringList{} << u"spAutoEmpty"_s << u"spAutoEdit"_s
                             << u"select * from spAutoOpen where ID = ?"_s
-                            << QVariantList{1, 2, 3, u"а123вс77"_s, 4, u"XW8ZZZ"_s, u"Передний"_s, u"Серый"_s,
+                            << QVariantList{1,
+                                            2,
+                                            3,
+                                            u"а123вс77"_s,
+                                            4,
+                                            u"XW8ZZZ"_s,
+                                            u"Передний"_s,
+                                            u"Серый"_s,
                                             u"не записывается"_s}
-                            << QVariantList{1, 2, 3, u"а123вс77"_s, 4, u"XW8ZZZ"_s, u"Передний"_s, u"Серый"_s,
+                            << QVariantList{1,
+                                            2,
+                                            3,
+                                            u"а123вс77"_s,
+                                            4,
+                                            u"XW8ZZZ"_s,
+                                            u"Передний"_s,
+                                            u"Серый"_s,
                                             u"а123вс77 Легковой Ducato Skoda"_s};
     QTest::newRow("spMat") << QStringList{u"insert into CMAT (ID, CMATNAME) values (100, 'Масла')"_s,
                                           u"insert into PROD (ID, PRODNAME) values (100, 'Автодеталь')"_s}
                            << u"spMatEmpty"_s << u"spMatEdit"_s << u"select * from spMatOpen where ID = ?"_s
-                           << QVariantList{u"Масло 5W40"_s, 100, u"М-5W40"_s, u"3001"_s, 12, 1450.5, 100, 3,
-                                           u"канистра 4 л"_s}
+                           << QVariantList{u"Масло 5W40"_s, 100, u"М-5W40"_s, u"3001"_s,        12,
+                                           1450.5,          100, 3,           u"канистра 4 л"_s}
                            << QVariantList{};
     QTest::newRow("spMatDialog") << QStringList{u"insert into CMAT (ID, CMATNAME) values (100, 'Масла')"_s}
-                                 << u"spMatEmpty"_s << u"spMatEdit"_s << u"select * from spMatDialog where ID = ?"_s
-                                 << QVariantList{u"Масло 5W40"_s, 100, u"М-5W40"_s, u"3001"_s, 12, 1450.5, null(), 3,
-                                                 null()}
+                                 << u"spMatEmpty"_s << u"spMatEdit"_s
+                                 << u"select * from spMatDialog where ID = ?"_s
+                                 << QVariantList{u"Масло 5W40"_s, 100,    u"М-5W40"_s, u"3001"_s, 12,
+                                                 1450.5,          null(), 3,           null()}
                                  << QVariantList{};
     QTest::newRow("spServ") << QStringList{u"insert into CSERV (ID, CSERVNAME) values (100, 'Шиномонтаж')"_s}
-                            << u"spServEmpty"_s << u"spServEdit"_s << u"select * from spServOpen where ID = ?"_s
-                            << QVariantList{u"Балансировка"_s, u"Б-001"_s, u"2001"_s, 100, 0.5, 250.0, u"за колесо"_s}
+                            << u"spServEmpty"_s << u"spServEdit"_s
+                            << u"select * from spServOpen where ID = ?"_s
+                            << QVariantList{u"Балансировка"_s, u"Б-001"_s, u"2001"_s, 100, 0.5, 250.0,
+                                            u"за колесо"_s}
                             << QVariantList{};
     QTest::newRow("spEmpl") << QStringList{} << u"spEmplEmpty"_s << u"spEmplEdit"_s
                             << u"select * from spEmplOpen where ID = ?"_s
-                            << QVariantList{u"Сидоров П.А."_s, 2, 1, u"Сидоров Пётр Андреевич"_s, kWhen, u"Тверь"_s,
-                                            u"+7 900 000-00-00"_s, 30.0, 5.0, u"мастер"_s}
+                            << QVariantList{u"Сидоров П.А."_s,
+                                            2,
+                                            1,
+                                            u"Сидоров Пётр Андреевич"_s,
+                                            kWhen,
+                                            u"Тверь"_s,
+                                            u"+7 900 000-00-00"_s,
+                                            30.0,
+                                            5.0,
+                                            u"мастер"_s}
                             << QVariantList{};
 }
 
@@ -144,19 +169,23 @@ void TestRecords::editThenOpenGivesValuesBack()
     QCOMPARE(row[0].toInt(), id);
     for (qsizetype i = 0; i < expected.size(); ++i)
         QVERIFY2(sameValue(row[i + 1], expected[i]),
-                 qPrintable(u"column %1: got %2, expected %3"_s.arg(i + 1).arg(describe({row[i + 1]}), describe({expected[i]}))));
+                 qPrintable(u"column %1: got %2, expected %3"_s.arg(i + 1).arg(describe({row[i + 1]}),
+                                                                               describe({expected[i]}))));
 }
 
 void TestRecords::shortCustomerEditKeepsOtherColumns()
 {
-    const int id = m_db->callId(u"spCustEdit"_s, QVariantList{null(), u"Иванов И.И."_s, u"+7 900"_s, u"Тверь"_s,
-                                                             u"12-34-56"_s, u"ivanov@example.ru"_s}
-                                                     + nulls(17) + QVariantList{u"0042"_s});
+    const int id =
+        m_db->callId(u"spCustEdit"_s, QVariantList{null(), u"Иванов И.И."_s, u"+7 900"_s, u"Тверь"_s,
+                                                   u"12-34-56"_s, u"ivanov@example.ru"_s} +
+                                          nulls(17) + QVariantList{u"0042"_s});
     QCOMPARE(m_db->callId(u"spCustEdit2"_s, {null(), u"Иванов И.И."_s, u"+7 911"_s, u"Москва"_s}), id);
-    QCOMPARE(m_db->select(u"select CUSTNAME, MOBI_PHONE, ADDRESS, HOME_PHONE, EMAILS, CARDNUMBER from CUST where ID = ?"_s,
-                          {id}),
-             (QList<QVariantList>{{u"Иванов И.И."_s, u"+7 911"_s, u"Москва"_s, u"12-34-56"_s, u"ivanov@example.ru"_s,
-                                   u"0042"_s}}));
+    QCOMPARE(
+        m_db->select(
+            u"select CUSTNAME, MOBI_PHONE, ADDRESS, HOME_PHONE, EMAILS, CARDNUMBER from CUST where ID = ?"_s,
+            {id}),
+        (QList<QVariantList>{
+            {u"Иванов И.И."_s, u"+7 911"_s, u"Москва"_s, u"12-34-56"_s, u"ivanov@example.ru"_s, u"0042"_s}}));
     // Another name is another customer; the match is exact, letter case included.
     const int other = m_db->callId(u"spCustEdit2"_s, {null(), u"ИВАНОВ И.И."_s, null(), null()});
     QVERIFY(other != id);
@@ -170,18 +199,19 @@ void TestRecords::ambiguousNaturalKeyWritesNothing_data()
     QTest::addColumn<QVariantList>("args");
     QTest::addColumn<QString>("table");
 
-    const QStringList twoCustomers{u"insert into CUST (ID, CUSTNAME, MOBI_PHONE) values (100, 'Иванов', '1')"_s,
-                                   u"insert into CUST (ID, CUSTNAME, MOBI_PHONE) values (101, 'Иванов', '2')"_s};
+    const QStringList twoCustomers{
+        u"insert into CUST (ID, CUSTNAME, MOBI_PHONE) values (100, 'Иванов', '1')"_s,
+        u"insert into CUST (ID, CUSTNAME, MOBI_PHONE) values (101, 'Иванов', '2')"_s};
     QTest::newRow("cust") << twoCustomers << u"spCustEdit"_s
                           << (QVariantList{null(), u"Иванов"_s, u"3"_s} + nulls(21)) << u"CUST"_s;
     QTest::newRow("cust-short") << twoCustomers << u"spCustEdit2"_s
                                 << QVariantList{0, u"Иванов"_s, u"3"_s, null()} << u"CUST"_s;
     QTest::newRow("auto") << QStringList{u"insert into AUTO (ID, REG, VIN) values (100, 'А123ВС77', '1')"_s,
                                          u"insert into AUTO (ID, REG, VIN) values (101, 'А123ВС77', '2')"_s}
-                          << u"spAutoEdit"_s << (nulls(4) + QVariantList{u"А123ВС77"_s, null(), u"3"_s} + nulls(3))
-                          << u"AUTO"_s;
-    QTest::newRow("mark") << QStringList{u"insert into MARK (ID, MARKNAME) values (100, 'Skoda')"_s} << u"spMarkEdit"_s
-                          << QVariantList{null(), u"Skoda"_s} << u"MARK"_s;
+                          << u"spAutoEdit"_s
+                          << (nulls(4) + QVariantList{u"А123ВС77"_s, null(), u"3"_s} + nulls(3)) << u"AUTO"_s;
+    QTest::newRow("mark") << QStringList{u"insert into MARK (ID, MARKNAME) values (100, 'Skoda')"_s}
+                          << u"spMarkEdit"_s << QVariantList{null(), u"Skoda"_s} << u"MARK"_s;
 }
 
 void TestRecords::ambiguousNaturalKeyWritesNothing()
@@ -196,7 +226,8 @@ void TestRecords::ambiguousNaturalKeyWritesNothing()
     const auto before = m_db->select(all);
     const auto refused = quill::test::failure([&] { m_db->call(edit, args); });
     QVERIFY(refused.has_value());
-    QVERIFY2(refused->message().contains(u"singleton"_s, Qt::CaseInsensitive), qPrintable(refused->message()));
+    QVERIFY2(refused->message().contains(u"singleton"_s, Qt::CaseInsensitive),
+             qPrintable(refused->message()));
     QCOMPARE(m_db->select(all), before);
 }
 
@@ -205,7 +236,8 @@ void TestRecords::customerRequisites_data()
     QTest::addColumn<QVariant>("inn");
     QTest::addColumn<QVariant>("kpp");
     QTest::addColumn<QVariant>("innKpp");
-    QTest::newRow("both") << QVariant(u"7701234567"_s) << QVariant(u"770101001"_s) << QVariant(u"7701234567/770101001"_s);
+    QTest::newRow("both") << QVariant(u"7701234567"_s) << QVariant(u"770101001"_s)
+                          << QVariant(u"7701234567/770101001"_s);
     QTest::newRow("no-kpp") << QVariant(u"7701234567"_s) << null() << null();
     QTest::newRow("no-inn") << null() << QVariant(u"770101001"_s) << null();
 }
@@ -244,7 +276,9 @@ void TestRecords::customerRequisites()
 void TestRecords::vehicleEditByPlateKeepsDeletedFlag()
 {
     m_db->exec(u"insert into AUTO (ID, TYPE, REG, DEL) values (100, 1, 'А123ВС77', 1)"_s);
-    QCOMPARE(m_db->callId(u"spAutoEdit"_s, {null(), 2, 4, 4, u"А123ВС77"_s, 1, null(), null(), u"Чёрный"_s, null()}), 100);
+    QCOMPARE(m_db->callId(u"spAutoEdit"_s,
+                          {null(), 2, 4, 4, u"А123ВС77"_s, 1, null(), null(), u"Чёрный"_s, null()}),
+             100);
     QCOMPARE(m_db->select(u"select TYPE, MARK, MODNAME, AYEAR, COLNAME, DEL, FULLNAME from AUTO"_s),
              (QList<QVariantList>{{2, 4, 4, 1, u"Чёрный"_s, 1, u"А123ВС77 Грузовой Benz Mercedes"_s}}));
 }
@@ -262,9 +296,12 @@ void TestRecords::serviceHoursNeverZero()
 {
     QFETCH(QVariant, hours);
     QFETCH(double, stored);
-    const int id = m_db->callId(u"spServEdit"_s, {null(), u"Балансировка"_s, null(), null(), null(), hours, 250.0, null()});
+    const int id = m_db->callId(u"spServEdit"_s,
+                                {null(), u"Балансировка"_s, null(), null(), null(), hours, 250.0, null()});
     QCOMPARE(m_db->scalar(u"select HOURS from spServOpen where ID = ?"_s, {id}).toDouble(), stored);
-    QCOMPARE(m_db->callId(u"spServEdit"_s, {id, u"Балансировка"_s, null(), null(), null(), hours, 250.0, null()}), id);
+    QCOMPARE(
+        m_db->callId(u"spServEdit"_s, {id, u"Балансировка"_s, null(), null(), null(), hours, 250.0, null()}),
+        id);
     QCOMPARE(m_db->scalar(u"select HOURS from SERV where ID = ?"_s, {id}).toDouble(), stored);
 }
 
@@ -274,7 +311,8 @@ void TestRecords::materialSaveRefusals_data()
     QTest::addColumn<QVariant>("quantity");
     QTest::addColumn<QString>("exception");
     QTest::addColumn<QString>("message");
-    QTest::newRow("null-name") << null() << QVariant(0) << u"MAT_HAS_NAME"_s << u"Материал должен иметь название"_s;
+    QTest::newRow("null-name") << null() << QVariant(0) << u"MAT_HAS_NAME"_s
+                               << u"Материал должен иметь название"_s;
     QTest::newRow("blank-name") << QVariant(u"   "_s) << QVariant(0) << u"MAT_HAS_NAME"_s
                                 << u"Материал должен иметь название"_s;
     QTest::newRow("negative-quantity") << QVariant(u"Масло"_s) << QVariant(-1) << u"MATERIAL_NOT_ENOUGTH"_s
@@ -290,8 +328,9 @@ void TestRecords::materialSaveRefusals()
     const int id = m_db->callId(u"spMatEmpty"_s);
     const QString row = u"select * from MAT where ID = ?"_s;
     const auto blank = m_db->select(row, {id});
-    QVERIFY_REFUSED(m_db->call(u"spMatEdit"_s, QVariantList{id, name} + nulls(3) + QVariantList{quantity} + nulls(4)),
-                    exception, message);
+    QVERIFY_REFUSED(
+        m_db->call(u"spMatEdit"_s, QVariantList{id, name} + nulls(3) + QVariantList{quantity} + nulls(4)),
+        exception, message);
     QCOMPARE(m_db->select(row, {id}), blank);
 }
 

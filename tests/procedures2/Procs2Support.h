@@ -27,13 +27,13 @@ inline QDateTime at(int year, int month, int day, int hour = 0, int minute = 0)
 } // namespace quill::test
 
 // Compares two rows value by value with sameValue, naming both on a mismatch.
-#define QCOMPARE_ROW(actual, expected)                                                                        \
-    do {                                                                                                       \
-        const QVariantList a_ = (actual);                                                                      \
-        const QVariantList e_ = (expected);                                                                    \
-        bool same_ = a_.size() == e_.size();                                                                   \
-        for (qsizetype i_ = 0; same_ && i_ < a_.size(); ++i_)                                                  \
-            same_ = quill::test::sameValue(a_[i_], e_[i_]);                                                    \
-        QVERIFY2(same_, qPrintable(QStringLiteral("\n got:  ") + quill::test::describe(a_) +                  \
-                                   QStringLiteral("\n want: ") + quill::test::describe(e_)));                  \
+#define QCOMPARE_ROW(actual, expected)                                                                       \
+    do {                                                                                                     \
+        const QVariantList a_ = (actual);                                                                    \
+        const QVariantList e_ = (expected);                                                                  \
+        bool same_ = a_.size() == e_.size();                                                                 \
+        for (qsizetype i_ = 0; same_ && i_ < a_.size(); ++i_)                                                \
+            same_ = quill::test::sameValue(a_[i_], e_[i_]);                                                  \
+        QVERIFY2(same_, qPrintable(QStringLiteral("\n got:  ") + quill::test::describe(a_) +                 \
+                                   QStringLiteral("\n want: ") + quill::test::describe(e_)));                \
     } while (false)

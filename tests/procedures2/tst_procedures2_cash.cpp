@@ -2,8 +2,8 @@
 // marking, the payment list's filters, the payable objects and their customers for each
 // kind, the purposes of a direction, the reference refusals and the customer's history.
 
-#include "TestMain.h"
 #include "Procs2Support.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -22,7 +22,20 @@ using Values = QHash<int, QVariant>;
 const QString kPayOpen = u"select * from spPayOpen(%1)"_s.arg(marks(10));
 
 // Positions of spPayOpen's columns after ID, which are spPayEdit's after OLD_ID.
-enum PayColumn { PAYNUM, PAY_DATE, PTYPE, PURPOSE, IDCUST, IDOBJ, OBJTEXT, SUMM, NAL, COMMENT, kPayColumns };
+enum PayColumn
+{
+    PAYNUM,
+    PAY_DATE,
+    PTYPE,
+    PURPOSE,
+    IDCUST,
+    IDOBJ,
+    OBJTEXT,
+    SUMM,
+    NAL,
+    COMMENT,
+    kPayColumns
+};
 
 } // namespace
 
@@ -69,15 +82,17 @@ private:
             {306, u"P-80306"_s, 604, 200.0, 200.0, null()},  {307, u"P-80307"_s, 601, 100.0, 0.0, null()},
         };
         for (const auto &o : orders) {
-            m_db->exec(u"insert into ORDERS (ID, NUM, IDCUST, DEL) values (?, ?, ?, ?)"_s, {o[0], o[1], o[2], o[5]});
+            m_db->exec(u"insert into ORDERS (ID, NUM, IDCUST, DEL) values (?, ?, ?, ?)"_s,
+                       {o[0], o[1], o[2], o[5]});
             m_db->exec(u"update ORDERS set SUMORDER = ?, SUMPAY = ? where ID = ?"_s, {o[3], o[4], o[0]});
         }
         m_db->exec(u"insert into ORDERS (ID, NUM, IDCUST) values (304, 'P-80304', 603)"_s);
         m_db->exec(u"update ORDERS set PAYSTATE = NULL where ID = 304"_s);
         // ID, IDOTYPE, IDCUST, SUMSTORE, SUMPAY
-        const QVariantList docs[] = {
-            {401, 2, 601, 200.0, 50.0}, {402, 2, 602, 100.0, 100.0}, {403, 1, 603, 300.0, 0.0},
-            {404, 2, 604, 150.0, null()}};
+        const QVariantList docs[] = {{401, 2, 601, 200.0, 50.0},
+                                     {402, 2, 602, 100.0, 100.0},
+                                     {403, 1, 603, 300.0, 0.0},
+                                     {404, 2, 604, 150.0, null()}};
         for (const auto &d : docs) {
             m_db->exec(u"insert into STOREMAT (ID, IDOTYPE, IDCUST) values (?, ?, ?)"_s, {d[0], d[1], d[2]});
             m_db->exec(u"update STOREMAT set SUMSTORE = ?, SUMPAY = ? where ID = ?"_s, {d[3], d[4], d[0]});
@@ -92,7 +107,8 @@ private:
 void TestCash::numberAndDateOfASave()
 {
     const int id = m_db->callId(u"spPayEmpty"_s);
-    QCOMPARE(m_db->scalar(u"select PAYNUM from PAY where ID = ?"_s, {id}).toString(), u"PAY-%1"_s.arg(10000 + id));
+    QCOMPARE(m_db->scalar(u"select PAYNUM from PAY where ID = ?"_s, {id}).toString(),
+             u"PAY-%1"_s.arg(10000 + id));
     const QDateTime before = m_db->engineNow();
     QCOMPARE(pay({{PAYNUM, null()}, {PAY_DATE, at(2001, 1, 1)}, {SUMM, 10.0}}, id), id);
     const QDateTime after = m_db->engineNow();
@@ -163,10 +179,10 @@ void TestCash::paymentsKeepTheirKopecks_data()
     QTest::addColumn<int>("payState");
     QTest::addColumn<double>("owed");
 
-    QTest::newRow("199999.99-in-one") << QList<double>{199999.99} << QList<double>{199999.99} << 199999.99 << 3
-                                      << 0.0;
-    QTest::newRow("12345678.91-in-two") << QList<double>{12345678.91} << QList<double>{12345678.9, 0.01}
-                                        << 12345678.91 << 3 << 0.0;
+    QTest::newRow("199999.99-in-one")
+        << QList<double>{199999.99} << QList<double>{199999.99} << 199999.99 << 3 << 0.0;
+    QTest::newRow("12345678.91-in-two")
+        << QList<double>{12345678.91} << QList<double>{12345678.9, 0.01} << 12345678.91 << 3 << 0.0;
     QTest::newRow("both-a-kopeck-short") << QList<double>{199999.99, 12345678.91}
                                          << QList<double>{12345678.91, 199999.98} << 12545678.9 << 2 << 0.01;
     QTest::newRow("0.3-paid-0.1-and-0.2") << QList<double>{0.3} << QList<double>{0.1, 0.2} << 0.3 << 3 << 0.0;
@@ -187,8 +203,9 @@ void TestCash::paymentsKeepTheirKopecks()
 
     const int order = m_db->callId(u"spOrderEmpty"_s);
     for (qsizetype i = 0; i < prices.size(); ++i) {
-        const int service = m_db->exec(u"insert into SERV (SERVNAME, HOURS, COST) values (?, 1, ?) returning ID"_s,
-                                       {u"Работа %1"_s.arg(i), prices[i]});
+        const int service =
+            m_db->exec(u"insert into SERV (SERVNAME, HOURS, COST) values (?, 1, ?) returning ID"_s,
+                       {u"Работа %1"_s.arg(i), prices[i]});
         QVariantList line = nulls(12);
         line[1] = order;
         line[2] = service;
@@ -199,9 +216,10 @@ void TestCash::paymentsKeepTheirKopecks()
         ids.append(pay({{PTYPE, 1}, {PURPOSE, 1}, {IDOBJ, order}, {SUMM, amount}}));
 
     for (qsizetype i = 0; i < ids.size(); ++i)
-        QCOMPARE_ROW((QVariantList{m_db->scalar(u"select SUMM from spPayOpen(%1) where ID = ?"_s.arg(marks(10)),
-                                                nulls(10) + QVariantList{ids[i]})}),
-                     (QVariantList{payments[i]}));
+        QCOMPARE_ROW(
+            (QVariantList{m_db->scalar(u"select SUMM from spPayOpen(%1) where ID = ?"_s.arg(marks(10)),
+                                       nulls(10) + QVariantList{ids[i]})}),
+            (QVariantList{payments[i]}));
     QCOMPARE_ROW(m_db->select(u"select PSTATUS_LKP_PAYSTATE_F_STATUS, SUMORDER, SUMPAY from spOrderOpen(%1) "
                               "where ID = ?"_s.arg(marks(10)),
                               nulls(10) + QVariantList{order})
@@ -216,7 +234,19 @@ void TestCash::listFilters_data()
     QTest::addColumn<Values>("filters"); // position in spPayOpen's parameters
     QTest::addColumn<QList<int>>("expected");
 
-    enum { UP, TO, NUMBER, TYPE_, PURPOSE_, CUSTOMER, OBJ, SUM, FORM, DEL };
+    enum
+    {
+        UP,
+        TO,
+        NUMBER,
+        TYPE_,
+        PURPOSE_,
+        CUSTOMER,
+        OBJ,
+        SUM,
+        FORM,
+        DEL
+    };
     const QList<int> live{1, 2, 3, 4, 5, 6};
     QTest::newRow("no-filter") << Values{} << live;
     QTest::newRow("deleted-only") << Values{{DEL, 1}} << QList<int>{7};
@@ -266,29 +296,30 @@ void TestCash::listFilters()
 
 void TestCash::payableObjects_data()
 {
-    QTest::addColumn<QVariantList>("args"); // kind, customer, object
+    QTest::addColumn<QVariantList>("args");            // kind, customer, object
     QTest::addColumn<QList<QVariantList>>("expected"); // ID, OBJNAME, IDCUST, PAYDIFF
 
     const QVariantList o301{301, u"P-80301"_s, 601, 700.0};
     const QVariantList o303{303, u"P-80303"_s, 602, 500.0};
     const QVariantList o305{305, u"P-80305"_s, null(), 0.0};
     const QVariantList o307{307, u"P-80307"_s, 601, 100.0};
-    QTest::newRow("orders-open") << QVariantList{1, null(), null()} << QList<QVariantList>{o301, o303, o305, o307};
+    QTest::newRow("orders-open") << QVariantList{1, null(), null()}
+                                 << QList<QVariantList>{o301, o303, o305, o307};
     QTest::newRow("orders-of-customer") << QVariantList{1, 601, null()} << QList<QVariantList>{o301, o307};
     // A named object comes alone, with what it still owes, paid in full or not.
-    QTest::newRow("order-paid-in-full") << QVariantList{1, null(), 302}
-                                        << QList<QVariantList>{{302, u"P-80302"_s, 601, 0.0}};
+    QTest::newRow("order-paid-in-full")
+        << QVariantList{1, null(), 302} << QList<QVariantList>{{302, u"P-80302"_s, 601, 0.0}};
     QTest::newRow("order-partly-paid") << QVariantList{1, 602, 301} << QList<QVariantList>{o301};
-    QTest::newRow("order-without-pay-state") << QVariantList{1, null(), 304}
-                                             << QList<QVariantList>{{304, u"P-80304"_s, 603, 0.0}};
+    QTest::newRow("order-without-pay-state")
+        << QVariantList{1, null(), 304} << QList<QVariantList>{{304, u"P-80304"_s, 603, 0.0}};
     QTest::newRow("stock-open") << QVariantList{2, null(), null()}
                                 << QList<QVariantList>{{401, u"P-90401"_s, 601, 150.0}};
     QTest::newRow("stock-of-other-customer") << QVariantList{2, 602, null()} << QList<QVariantList>{};
-    QTest::newRow("stock-paid-named") << QVariantList{2, null(), 402}
-                                      << QList<QVariantList>{{402, u"P-90402"_s, 602, 0.0}};
+    QTest::newRow("stock-paid-named")
+        << QVariantList{2, null(), 402} << QList<QVariantList>{{402, u"P-90402"_s, 602, 0.0}};
     QTest::newRow("stock-incoming-named") << QVariantList{2, null(), 403} << QList<QVariantList>{};
-    QTest::newRow("order-document-named") << QVariantList{2, null(), 404}
-                                          << QList<QVariantList>{{404, u"P-90404"_s, 604, 150.0}};
+    QTest::newRow("order-document-named")
+        << QVariantList{2, null(), 404} << QList<QVariantList>{{404, u"P-90404"_s, 604, 150.0}};
     QTest::newRow("kind-3") << QVariantList{3, null(), null()} << QList<QVariantList>{};
     QTest::newRow("kind-3-named") << QVariantList{3, null(), 301} << QList<QVariantList>{};
     QTest::newRow("no-kind") << QVariantList{null(), null(), null()} << QList<QVariantList>{};
@@ -327,7 +358,8 @@ void TestCash::customersOfPayableObjects()
     // ids() keeps duplicates: a customer listed twice would show.
     QCOMPARE(m_db->ids(u"select ID from spClientsOpen(?, ?, ?)"_s, args), expected);
     if (!expected.isEmpty())
-        QCOMPARE(m_db->scalar(u"select CUSTNAME from spClientsOpen(?, ?, ?) where ID = ?"_s, args + QVariantList{expected[0]})
+        QCOMPARE(m_db->scalar(u"select CUSTNAME from spClientsOpen(?, ?, ?) where ID = ?"_s,
+                              args + QVariantList{expected[0]})
                      .toString(),
                  u"Клиент %1"_s.arg(expected[0]));
 }
@@ -339,7 +371,8 @@ void TestCash::purposesOfADirection()
     QCOMPARE(m_db->ids(u"select ID from spPurposeOpen"_s), (QList<int>{1, 2, made}));
     QCOMPARE(m_db->ids(u"select ID from spPurposeOpen(1)"_s), QList<int>{1});
     QCOMPARE(m_db->ids(u"select ID from spPurposeOpen(2)"_s), QList<int>{2});
-    QCOMPARE(m_db->select(u"select PURPOSE from spPurposeOpen(2)"_s).value(0).value(0).toString(), u"Оплата поставки"_s);
+    QCOMPARE(m_db->select(u"select PURPOSE from spPurposeOpen(2)"_s).value(0).value(0).toString(),
+             u"Оплата поставки"_s);
     QCOMPARE(m_db->ids(u"select ID from spPTypeOpen"_s), (QList<int>{1, 2}));
 }
 
@@ -379,7 +412,9 @@ void TestCash::customerHistoryAndComputedFamilies()
     m_db->exec(u"alter trigger INS_PAY inactive"_s);
     // ID, PAYDATE, IDCUST, DEL, NAL
     const QVariantList payments[] = {
-        {1, at(2024, 1, 5), 601, null(), 1}, {2, at(2024, 3, 5), 601, 1, 2}, {3, at(2024, 2, 5), 601, 0, 2},
+        {1, at(2024, 1, 5), 601, null(), 1},
+        {2, at(2024, 3, 5), 601, 1, 2},
+        {3, at(2024, 2, 5), 601, 0, 2},
         {4, at(2024, 4, 5), null(), null(), 1},
     };
     for (const auto &p : payments)

@@ -3,8 +3,8 @@
 // position, datasets bind their parameters by position), and every shared dataset of the
 // data module opening with its lookups resolved.
 
-#include "TestMain.h"
 #include "ProcFixture.h"
+#include "TestMain.h"
 #include "uDataDM.h"
 
 #include <QTest>
@@ -17,19 +17,31 @@ namespace {
 
 const QString kEmpty = u"() -> (ID INTEGER)"_s;
 const QString kDel = u"(ID INTEGER) -> ()"_s;
-QString open(const QString &inputs, const QString &columns) { return u'(' + inputs + u") -> (ID INTEGER, "_s + columns + u')'; }
-QString edit(const QString &columns) { return u"(OLD_ID INTEGER, "_s + columns + u") -> (ID INTEGER)"_s; }
+QString open(const QString &inputs, const QString &columns)
+{
+    return u'(' + inputs + u") -> (ID INTEGER, "_s + columns + u')';
+}
+QString edit(const QString &columns)
+{
+    return u"(OLD_ID INTEGER, "_s + columns + u") -> (ID INTEGER)"_s;
+}
 
 const QString kOrderColumns =
-    u"NUM VARCHAR(20), CREATE_DATE TIMESTAMP, STATUS_DATE TIMESTAMP, IDSTATUS_LKP_OSTATE_F_STATENAME INTEGER, "
-    "PSTATUS_LKP_PAYSTATE_F_STATUS INTEGER, SYS_IDCUST INTEGER, DLG_IDCUST VARCHAR(128), MOBI_PHONE VARCHAR(128), "
-    "ADDRESS VARCHAR(1024), SYS_IDAUTO INTEGER, DLG_FULLNAME VARCHAR(128), TYPE_LKP_ATYPE_F_ATYPENAME INTEGER, "
-    "MODEL_LKP_MODEL_F_MODNAME INTEGER, SYS_MOD_NAME VARCHAR(%1), MARK_LKP_MARK_F_MARKNAME INTEGER, REG VARCHAR(20), "
-    "YEAR_LKP_AYEAR_F_AYEARNAME INTEGER, VIN VARCHAR(30), DRIVE VARCHAR(32), COLNAME VARCHAR(32), DISCOUNT FLOAT, "
+    u"NUM VARCHAR(20), CREATE_DATE TIMESTAMP, STATUS_DATE TIMESTAMP, IDSTATUS_LKP_OSTATE_F_STATENAME "
+    u"INTEGER, "
+    "PSTATUS_LKP_PAYSTATE_F_STATUS INTEGER, SYS_IDCUST INTEGER, DLG_IDCUST VARCHAR(128), MOBI_PHONE "
+    "VARCHAR(128), "
+    "ADDRESS VARCHAR(1024), SYS_IDAUTO INTEGER, DLG_FULLNAME VARCHAR(128), TYPE_LKP_ATYPE_F_ATYPENAME "
+    "INTEGER, "
+    "MODEL_LKP_MODEL_F_MODNAME INTEGER, SYS_MOD_NAME VARCHAR(%1), MARK_LKP_MARK_F_MARKNAME INTEGER, REG "
+    "VARCHAR(20), "
+    "YEAR_LKP_AYEAR_F_AYEARNAME INTEGER, VIN VARCHAR(30), DRIVE VARCHAR(32), COLNAME VARCHAR(32), DISCOUNT "
+    "FLOAT, "
     "RETURNZP INTEGER, GUARANTEE INTEGER, SUMORDER DOUBLE PRECISION, SUMPAY DOUBLE PRECISION, "
     "COMMENT VARCHAR(1024)"_s;
 const QString kServColumns =
-    u"SYS_IDORDER INTEGER, IDSERV_LKP_SERV_F_SERVNAME INTEGER, OHOURS FLOAT, HOURS FLOAT, COST DOUBLE PRECISION, "
+    u"SYS_IDORDER INTEGER, IDSERV_LKP_SERV_F_SERVNAME INTEGER, OHOURS FLOAT, HOURS FLOAT, COST DOUBLE "
+    u"PRECISION, "
     "SUMM0 DOUBLE PRECISION, NDS FLOAT, OUTNDS DOUBLE PRECISION, DISCOUNT FLOAT, SUMM DOUBLE PRECISION, "
     "IDEMPL_LKP_EMPL_F_EMPLNAME INTEGER"_s;
 const QString kMatColumns =
@@ -42,18 +54,20 @@ const QString kCustOrderColumns =
     "DEL INTEGER, COMMENT VARCHAR(1024), SUMORDER DOUBLE PRECISION, SUMPAY DOUBLE PRECISION"_s;
 const QString kStoreColumns =
     u"SYS_IDSTOREMAT INTEGER, NUM VARCHAR(32), STATUS_LKP_PAYSTATUS_F_STATUS INTEGER, OPER_DATE TIMESTAMP, "
-    "IDOTYPE_LKP_OTYPE_F_OTYPENAME INTEGER, SUPPORT VARCHAR(1024), COMMENT VARCHAR(1024), ARTICUL VARCHAR(64), "
+    "IDOTYPE_LKP_OTYPE_F_OTYPENAME INTEGER, SUPPORT VARCHAR(1024), COMMENT VARCHAR(1024), ARTICUL "
+    "VARCHAR(64), "
     "SCODE VARCHAR(64), IDMAT_LKP_MAT_F_MATNAME INTEGER, QUANTITY FLOAT, PRICEBUY DOUBLE PRECISION, "
     "PRICESELL DOUBLE PRECISION, SUMMBUY DOUBLE PRECISION, SUMMSELL DOUBLE PRECISION, "
     "IDCUST_LKP_CUST_F_CUSTNAME INTEGER"_s;
 const QString kStoreMatColumns =
     u"NUM VARCHAR(32), STATUS_LKP_PAYSTATUS_F_STATUS INTEGER, MATNAME VARCHAR(64), SYS_IDMAT INTEGER, "
-    "ARTICUL VARCHAR(64), SCODE VARCHAR(64), QUANTITY FLOAT, PRICEBUY DOUBLE PRECISION, PRICESELL DOUBLE PRECISION, "
+    "ARTICUL VARCHAR(64), SCODE VARCHAR(64), QUANTITY FLOAT, PRICEBUY DOUBLE PRECISION, PRICESELL DOUBLE "
+    "PRECISION, "
     "SUMMBUY DOUBLE PRECISION, SUMMSELL DOUBLE PRECISION"_s;
-const QString kPayHead =
-    u"PAYNUM VARCHAR(32), PAY_DATE TIMESTAMP, PTYPE_LKP_PAYTYPE_F_PAYNAME INTEGER, "
-    "PURPOSE_LKP_PURPOSE_F_PURPOSE INTEGER, IDCUST_LKP_CUST_F_CUSTNAME INTEGER, IDOBJ_LKP_OBJECT_F_OBJNAME INTEGER, "
-    "OBJTEXT VARCHAR(100), SUMM DOUBLE PRECISION, "_s;
+const QString kPayHead = u"PAYNUM VARCHAR(32), PAY_DATE TIMESTAMP, PTYPE_LKP_PAYTYPE_F_PAYNAME INTEGER, "
+                         "PURPOSE_LKP_PURPOSE_F_PURPOSE INTEGER, IDCUST_LKP_CUST_F_CUSTNAME INTEGER, "
+                         "IDOBJ_LKP_OBJECT_F_OBJNAME INTEGER, "
+                         "OBJTEXT VARCHAR(100), SUMM DOUBLE PRECISION, "_s;
 const QString kCustPayColumns =
     u"DEL INTEGER, PAYNUM VARCHAR(32), PAYDATE TIMESTAMP, PTYPE_LKP_PAYTYPE_F_PAYNAME INTEGER, "
     "PURPOSE_LKP_PURPOSE_F_PURPOSE INTEGER, IDOBJ_LKP_OBJECT_F_OBJNAME INTEGER, OBJTEXT VARCHAR(100), "
@@ -66,9 +80,10 @@ const QString kPeriod = u"F_DATE_UP TIMESTAMP, F_DATE_TO TIMESTAMP"_s;
 // The datasets of the data module over the procedures of this script's second half, and
 // the report queries.
 const char *const kDatasets[] = {
-    "spCustOrderOpen", "spCustPayOpen", "spRequisitsOpen", "spStoreOpen", "spStoreMatOpen", "spOrdersOpen",
-    "spOrdPartsOpen", "spOrdServOpen", "spOrdMatOpen", "spOrdMatServOpen", "spPayTypeOpen", "spPurposeOpen",
-    "spPurposesOpen", "spPayOpen", "spObjectOpen", "spClientsOpen", "spSalaryOpen", "spSalaryMain",
+    "spCustOrderOpen", "spCustPayOpen",  "spRequisitsOpen", "spStoreOpen",  "spStoreMatOpen",
+    "spOrdersOpen",    "spOrdPartsOpen", "spOrdServOpen",   "spOrdMatOpen", "spOrdMatServOpen",
+    "spPayTypeOpen",   "spPurposeOpen",  "spPurposesOpen",  "spPayOpen",    "spObjectOpen",
+    "spClientsOpen",   "spSalaryOpen",   "spSalaryMain",
 };
 
 } // namespace
@@ -98,10 +113,13 @@ void TestInterface::signatures_data()
     QTest::addColumn<QString>("procedure");
     QTest::addColumn<QString>("expected");
 
-    auto row = [](const char *name, const QString &sig) { QTest::newRow(name) << QString::fromLatin1(name) << sig; };
+    auto row = [](const char *name, const QString &sig) {
+        QTest::newRow(name) << QString::fromLatin1(name) << sig;
+    };
 
     row("spOrderOpen",
-        open(u"F_IDORDER INTEGER, F_DATE_UP TIMESTAMP, F_DATE_TO TIMESTAMP, F_IDOSTATE INTEGER, F_NUM VARCHAR(32), "
+        open(u"F_IDORDER INTEGER, F_DATE_UP TIMESTAMP, F_DATE_TO TIMESTAMP, F_IDOSTATE INTEGER, F_NUM "
+             u"VARCHAR(32), "
              "F_IDCUST INTEGER, F_REG VARCHAR(32), F_IDMARK INTEGER, F_IDMODEL INTEGER, F_DEL INTEGER"_s,
              kOrderColumns.arg(50)));
     row("spOrderEdit", edit(kOrderColumns.arg(30)));
@@ -116,12 +134,15 @@ void TestInterface::signatures_data()
     row("spOrdServUpdEmployee", u"(IDORDER INTEGER, IDEMPL INTEGER) -> ()"_s);
     row("spOrdMatOpen", open(u"AIDORDER INTEGER"_s, kMatColumns));
     row("spOrdMatEdit", edit(kMatColumns));
-    row("spOrdMatValuesEdit", u"(OLD_ID INTEGER, IDORDER INTEGER, OCNT INTEGER, DISCOUNT FLOAT) -> (ID INTEGER)"_s);
+    row("spOrdMatValuesEdit",
+        u"(OLD_ID INTEGER, IDORDER INTEGER, OCNT INTEGER, DISCOUNT FLOAT) -> (ID INTEGER)"_s);
     row("spOrdMatEmpty", kEmpty);
     row("spOrdMatDel", kDel);
     row("spOrdPartsOpen",
-        open(u"AIDORDER INTEGER"_s, u"SYS_IDORDER INTEGER, PARTNAME VARCHAR(50), CNT INTEGER, COMMENT VARCHAR(128)"_s));
-    row("spOrdPartsEdit", edit(u"IDORDER INTEGER, PARTNAME VARCHAR(50), CNT INTEGER, COMMENT VARCHAR(128)"_s));
+        open(u"AIDORDER INTEGER"_s,
+             u"SYS_IDORDER INTEGER, PARTNAME VARCHAR(50), CNT INTEGER, COMMENT VARCHAR(128)"_s));
+    row("spOrdPartsEdit",
+        edit(u"IDORDER INTEGER, PARTNAME VARCHAR(50), CNT INTEGER, COMMENT VARCHAR(128)"_s));
     row("spOrdPartsEmpty", kEmpty);
     row("spOrdPartsDel", kDel);
     // SERVNAME carries a catalogue name at its full length (64), not 32.
@@ -190,11 +211,16 @@ void TestInterface::signatures_data()
         open(kPeriod, u"PAY_DATE TIMESTAMP, IDEMPL_LKP_EMPL_F_EMPLNAME INTEGER, SUMM DOUBLE PRECISION"_s));
 
     row("spRequisitsOpen",
-        open({}, u"CUSTNAME VARCHAR(128), MOBI_PHONE VARCHAR(128), ADDRESS VARCHAR(1024), PHONES VARCHAR(128), "
-                 "EMAILS VARCHAR(128), COMMENT VARCHAR(255), INN VARCHAR(50), FULL_NAME VARCHAR(1024), KPP VARCHAR(50), "
-                 "JUR_ADDR VARCHAR(1024), OGRN VARCHAR(50), OKONH VARCHAR(50), OKVED VARCHAR(50), OKPO VARCHAR(50), "
-                 "BIK VARCHAR(50), BANK VARCHAR(100), PAY_ACC VARCHAR(50), CORR_ACC VARCHAR(50), GEN_DIR VARCHAR(100), "
-                 "GLAV_BUH VARCHAR(100), DISCOUNT INTEGER, DISCOUNT_VALUE DOUBLE PRECISION, CARDNUMBER VARCHAR(32)"_s));
+        open(
+            {},
+            u"CUSTNAME VARCHAR(128), MOBI_PHONE VARCHAR(128), ADDRESS VARCHAR(1024), PHONES VARCHAR(128), "
+            "EMAILS VARCHAR(128), COMMENT VARCHAR(255), INN VARCHAR(50), FULL_NAME VARCHAR(1024), KPP "
+            "VARCHAR(50), "
+            "JUR_ADDR VARCHAR(1024), OGRN VARCHAR(50), OKONH VARCHAR(50), OKVED VARCHAR(50), OKPO "
+            "VARCHAR(50), "
+            "BIK VARCHAR(50), BANK VARCHAR(100), PAY_ACC VARCHAR(50), CORR_ACC VARCHAR(50), GEN_DIR "
+            "VARCHAR(100), "
+            "GLAV_BUH VARCHAR(100), DISCOUNT INTEGER, DISCOUNT_VALUE DOUBLE PRECISION, CARDNUMBER VARCHAR(32)"_s));
 }
 
 void TestInterface::signatures()
@@ -208,11 +234,17 @@ void TestInterface::emptyMakesABlankRowEachTime_data()
 {
     QTest::addColumn<QString>("procedure");
     QTest::addColumn<QString>("table");
-    for (const auto &[procedure, table] : std::initializer_list<std::pair<const char *, const char *>>{
-             {"spOrderEmpty", "ORDERS"}, {"spOrdServEmpty", "ORDSERV"}, {"spOrdMatEmpty", "ORDMAT"},
-             {"spOrdPartsEmpty", "ORDPARTS"}, {"spStoreEmpty", "STORE"}, {"spStoreMatEmpty", "STOREMAT"},
-             {"spPTypeEmpty", "PAYTYPE"}, {"spPurposeEmpty", "PURPOSE"}, {"spPayEmpty", "PAY"},
-             {"spSalaryEmpty", "SALARY"}})
+    for (const auto &[procedure, table] :
+         std::initializer_list<std::pair<const char *, const char *>>{{"spOrderEmpty", "ORDERS"},
+                                                                      {"spOrdServEmpty", "ORDSERV"},
+                                                                      {"spOrdMatEmpty", "ORDMAT"},
+                                                                      {"spOrdPartsEmpty", "ORDPARTS"},
+                                                                      {"spStoreEmpty", "STORE"},
+                                                                      {"spStoreMatEmpty", "STOREMAT"},
+                                                                      {"spPTypeEmpty", "PAYTYPE"},
+                                                                      {"spPurposeEmpty", "PURPOSE"},
+                                                                      {"spPayEmpty", "PAY"},
+                                                                      {"spSalaryEmpty", "SALARY"}})
         QTest::newRow(procedure) << QString::fromLatin1(procedure) << QString::fromLatin1(table);
 }
 
@@ -268,28 +300,30 @@ void TestInterface::everyDatasetOpensAndLookupsResolve()
 QUILL_TEST_GUILESS_MAIN(TestInterface)
 void TestInterface::periodsMayEndOnTheLastDay_data()
 {
-    QTest::addColumn<QStringList>("rows");   // what the list must show, dated now or given
-    QTest::addColumn<QString>("list");       // a select of keys, the period as its first two "?"
+    QTest::addColumn<QStringList>("rows"); // what the list must show, dated now or given
+    QTest::addColumn<QString>("list");     // a select of keys, the period as its first two "?"
     QTest::addColumn<int>("key");
 
-    QTest::newRow("spOrderOpen") << QStringList{u"insert into ORDERS (ID) values (701)"_s}
-                                 << u"select ID from spOrderOpen(null, ?, ?, null, null, null, null, null, null, 0)"_s
-                                 << 701;
+    QTest::newRow("spOrderOpen")
+        << QStringList{u"insert into ORDERS (ID) values (701)"_s}
+        << u"select ID from spOrderOpen(null, ?, ?, null, null, null, null, null, null, 0)"_s << 701;
     QTest::newRow("spStoreOpen") << QStringList{u"insert into STOREMAT (ID, IDOTYPE) values (702, 1)"_s,
                                                 u"insert into STORE (ID, IDSTOREMAT) values (702, 702)"_s}
-                                 << u"select ID from spStoreOpen(?, ?, null, null, null, null, null, 0)"_s << 702;
-    QTest::newRow("spPayOpen") << QStringList{u"insert into PAY (ID, SUMM) values (703, 1)"_s}
-                               << u"select ID from spPayOpen(?, ?, null, null, null, null, null, null, null, 0)"_s
-                               << 703;
+                                 << u"select ID from spStoreOpen(?, ?, null, null, null, null, null, 0)"_s
+                                 << 702;
+    QTest::newRow("spPayOpen")
+        << QStringList{u"insert into PAY (ID, SUMM) values (703, 1)"_s}
+        << u"select ID from spPayOpen(?, ?, null, null, null, null, null, null, null, 0)"_s << 703;
     QTest::newRow("spSalaryOpen") << QStringList{u"insert into SALARY (ID, SUMM) values (704, 1)"_s}
                                   << u"select ID from spSalaryOpen(?, ?, null)"_s << 704;
     const QStringList paidEmployee = {u"insert into EMPLS (ID, EMPLNAME) values (705, 'Петров')"_s,
                                       u"insert into SALARY (ID, IDEMPL, SUMM) values (705, 705, 1)"_s};
     QTest::newRow("spSalaryDetail") << paidEmployee
-                                    << u"select IDEMPL_LKP_EMPL_F_EMPLNAME from spSalaryDetail(?, ?)"_s << 705;
-    QTest::newRow("spSalaryMain") << paidEmployee
-                                  << u"select IDEMPL_LKP_EMPL_F_EMPLNAME from spSalaryMain(?, ?) where SUMM = -1"_s
-                                  << 705;
+                                    << u"select IDEMPL_LKP_EMPL_F_EMPLNAME from spSalaryDetail(?, ?)"_s
+                                    << 705;
+    QTest::newRow("spSalaryMain")
+        << paidEmployee << u"select IDEMPL_LKP_EMPL_F_EMPLNAME from spSalaryMain(?, ?) where SUMM = -1"_s
+        << 705;
     QTest::newRow("spOrdersDetail")
         << QStringList{u"insert into EMPLS (ID, EMPLNAME, PERCSERV) values (706, 'Сидоров', 10)"_s,
                        u"insert into ORDERS (ID) values (706)"_s,

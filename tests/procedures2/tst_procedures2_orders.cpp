@@ -3,8 +3,8 @@
 // the bulk discount and master, blank lines, the documents' line list and the customer's
 // order history.
 
-#include "TestMain.h"
 #include "Procs2Support.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -21,10 +21,35 @@ namespace {
 using Values = QHash<int, QVariant>;
 
 // Positions of spOrderOpen's columns after ID, which are spOrderEdit's after OLD_ID.
-enum OrderColumn {
-    NUM, CREATE_DATE, STATUS_DATE, IDSTATUS, PSTATUS, SYS_IDCUST, DLG_IDCUST, MOBI_PHONE, ADDRESS, SYS_IDAUTO,
-    DLG_FULLNAME, TYPE, MODEL, SYS_MOD_NAME, MARK, REG, YEAR, VIN, DRIVE, COLNAME, DISCOUNT, RETURNZP, GUARANTEE,
-    SUMORDER, SUMPAY, COMMENT, kOrderColumns
+enum OrderColumn
+{
+    NUM,
+    CREATE_DATE,
+    STATUS_DATE,
+    IDSTATUS,
+    PSTATUS,
+    SYS_IDCUST,
+    DLG_IDCUST,
+    MOBI_PHONE,
+    ADDRESS,
+    SYS_IDAUTO,
+    DLG_FULLNAME,
+    TYPE,
+    MODEL,
+    SYS_MOD_NAME,
+    MARK,
+    REG,
+    YEAR,
+    VIN,
+    DRIVE,
+    COLNAME,
+    DISCOUNT,
+    RETURNZP,
+    GUARANTEE,
+    SUMORDER,
+    SUMPAY,
+    COMMENT,
+    kOrderColumns
 };
 
 const QString kOrderOpen = u"select * from spOrderOpen(%1)"_s.arg(marks(10));
@@ -119,7 +144,7 @@ private:
 void TestOrders::numbering_data()
 {
     QTest::addColumn<bool>("viaEmpty");
-    QTest::addColumn<QVariant>("number"); // what the card sends; NULL from a new card
+    QTest::addColumn<QVariant>("number");  // what the card sends; NULL from a new card
     QTest::addColumn<QString>("expected"); // %1: 80000 + ID
 
     QTest::newRow("empty-then-card") << true << QVariant(u"listed"_s) << u"P-%1"_s;
@@ -203,9 +228,9 @@ void TestOrders::cardSavesByPosition()
 void TestOrders::vehicleResolution_data()
 {
     QTest::addColumn<Values>("values");
-    QTest::addColumn<int>("linked");    // 501: the existing vehicle; -1: a new one; 0: none
+    QTest::addColumn<int>("linked");           // 501: the existing vehicle; -1: a new one; 0: none
     QTest::addColumn<QVariantList>("vehicle"); // TYPE, MARK, MODNAME, REG, FULLNAME of the linked vehicle
-    QTest::addColumn<int>("vehicles");  // AUTO rows afterwards
+    QTest::addColumn<int>("vehicles");         // AUTO rows afterwards
 
     // Vehicle 501: А123ВС77, Грузовой Ducato Fiat.
     const QHash<int, QVariant> car{{TYPE, 1}, {MARK, 2}, {MODEL, 2}};
@@ -213,11 +238,13 @@ void TestOrders::vehicleResolution_data()
         << Values{{REG, u"А123ВС77"_s}, {TYPE, 1}, {MARK, 2}, {MODEL, 2}} << 501
         << QVariantList{1, 2, 2, u"А123ВС77"_s, u"А123ВС77 Легковой Fabia Skoda"_s} << 1;
     QTest::newRow("chosen-vehicle") << Values{{SYS_IDAUTO, 501}, {REG, u"Т001ТТ69"_s}} << 501
-                                    << QVariantList{null(), null(), null(), u"Т001ТТ69"_s, u"Т001ТТ69"_s} << 1;
+                                    << QVariantList{null(), null(), null(), u"Т001ТТ69"_s, u"Т001ТТ69"_s}
+                                    << 1;
     QTest::newRow("new-plate") << Values{{REG, u"М777ММ77"_s}, {MARK, 1}} << -1
-                               << QVariantList{null(), 1, null(), u"М777ММ77"_s, u"М777ММ77 Volkswagen"_s} << 2;
-    QTest::newRow("no-plate-but-make") << car << -1
-                                       << QVariantList{1, 2, 2, null(), u"Легковой Fabia Skoda"_s} << 2;
+                               << QVariantList{null(), 1, null(), u"М777ММ77"_s, u"М777ММ77 Volkswagen"_s}
+                               << 2;
+    QTest::newRow("no-plate-but-make")
+        << car << -1 << QVariantList{1, 2, 2, null(), u"Легковой Fabia Skoda"_s} << 2;
     // A blank plate is no key: the vehicle 502 with an empty plate is not taken over.
     QTest::newRow("blank-plate") << Values{{REG, u""_s}, {MARK, 1}} << -1
                                  << QVariantList{null(), 1, null(), null(), u"Volkswagen"_s} << 3;
@@ -248,25 +275,28 @@ void TestOrders::vehicleResolution()
         QCOMPARE(idAuto.toInt(), linked);
     else
         QVERIFY(idAuto.toInt() != 501 && idAuto.toInt() != 502);
-    QCOMPARE_ROW(m_db->select(u"select TYPE, MARK, MODNAME, REG, FULLNAME from AUTO where ID = ?"_s, {idAuto}).value(0),
+    QCOMPARE_ROW(m_db->select(u"select TYPE, MARK, MODNAME, REG, FULLNAME from AUTO where ID = ?"_s, {idAuto})
+                     .value(0),
                  vehicle);
     if (QTest::currentDataTag() == QByteArray("blank-plate"))
-        QCOMPARE_ROW(m_db->select(u"select TYPE, MARK from AUTO where ID = 502"_s).value(0), (QVariantList{3, 4}));
+        QCOMPARE_ROW(m_db->select(u"select TYPE, MARK from AUTO where ID = 502"_s).value(0),
+                     (QVariantList{3, 4}));
 }
 
 void TestOrders::customerResolution_data()
 {
     QTest::addColumn<Values>("values");
-    QTest::addColumn<int>("linked"); // 601: the existing customer; -1: a new one; 0: none
+    QTest::addColumn<int>("linked");            // 601: the existing customer; -1: a new one; 0: none
     QTest::addColumn<QVariantList>("customer"); // CUSTNAME, MOBI_PHONE, ADDRESS
     QTest::addColumn<int>("customers");         // CUST rows afterwards, the requisites row included
 
     QTest::newRow("name-of-existing-customer")
         << Values{{DLG_IDCUST, u"Иванов И.И."_s}, {MOBI_PHONE, u"+7 901"_s}} << 601
         << QVariantList{u"Иванов И.И."_s, u"+7 901"_s, null()} << 2;
-    QTest::newRow("chosen-customer")
-        << Values{{SYS_IDCUST, 601}, {DLG_IDCUST, u"Иванов Иван"_s}, {ADDRESS, u"Тверь"_s}} << 601
-        << QVariantList{u"Иванов Иван"_s, null(), u"Тверь"_s} << 2;
+    QTest::newRow("chosen-customer") << Values{{SYS_IDCUST, 601},
+                                               {DLG_IDCUST, u"Иванов Иван"_s},
+                                               {ADDRESS, u"Тверь"_s}}
+                                     << 601 << QVariantList{u"Иванов Иван"_s, null(), u"Тверь"_s} << 2;
     QTest::newRow("new-name") << Values{{DLG_IDCUST, u"Петров П.П."_s}} << -1
                               << QVariantList{u"Петров П.П."_s, null(), null()} << 3;
     QTest::newRow("no-customer-at-all") << Values{{DLG_IDCUST, u""_s}} << 0 << QVariantList{} << 2;
@@ -294,8 +324,9 @@ void TestOrders::customerResolution()
         QCOMPARE(idCust.toInt(), linked);
     else
         QVERIFY(idCust.toInt() != 601 && idCust.toInt() != 1);
-    QCOMPARE_ROW(m_db->select(u"select CUSTNAME, MOBI_PHONE, ADDRESS from CUST where ID = ?"_s, {idCust}).value(0),
-                 customer);
+    QCOMPARE_ROW(
+        m_db->select(u"select CUSTNAME, MOBI_PHONE, ADDRESS from CUST where ID = ?"_s, {idCust}).value(0),
+        customer);
 }
 
 void TestOrders::deletionByState_data()
@@ -335,8 +366,9 @@ void TestOrders::deletionByState()
         m_db->exec(u"insert into PAY (PURPOSE, IDOBJECT, SUMM, DEL) values (1, ?, 100, ?)"_s, {id, payment});
     QCOMPARE(m_db->scalar(u"select QUANTITY from MAT where ID = 1"_s).toInt(), 8);
     const QVariantList before = m_db->select(u"select * from ORDERS where ID = ?"_s, {id}).value(0);
-    const QString lines = u"select (select count(*) from ORDSERV where IDORDER = ?) + (select count(*) from ORDMAT"
-                          " where IDORDER = ?) + (select count(*) from ORDPARTS where IDORDER = ?) from RDB$DATABASE"_s;
+    const QString lines =
+        u"select (select count(*) from ORDSERV where IDORDER = ?) + (select count(*) from ORDMAT"
+        " where IDORDER = ?) + (select count(*) from ORDPARTS where IDORDER = ?) from RDB$DATABASE"_s;
 
     if (outcome == u"refused"_s) {
         QVERIFY_REFUSED(m_db->call(u"spOrderDel"_s, {id}), u"ORDER_HAS_PAY"_s,
@@ -351,9 +383,10 @@ void TestOrders::deletionByState()
         QCOMPARE(m_db->count(lines, {id, id, id}), 0);
         QCOMPARE(m_db->scalar(u"select QUANTITY from MAT where ID = 1"_s).toInt(), 10);
     } else if (outcome == u"marked"_s) {
-        QCOMPARE_ROW(m_db->select(u"select DEL, IDCUST, IDAUTO, SUMORDER, IDSTATUS from ORDERS where ID = ?"_s, {id})
-                         .value(0),
-                     (QVariantList{1, null(), null(), 0.0, state}));
+        QCOMPARE_ROW(
+            m_db->select(u"select DEL, IDCUST, IDAUTO, SUMORDER, IDSTATUS from ORDERS where ID = ?"_s, {id})
+                .value(0),
+            (QVariantList{1, null(), null(), 0.0, state}));
         QCOMPARE(m_db->count(lines, {id, id, id}), 0);
         QCOMPARE(m_db->scalar(u"select QUANTITY from MAT where ID = 1"_s).toInt(), 10);
         // Listed among the deleted orders only, with its number and state.
@@ -375,19 +408,31 @@ void TestOrders::listFilters_data()
     QTest::addColumn<QList<int>>("expected");
 
     auto args = [](const QHash<int, QVariant> &set) { return nulls(10, set); };
-    enum { UP = 1, TO = 2, STATE = 3, NUMBER = 4, CUSTOMER = 5, PLATE = 6, MAKE = 7, MODEL_ = 8, DEL = 9 };
+    enum
+    {
+        UP = 1,
+        TO = 2,
+        STATE = 3,
+        NUMBER = 4,
+        CUSTOMER = 5,
+        PLATE = 6,
+        MAKE = 7,
+        MODEL_ = 8,
+        DEL = 9
+    };
     const QList<int> live{101, 102, 103, 104, 105, 107, 108};
     QTest::newRow("no-filter") << args({}) << live;
     QTest::newRow("pure-wildcards") << args({{NUMBER, u"%%"_s}, {PLATE, u"%%"_s}}) << live;
-    QTest::newRow("march-whole-last-day") << args({{UP, QDate(2024, 3, 1)}, {TO, QDate(2024, 3, 31)}})
-                                          << QList<int>{101, 102, 104, 105, 107};
+    QTest::newRow("march-whole-last-day")
+        << args({{UP, QDate(2024, 3, 1)}, {TO, QDate(2024, 3, 31)}}) << QList<int>{101, 102, 104, 105, 107};
     QTest::newRow("from-only") << args({{UP, QDate(2024, 3, 31)}}) << QList<int>{102, 103, 107};
     QTest::newRow("to-only") << args({{TO, QDate(2024, 2, 29)}}) << QList<int>{107, 108};
     QTest::newRow("active") << args({{STATE, 7}}) << QList<int>{101, 102, 104, 105, 107, 108};
     QTest::newRow("closed") << args({{STATE, 6}}) << QList<int>{103, 105};
     QTest::newRow("deleted-only") << args({{DEL, 1}}) << QList<int>{106};
     QTest::newRow("deleted-flag-0") << args({{DEL, 0}}) << live;
-    QTest::newRow("number-pattern") << args({{NUMBER, u"%801%"_s}}) << QList<int>{101, 102, 103, 105, 107, 108};
+    QTest::newRow("number-pattern") << args({{NUMBER, u"%801%"_s}})
+                                    << QList<int>{101, 102, 103, 105, 107, 108};
     QTest::newRow("number-with-case") << args({{NUMBER, u"a-%"_s}}) << QList<int>{105};
     QTest::newRow("plate-pattern") << args({{PLATE, u"%222%"_s}}) << QList<int>{102, 104, 105, 107};
     QTest::newRow("plate-with-case") << args({{PLATE, u"%А333%"_s}}) << QList<int>{104, 105};
@@ -410,8 +455,10 @@ void TestOrders::listFilters()
 
     for (int c : {701, 702})
         m_db->exec(u"insert into CUST (ID, CUSTNAME) values (?, ?)"_s, {c, u"Клиент %1"_s.arg(c)});
-    const QVariantList vehicles[] = {
-        {801, u"А111АА77"_s, 1, 1}, {802, u"В222ВВ77"_s, 2, 2}, {803, u"а333аа77"_s, 2, 1}, {804, null(), null(), null()}};
+    const QVariantList vehicles[] = {{801, u"А111АА77"_s, 1, 1},
+                                     {802, u"В222ВВ77"_s, 2, 2},
+                                     {803, u"а333аа77"_s, 2, 1},
+                                     {804, null(), null(), null()}};
     for (const auto &v : vehicles)
         m_db->exec(u"insert into AUTO (ID, REG, MARK, MODNAME) values (?, ?, ?, ?)"_s, v);
     // ID, NUM, CREATE_DATE, IDSTATUS, IDCUST, IDAUTO, DEL
@@ -430,7 +477,8 @@ void TestOrders::listFilters()
                    " values (?, ?, ?, ?, ?, ?, ?)"_s,
                    o);
         // The insert trigger fills a missing number, date and state: take them off again.
-        m_db->exec(u"update ORDERS set NUM = ?, CREATE_DATE = ?, IDSTATUS = ? where ID = ?"_s, {o[1], o[2], o[3], o[0]});
+        m_db->exec(u"update ORDERS set NUM = ?, CREATE_DATE = ?, IDSTATUS = ? where ID = ?"_s,
+                   {o[1], o[2], o[3], o[0]});
     }
     QCOMPARE(sortedIds(m_db->select(kOrderOpen, args)), expected);
 }
@@ -444,24 +492,24 @@ void TestOrders::lineSums_data()
     QTest::addColumn<QVariant>("discount");
     QTest::addColumn<QVariantList>("expected"); // SUMM0, SUMM, OUTNDS
 
-    QTest::newRow("service-3h-1500-less-10") << true << 1500.0 << 1.0 << 3.0 << QVariant(10.0)
-                                             << QVariantList{4500.0, 4050.0, 675.0};
-    QTest::newRow("service-priced-for-2h") << true << 1000.0 << 2.0 << 3.0 << QVariant(10.0)
-                                           << QVariantList{1500.0, 1350.0, 225.0};
-    QTest::newRow("service-no-discount") << true << 1000.0 << 1.0 << 3.0 << null()
-                                         << QVariantList{3000.0, 3000.0, 500.0};
+    QTest::newRow("service-3h-1500-less-10")
+        << true << 1500.0 << 1.0 << 3.0 << QVariant(10.0) << QVariantList{4500.0, 4050.0, 675.0};
+    QTest::newRow("service-priced-for-2h")
+        << true << 1000.0 << 2.0 << 3.0 << QVariant(10.0) << QVariantList{1500.0, 1350.0, 225.0};
+    QTest::newRow("service-no-discount")
+        << true << 1000.0 << 1.0 << 3.0 << null() << QVariantList{3000.0, 3000.0, 500.0};
     // VAT and every computed amount are rounded to kopecks.
-    QTest::newRow("material-2-by-100") << false << 100.0 << 1.0 << 2.0 << null()
-                                       << QVariantList{200.0, 200.0, 33.33};
-    QTest::newRow("material-3-by-250-less-20") << false << 250.0 << 1.0 << 3.0 << QVariant(20.0)
-                                               << QVariantList{750.0, 600.0, 100.0};
-    QTest::newRow("service-third-of-200") << true << 200.0 << 3.0 << 1.0 << null()
-                                          << QVariantList{66.67, 66.67, 11.11};
+    QTest::newRow("material-2-by-100")
+        << false << 100.0 << 1.0 << 2.0 << null() << QVariantList{200.0, 200.0, 33.33};
+    QTest::newRow("material-3-by-250-less-20")
+        << false << 250.0 << 1.0 << 3.0 << QVariant(20.0) << QVariantList{750.0, 600.0, 100.0};
+    QTest::newRow("service-third-of-200")
+        << true << 200.0 << 3.0 << 1.0 << null() << QVariantList{66.67, 66.67, 11.11};
     // Amounts a 32-bit float cannot hold to the kopeck.
-    QTest::newRow("service-199999.99") << true << 199999.99 << 1.0 << 1.0 << null()
-                                       << QVariantList{199999.99, 199999.99, 33333.33};
-    QTest::newRow("material-12345678.91") << false << 12345678.91 << 1.0 << 1.0 << null()
-                                          << QVariantList{12345678.91, 12345678.91, 2057613.15};
+    QTest::newRow("service-199999.99")
+        << true << 199999.99 << 1.0 << 1.0 << null() << QVariantList{199999.99, 199999.99, 33333.33};
+    QTest::newRow("material-12345678.91")
+        << false << 12345678.91 << 1.0 << 1.0 << null() << QVariantList{12345678.91, 12345678.91, 2057613.15};
 }
 
 void TestOrders::lineSums()
@@ -475,7 +523,8 @@ void TestOrders::lineSums()
 
     const int id = order();
     if (service) {
-        m_db->exec(u"insert into SERV (ID, SERVNAME, COST, HOURS) values (1, 'Работа', ?, ?)"_s, {price, standardHours});
+        m_db->exec(u"insert into SERV (ID, SERVNAME, COST, HOURS) values (1, 'Работа', ?, ?)"_s,
+                   {price, standardHours});
         serviceLine(id, 1, quantity, discount);
     } else {
         m_db->exec(u"insert into MAT (ID, MATNAME, COST, QUANTITY) values (1, 'Товар', ?, 100)"_s, {price});
@@ -547,7 +596,8 @@ void TestOrders::inGridEditing()
     QCOMPARE(m_db->scalar(u"select SUMORDER from ORDERS where ID = ?"_s, {id}).toDouble(), 3200.0);
 
     // More than is in stock: refused, nothing changes.
-    QVERIFY_REFUSED(m_db->call(u"spOrdMatValuesEdit"_s, {mat, id, 11, 50.0}), u"MATERIAL_NOT_ENOUGTH"_s, kNotEnough);
+    QVERIFY_REFUSED(m_db->call(u"spOrdMatValuesEdit"_s, {mat, id, 11, 50.0}), u"MATERIAL_NOT_ENOUGTH"_s,
+                    kNotEnough);
     QCOMPARE(m_db->scalar(u"select OCNT from ORDMAT where ID = ?"_s, {mat}).toInt(), 4);
     QCOMPARE(m_db->scalar(u"select QUANTITY from MAT where ID = 1"_s).toInt(), 6);
 }
@@ -568,15 +618,18 @@ void TestOrders::bulkDiscountAndMaster()
     m_db->call(u"spOrdServUpdDiscount"_s, {id, 10.0});
     m_db->call(u"spOrdServUpdEmployee"_s, {id, 12});
 
-    const auto services = m_db->select(u"select DISCOUNT, SUMM, IDEMPL from ORDSERV where IDORDER = ? order by ID"_s, {id});
+    const auto services =
+        m_db->select(u"select DISCOUNT, SUMM, IDEMPL from ORDSERV where IDORDER = ? order by ID"_s, {id});
     QCOMPARE(services.size(), 2);
     QCOMPARE_ROW(services[0], (QVariantList{10.0, 900.0, 12}));
     QCOMPARE_ROW(services[1], (QVariantList{10.0, 1800.0, 12}));
     QCOMPARE_ROW(m_db->select(u"select DISCOUNT, IDEMPL from ORDMAT where IDORDER = ?"_s, {id}).value(0),
                  (QVariantList{3.0, 11}));
-    QCOMPARE_ROW(m_db->select(u"select DISCOUNT, IDEMPL, SUMM from ORDSERV where IDORDER = ?"_s, {other}).value(0),
-                 (QVariantList{null(), 11, 1000.0}));
-    QCOMPARE(m_db->scalar(u"select SUMORDER from ORDERS where ID = ?"_s, {id}).toDouble(), 900.0 + 1800.0 + 97.0);
+    QCOMPARE_ROW(
+        m_db->select(u"select DISCOUNT, IDEMPL, SUMM from ORDSERV where IDORDER = ?"_s, {other}).value(0),
+        (QVariantList{null(), 11, 1000.0}));
+    QCOMPARE(m_db->scalar(u"select SUMORDER from ORDERS where ID = ?"_s, {id}).toDouble(),
+             900.0 + 1800.0 + 97.0);
 }
 
 void TestOrders::blankLinesListedWithEveryOrder_data()
@@ -616,9 +669,10 @@ void TestOrders::blankLinesListedWithEveryOrder()
     QCOMPARE(m_db->callId(family + u"Edit"_s, row), blank);
     QCOMPARE(m_db->select(open, {a}).size(), 1);
     QCOMPARE(m_db->select(open, {b}).size(), 0);
-    QCOMPARE(m_db->count(u"select count(*) from %1 where ID = ? and IDORDER = ?"_s.arg(family.mid(2).toUpper()),
-                         {blank, a}),
-             1);
+    QCOMPARE(
+        m_db->count(u"select count(*) from %1 where ID = ? and IDORDER = ?"_s.arg(family.mid(2).toUpper()),
+                    {blank, a}),
+        1);
     m_db->call(family + u"Del"_s, {blank});
     QCOMPARE(m_db->select(open, {a}).size(), 0);
 }
@@ -653,9 +707,12 @@ void TestOrders::documentLines()
     const auto rows = m_db->select(u"select * from spOrdMatServOpen(?)"_s, {id});
     QCOMPARE(rows.size(), 3);
     // ID, SYS_IDORDER, SERVNAME, OHOURS, HOURS, COST, SUMM, NDS, OUTNDS, DISCOUNT, employee
-    QCOMPARE_ROW(rows[0], (QVariantList{s1, id, longName, 3.0, 2.0, 1000.0, 1500.0, 20.0, 250.0, null(), 11}));
-    QCOMPARE_ROW(rows[1], (QVariantList{s2, id, u"Мойка"_s, 1.0, 1.0, 300.0, 300.0, 20.0, 50.0, null(), null()}));
-    QCOMPARE_ROW(rows[2], (QVariantList{m1, id, u"Антифриз"_s, 3.0, 1.0, 200.0, 540.0, 20.0, 90.0, 10.0, 11}));
+    QCOMPARE_ROW(rows[0],
+                 (QVariantList{s1, id, longName, 3.0, 2.0, 1000.0, 1500.0, 20.0, 250.0, null(), 11}));
+    QCOMPARE_ROW(rows[1],
+                 (QVariantList{s2, id, u"Мойка"_s, 1.0, 1.0, 300.0, 300.0, 20.0, 50.0, null(), null()}));
+    QCOMPARE_ROW(rows[2],
+                 (QVariantList{m1, id, u"Антифриз"_s, 3.0, 1.0, 200.0, 540.0, 20.0, 90.0, 10.0, 11}));
     double total = 0;
     for (const auto &r : rows)
         total += r[6].toDouble();
@@ -669,15 +726,17 @@ void TestOrders::customerHistory()
     m_db->exec(u"insert into AUTO (ID, REG) values (501, 'А001АА77')"_s);
     // ID, CREATE_DATE, IDCUST, IDAUTO
     const QVariantList orders[] = {
-        {201, at(2024, 1, 10), 601, 501}, {202, at(2024, 3, 10), 601, 501}, {203, at(2024, 2, 10), 601, null()},
-        {204, at(2024, 4, 10), 602, 501}, {205, at(2024, 2, 1), 601, 501},
+        {201, at(2024, 1, 10), 601, 501},    {202, at(2024, 3, 10), 601, 501},
+        {203, at(2024, 2, 10), 601, null()}, {204, at(2024, 4, 10), 602, 501},
+        {205, at(2024, 2, 1), 601, 501},
     };
     for (const auto &o : orders)
         m_db->exec(u"insert into ORDERS (ID, CREATE_DATE, IDCUST, IDAUTO) values (?, ?, ?, ?)"_s, o);
     m_db->exec(u"update ORDERS set IDSTATUS = 2 where ID = 205"_s);
     m_db->call(u"spOrderDel"_s, {205}); // marked deleted: loses its customer
 
-    const auto rows = m_db->select(u"select ID, FULLNAME, IDCUST_LKP_CUST_F_CUSTNAME from spCustOrderOpen(601)"_s);
+    const auto rows =
+        m_db->select(u"select ID, FULLNAME, IDCUST_LKP_CUST_F_CUSTNAME from spCustOrderOpen(601)"_s);
     QCOMPARE(rows.size(), 2);
     QCOMPARE_ROW(rows[0], (QVariantList{202, u"А001АА77"_s, 601}));
     QCOMPARE_ROW(rows[1], (QVariantList{201, u"А001АА77"_s, 601}));

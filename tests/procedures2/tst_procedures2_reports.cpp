@@ -2,8 +2,8 @@
 // data module as the report windows open them: the period with its whole last day, the
 // state and pay-state filters, counting per line and per quantity, and what is still due.
 
-#include "TestMain.h"
 #include "Procs2Support.h"
+#include "TestMain.h"
 #include "uDataDM.h"
 
 #include <QTest>
@@ -60,8 +60,9 @@ private:
                 row.append(quill::decoded(ds.value(r, c)));
             out.append(row);
         }
-        std::sort(out.begin(), out.end(),
-                  [](const QVariantList &a, const QVariantList &b) { return a[0].toString() < b[0].toString(); });
+        std::sort(out.begin(), out.end(), [](const QVariantList &a, const QVariantList &b) {
+            return a[0].toString() < b[0].toString();
+        });
         return out;
     }
 
@@ -133,8 +134,8 @@ void TestReports::completedOrders()
 
     m_dm->OpenReport(TDataDM::Report::VipZakaz, state, payState, QDate(2024, 3, 1), QDate(2024, 3, 31));
     quill::Dataset &ds = m_dm->reportDataset(TDataDM::Report::VipZakaz);
-    for (const char *field : {"NUM", "CREATE_DATE", "STATUS_DATE", "STATENAME", "STATUS", "CUSTNAME", "FULLNAME",
-                              "DISCOUNT", "SUMORDER", "sumOplata"})
+    for (const char *field : {"NUM", "CREATE_DATE", "STATUS_DATE", "STATENAME", "STATUS", "CUSTNAME",
+                              "FULLNAME", "DISCOUNT", "SUMORDER", "sumOplata"})
         QVERIFY2(ds.hasField(QString::fromLatin1(field)), field);
     QList<QVariantList> got;
     for (int r = 0; r < ds.recordCount(); ++r)

@@ -1,8 +1,8 @@
 // Salaries: what an employee earns from the lines of closed orders, what is paid, and the
 // debt list that joins both per employee; the payment list and its numbering.
 
-#include "TestMain.h"
 #include "Procs2Support.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -91,7 +91,8 @@ void TestSalary::earnedLessPaid()
                  (QVariantList{null(), 11, 200.0}));
     QCOMPARE_ROW(owed(up, to).value(0), (QVariantList{11, -50.0, null(), null()}));
     // Nothing is carried over: the next month owes nothing.
-    QCOMPARE_ROW(owed(QDate(2024, 4, 1), QDate(2024, 4, 30)).value(0), (QVariantList{11, 0.0, null(), null()}));
+    QCOMPARE_ROW(owed(QDate(2024, 4, 1), QDate(2024, 4, 30)).value(0),
+                 (QVariantList{11, 0.0, null(), null()}));
 }
 
 void TestSalary::whichOrdersCount_data()
@@ -103,7 +104,8 @@ void TestSalary::whichOrdersCount_data()
     QTest::addColumn<double>("earned");
 
     const QVariant up = QDate(2024, 3, 1), to = QDate(2024, 3, 31);
-    QTest::newRow("closed-on-the-last-evening") << 6 << QVariant(at(2024, 3, 31, 23, 59)) << up << to << 150.0;
+    QTest::newRow("closed-on-the-last-evening")
+        << 6 << QVariant(at(2024, 3, 31, 23, 59)) << up << to << 150.0;
     QTest::newRow("closed-on-the-first-morning") << 6 << QVariant(at(2024, 3, 1)) << up << to << 150.0;
     QTest::newRow("closed-at-the-next-midnight") << 6 << QVariant(at(2024, 4, 1)) << up << to << 150.0;
     QTest::newRow("closed-the-next-morning") << 6 << QVariant(at(2024, 4, 1, 9)) << up << to << 0.0;
@@ -145,7 +147,7 @@ void TestSalary::everyEmployeeOnce()
     salary(11, 100.0, inside);
     salary(13, 40.0, inside);
     salary(13, 60.0, inside);
-    salary(null(), 500.0, inside); // without an employee: nobody's debt changes
+    salary(null(), 500.0, inside);       // without an employee: nobody's debt changes
     salary(11, 1000.0, at(2024, 4, 10)); // outside the period
 
     const auto rows = owed(QDate(2024, 3, 1), QDate(2024, 3, 31));
@@ -156,17 +158,19 @@ void TestSalary::everyEmployeeOnce()
         QCOMPARE_ROW(rows[i].mid(0, 2), expected[i]);
 
     // The debts are spOrdersDetail's earnings less spSalaryDetail's payments, per employee.
-    const auto derived = m_db->select(
-        u"select E.ID, coalesce((select sum(D.SUMM) from spOrdersDetail(?, ?) D"
-        " where D.IDEMPL_LKP_EMPL_F_EMPLNAME = E.ID), 0) - coalesce((select P.SUMM from spSalaryDetail(?, ?) P"
-        " where P.IDEMPL_LKP_EMPL_F_EMPLNAME = E.ID), 0) from EMPLS E order by 1"_s,
-        {QDate(2024, 3, 1), QDate(2024, 3, 31), QDate(2024, 3, 1), QDate(2024, 3, 31)});
+    const auto derived =
+        m_db->select(u"select E.ID, coalesce((select sum(D.SUMM) from spOrdersDetail(?, ?) D"
+                     " where D.IDEMPL_LKP_EMPL_F_EMPLNAME = E.ID), 0) - coalesce((select P.SUMM from "
+                     "spSalaryDetail(?, ?) P"
+                     " where P.IDEMPL_LKP_EMPL_F_EMPLNAME = E.ID), 0) from EMPLS E order by 1"_s,
+                     {QDate(2024, 3, 1), QDate(2024, 3, 31), QDate(2024, 3, 1), QDate(2024, 3, 31)});
     QCOMPARE(derived.size(), rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i)
         QCOMPARE_ROW(rows[i].mid(0, 2), derived[i]);
 
-    const auto paid = m_db->select(u"select IDEMPL_LKP_EMPL_F_EMPLNAME, SUMM from spSalaryDetail(?, ?) order by 1"_s,
-                                   {QDate(2024, 3, 1), QDate(2024, 3, 31)});
+    const auto paid =
+        m_db->select(u"select IDEMPL_LKP_EMPL_F_EMPLNAME, SUMM from spSalaryDetail(?, ?) order by 1"_s,
+                     {QDate(2024, 3, 1), QDate(2024, 3, 31)});
     QCOMPARE(paid.size(), 3);
     QCOMPARE_ROW(paid[0], (QVariantList{null(), 500.0}));
     QCOMPARE(m_db->count(u"select count(*) from spOrdersDetail(?, ?) where IDEMPL_LKP_EMPL_F_EMPLNAME = 15"
@@ -181,8 +185,8 @@ void TestSalary::paymentList_data()
     QTest::addColumn<QList<int>>("expected");
 
     QTest::newRow("every-payment") << QVariantList{null(), null(), null()} << QList<int>{1, 2, 3, 4, 5};
-    QTest::newRow("march-whole-last-day") << QVariantList{QDate(2024, 3, 1), QDate(2024, 3, 31), null()}
-                                          << QList<int>{1, 2, 5};
+    QTest::newRow("march-whole-last-day")
+        << QVariantList{QDate(2024, 3, 1), QDate(2024, 3, 31), null()} << QList<int>{1, 2, 5};
     QTest::newRow("name-lower-case") << QVariantList{null(), null(), u"%сидор%"_s} << QList<int>{2, 4, 5};
     QTest::newRow("name-wildcards") << QVariantList{null(), null(), u"%%"_s} << QList<int>{1, 2, 3, 4, 5};
 }
@@ -215,7 +219,8 @@ void TestSalary::paymentNumberingAndDates()
     const int id = m_db->callId(u"spSalaryEmpty"_s);
     const QDateTime after = m_db->engineNow();
     QCOMPARE(id, 3);
-    const QVariantList row = m_db->select(u"select * from spSalaryOpen(NULL, NULL, NULL) where ID = 3"_s).value(0);
+    const QVariantList row =
+        m_db->select(u"select * from spSalaryOpen(NULL, NULL, NULL) where ID = 3"_s).value(0);
     QCOMPARE(row.value(1).toString(), u"SAL-20003"_s);
     QVERIFY(row.value(2).toDateTime() >= before && row.value(2).toDateTime() <= after);
 

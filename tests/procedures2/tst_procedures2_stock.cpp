@@ -2,8 +2,8 @@
 // it leaves, shortages, the lines a work order puts into the journal, the journal's
 // filters, the document's line list and its write-back through the data module.
 
-#include "TestMain.h"
 #include "Procs2Support.h"
+#include "TestMain.h"
 #include "uDataDM.h"
 
 #include <QTest>
@@ -18,9 +18,25 @@ using quill::test::ProcDb;
 namespace {
 
 // Positions of spStoreOpen's columns after ID, which are spStoreEdit's after OLD_ID.
-enum StoreColumn {
-    SYS_IDSTOREMAT, NUM, STATUS, OPER_DATE, IDOTYPE, SUPPORT, COMMENT, ARTICUL, SCODE, IDMAT, QUANTITY, PRICEBUY,
-    PRICESELL, SUMMBUY, SUMMSELL, IDCUST, kStoreColumns
+enum StoreColumn
+{
+    SYS_IDSTOREMAT,
+    NUM,
+    STATUS,
+    OPER_DATE,
+    IDOTYPE,
+    SUPPORT,
+    COMMENT,
+    ARTICUL,
+    SCODE,
+    IDMAT,
+    QUANTITY,
+    PRICEBUY,
+    PRICESELL,
+    SUMMBUY,
+    SUMMSELL,
+    IDCUST,
+    kStoreColumns
 };
 
 const QString kStoreOpen = u"select * from spStoreOpen(%1)"_s.arg(marks(8));
@@ -35,7 +51,8 @@ private slots:
     void init()
     {
         m_db = std::make_unique<ProcDb>();
-        m_db->exec(u"insert into MAT (ID, MATNAME, ARTICUL, SCODE, COST, QUANTITY) values (1, 'Фильтр', 'Ф-1', '101', 100, 5)"_s);
+        m_db->exec(
+            u"insert into MAT (ID, MATNAME, ARTICUL, SCODE, COST, QUANTITY) values (1, 'Фильтр', 'Ф-1', '101', 100, 5)"_s);
     }
     void cleanup() { m_db.reset(); }
 
@@ -52,7 +69,10 @@ private slots:
     void lineGridWritesBackThroughTheDataModule();
 
 private:
-    int stock(int material = 1) { return m_db->scalar(u"select QUANTITY from MAT where ID = ?"_s, {material}).toInt(); }
+    int stock(int material = 1)
+    {
+        return m_db->scalar(u"select QUANTITY from MAT where ID = ?"_s, {material}).toInt();
+    }
     // A new journal entry as the card makes it: a blank line with its own document, the
     // document filled in with the material; returns the line.
     int newEntry(const QVariant &kind, int material, const QVariant &date = null())
@@ -81,7 +101,10 @@ private:
         v[9] = sell;
         return m_db->call(u"spStoreMatEdit"_s, v);
     }
-    int documentOf(int line) { return m_db->scalar(u"select IDSTOREMAT from STORE where ID = ?"_s, {line}).toInt(); }
+    int documentOf(int line)
+    {
+        return m_db->scalar(u"select IDSTOREMAT from STORE where ID = ?"_s, {line}).toInt();
+    }
 
     std::unique_ptr<ProcDb> m_db;
 };
@@ -100,12 +123,14 @@ void TestStock::incomingLifecycle()
     QCOMPARE(stock(), 5);
     matEdit(line, 1, 10.0, 80, 100);
     QCOMPARE(stock(), 15);
-    QCOMPARE(m_db->scalar(u"select SUMSTORE from STOREMAT where ID = ?"_s, {documentOf(line)}).toDouble(), 1000.0);
+    QCOMPARE(m_db->scalar(u"select SUMSTORE from STOREMAT where ID = ?"_s, {documentOf(line)}).toDouble(),
+             1000.0);
     matEdit(line, 1, 4.0, 80, 100);
     QCOMPARE(stock(), 9);
     m_db->call(del, {line});
     QCOMPARE(stock(), 5);
-    QCOMPARE(m_db->scalar(u"select SUMSTORE from STOREMAT where ID = ?"_s, {documentOf(line)}).toDouble(), 0.0);
+    QCOMPARE(m_db->scalar(u"select SUMSTORE from STOREMAT where ID = ?"_s, {documentOf(line)}).toDouble(),
+             0.0);
     m_db->call(del, {line}); // twice: nothing more moves
     QCOMPARE(stock(), 5);
 
@@ -164,8 +189,8 @@ void TestStock::orderMaterialLineInJournal()
     const QString support =
         u"Заказ P-%1 %2"_s.arg(80000 + order).arg(r[1 + OPER_DATE].toDate().toString(u"dd.MM.yyyy"_s));
     QCOMPARE(r[1 + SUPPORT].toString(), support);
-    QCOMPARE_ROW((QVariantList{r[1 + IDOTYPE], r[1 + IDMAT], r[1 + QUANTITY], r[1 + PRICEBUY], r[1 + PRICESELL],
-                               r[1 + SUMMSELL], r[1 + IDCUST]}),
+    QCOMPARE_ROW((QVariantList{r[1 + IDOTYPE], r[1 + IDMAT], r[1 + QUANTITY], r[1 + PRICEBUY],
+                               r[1 + PRICESELL], r[1 + SUMMSELL], r[1 + IDCUST]}),
                  (QVariantList{2, 1, 3.0, 100.0, 90.0, 270.0, 601}));
     QCOMPARE(m_db->scalar(u"select IDORDMAT from STORE where ID = ?"_s, {r[0]}).toInt(), orderLine);
     args[2] = 1;
@@ -186,12 +211,22 @@ void TestStock::journalFilters_data()
     QTest::addColumn<QList<int>>("expected");
 
     auto args = [](const QHash<int, QVariant> &set) { return nulls(8, set); };
-    enum { UP, TO, TYPE_, ART, CODE, NAME, CUSTOMER, DEL };
+    enum
+    {
+        UP,
+        TO,
+        TYPE_,
+        ART,
+        CODE,
+        NAME,
+        CUSTOMER,
+        DEL
+    };
     const QList<int> live{11, 12, 13, 14, 15, 17};
     QTest::newRow("no-filter") << args({}) << live;
     QTest::newRow("pure-wildcards") << args({{ART, u"%"_s}, {CODE, u"%%"_s}, {NAME, u"%%"_s}}) << live;
-    QTest::newRow("march-whole-last-day") << args({{UP, QDate(2024, 3, 1)}, {TO, QDate(2024, 3, 31)}})
-                                          << QList<int>{11, 12, 15};
+    QTest::newRow("march-whole-last-day")
+        << args({{UP, QDate(2024, 3, 1)}, {TO, QDate(2024, 3, 31)}}) << QList<int>{11, 12, 15};
     QTest::newRow("deleted-only") << args({{DEL, 1}}) << QList<int>{16};
     QTest::newRow("outgoing") << args({{TYPE_, 2}}) << QList<int>{12, 15};
     QTest::newRow("incoming") << args({{TYPE_, 1}}) << QList<int>{11, 13, 14, 15, 17};
@@ -208,13 +243,14 @@ void TestStock::journalFilters()
 
     m_db->exec(u"insert into CUST (ID, CUSTNAME) values (701, 'Поставщик')"_s);
     m_db->exec(u"insert into CUST (ID, CUSTNAME) values (702, 'Покупатель')"_s);
-    const QVariantList materials[] = {
-        {2, u"Шина"_s, u"Ш-2-ЛЕТО"_s, u"201"_s}, {3, u"Диск"_s, u"Д-3"_s, u"301"_s}, {4, u"ЁЛКА"_s, null(), u"401"_s}};
+    const QVariantList materials[] = {{2, u"Шина"_s, u"Ш-2-ЛЕТО"_s, u"201"_s},
+                                      {3, u"Диск"_s, u"Д-3"_s, u"301"_s},
+                                      {4, u"ЁЛКА"_s, null(), u"401"_s}};
     for (const auto &m : materials)
         m_db->exec(u"insert into MAT (ID, MATNAME, ARTICUL, SCODE, QUANTITY) values (?, ?, ?, ?, 100)"_s, m);
     // ID, OPER_DATE, IDOTYPE, IDCUST
     const QVariantList docs[] = {
-        {1, at(2024, 3, 1), 1, 701}, {2, at(2024, 3, 31, 23, 59), 2, 702}, {3, at(2024, 4, 1, 9), 1, null()},
+        {1, at(2024, 3, 1), 1, 701},  {2, at(2024, 3, 31, 23, 59), 2, 702}, {3, at(2024, 4, 1, 9), 1, null()},
         {4, at(2024, 2, 10), 1, 701}, {5, null(), null(), null()},
     };
     for (const auto &d : docs) {
@@ -223,7 +259,7 @@ void TestStock::journalFilters()
     }
     // ID, IDSTOREMAT, IDMAT, DEL
     const QVariantList lines[] = {
-        {11, 1, 1, null()}, {12, 2, 2, 0}, {13, 3, 3, null()}, {14, 4, 4, null()},
+        {11, 1, 1, null()},      {12, 2, 2, 0}, {13, 3, 3, null()}, {14, 4, 4, null()},
         {15, 5, null(), null()}, {16, 1, 2, 1}, {17, 4, 2, null()},
     };
     for (const auto &l : lines)
@@ -245,7 +281,8 @@ void TestStock::documentLinesAndClosingTheCard()
     QCOMPARE(documentOf(second), doc);
     matEdit(second, 2, 2.0, 5, 7);
     const int blank = m_db->exec(u"insert into STORE (IDSTOREMAT) values (?) returning ID"_s, {doc});
-    const int gone = m_db->exec(u"insert into STORE (IDSTOREMAT, IDMAT, QUANTITY, DEL) values (?, 1, 1, 1) returning ID"_s, {doc});
+    const int gone = m_db->exec(
+        u"insert into STORE (IDSTOREMAT, IDMAT, QUANTITY, DEL) values (?, 1, 1, 1) returning ID"_s, {doc});
     QVERIFY(gone > 0);
 
     // Through any of its lines: the document's live lines that have a material.
@@ -261,7 +298,8 @@ void TestStock::documentLinesAndClosingTheCard()
 
     // Closing the card removes the lines without a material, only those.
     m_db->call(u"spStoreEmptyDel"_s, {doc});
-    QCOMPARE(m_db->ids(u"select ID from STORE where IDSTOREMAT = ?"_s, {doc}), (QList<int>{first, second, gone}));
+    QCOMPARE(m_db->ids(u"select ID from STORE where IDSTOREMAT = ?"_s, {doc}),
+             (QList<int>{first, second, gone}));
     QCOMPARE(stock(1), 8);
     QCOMPARE(stock(2), 2);
 
@@ -274,7 +312,8 @@ void TestStock::documentLinesAndClosingTheCard()
 
     // The document Empty of the line family makes a document, not a line.
     const int header = m_db->callId(u"spStoreMatEmpty"_s);
-    QCOMPARE(m_db->scalar(u"select NUM from STOREMAT where ID = ?"_s, {header}).toString(), u"P-%1"_s.arg(90000 + header));
+    QCOMPARE(m_db->scalar(u"select NUM from STOREMAT where ID = ?"_s, {header}).toString(),
+             u"P-%1"_s.arg(90000 + header));
     QCOMPARE(m_db->count(u"select count(*) from STORE where IDSTOREMAT = ?"_s, {header}), 0);
 }
 
@@ -304,9 +343,11 @@ void TestStock::valuesEdit()
     const int line = newEntry(1, 1);
     QCOMPARE(m_db->callId(u"spStoreValuesEdit"_s, {line, 7.0, 10.0, 12.5}), line);
     QCOMPARE(stock(), 12);
-    QCOMPARE_ROW(m_db->select(u"select QUANTITY, PRICEBUY, PRICESELL from STORE where ID = ?"_s, {line}).value(0),
-                 (QVariantList{7.0, 10.0, 12.5}));
-    QCOMPARE(m_db->scalar(u"select SUMSTORE from STOREMAT where ID = ?"_s, {documentOf(line)}).toDouble(), 87.5);
+    QCOMPARE_ROW(
+        m_db->select(u"select QUANTITY, PRICEBUY, PRICESELL from STORE where ID = ?"_s, {line}).value(0),
+        (QVariantList{7.0, 10.0, 12.5}));
+    QCOMPARE(m_db->scalar(u"select SUMSTORE from STOREMAT where ID = ?"_s, {documentOf(line)}).toDouble(),
+             87.5);
 }
 
 void TestStock::lineGridWritesBackThroughTheDataModule()
@@ -334,8 +375,9 @@ void TestStock::lineGridWritesBackThroughTheDataModule()
     lines.setValue(u"PRICESELL", 100.0);
     lines.post();
     QCOMPARE(db.query(u"select QUANTITY from MAT where ID = 1"_s).value(0).value(0).toInt(), 15);
-    QCOMPARE_ROW(db.query(u"select IDMAT, QUANTITY, PRICEBUY, PRICESELL from STORE where ID = ?"_s, {line}).value(0),
-                 (QVariantList{1, 10.0, 80.0, 100.0}));
+    QCOMPARE_ROW(
+        db.query(u"select IDMAT, QUANTITY, PRICEBUY, PRICESELL from STORE where ID = ?"_s, {line}).value(0),
+        (QVariantList{1, 10.0, 80.0, 100.0}));
     QCOMPARE(start.messages().count(), 0);
 }
 

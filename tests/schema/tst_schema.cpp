@@ -3,12 +3,12 @@
 // the program's own data layer; and the same two carried scripts run by isql, which must
 // give the same database.
 
-#include "TestMain.h"
 #include "Cp1251.h"
 #include "Database.h"
 #include "DbError.h"
 #include "SqlParams.h"
 #include "Statement.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 
 #include <QDateTime>
@@ -230,25 +230,29 @@ bool addStockFixture(Shop &shop)
 // Stock of :A and :B.
 QString stockOfAB(Shop &shop)
 {
-    return shop.row(u"select (select QUANTITY from MAT where ID = :A), (select QUANTITY from MAT where ID = :B) "
-                    "from RDB$DATABASE"_s);
+    return shop.row(
+        u"select (select QUANTITY from MAT where ID = :A), (select QUANTITY from MAT where ID = :B) "
+        "from RDB$DATABASE"_s);
 }
 
 // Everything a stock movement may touch in the stock fixture.
 QString stockState(Shop &shop)
 {
     return u"stock: "_s +
-           shop.row(u"select (select QUANTITY from MAT where ID = :A), (select QUANTITY from MAT where ID = :B), "
-                    "(select QUANTITY from MAT where ID = :NONAME) from RDB$DATABASE"_s) +
+           shop.row(
+               u"select (select QUANTITY from MAT where ID = :A), (select QUANTITY from MAT where ID = :B), "
+               "(select QUANTITY from MAT where ID = :NONAME) from RDB$DATABASE"_s) +
            u" / lines: "_s +
-           shop.list(u"select ID, IDSTOREMAT, IDMAT, QUANTITY, DEL from STORE where IDSTOREMAT >= :IN order by ID"_s) +
+           shop.list(
+               u"select ID, IDSTOREMAT, IDMAT, QUANTITY, DEL from STORE where IDSTOREMAT >= :IN order by ID"_s) +
            u" / documents: "_s +
            shop.list(u"select ID, IDOTYPE, SUMSTORE from STOREMAT where ID >= :IN order by ID"_s);
 }
 
 // An order line's reservation, the stock of its two materials, the order's stock
 // documents and its total.
-QString orderState(const QString &reserved, const QString &stock, const QString &documents, const QString &total)
+QString orderState(const QString &reserved, const QString &stock, const QString &documents,
+                   const QString &total)
 {
     return u"reserved: %1 / stock: %2 / documents: %3 / total: %4"_s.arg(reserved, stock, documents, total);
 }
@@ -258,20 +262,21 @@ QString orderState(Shop &shop)
     return orderState(
         shop.list(u"select M.MATNAME, S.QUANTITY, S.PRICEBUY, S.PRICESELL, S.DEL from STORE S "
                   "join MAT M on M.ID = S.IDMAT where S.IDORDMAT = :LINE order by S.ID"_s),
-        shop.row(u"select (select QUANTITY from MAT where ID = :M1), (select QUANTITY from MAT where ID = :M2) "
-                 "from RDB$DATABASE"_s),
+        shop.row(
+            u"select (select QUANTITY from MAT where ID = :M1), (select QUANTITY from MAT where ID = :M2) "
+            "from RDB$DATABASE"_s),
         shop.list(u"select IDOTYPE, SUMSTORE from STOREMAT where IDORDER = :ORDER order by ID"_s),
         shop.row(u"select SUMORDER from ORDERS where ID = :ORDER"_s));
 }
 
 // The user tables of the schema, in the order the script creates them.
 const QStringList kTables = {
-    u"CONFIG"_s,   u"ROLES"_s,    u"NAL"_s,      u"STATES"_s,   u"USERS"_s,    u"ACTIONS"_s,  u"RIGHTS"_s,
-    u"ROLES_ACTIONS"_s, u"DISCOUNTS"_s, u"CUST"_s, u"CNTRY"_s, u"PROD"_s,    u"CMAT"_s,     u"CSERV"_s,
-    u"SERV"_s,     u"POSITS"_s,   u"ESTATS"_s,   u"EMPLS"_s,    u"OTYPE"_s,    u"MAT"_s,      u"PAYSTATUS"_s,
-    u"STOREMAT"_s, u"STORE"_s,    u"MODEL"_s,    u"MARK"_s,     u"ATYPE"_s,    u"AYEAR"_s,    u"OSTATE"_s,
-    u"PAYSTATE"_s, u"AUTO"_s,     u"ORDERS"_s,   u"PARTS"_s,    u"ORDPARTS"_s, u"ORDSERV"_s,  u"ORDMAT"_s,
-    u"PAYTYPE"_s,  u"PURPOSE"_s,  u"PAY"_s,      u"SALARY"_s,
+    u"CONFIG"_s,        u"ROLES"_s,     u"NAL"_s,    u"STATES"_s, u"USERS"_s,    u"ACTIONS"_s, u"RIGHTS"_s,
+    u"ROLES_ACTIONS"_s, u"DISCOUNTS"_s, u"CUST"_s,   u"CNTRY"_s,  u"PROD"_s,     u"CMAT"_s,    u"CSERV"_s,
+    u"SERV"_s,          u"POSITS"_s,    u"ESTATS"_s, u"EMPLS"_s,  u"OTYPE"_s,    u"MAT"_s,     u"PAYSTATUS"_s,
+    u"STOREMAT"_s,      u"STORE"_s,     u"MODEL"_s,  u"MARK"_s,   u"ATYPE"_s,    u"AYEAR"_s,   u"OSTATE"_s,
+    u"PAYSTATE"_s,      u"AUTO"_s,      u"ORDERS"_s, u"PARTS"_s,  u"ORDPARTS"_s, u"ORDSERV"_s, u"ORDMAT"_s,
+    u"PAYTYPE"_s,       u"PURPOSE"_s,   u"PAY"_s,    u"SALARY"_s,
 };
 
 QString userRelations(const QString &alias)
@@ -397,17 +402,19 @@ void TestSchema::seedTablesAndIdentifiers_data()
     QTest::addColumn<int>("rows");
 
     const QHash<QString, int> seeded = {
-        {u"CONFIG"_s, 5},  {u"ROLES"_s, 3},     {u"NAL"_s, 2},      {u"STATES"_s, 2},   {u"USERS"_s, 3},
-        {u"ACTIONS"_s, 30}, {u"RIGHTS"_s, 4},   {u"ROLES_ACTIONS"_s, 90}, {u"DISCOUNTS"_s, 3},
-        {u"CUST"_s, 1},    {u"CNTRY"_s, 3},     {u"POSITS"_s, 3},   {u"ESTATS"_s, 2},   {u"OTYPE"_s, 4},
-        {u"PAYSTATUS"_s, 3}, {u"MODEL"_s, 4},   {u"MARK"_s, 4},     {u"ATYPE"_s, 3},    {u"AYEAR"_s, 20},
-        {u"OSTATE"_s, 7},  {u"PAYSTATE"_s, 3},  {u"PAYTYPE"_s, 2},  {u"PURPOSE"_s, 2},
+        {u"CONFIG"_s, 5},    {u"ROLES"_s, 3},    {u"NAL"_s, 2},       {u"STATES"_s, 2},
+        {u"USERS"_s, 3},     {u"ACTIONS"_s, 30}, {u"RIGHTS"_s, 4},    {u"ROLES_ACTIONS"_s, 90},
+        {u"DISCOUNTS"_s, 3}, {u"CUST"_s, 1},     {u"CNTRY"_s, 3},     {u"POSITS"_s, 3},
+        {u"ESTATS"_s, 2},    {u"OTYPE"_s, 4},    {u"PAYSTATUS"_s, 3}, {u"MODEL"_s, 4},
+        {u"MARK"_s, 4},      {u"ATYPE"_s, 3},    {u"AYEAR"_s, 20},    {u"OSTATE"_s, 7},
+        {u"PAYSTATE"_s, 3},  {u"PAYTYPE"_s, 2},  {u"PURPOSE"_s, 2},
     };
     // In creation order, so that STOREMAT is looked at before the row saved into STORE
     // brings a document of its own.
     for (const QString &table : kTables) {
         const QString generator = table == u"POSITS"_s ? u"GEN_POSITIONS"_s : u"GEN_"_s + table;
-        QTest::newRow(qPrintable(table.toLower().replace(u'_', u'-'))) << table << generator << seeded.value(table, 0);
+        QTest::newRow(qPrintable(table.toLower().replace(u'_', u'-')))
+            << table << generator << seeded.value(table, 0);
     }
 }
 
@@ -435,18 +442,19 @@ void TestSchema::seedRows_data()
                                            u"3 | ORDERSPOSTFIX | 001"_s, u"4 | ORDERSTEXT | Заказ"_s,
                                            u"5 | NEWROLENAME | Новая роль"_s};
     QTest::newRow("roles") << u"select ID, ROLENAME, COMMENT from ROLES order by ID"_s
-                           << QStringList{u"1 | Администратор | Администратор"_s, u"2 | Оператор | Оператор"_s,
+                           << QStringList{u"1 | Администратор | Администратор"_s,
+                                          u"2 | Оператор | Оператор"_s,
                                           u"3 | Только просмотр | Только просмотр"_s};
     QTest::newRow("nal") << u"select ID, NAME from NAL order by ID"_s
                          << QStringList{u"1 | Безналичный"_s, u"2 | Наличный"_s};
     QTest::newRow("states") << u"select ID, STATENAME from STATES order by ID"_s
                             << QStringList{u"1 | Активен"_s, u"2 | Заблокирован"_s};
-    QTest::newRow("users")
-        << u"select ID, USERNAME, ID_ROLE, STATE, iif(coalesce(PASSWORD, '') = '', 'no password', 'password'), "
-           "iif(SYS_CREATE_DATE is null, 'unstamped', 'stamped') from USERS order by ID"_s
-        << QStringList{u"1 | Администратор | 1 | 1 | no password | stamped"_s,
-                       u"2 | Оператор | 2 | 1 | no password | stamped"_s,
-                       u"3 | Только просмотр | 3 | 1 | no password | stamped"_s};
+    QTest::newRow("users") << u"select ID, USERNAME, ID_ROLE, STATE, iif(coalesce(PASSWORD, '') = '', 'no "
+                              u"password', 'password'), "
+                              "iif(SYS_CREATE_DATE is null, 'unstamped', 'stamped') from USERS order by ID"_s
+                           << QStringList{u"1 | Администратор | 1 | 1 | no password | stamped"_s,
+                                          u"2 | Оператор | 2 | 1 | no password | stamped"_s,
+                                          u"3 | Только просмотр | 3 | 1 | no password | stamped"_s};
     QTest::newRow("actions") << u"select ID, ACTNAME, TACTION from ACTIONS order by ID"_s
                              << QStringList{
                                     u"1 | Пользователи | UsersFM.frmUser"_s,
@@ -488,13 +496,15 @@ void TestSchema::seedRows_data()
                                               u"3 | 3000 | 10000 | 4"_s};
     // The shop's requisites; e-mail, director and chief accountant are samples of any text.
     QTest::newRow("requisites")
-        << u"select ID, CUSTNAME, MOBI_PHONE, ADDRESS, HOME_PHONE, COMMENT, INN, FULL_NAME, KPP, JUR_ADDR, OGRN, "
+        << u"select ID, CUSTNAME, MOBI_PHONE, ADDRESS, HOME_PHONE, COMMENT, INN, FULL_NAME, KPP, JUR_ADDR, "
+           u"OGRN, "
            "OKONH, OKVED, OKPO, BIK, BANK, PAY_ACC, CORR_ACC, DISCOUNT, DISCOUNT_VALUE, CARDNUMBER, "
            "iif(coalesce(EMAILS, '') <> '' and coalesce(GEN_DIR, '') <> '' and coalesce(GLAV_BUH, '') <> '', "
            "'samples', 'missing') from CUST order by ID"_s
-        << QStringList{u"1 | ООО \"Шиномонтажка\" | 999-999-99-99 | Адрес | Дом.телефон | Комментарии | ИНН | "
-                       "Полное наименование | КПП | Юридический адрес | ОГРН | ОКОНХ | ОКВЭД | ОКПО | БИК | "
-                       "Первый шиномонтажный Банк | Счет | Корр.счёт | 1 | 350.5 | 00000001 | samples"_s};
+        << QStringList{
+               u"1 | ООО \"Шиномонтажка\" | 999-999-99-99 | Адрес | Дом.телефон | Комментарии | ИНН | "
+               "Полное наименование | КПП | Юридический адрес | ОГРН | ОКОНХ | ОКВЭД | ОКПО | БИК | "
+               "Первый шиномонтажный Банк | Счет | Корр.счёт | 1 | 350.5 | 00000001 | samples"_s};
     QTest::newRow("countries") << u"select ID, CNTRYNAME from CNTRY order by ID"_s
                                << QStringList{u"1 | Китай"_s, u"2 | Россия"_s, u"3 | США"_s};
     QTest::newRow("positions") << u"select ID, POSNAME from POSITS order by ID"_s
@@ -505,13 +515,14 @@ void TestSchema::seedRows_data()
     QTest::newRow("operation-types") << u"select ID, OTYPENAME from OTYPE order by ID"_s
                                      << QStringList{u"1 | Приход"_s, u"2 | Расход"_s, u"3 | Списание"_s,
                                                     u"4 | Возврат поставщику"_s};
-    QTest::newRow("document-pay-states") << u"select ID, STATUS from PAYSTATUS order by ID"_s
-                                         << QStringList{u"1 | Не оплачено"_s, u"2 | Частично оплачено"_s,
-                                                        u"3 | Оплачено"_s};
+    QTest::newRow("document-pay-states")
+        << u"select ID, STATUS from PAYSTATUS order by ID"_s
+        << QStringList{u"1 | Не оплачено"_s, u"2 | Частично оплачено"_s, u"3 | Оплачено"_s};
     QTest::newRow("models") << u"select ID, MODNAME from MODEL order by ID"_s
                             << QStringList{u"1 | Passat"_s, u"2 | Fabia"_s, u"3 | Ducato"_s, u"4 | Benz"_s};
     QTest::newRow("makes") << u"select ID, MARKNAME from MARK order by ID"_s
-                           << QStringList{u"1 | Volkswagen"_s, u"2 | Skoda"_s, u"3 | Fiat"_s, u"4 | Mercedes"_s};
+                           << QStringList{u"1 | Volkswagen"_s, u"2 | Skoda"_s, u"3 | Fiat"_s,
+                                          u"4 | Mercedes"_s};
     QTest::newRow("vehicle-types") << u"select ID, ATYPENAME from ATYPE order by ID"_s
                                    << QStringList{u"1 | Легковой"_s, u"2 | Грузовой"_s, u"3 | Минивен"_s};
     QStringList years;
@@ -519,15 +530,15 @@ void TestSchema::seedRows_data()
         years.append(u"%1 | %2"_s.arg(id).arg(2010 + id));
     QTest::newRow("years") << u"select ID, AYEARNAME from AYEAR order by ID"_s << years;
     QTest::newRow("order-states") << u"select ID, STATENAME, AFILTER from OSTATE order by ID"_s
-                                  << QStringList{u"1 | Создан | 0"_s, u"2 | В работе | 0"_s,
+                                  << QStringList{u"1 | Создан | 0"_s,      u"2 | В работе | 0"_s,
                                                  u"3 | Ожидает з/п | 0"_s, u"4 | На согласовании | 0"_s,
-                                                 u"5 | Готов | 0"_s, u"6 | Закрыт | 0"_s,
+                                                 u"5 | Готов | 0"_s,       u"6 | Закрыт | 0"_s,
                                                  u"7 | -Активен- | 1"_s};
-    QTest::newRow("order-pay-states") << u"select ID, STATUS from PAYSTATE order by ID"_s
-                                      << QStringList{u"1 | Не оплачен"_s, u"2 | Частично оплачен"_s,
-                                                     u"3 | Оплачен"_s};
-    QTest::newRow("payment-directions") << u"select ID, PAYNAME from PAYTYPE order by ID"_s
-                                        << QStringList{u"1 | Приход"_s, u"2 | Расход"_s};
+    QTest::newRow("order-pay-states")
+        << u"select ID, STATUS from PAYSTATE order by ID"_s
+        << QStringList{u"1 | Не оплачен"_s, u"2 | Частично оплачен"_s, u"3 | Оплачен"_s};
+    QTest::newRow("payment-directions")
+        << u"select ID, PAYNAME from PAYTYPE order by ID"_s << QStringList{u"1 | Приход"_s, u"2 | Расход"_s};
     QTest::newRow("payment-purposes")
         << u"select ID, PAYTYPE_LKP_PAYTYPE_F_PAYNAME, PURPOSE from PURPOSE order by ID"_s
         << QStringList{u"1 | 1 | Оплата заказа"_s, u"2 | 2 | Оплата поставки"_s};
@@ -559,9 +570,12 @@ void TestSchema::permissions()
     QFETCH(QString, rights);
     QStringList expected;
     for (int action = 1; action <= 30; ++action)
-        expected.append(u"%1 | %2 | %3"_s.arg((role - 1) * 30 + action).arg(action).arg(rights.at(action - 1)));
-    QCOMPARE(shop().rows(u"select ID, ID_ACTION, ID_RIGHTS from ROLES_ACTIONS where ID_ROLE = %1 order by ID"_s.arg(role)),
-             expected);
+        expected.append(
+            u"%1 | %2 | %3"_s.arg((role - 1) * 30 + action).arg(action).arg(rights.at(action - 1)));
+    QCOMPARE(
+        shop().rows(
+            u"select ID, ID_ACTION, ID_RIGHTS from ROLES_ACTIONS where ID_ROLE = %1 order by ID"_s.arg(role)),
+        expected);
 }
 
 // The declared foreign keys, a primary key on every ID, NOT NULL only there, no other
@@ -571,24 +585,49 @@ void TestSchema::declaredKeys()
     Shop &s = shop();
     QStringList tables = kTables;
     tables.sort();
-    QCOMPARE(s.rows(u"select trim(RDB$RELATION_NAME) from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
-                    "order by 1"_s),
-             tables);
+    QCOMPARE(
+        s.rows(u"select trim(RDB$RELATION_NAME) from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
+               "order by 1"_s),
+        tables);
 
     QStringList foreignKeys = {
-        u"AUTO.AYEAR > AYEAR"_s,           u"AUTO.MARK > MARK"_s,           u"AUTO.MODNAME > MODEL"_s,
-        u"AUTO.TYPE > ATYPE"_s,            u"CMAT.PARENT > CMAT"_s,         u"CSERV.PARENT > CSERV"_s,
-        u"EMPLS.IDESTAT > ESTATS"_s,       u"EMPLS.IDPOS > POSITS"_s,       u"MAT.IDCMAT > CMAT"_s,
-        u"MAT.IDCNTRY > CNTRY"_s,          u"MAT.IDPROD > PROD"_s,          u"ORDERS.IDAUTO > AUTO"_s,
-        u"ORDERS.IDCUST > CUST"_s,         u"ORDERS.IDSTATUS > OSTATE"_s,   u"ORDERS.PAYSTATE > PAYSTATE"_s,
-        u"ORDMAT.IDEMPL > EMPLS"_s,        u"ORDMAT.IDMAT > MAT"_s,         u"ORDMAT.IDORDER > ORDERS"_s,
-        u"ORDPARTS.IDORDER > ORDERS"_s,    u"ORDSERV.IDEMPL > EMPLS"_s,     u"ORDSERV.IDORDER > ORDERS"_s,
-        u"ORDSERV.IDSERV > SERV"_s,        u"PAY.IDCUST > CUST"_s,          u"PAY.PTYPE > PAYTYPE"_s,
-        u"PAY.PURPOSE > PURPOSE"_s,        u"ROLES_ACTIONS.ID_ACTION > ACTIONS"_s,
-        u"ROLES_ACTIONS.ID_RIGHTS > RIGHTS"_s, u"ROLES_ACTIONS.ID_ROLE > ROLES"_s,
-        u"SALARY.IDEMPL > EMPLS"_s,        u"SERV.IDCSERV > CSERV"_s,       u"STORE.IDMAT > MAT"_s,
-        u"STORE.IDSTOREMAT > STOREMAT"_s,  u"STOREMAT.IDCUST > CUST"_s,     u"STOREMAT.IDOTYPE > OTYPE"_s,
-        u"STOREMAT.PAYSTATUS > PAYSTATUS"_s, u"USERS.ID_ROLE > ROLES"_s,    u"USERS.STATE > STATES"_s,
+        u"AUTO.AYEAR > AYEAR"_s,
+        u"AUTO.MARK > MARK"_s,
+        u"AUTO.MODNAME > MODEL"_s,
+        u"AUTO.TYPE > ATYPE"_s,
+        u"CMAT.PARENT > CMAT"_s,
+        u"CSERV.PARENT > CSERV"_s,
+        u"EMPLS.IDESTAT > ESTATS"_s,
+        u"EMPLS.IDPOS > POSITS"_s,
+        u"MAT.IDCMAT > CMAT"_s,
+        u"MAT.IDCNTRY > CNTRY"_s,
+        u"MAT.IDPROD > PROD"_s,
+        u"ORDERS.IDAUTO > AUTO"_s,
+        u"ORDERS.IDCUST > CUST"_s,
+        u"ORDERS.IDSTATUS > OSTATE"_s,
+        u"ORDERS.PAYSTATE > PAYSTATE"_s,
+        u"ORDMAT.IDEMPL > EMPLS"_s,
+        u"ORDMAT.IDMAT > MAT"_s,
+        u"ORDMAT.IDORDER > ORDERS"_s,
+        u"ORDPARTS.IDORDER > ORDERS"_s,
+        u"ORDSERV.IDEMPL > EMPLS"_s,
+        u"ORDSERV.IDORDER > ORDERS"_s,
+        u"ORDSERV.IDSERV > SERV"_s,
+        u"PAY.IDCUST > CUST"_s,
+        u"PAY.PTYPE > PAYTYPE"_s,
+        u"PAY.PURPOSE > PURPOSE"_s,
+        u"ROLES_ACTIONS.ID_ACTION > ACTIONS"_s,
+        u"ROLES_ACTIONS.ID_RIGHTS > RIGHTS"_s,
+        u"ROLES_ACTIONS.ID_ROLE > ROLES"_s,
+        u"SALARY.IDEMPL > EMPLS"_s,
+        u"SERV.IDCSERV > CSERV"_s,
+        u"STORE.IDMAT > MAT"_s,
+        u"STORE.IDSTOREMAT > STOREMAT"_s,
+        u"STOREMAT.IDCUST > CUST"_s,
+        u"STOREMAT.IDOTYPE > OTYPE"_s,
+        u"STOREMAT.PAYSTATUS > PAYSTATUS"_s,
+        u"USERS.ID_ROLE > ROLES"_s,
+        u"USERS.STATE > STATES"_s,
     };
     foreignKeys.sort();
     QCOMPARE(s.rows(u"select trim(fk.RDB$RELATION_NAME) || '.' || trim(seg.RDB$FIELD_NAME) || ' > ' || "
@@ -604,18 +643,24 @@ void TestSchema::declaredKeys()
     for (const QString &table : tables)
         ids.append(table + u".ID"_s);
     QCOMPARE(s.rows(u"select trim(c.RDB$RELATION_NAME) || '.' || trim(seg.RDB$FIELD_NAME) "
-                    "from RDB$RELATION_CONSTRAINTS c join RDB$INDEX_SEGMENTS seg on seg.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
-                    "where c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' and "_s + userRelations(u"c"_s) + u" order by 1"_s),
+                    "from RDB$RELATION_CONSTRAINTS c join RDB$INDEX_SEGMENTS seg on seg.RDB$INDEX_NAME = "
+                    "c.RDB$INDEX_NAME "
+                    "where c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' and "_s +
+                    userRelations(u"c"_s) + u" order by 1"_s),
              ids);
-    QCOMPARE(s.rows(u"select trim(f.RDB$RELATION_NAME) || '.' || trim(f.RDB$FIELD_NAME) from RDB$RELATION_FIELDS f "
-                    "where f.RDB$NULL_FLAG = 1 and "_s + userRelations(u"f"_s) + u" order by 1"_s),
-             ids);
+    QCOMPARE(
+        s.rows(
+            u"select trim(f.RDB$RELATION_NAME) || '.' || trim(f.RDB$FIELD_NAME) from RDB$RELATION_FIELDS f "
+            "where f.RDB$NULL_FLAG = 1 and "_s +
+            userRelations(u"f"_s) + u" order by 1"_s),
+        ids);
     QCOMPARE(s.rows(u"select distinct trim(c.RDB$CONSTRAINT_TYPE) from RDB$RELATION_CONSTRAINTS c where "_s +
                     userRelations(u"c"_s) + u" order by 1"_s),
              (QStringList{u"FOREIGN KEY"_s, u"NOT NULL"_s, u"PRIMARY KEY"_s}));
     QCOMPARE(s.row(u"select count(*) from RDB$INDICES i where coalesce(i.RDB$UNIQUE_FLAG, 0) = 1 and "
                    "i.RDB$INDEX_NAME not in (select RDB$INDEX_NAME from RDB$RELATION_CONSTRAINTS "
-                   "where RDB$INDEX_NAME is not null) and "_s + userRelations(u"i"_s)),
+                   "where RDB$INDEX_NAME is not null) and "_s +
+                   userRelations(u"i"_s)),
              u"0"_s);
 }
 
@@ -630,7 +675,8 @@ void TestSchema::namedExceptions_data()
 void TestSchema::namedExceptions()
 {
     QFETCH(QString, exception);
-    QCOMPARE(shop().outcome(u"execute block as begin exception %1; end"_s.arg(exception)), refused(exception));
+    QCOMPARE(shop().outcome(u"execute block as begin exception %1; end"_s.arg(exception)),
+             refused(exception));
 }
 
 // ---- Reference and master tables ---------------------------------------------------
@@ -653,47 +699,50 @@ void TestSchema::roleNames_data()
     };
 
     QTest::newRow("unnamed-roles-take-default") << QStringList{} << QString() << kAccepted << base;
-    QTest::newRow("default-name-given") << QStringList{} << u"insert into ROLES (ROLENAME) values ('Новая роль')"_s
-                                        << kAccepted << plus(u"7 | Новая роль"_s);
-    QTest::newRow("duplicate-insert") << QStringList{} << u"insert into ROLES (ROLENAME) values ('Оператор')"_s
-                                      << refused(u"ROLENAME_ALREADY_EXIST"_s) << base;
-    QTest::newRow("duplicate-insert-with-id") << QStringList{}
-                                              << u"insert into ROLES (ID, ROLENAME) values (100, 'Мастер')"_s
-                                              << refused(u"ROLENAME_ALREADY_EXIST"_s) << base;
-    QTest::newRow("default-renamed-to-admin") << QStringList{}
-                                              << u"update ROLES set ROLENAME = 'Администратор' where ID = 4"_s
-                                              << refused(u"ROLENAME_ALREADY_EXIST"_s) << base;
+    QTest::newRow("default-name-given")
+        << QStringList{} << u"insert into ROLES (ROLENAME) values ('Новая роль')"_s << kAccepted
+        << plus(u"7 | Новая роль"_s);
+    QTest::newRow("duplicate-insert")
+        << QStringList{} << u"insert into ROLES (ROLENAME) values ('Оператор')"_s
+        << refused(u"ROLENAME_ALREADY_EXIST"_s) << base;
+    QTest::newRow("duplicate-insert-with-id")
+        << QStringList{} << u"insert into ROLES (ID, ROLENAME) values (100, 'Мастер')"_s
+        << refused(u"ROLENAME_ALREADY_EXIST"_s) << base;
+    QTest::newRow("default-renamed-to-admin")
+        << QStringList{} << u"update ROLES set ROLENAME = 'Администратор' where ID = 4"_s
+        << refused(u"ROLENAME_ALREADY_EXIST"_s) << base;
     QTest::newRow("second-default-renamed-to-admin")
         << QStringList{} << u"update ROLES set ROLENAME = 'Администратор' where ID = 5"_s
         << refused(u"ROLENAME_ALREADY_EXIST"_s) << base;
-    QTest::newRow("seed-renamed-to-seed") << QStringList{} << u"update ROLES set ROLENAME = 'Оператор' where ID = 3"_s
-                                          << refused(u"ROLENAME_ALREADY_EXIST"_s) << base;
-    QTest::newRow("renamed-to-free-name") << QStringList{} << u"update ROLES set ROLENAME = 'Механик' where ID = 4"_s
-                                          << kAccepted << with(0, u"4 | Механик"_s);
-    QTest::newRow("renamed-to-default") << QStringList{} << u"update ROLES set ROLENAME = 'Новая роль' where ID = 6"_s
-                                        << kAccepted << with(2, u"6 | Новая роль"_s);
+    QTest::newRow("seed-renamed-to-seed")
+        << QStringList{} << u"update ROLES set ROLENAME = 'Оператор' where ID = 3"_s
+        << refused(u"ROLENAME_ALREADY_EXIST"_s) << base;
+    QTest::newRow("renamed-to-free-name")
+        << QStringList{} << u"update ROLES set ROLENAME = 'Механик' where ID = 4"_s << kAccepted
+        << with(0, u"4 | Механик"_s);
+    QTest::newRow("renamed-to-default")
+        << QStringList{} << u"update ROLES set ROLENAME = 'Новая роль' where ID = 6"_s << kAccepted
+        << with(2, u"6 | Новая роль"_s);
     QTest::newRow("own-name-kept") << QStringList{} << u"update ROLES set COMMENT = 'тот же' where ID = 6"_s
                                    << kAccepted << base;
-    QTest::newRow("default-duplicate-resaved") << QStringList{}
-                                               << u"update ROLES set COMMENT = 'тот же' where ID = 5"_s << kAccepted
-                                               << base;
-    QTest::newRow("without-default-key-duplicate") << QStringList{dropDefault}
-                                                   << u"insert into ROLES (ROLENAME) values ('Оператор')"_s
-                                                   << kAccepted << plus(u"7 | Оператор"_s);
-    QTest::newRow("without-default-key-unnamed") << QStringList{dropDefault}
-                                                 << u"insert into ROLES (ROLENAME) values (null)"_s << kAccepted
-                                                 << plus(u"7 | <null>"_s);
+    QTest::newRow("default-duplicate-resaved")
+        << QStringList{} << u"update ROLES set COMMENT = 'тот же' where ID = 5"_s << kAccepted << base;
+    QTest::newRow("without-default-key-duplicate")
+        << QStringList{dropDefault} << u"insert into ROLES (ROLENAME) values ('Оператор')"_s << kAccepted
+        << plus(u"7 | Оператор"_s);
+    QTest::newRow("without-default-key-unnamed")
+        << QStringList{dropDefault} << u"insert into ROLES (ROLENAME) values (null)"_s << kAccepted
+        << plus(u"7 | <null>"_s);
     const QString fifteen = u"update CONFIG set PVALUE = 'Роль без имени.' where PNAME = 'NEWROLENAME'"_s;
     const QString sixteen = u"update CONFIG set PVALUE = 'Роль без имени..' where PNAME = 'NEWROLENAME'"_s;
-    QTest::newRow("default-of-15-characters") << QStringList{fifteen}
-                                              << u"insert into ROLES (ROLENAME) values ('')"_s << kAccepted
-                                              << plus(u"7 | Роль без имени."_s);
-    QTest::newRow("default-of-16-characters-insert") << QStringList{sixteen}
-                                                     << u"insert into ROLES (ROLENAME) values ('Механик')"_s
-                                                     << kTruncation << base;
-    QTest::newRow("default-of-16-characters-update") << QStringList{sixteen}
-                                                     << u"update ROLES set COMMENT = 'x' where ID = 2"_s
-                                                     << kTruncation << base;
+    QTest::newRow("default-of-15-characters")
+        << QStringList{fifteen} << u"insert into ROLES (ROLENAME) values ('')"_s << kAccepted
+        << plus(u"7 | Роль без имени."_s);
+    QTest::newRow("default-of-16-characters-insert")
+        << QStringList{sixteen} << u"insert into ROLES (ROLENAME) values ('Механик')"_s << kTruncation
+        << base;
+    QTest::newRow("default-of-16-characters-update")
+        << QStringList{sixteen} << u"update ROLES set COMMENT = 'x' where ID = 2"_s << kTruncation << base;
 }
 
 void TestSchema::roleNames()
@@ -703,7 +752,8 @@ void TestSchema::roleNames()
     QFETCH(QString, outcome);
     QFETCH(QStringList, roles);
     Shop s; // the rows change roles and configuration: each needs the seed state
-    RUN(s, (QStringList{u"insert into ROLES (ROLENAME) values (null)"_s, u"insert into ROLES (ROLENAME) values ('')"_s,
+    RUN(s, (QStringList{u"insert into ROLES (ROLENAME) values (null)"_s,
+                        u"insert into ROLES (ROLENAME) values ('')"_s,
                         u"insert into ROLES (ROLENAME) values ('Мастер')"_s}));
     RUN(s, before);
     if (!statement.isEmpty())
@@ -736,13 +786,15 @@ void TestSchema::adminRightsAndActions_data()
         << u"update ROLES_ACTIONS set ID_RIGHTS = 1 where ID = 62"_s << kAccepted
         << u"select ID_ROLE, ID_RIGHTS from ROLES_ACTIONS where ID = 62"_s << QStringList{u"3 | 1"_s};
     QTest::newRow("admin-row-inserted")
-        << u"insert into ROLES_ACTIONS (ID, ID_ROLE, ID_ACTION, ID_RIGHTS) values (1000, 1, 1, 1)"_s << kAccepted
-        << u"select ID_ROLE, ID_ACTION, ID_RIGHTS from ROLES_ACTIONS where ID = 1000"_s
+        << u"insert into ROLES_ACTIONS (ID, ID_ROLE, ID_ACTION, ID_RIGHTS) values (1000, 1, 1, 1)"_s
+        << kAccepted << u"select ID_ROLE, ID_ACTION, ID_RIGHTS from ROLES_ACTIONS where ID = 1000"_s
         << QStringList{u"1 | 1 | 1"_s};
     QTest::newRow("action-deleted") << u"delete from ACTIONS where ID = 30"_s << refused(u"ACTION_NO_DEL"_s)
-                                    << u"select count(*), max(ID) from ACTIONS"_s << QStringList{u"30 | 30"_s};
-    QTest::newRow("all-actions-deleted") << u"delete from ACTIONS"_s << refused(u"ACTION_NO_DEL"_s)
-                                         << u"select count(*), max(ID) from ACTIONS"_s << QStringList{u"30 | 30"_s};
+                                    << u"select count(*), max(ID) from ACTIONS"_s
+                                    << QStringList{u"30 | 30"_s};
+    QTest::newRow("all-actions-deleted")
+        << u"delete from ACTIONS"_s << refused(u"ACTION_NO_DEL"_s)
+        << u"select count(*), max(ID) from ACTIONS"_s << QStringList{u"30 | 30"_s};
 }
 
 void TestSchema::adminRightsAndActions()
@@ -766,14 +818,17 @@ void TestSchema::stamps_data()
     QTest::newRow("user-inserted-blocked")
         << QStringList{u"insert into USERS (ID, USERNAME, ID_ROLE, STATE, SYS_CREATE_DATE) "
                        "values (101, 'Новичок', 2, 2, '01.01.2000')"_s}
-        << u"select STATE, "_s + stamp(u"SYS_CREATE_DATE"_s) + u" from USERS where ID = 101"_s << u"1 | now"_s;
+        << u"select STATE, "_s + stamp(u"SYS_CREATE_DATE"_s) + u" from USERS where ID = 101"_s
+        << u"1 | now"_s;
     QTest::newRow("user-inserted-without-state")
         << QStringList{u"insert into USERS (ID, USERNAME, ID_ROLE) values (102, 'Стажёр', 3)"_s}
-        << u"select STATE, "_s + stamp(u"SYS_CREATE_DATE"_s) + u" from USERS where ID = 102"_s << u"1 | now"_s;
+        << u"select STATE, "_s + stamp(u"SYS_CREATE_DATE"_s) + u" from USERS where ID = 102"_s
+        << u"1 | now"_s;
     QTest::newRow("user-blocked-later")
         << QStringList{u"insert into USERS (ID, USERNAME, ID_ROLE) values (103, 'Уволенный', 2)"_s,
                        u"update USERS set STATE = 2, SYS_CREATE_DATE = '01.01.2000' where ID = 103"_s}
-        << u"select STATE, "_s + stamp(u"SYS_CREATE_DATE"_s) + u" from USERS where ID = 103"_s << u"2 | "_s + old;
+        << u"select STATE, "_s + stamp(u"SYS_CREATE_DATE"_s) + u" from USERS where ID = 103"_s
+        << u"2 | "_s + old;
     QTest::newRow("employee-inserted")
         << QStringList{u"insert into EMPLS (ID, EMPLNAME, SYS_CREATE_DATE) values (101, 'Сидоров П.А.', '01.01.2000')"_s}
         << u"select "_s + stamp(u"SYS_CREATE_DATE"_s) + u" from EMPLS where ID = 101"_s << u"now"_s;
@@ -791,20 +846,22 @@ void TestSchema::stamps_data()
         << QStringList{u"insert into PAY (ID, SUMM) values (102, 5)"_s,
                        u"update PAY set PAYDATE = '01.01.2000', COMMENT = 'again' where ID = 102"_s}
         << u"select "_s + stamp(u"PAYDATE"_s) + u" from PAY where ID = 102"_s << u"now"_s;
-    QTest::newRow("order-defaults")
-        << QStringList{u"insert into ORDERS (ID) values (101)"_s}
-        << u"select IDSTATUS, PAYSTATE, "_s + stamp(u"CREATE_DATE"_s) + u", STATUS_DATE from ORDERS where ID = 101"_s
-        << u"1 | 1 | now | <null>"_s;
+    QTest::newRow("order-defaults") << QStringList{u"insert into ORDERS (ID) values (101)"_s}
+                                    << u"select IDSTATUS, PAYSTATE, "_s + stamp(u"CREATE_DATE"_s) +
+                                           u", STATUS_DATE from ORDERS where ID = 101"_s
+                                    << u"1 | 1 | now | <null>"_s;
     QTest::newRow("order-given-values")
         << QStringList{u"insert into ORDERS (ID, IDSTATUS, PAYSTATE, CREATE_DATE) values (102, 2, 3, '01.01.2000')"_s}
         << u"select IDSTATUS, PAYSTATE, "_s + stamp(u"CREATE_DATE"_s) + u" from ORDERS where ID = 102"_s
         << u"2 | 3 | "_s + old;
     QTest::newRow("document-defaults")
         << QStringList{u"insert into STOREMAT (ID, IDOTYPE) values (101, 1)"_s}
-        << u"select PAYSTATUS, "_s + stamp(u"OPER_DATE"_s) + u" from STOREMAT where ID = 101"_s << u"1 | now"_s;
+        << u"select PAYSTATUS, "_s + stamp(u"OPER_DATE"_s) + u" from STOREMAT where ID = 101"_s
+        << u"1 | now"_s;
     QTest::newRow("document-given-values")
         << QStringList{u"insert into STOREMAT (ID, IDOTYPE, PAYSTATUS, OPER_DATE) values (102, 1, 2, '01.01.2000')"_s}
-        << u"select PAYSTATUS, "_s + stamp(u"OPER_DATE"_s) + u" from STOREMAT where ID = 102"_s << u"2 | "_s + old;
+        << u"select PAYSTATUS, "_s + stamp(u"OPER_DATE"_s) + u" from STOREMAT where ID = 102"_s
+        << u"2 | "_s + old;
 }
 
 // What the insert triggers set whatever is given, and what they leave to later updates.
@@ -827,13 +884,14 @@ void TestSchema::paymentDateFollowsEverySave()
     QDateTime previous = s.value(u"select PAYDATE from PAY where ID = 101"_s).toDateTime();
     QVERIFY(previous.isValid());
     const QString clock = u"select current_timestamp from RDB$DATABASE"_s;
-    for (const QString &update : {u"update PAY set COMMENT = 'again' where ID = 101"_s,
-                                  u"update PAY set SUMM = 6 where ID = 101"_s,
-                                  u"update PAY set COMMENT = COMMENT where ID = 101"_s}) {
+    for (const QString &update :
+         {u"update PAY set COMMENT = 'again' where ID = 101"_s, u"update PAY set SUMM = 6 where ID = 101"_s,
+          u"update PAY set COMMENT = COMMENT where ID = 101"_s}) {
         QTRY_VERIFY(s.value(clock).toDateTime() > previous);
         RUN(s, update);
         const QDateTime saved = s.value(u"select PAYDATE from PAY where ID = 101"_s).toDateTime();
-        QVERIFY2(saved > previous, qPrintable(update + u": "_s + text(saved) + u" after "_s + text(previous)));
+        QVERIFY2(saved > previous,
+                 qPrintable(update + u": "_s + text(saved) + u" after "_s + text(previous)));
         previous = saved;
     }
 }
@@ -859,8 +917,9 @@ void TestSchema::serviceHours()
     QFETCH(QString, updated);
     QFETCH(QString, hours);
     Shop &s = shop();
-    const int id = s.insert(u"insert into SERV (SERVNAME, HOURS, COST) values ('Диагностика', %1, 500) returning ID"_s
-                                .arg(inserted));
+    const int id = s.insert(
+        u"insert into SERV (SERVNAME, HOURS, COST) values ('Диагностика', %1, 500) returning ID"_s.arg(
+            inserted));
     QVERIFY2(id > 0, qPrintable(s.lastError()));
     if (!updated.isEmpty())
         RUN(s, u"update SERV set HOURS = %1 where ID = %2"_s.arg(updated).arg(id));
@@ -872,26 +931,27 @@ void TestSchema::materialChecks_data()
     QTest::addColumn<QString>("inserted"); // name, stock
     QTest::addColumn<QString>("updated");  // a set clause; empty: no update
     QTest::addColumn<QString>("outcome");
-    QTest::addColumn<QString>("after");    // name | stock
+    QTest::addColumn<QString>("after"); // name | stock
 
     const QString belt = u"'Ремень', 4"_s;
     QTest::newRow("inserted-below-zero") << u"'Свеча', -1"_s << QString() << kAccepted << u"Свеча | -1"_s;
     QTest::newRow("inserted-without-name") << u"null, 4"_s << QString() << kAccepted << u"<null> | 4"_s;
-    QTest::newRow("updated-below-zero") << belt << u"QUANTITY = -1"_s << refused(u"MATERIAL_NOT_ENOUGTH"_s)
-                                        << u"Ремень | 4"_s;
+    QTest::newRow("updated-below-zero")
+        << belt << u"QUANTITY = -1"_s << refused(u"MATERIAL_NOT_ENOUGTH"_s) << u"Ремень | 4"_s;
     QTest::newRow("updated-to-zero") << belt << u"QUANTITY = 0"_s << kAccepted << u"Ремень | 0"_s;
-    QTest::newRow("updated-blank-name") << belt << u"MATNAME = '   '"_s << refused(u"MAT_HAS_NAME"_s)
-                                        << u"Ремень | 4"_s;
-    QTest::newRow("updated-empty-name") << belt << u"MATNAME = ''"_s << refused(u"MAT_HAS_NAME"_s) << u"Ремень | 4"_s;
-    QTest::newRow("updated-null-name") << belt << u"MATNAME = null"_s << refused(u"MAT_HAS_NAME"_s)
-                                       << u"Ремень | 4"_s;
+    QTest::newRow("updated-blank-name")
+        << belt << u"MATNAME = '   '"_s << refused(u"MAT_HAS_NAME"_s) << u"Ремень | 4"_s;
+    QTest::newRow("updated-empty-name")
+        << belt << u"MATNAME = ''"_s << refused(u"MAT_HAS_NAME"_s) << u"Ремень | 4"_s;
+    QTest::newRow("updated-null-name")
+        << belt << u"MATNAME = null"_s << refused(u"MAT_HAS_NAME"_s) << u"Ремень | 4"_s;
     QTest::newRow("unnamed-updated") << u"null, 4"_s << u"QUANTITY = 5"_s << refused(u"MAT_HAS_NAME"_s)
                                      << u"<null> | 4"_s;
     QTest::newRow("unnamed-named") << u"null, 4"_s << u"MATNAME = 'Свеча'"_s << kAccepted << u"Свеча | 4"_s;
-    QTest::newRow("below-zero-updated-otherwise") << u"'Свеча', -1"_s << u"COST = 10"_s << refused(u"MATERIAL_NOT_ENOUGTH"_s)
-                                            << u"Свеча | -1"_s;
-    QTest::newRow("name-checked-first") << belt << u"MATNAME = '', QUANTITY = -1"_s << refused(u"MAT_HAS_NAME"_s)
-                                        << u"Ремень | 4"_s;
+    QTest::newRow("below-zero-updated-otherwise")
+        << u"'Свеча', -1"_s << u"COST = 10"_s << refused(u"MATERIAL_NOT_ENOUGTH"_s) << u"Свеча | -1"_s;
+    QTest::newRow("name-checked-first")
+        << belt << u"MATNAME = '', QUANTITY = -1"_s << refused(u"MAT_HAS_NAME"_s) << u"Ремень | 4"_s;
 }
 
 void TestSchema::materialChecks()
@@ -927,13 +987,15 @@ void TestSchema::vehicleFullName_data()
     QTest::newRow("plate-changed") << noModel << u"REG = 'В002ВВ99'"_s << u"В002ВВ99 Легковой Skoda"_s;
     QTest::newRow("model-added") << noModel << u"MODNAME = 2"_s << u"А001АА77 Легковой Fabia Skoda"_s;
     QTest::newRow("make-changed") << noModel << u"MARK = 1"_s << u"А001АА77 Легковой Volkswagen"_s;
-    QTest::newRow("type-changed-plate-removed") << u"1, 2, 2, 'А001АА77'"_s << u"TYPE = 3, REG = null"_s
-                                                << u"Минивен Fabia Skoda"_s;
-    QTest::newRow("every-part-removed") << u"1, 1, 1, 'А001АА77'"_s
-                                        << u"TYPE = null, MODNAME = null, MARK = null, REG = null"_s << u"<null>"_s;
-    QTest::newRow("given-name-replaced") << noModel << u"FULLNAME = 'Старое имя'"_s << u"А001АА77 Легковой Skoda"_s;
-    QTest::newRow("other-column-changed") << noModel << u"VIN = 'WVWZZZ3CZFE000001'"_s
-                                          << u"А001АА77 Легковой Skoda"_s;
+    QTest::newRow("type-changed-plate-removed")
+        << u"1, 2, 2, 'А001АА77'"_s << u"TYPE = 3, REG = null"_s << u"Минивен Fabia Skoda"_s;
+    QTest::newRow("every-part-removed")
+        << u"1, 1, 1, 'А001АА77'"_s << u"TYPE = null, MODNAME = null, MARK = null, REG = null"_s
+        << u"<null>"_s;
+    QTest::newRow("given-name-replaced")
+        << noModel << u"FULLNAME = 'Старое имя'"_s << u"А001АА77 Легковой Skoda"_s;
+    QTest::newRow("other-column-changed")
+        << noModel << u"VIN = 'WVWZZZ3CZFE000001'"_s << u"А001АА77 Легковой Skoda"_s;
 }
 
 void TestSchema::vehicleFullName()
@@ -942,7 +1004,8 @@ void TestSchema::vehicleFullName()
     QFETCH(QString, updated);
     QFETCH(QString, fullName);
     Shop &s = shop();
-    const int id = s.insert(u"insert into AUTO (TYPE, MODNAME, MARK, REG) values (%1) returning ID"_s.arg(inserted));
+    const int id =
+        s.insert(u"insert into AUTO (TYPE, MODNAME, MARK, REG) values (%1) returning ID"_s.arg(inserted));
     QVERIFY2(id > 0, qPrintable(s.lastError()));
     if (!updated.isEmpty())
         RUN(s, u"update AUTO set %1 where ID = %2"_s.arg(updated).arg(id));
@@ -956,21 +1019,23 @@ void TestSchema::vehicleFullName()
 void TestSchema::firstNumbers()
 {
     Shop &s = shop();
-    RUN(s, (QStringList{u"insert into CUST (ID, CUSTNAME) values (101, 'Клиент Первый')"_s,
-                        u"insert into MAT (ID, MATNAME, QUANTITY, COST) values (101, 'Фильтр масляный', 10, 250)"_s}));
+    RUN(s, (QStringList{
+               u"insert into CUST (ID, CUSTNAME) values (101, 'Клиент Первый')"_s,
+               u"insert into MAT (ID, MATNAME, QUANTITY, COST) values (101, 'Фильтр масляный', 10, 250)"_s}));
     QCOMPARE(s.row(u"insert into ORDERS (IDCUST) values (101) returning ID, NUM, IDSTATUS, PAYSTATE"_s),
              u"1 | P-80001 | 1 | 1"_s);
     RUN(s, u"insert into ORDMAT (IDORDER, IDMAT, OCNT) values (1, 101, 2)"_s);
-    QCOMPARE(s.rows(u"select ID, NUM, IDOTYPE, PAYSTATUS, IDCUST, IDORDER, SUMSTORE, "_s + stamp(u"OPER_DATE"_s) +
-                    u" from STOREMAT"_s),
+    QCOMPARE(s.rows(u"select ID, NUM, IDOTYPE, PAYSTATUS, IDCUST, IDORDER, SUMSTORE, "_s +
+                    stamp(u"OPER_DATE"_s) + u" from STOREMAT"_s),
              QStringList{u"1 | P-90001 | 2 | 1 | 101 | 1 | 500 | now"_s});
     // The basis names the order and the day of the document, as dd.mm.yyyy.
     const QDateTime created = s.value(u"select OPER_DATE from STOREMAT where ID = 1"_s).toDateTime();
     QCOMPARE(s.row(u"select SUPPORT from STOREMAT where ID = 1"_s),
              u"Заказ P-80001 "_s + created.toString(u"dd.MM.yyyy"_s));
-    QCOMPARE(s.row(u"insert into PAY (PTYPE, PURPOSE, IDOBJECT, IDCUST, SUMM, NAL) values (1, 1, 1, 101, 100, 2) "
-                   "returning ID, PAYNUM, OBJTEXT"_s),
-             u"1 | PAY-10001 | P-80001"_s);
+    QCOMPARE(
+        s.row(u"insert into PAY (PTYPE, PURPOSE, IDOBJECT, IDCUST, SUMM, NAL) values (1, 1, 1, 101, 100, 2) "
+              "returning ID, PAYNUM, OBJTEXT"_s),
+        u"1 | PAY-10001 | P-80001"_s);
     QCOMPARE(s.row(u"insert into SALARY (SUMM) values (10) returning ID, PAYNUM"_s), u"1 | SAL-20001"_s);
 }
 
@@ -979,24 +1044,30 @@ void TestSchema::numbers_data()
     QTest::addColumn<QString>("insert"); // returning the number
     QTest::addColumn<QString>("number");
 
-    QTest::newRow("order-given") << u"insert into ORDERS (ID, NUM) values (102, 'Z-7') returning NUM"_s << u"Z-7"_s;
-    QTest::newRow("document-given") << u"insert into STOREMAT (ID, NUM) values (102, 'Накладная 5') returning NUM"_s
-                                    << u"Накладная 5"_s;
-    QTest::newRow("payment-given") << u"insert into PAY (ID, PAYNUM) values (102, 'ПКО-12') returning PAYNUM"_s
-                                   << u"ПКО-12"_s;
+    QTest::newRow("order-given") << u"insert into ORDERS (ID, NUM) values (102, 'Z-7') returning NUM"_s
+                                 << u"Z-7"_s;
+    QTest::newRow("document-given")
+        << u"insert into STOREMAT (ID, NUM) values (102, 'Накладная 5') returning NUM"_s << u"Накладная 5"_s;
+    QTest::newRow("payment-given")
+        << u"insert into PAY (ID, PAYNUM) values (102, 'ПКО-12') returning PAYNUM"_s << u"ПКО-12"_s;
     QTest::newRow("salary-given") << u"insert into SALARY (ID, PAYNUM) values (102, 'В-3') returning PAYNUM"_s
                                   << u"В-3"_s;
     QTest::newRow("order-103") << u"insert into ORDERS (ID) values (103) returning NUM"_s << u"P-80103"_s;
-    QTest::newRow("document-103") << u"insert into STOREMAT (ID) values (103) returning NUM"_s << u"P-90103"_s;
+    QTest::newRow("document-103") << u"insert into STOREMAT (ID) values (103) returning NUM"_s
+                                  << u"P-90103"_s;
     QTest::newRow("payment-103") << u"insert into PAY (ID) values (103) returning PAYNUM"_s << u"PAY-10103"_s;
-    QTest::newRow("salary-103") << u"insert into SALARY (ID) values (103) returning PAYNUM"_s << u"SAL-20103"_s;
+    QTest::newRow("salary-103") << u"insert into SALARY (ID) values (103) returning PAYNUM"_s
+                                << u"SAL-20103"_s;
     // Orders from 10000 on reach the range that stock documents start at.
     QTest::newRow("order-10000") << u"insert into ORDERS (ID) values (10000) returning NUM"_s << u"P-90000"_s;
-    QTest::newRow("document-10000") << u"insert into STOREMAT (ID) values (10000) returning NUM"_s << u"P-100000"_s;
-    QTest::newRow("order-large") << u"insert into ORDERS (ID) values (1234567) returning NUM"_s << u"P-1314567"_s;
+    QTest::newRow("document-10000") << u"insert into STOREMAT (ID) values (10000) returning NUM"_s
+                                    << u"P-100000"_s;
+    QTest::newRow("order-large") << u"insert into ORDERS (ID) values (1234567) returning NUM"_s
+                                 << u"P-1314567"_s;
     QTest::newRow("document-large") << u"insert into STOREMAT (ID) values (1234567) returning NUM"_s
                                     << u"P-1324567"_s;
-    QTest::newRow("payment-large") << u"insert into PAY (ID) values (1234567) returning PAYNUM"_s << u"PAY-1244567"_s;
+    QTest::newRow("payment-large") << u"insert into PAY (ID) values (1234567) returning PAYNUM"_s
+                                   << u"PAY-1244567"_s;
     QTest::newRow("salary-large") << u"insert into SALARY (ID) values (1234567) returning PAYNUM"_s
                                   << u"SAL-1254567"_s;
 }
@@ -1012,22 +1083,24 @@ void TestSchema::numbers()
 
 void TestSchema::serviceLineSums_data()
 {
-    QTest::addColumn<QString>("service"); // COST, HOURS; empty: the line has no service
-    QTest::addColumn<QString>("line");    // OHOURS, DISCOUNT, NDS
+    QTest::addColumn<QString>("service");  // COST, HOURS; empty: the line has no service
+    QTest::addColumn<QString>("line");     // OHOURS, DISCOUNT, NDS
     QTest::addColumn<QString>("expected"); // COST | OHOURS | NDS | SUMM | OUTNDS
 
-    QTest::newRow("three-of-two-hours-discount-10") << u"1000, 2"_s << u"3, 10, null"_s
-                                                    << u"1000 | 3 | 20 | 1350 | 225"_s;
+    QTest::newRow("three-of-two-hours-discount-10")
+        << u"1000, 2"_s << u"3, 10, null"_s << u"1000 | 3 | 20 | 1350 | 225"_s;
     QTest::newRow("defaults") << u"600, 1"_s << u"null, null, null"_s << u"600 | 1 | 20 | 600 | 100"_s;
     QTest::newRow("vat-10") << u"1100, 1"_s << u"1, 0, 10"_s << u"1100 | 1 | 10 | 1100 | 100"_s;
     QTest::newRow("half-hour-service") << u"240, 0.5"_s << u"1, null, null"_s << u"240 | 1 | 20 | 480 | 80"_s;
-    QTest::newRow("service-of-zero-hours") << u"300, 0"_s << u"2, null, null"_s << u"300 | 2 | 20 | 600 | 100"_s;
+    QTest::newRow("service-of-zero-hours")
+        << u"300, 0"_s << u"2, null, null"_s << u"300 | 2 | 20 | 600 | 100"_s;
     QTest::newRow("full-discount") << u"600, 1"_s << u"1, 100, null"_s << u"600 | 1 | 20 | 0 | 0"_s;
     QTest::newRow("without-service") << QString() << u"2, null, null"_s << u"0 | 2 | 20 | 0 | 0"_s;
     // Money keeps its kopecks; what the trigger computes is rounded to kopecks.
-    QTest::newRow("price-of-199999.99") << u"199999.99, 1"_s << u"1, null, null"_s
-                                        << u"199999.99 | 1 | 20 | 199999.99 | 33333.33"_s;
-    QTest::newRow("third-of-a-price-rounded") << u"200, 3"_s << u"1, null, null"_s << u"200 | 1 | 20 | 66.67 | 11.11"_s;
+    QTest::newRow("price-of-199999.99")
+        << u"199999.99, 1"_s << u"1, null, null"_s << u"199999.99 | 1 | 20 | 199999.99 | 33333.33"_s;
+    QTest::newRow("third-of-a-price-rounded")
+        << u"200, 3"_s << u"1, null, null"_s << u"200 | 1 | 20 | 66.67 | 11.11"_s;
 }
 
 // Line total = catalogue price × hours worked / the service's hours × (1 − discount),
@@ -1041,14 +1114,17 @@ void TestSchema::serviceLineSums()
     QVariant serviceId;
     if (!service.isEmpty()) {
         serviceId = s.insert(
-            u"insert into SERV (SERVNAME, COST, HOURS) values ('Ремонт подвески', %1) returning ID"_s.arg(service));
+            u"insert into SERV (SERVNAME, COST, HOURS) values ('Ремонт подвески', %1) returning ID"_s.arg(
+                service));
         QVERIFY2(serviceId.toInt() > 0, qPrintable(s.lastError()));
     }
     s.bind(u"SERV"_s, serviceId);
     const int order = s.insert(u"insert into ORDERS (COMMENT) values (null) returning ID"_s);
     s.bind(u"ORDER"_s, order);
-    RUN(s, u"insert into ORDSERV (IDORDER, IDSERV, OHOURS, DISCOUNT, NDS) values (:ORDER, :SERV, %1)"_s.arg(line));
-    QCOMPARE(s.row(u"select COST, OHOURS, NDS, SUMM, OUTNDS from ORDSERV where IDORDER = :ORDER"_s), expected);
+    RUN(s, u"insert into ORDSERV (IDORDER, IDSERV, OHOURS, DISCOUNT, NDS) values (:ORDER, :SERV, %1)"_s.arg(
+               line));
+    QCOMPARE(s.row(u"select COST, OHOURS, NDS, SUMM, OUTNDS from ORDSERV where IDORDER = :ORDER"_s),
+             expected);
     QCOMPARE(s.row(u"select SUMORDER from ORDERS where ID = :ORDER"_s), expected.section(u" | "_s, 3, 3));
 }
 
@@ -1059,25 +1135,25 @@ void TestSchema::materialLineSums_data()
     QTest::addColumn<QString>("expected"); // COST | OCNT | NDS | SUMM | OUTNDS
     QTest::addColumn<QString>("reserved"); // QUANTITY | PRICEBUY | PRICESELL | SUMSTORE
 
-    QTest::newRow("two-with-discount-10") << u"500"_s << u"2, 10, null, 1, 1, 1"_s << u"500 | 2 | 20 | 900 | 150"_s
-                                          << u"2 | 500 | 450 | 900"_s;
+    QTest::newRow("two-with-discount-10")
+        << u"500"_s << u"2, 10, null, 1, 1, 1"_s << u"500 | 2 | 20 | 900 | 150"_s << u"2 | 500 | 450 | 900"_s;
     QTest::newRow("defaults") << u"600"_s << u"null, null, null, 1, 1, 1"_s << u"600 | 1 | 20 | 600 | 100"_s
                               << u"1 | 600 | 600 | 600"_s;
     QTest::newRow("vat-10") << u"1100"_s << u"1, 0, 10, 1, 1, 1"_s << u"1100 | 1 | 10 | 1100 | 100"_s
                             << u"1 | 1100 | 1100 | 1100"_s;
-    QTest::newRow("material-without-price") << u"null"_s << u"1, null, null, 1, 1, 1"_s << u"0 | 1 | 20 | 0 | 0"_s
-                                            << u"1 | 0 | 0 | 0"_s;
+    QTest::newRow("material-without-price")
+        << u"null"_s << u"1, null, null, 1, 1, 1"_s << u"0 | 1 | 20 | 0 | 0"_s << u"1 | 0 | 0 | 0"_s;
     // Without a material the values given stay and nothing is reserved.
-    QTest::newRow("without-material") << QString() << u"2, null, null, 70, 140, 7"_s << u"70 | 2 | 20 | 140 | 7"_s
-                                      << u"none"_s;
+    QTest::newRow("without-material")
+        << QString() << u"2, null, null, 70, 140, 7"_s << u"70 | 2 | 20 | 140 | 7"_s << u"none"_s;
     // Money keeps its kopecks; the line sum and the document's amount are the unit price
     // after discount times the count, rounded to kopecks alike.
     QTest::newRow("price-of-12345678.91") << u"12345678.91"_s << u"1, null, null, 1, 1, 1"_s
                                           << u"12345678.91 | 1 | 20 | 12345678.91 | 2057613.15"_s
                                           << u"1 | 12345678.91 | 12345678.91 | 12345678.91"_s;
-    QTest::newRow("discounted-price-rounded") << u"100.01"_s << u"2, 7, null, 1, 1, 1"_s
-                                              << u"100.01 | 2 | 20 | 186.02 | 31"_s
-                                              << u"2 | 100.01 | 93.0093 | 186.02"_s;
+    QTest::newRow("discounted-price-rounded")
+        << u"100.01"_s << u"2, 7, null, 1, 1, 1"_s << u"100.01 | 2 | 20 | 186.02 | 31"_s
+        << u"2 | 100.01 | 93.0093 | 186.02"_s;
 }
 
 // Line total = material price × count × (1 − discount); its reservation carries the unit
@@ -1091,13 +1167,16 @@ void TestSchema::materialLineSums()
     Shop &s = shop();
     QVariant material;
     if (!cost.isEmpty()) {
-        material = s.insert(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Колодки', 100, %1) returning ID"_s.arg(cost));
+        material = s.insert(
+            u"insert into MAT (MATNAME, QUANTITY, COST) values ('Колодки', 100, %1) returning ID"_s.arg(
+                cost));
         QVERIFY2(material.toInt() > 0, qPrintable(s.lastError()));
     }
     s.bind(u"MAT"_s, material);
     s.bind(u"ORDER"_s, s.insert(u"insert into ORDERS (COMMENT) values (null) returning ID"_s));
-    RUN(s, u"insert into ORDMAT (IDORDER, IDMAT, OCNT, DISCOUNT, NDS, COST, SUMM, OUTNDS) values (:ORDER, :MAT, %1)"_s
-               .arg(line));
+    RUN(s,
+        u"insert into ORDMAT (IDORDER, IDMAT, OCNT, DISCOUNT, NDS, COST, SUMM, OUTNDS) values (:ORDER, :MAT, %1)"_s
+            .arg(line));
     QCOMPARE(s.row(u"select COST, OCNT, NDS, SUMM, OUTNDS from ORDMAT where IDORDER = :ORDER"_s), expected);
     QCOMPARE(s.list(u"select S.QUANTITY, S.PRICEBUY, S.PRICESELL, D.SUMSTORE from STORE S "
                     "join STOREMAT D on D.ID = S.IDSTOREMAT where D.IDORDER = :ORDER"_s),
@@ -1110,8 +1189,11 @@ void TestSchema::materialLineSums()
 void TestSchema::linePricesFollowTheCatalogue()
 {
     Shop &s = shop();
-    s.bind(u"SERV"_s, s.insert(u"insert into SERV (SERVNAME, HOURS, COST) values ('Сход-развал', 1, 1000) returning ID"_s));
-    s.bind(u"MAT"_s, s.insert(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Колодки', 20, 500) returning ID"_s));
+    s.bind(
+        u"SERV"_s,
+        s.insert(u"insert into SERV (SERVNAME, HOURS, COST) values ('Сход-развал', 1, 1000) returning ID"_s));
+    s.bind(u"MAT"_s,
+           s.insert(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Колодки', 20, 500) returning ID"_s));
     s.bind(u"ORDER"_s, s.insert(u"insert into ORDERS (COMMENT) values (null) returning ID"_s));
     RUN(s, (QStringList{u"insert into ORDSERV (IDORDER, IDSERV, OHOURS) values (:ORDER, :SERV, 1)"_s,
                         u"insert into ORDMAT (IDORDER, IDMAT, OCNT) values (:ORDER, :MAT, 2)"_s,
@@ -1141,22 +1223,24 @@ void TestSchema::orderTotal_data()
     // Service lines :SAME (300) and :OTHER (500); material line :SAME (500): the material
     // line has the same identifier as the first service line.
     QTest::newRow("three-lines") << QString() << u"1300"_s << u"<null>"_s;
-    QTest::newRow("service-sharing-material-id-deleted") << u"delete from ORDSERV where ID = :SAME"_s << u"1000"_s
-                                                         << u"<null>"_s;
-    QTest::newRow("other-service-deleted") << u"delete from ORDSERV where ID = :OTHER"_s << u"800"_s << u"<null>"_s;
-    QTest::newRow("material-sharing-service-id-deleted") << u"delete from ORDMAT where ID = :SAME"_s << u"800"_s
-                                                         << u"<null>"_s;
-    QTest::newRow("every-service-deleted") << u"delete from ORDSERV where IDORDER = :ORDER"_s << u"500"_s
-                                           << u"<null>"_s;
+    QTest::newRow("service-sharing-material-id-deleted")
+        << u"delete from ORDSERV where ID = :SAME"_s << u"1000"_s << u"<null>"_s;
+    QTest::newRow("other-service-deleted")
+        << u"delete from ORDSERV where ID = :OTHER"_s << u"800"_s << u"<null>"_s;
+    QTest::newRow("material-sharing-service-id-deleted")
+        << u"delete from ORDMAT where ID = :SAME"_s << u"800"_s << u"<null>"_s;
+    QTest::newRow("every-service-deleted")
+        << u"delete from ORDSERV where IDORDER = :ORDER"_s << u"500"_s << u"<null>"_s;
     QTest::newRow("every-line-deleted")
-        << u"delete from ORDSERV where IDORDER = :ORDER; delete from ORDMAT where ID = :SAME"_s << u"0"_s << u"<null>"_s;
+        << u"delete from ORDSERV where IDORDER = :ORDER; delete from ORDMAT where ID = :SAME"_s << u"0"_s
+        << u"<null>"_s;
     // A line moved to another order counts there and no longer in its first order.
     QTest::newRow("service-moved") << u"update ORDSERV set IDORDER = :SECOND where ID = :OTHER"_s << u"800"_s
                                    << u"500"_s;
     QTest::newRow("material-moved") << u"update ORDMAT set IDORDER = :SECOND where ID = :SAME"_s << u"800"_s
                                     << u"500"_s;
-    QTest::newRow("service-discounted") << u"update ORDSERV set DISCOUNT = 50 where ID = :OTHER"_s << u"1050"_s
-                                        << u"<null>"_s;
+    QTest::newRow("service-discounted")
+        << u"update ORDSERV set DISCOUNT = 50 where ID = :OTHER"_s << u"1050"_s << u"<null>"_s;
 }
 
 void TestSchema::orderTotal()
@@ -1165,16 +1249,21 @@ void TestSchema::orderTotal()
     QFETCH(QString, total);
     QFETCH(QString, secondTotal);
     Shop &s = shop();
-    s.bind(u"S300"_s, s.insert(u"insert into SERV (SERVNAME, HOURS, COST) values ('Мойка', 1, 300) returning ID"_s));
-    s.bind(u"S500"_s, s.insert(u"insert into SERV (SERVNAME, HOURS, COST) values ('Диагностика', 1, 500) returning ID"_s));
-    s.bind(u"MAT"_s, s.insert(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Колодки', 20, 500) returning ID"_s));
+    s.bind(u"S300"_s,
+           s.insert(u"insert into SERV (SERVNAME, HOURS, COST) values ('Мойка', 1, 300) returning ID"_s));
+    s.bind(
+        u"S500"_s,
+        s.insert(u"insert into SERV (SERVNAME, HOURS, COST) values ('Диагностика', 1, 500) returning ID"_s));
+    s.bind(u"MAT"_s,
+           s.insert(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Колодки', 20, 500) returning ID"_s));
     s.bind(u"ORDER"_s, s.insert(u"insert into ORDERS (COMMENT) values (null) returning ID"_s));
     s.bind(u"SECOND"_s, s.insert(u"insert into ORDERS (COMMENT) values (null) returning ID"_s));
     s.bind(u"SAME"_s, s.freshId());
     s.bind(u"OTHER"_s, s.freshId());
-    RUN(s, (QStringList{u"insert into ORDSERV (ID, IDORDER, IDSERV, OHOURS) values (:SAME, :ORDER, :S300, 1)"_s,
-                        u"insert into ORDSERV (ID, IDORDER, IDSERV, OHOURS) values (:OTHER, :ORDER, :S500, 1)"_s,
-                        u"insert into ORDMAT (ID, IDORDER, IDMAT, OCNT) values (:SAME, :ORDER, :MAT, 1)"_s}));
+    RUN(s,
+        (QStringList{u"insert into ORDSERV (ID, IDORDER, IDSERV, OHOURS) values (:SAME, :ORDER, :S300, 1)"_s,
+                     u"insert into ORDSERV (ID, IDORDER, IDSERV, OHOURS) values (:OTHER, :ORDER, :S500, 1)"_s,
+                     u"insert into ORDMAT (ID, IDORDER, IDMAT, OCNT) values (:SAME, :ORDER, :MAT, 1)"_s}));
     if (!change.isEmpty())
         RUN(s, change.split(u"; "_s));
     QCOMPARE(s.row(u"select SUMORDER from ORDERS where ID = :ORDER"_s), total);
@@ -1203,14 +1292,16 @@ void TestSchema::orderTextLimit()
     Shop s; // the configuration value is the database's
     s.bind(u"TEXT"_s, ordersText);
     RUN(s, u"update CONFIG set PVALUE = :TEXT where PNAME = 'ORDERSTEXT'"_s);
-    s.bind(u"MAT"_s, withMaterial ? s.insert(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Лампа', 5, 50) "
-                                             "returning ID"_s)
-                                  : QVariant());
+    s.bind(u"MAT"_s, withMaterial
+                         ? s.insert(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Лампа', 5, 50) "
+                                    "returning ID"_s)
+                         : QVariant());
     s.bind(u"ORDER"_s, s.insert(u"insert into ORDERS (COMMENT) values (null) returning ID"_s));
     QCOMPARE(s.outcome(u"insert into ORDMAT (IDORDER, IDMAT, OCNT) values (:ORDER, :MAT, 1)"_s), outcome);
     if (outcome == kAccepted) {
         const QString num = s.row(u"select NUM from ORDERS where ID = :ORDER"_s);
-        QVERIFY(s.row(u"select SUPPORT from STOREMAT where IDORDER = :ORDER"_s).startsWith(ordersText + u' ' + num + u' '));
+        QVERIFY(s.row(u"select SUPPORT from STOREMAT where IDORDER = :ORDER"_s)
+                    .startsWith(ordersText + u' ' + num + u' '));
     } else {
         QCOMPARE(s.list(u"select ID from ORDMAT"_s), u"none"_s);
         QCOMPARE(s.list(u"select ID from STOREMAT"_s), u"none"_s);
@@ -1222,14 +1313,18 @@ void TestSchema::orderStatusDate_data()
     QTest::addColumn<QStringList>("updates");
     QTest::addColumn<QString>("expected"); // IDSTATUS | STATUS_DATE
 
-    QTest::newRow("other-column") << QStringList{u"update ORDERS set COMMENT = 'без смены состояния' where ID = :ORDER"_s}
-                                  << u"1 | <null>"_s;
-    QTest::newRow("same-state") << QStringList{u"update ORDERS set IDSTATUS = 1 where ID = :ORDER"_s} << u"1 | <null>"_s;
-    QTest::newRow("closed") << QStringList{u"update ORDERS set IDSTATUS = 6 where ID = :ORDER"_s} << u"6 | now"_s;
+    QTest::newRow("other-column")
+        << QStringList{u"update ORDERS set COMMENT = 'без смены состояния' where ID = :ORDER"_s}
+        << u"1 | <null>"_s;
+    QTest::newRow("same-state") << QStringList{u"update ORDERS set IDSTATUS = 1 where ID = :ORDER"_s}
+                                << u"1 | <null>"_s;
+    QTest::newRow("closed") << QStringList{u"update ORDERS set IDSTATUS = 6 where ID = :ORDER"_s}
+                            << u"6 | now"_s;
     // A missing state on either side is no change.
-    QTest::newRow("through-missing-state") << QStringList{u"update ORDERS set IDSTATUS = null where ID = :ORDER"_s,
-                                                          u"update ORDERS set IDSTATUS = 2 where ID = :ORDER"_s}
-                                           << u"2 | <null>"_s;
+    QTest::newRow("through-missing-state")
+        << QStringList{u"update ORDERS set IDSTATUS = null where ID = :ORDER"_s,
+                       u"update ORDERS set IDSTATUS = 2 where ID = :ORDER"_s}
+        << u"2 | <null>"_s;
 }
 
 void TestSchema::orderStatusDate()
@@ -1239,7 +1334,8 @@ void TestSchema::orderStatusDate()
     Shop &s = shop();
     s.bind(u"ORDER"_s, s.insert(u"insert into ORDERS (COMMENT) values (null) returning ID"_s));
     RUN(s, updates);
-    QCOMPARE(s.row(u"select IDSTATUS, "_s + stamp(u"STATUS_DATE"_s) + u" from ORDERS where ID = :ORDER"_s), expected);
+    QCOMPARE(s.row(u"select IDSTATUS, "_s + stamp(u"STATUS_DATE"_s) + u" from ORDERS where ID = :ORDER"_s),
+             expected);
 }
 
 // ---- Reservations of order material lines --------------------------------------------
@@ -1249,8 +1345,11 @@ void TestSchema::orderStatusDate()
 void TestSchema::reservationFollowsOrderLine()
 {
     Shop &s = shop();
-    s.bind(u"M1"_s, s.insert(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Антифриз', 10, 100) returning ID"_s));
-    s.bind(u"M2"_s, s.insert(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Тосол', 10, 80) returning ID"_s));
+    s.bind(
+        u"M1"_s,
+        s.insert(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Антифриз', 10, 100) returning ID"_s));
+    s.bind(u"M2"_s,
+           s.insert(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Тосол', 10, 80) returning ID"_s));
     s.bind(u"ORDER"_s, s.insert(u"insert into ORDERS (COMMENT) values (null) returning ID"_s));
     s.bind(u"LINE"_s, s.freshId());
 
@@ -1261,13 +1360,17 @@ void TestSchema::reservationFollowsOrderLine()
         QString expected;
     } steps[] = {
         // A blank line (no order, no material, quantity 1) reserves nothing.
-        {"blank line", {u"insert into ORDMAT (ID) values (:LINE)"_s},
+        {"blank line",
+         {u"insert into ORDMAT (ID) values (:LINE)"_s},
          orderState(u"none"_s, u"10 | 10"_s, u"none"_s, u"<null>"_s)},
-        {"order, material, 1", {u"update ORDMAT set IDORDER = :ORDER, IDMAT = :M1, OCNT = 1 where ID = :LINE"_s},
+        {"order, material, 1",
+         {u"update ORDMAT set IDORDER = :ORDER, IDMAT = :M1, OCNT = 1 where ID = :LINE"_s},
          orderState(u"Антифриз | 1 | 100 | 100 | <null>"_s, u"9 | 10"_s, u"2 | 100"_s, u"100"_s)},
-        {"quantity 3", {u"update ORDMAT set OCNT = 3 where ID = :LINE"_s},
+        {"quantity 3",
+         {u"update ORDMAT set OCNT = 3 where ID = :LINE"_s},
          orderState(u"Антифриз | 3 | 100 | 100 | <null>"_s, u"7 | 10"_s, u"2 | 300"_s, u"300"_s)},
-        {"discount 50", {u"update ORDMAT set DISCOUNT = 50 where ID = :LINE"_s},
+        {"discount 50",
+         {u"update ORDMAT set DISCOUNT = 50 where ID = :LINE"_s},
          orderState(u"Антифриз | 3 | 100 | 50 | <null>"_s, u"7 | 10"_s, u"2 | 150"_s, u"150"_s)},
         // Whatever was done to the reservation, the next save of the line puts it right.
         {"reservation edited, line saved",
@@ -1275,21 +1378,27 @@ void TestSchema::reservationFollowsOrderLine()
           u"update ORDMAT set DISCOUNT = DISCOUNT where ID = :LINE"_s},
          orderState(u"Антифриз | 3 | 100 | 50 | <null>"_s, u"7 | 10"_s, u"2 | 150"_s, u"150"_s)},
         {"new catalogue price, line saved",
-         {u"update MAT set COST = 120 where ID = :M1"_s, u"update ORDMAT set DISCOUNT = DISCOUNT where ID = :LINE"_s},
+         {u"update MAT set COST = 120 where ID = :M1"_s,
+          u"update ORDMAT set DISCOUNT = DISCOUNT where ID = :LINE"_s},
          orderState(u"Антифриз | 3 | 120 | 60 | <null>"_s, u"7 | 10"_s, u"2 | 180"_s, u"180"_s)},
-        {"other material", {u"update ORDMAT set IDMAT = :M2 where ID = :LINE"_s},
+        {"other material",
+         {u"update ORDMAT set IDMAT = :M2 where ID = :LINE"_s},
          orderState(u"Тосол | 3 | 80 | 40 | <null>"_s, u"10 | 7"_s, u"2 | 120"_s, u"120"_s)},
         // Without a material the line keeps its values; the reservation goes.
-        {"no material", {u"update ORDMAT set IDMAT = null where ID = :LINE"_s},
+        {"no material",
+         {u"update ORDMAT set IDMAT = null where ID = :LINE"_s},
          orderState(u"none"_s, u"10 | 10"_s, u"2 | 0"_s, u"120"_s)},
-        {"material again, 2", {u"update ORDMAT set IDMAT = :M1, OCNT = 2 where ID = :LINE"_s},
+        {"material again, 2",
+         {u"update ORDMAT set IDMAT = :M1, OCNT = 2 where ID = :LINE"_s},
          orderState(u"Антифриз | 2 | 120 | 60 | <null>"_s, u"8 | 10"_s, u"2 | 120"_s, u"120"_s)},
         // The order's stock document stays when its lines go.
-        {"line deleted", {u"delete from ORDMAT where ID = :LINE"_s},
+        {"line deleted",
+         {u"delete from ORDMAT where ID = :LINE"_s},
          orderState(u"none"_s, u"10 | 10"_s, u"2 | 0"_s, u"0"_s)},
     };
     for (const auto &step : steps) {
-        QVERIFY2(s.run(step.statements), qPrintable(QString::fromLatin1(step.step) + u": "_s + s.lastError()));
+        QVERIFY2(s.run(step.statements),
+                 qPrintable(QString::fromLatin1(step.step) + u": "_s + s.lastError()));
         QCOMPARE(QString::fromLatin1(step.step) + u": "_s + orderState(s),
                  QString::fromLatin1(step.step) + u": "_s + step.expected);
     }
@@ -1299,8 +1408,11 @@ void TestSchema::reservationFollowsOrderLine()
 void TestSchema::reservationMovesWithItsOrder()
 {
     Shop &s = shop();
-    s.bind(u"M1"_s, s.insert(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Антифриз', 10, 100) returning ID"_s));
-    s.bind(u"M2"_s, s.insert(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Тосол', 10, 80) returning ID"_s));
+    s.bind(
+        u"M1"_s,
+        s.insert(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Антифриз', 10, 100) returning ID"_s));
+    s.bind(u"M2"_s,
+           s.insert(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Тосол', 10, 80) returning ID"_s));
     const int first = s.insert(u"insert into ORDERS (COMMENT) values (null) returning ID"_s);
     const int second = s.insert(u"insert into ORDERS (COMMENT) values (null) returning ID"_s);
     s.bind(u"FIRST"_s, first);
@@ -1309,9 +1421,11 @@ void TestSchema::reservationMovesWithItsOrder()
     RUN(s, u"insert into ORDMAT (ID, IDORDER, IDMAT, OCNT) values (:LINE, :FIRST, :M1, 2)"_s);
     RUN(s, u"update ORDMAT set IDORDER = :SECOND where ID = :LINE"_s);
     s.bind(u"ORDER"_s, second);
-    QCOMPARE(orderState(s), orderState(u"Антифриз | 2 | 100 | 100 | <null>"_s, u"8 | 10"_s, u"2 | 200"_s, u"200"_s));
+    QCOMPARE(orderState(s),
+             orderState(u"Антифриз | 2 | 100 | 100 | <null>"_s, u"8 | 10"_s, u"2 | 200"_s, u"200"_s));
     s.bind(u"ORDER"_s, first);
-    QCOMPARE(orderState(s), orderState(u"Антифриз | 2 | 100 | 100 | <null>"_s, u"8 | 10"_s, u"2 | 0"_s, u"0"_s));
+    QCOMPARE(orderState(s),
+             orderState(u"Антифриз | 2 | 100 | 100 | <null>"_s, u"8 | 10"_s, u"2 | 0"_s, u"0"_s));
 }
 
 void TestSchema::shortageRefusesOrderLine_data()
@@ -1320,8 +1434,8 @@ void TestSchema::shortageRefusesOrderLine_data()
     QTest::addColumn<QString>("statement");
 
     // :M1 has 2 in stock, :M2 5.
-    QTest::newRow("new-line-beyond-stock") << QStringList{}
-                                           << u"insert into ORDMAT (ID, IDORDER, IDMAT, OCNT) values (:LINE, :ORDER, :M1, 3)"_s;
+    QTest::newRow("new-line-beyond-stock")
+        << QStringList{} << u"insert into ORDMAT (ID, IDORDER, IDMAT, OCNT) values (:LINE, :ORDER, :M1, 3)"_s;
     QTest::newRow("quantity-raised-beyond-stock")
         << QStringList{u"insert into ORDMAT (ID, IDORDER, IDMAT, OCNT) values (:LINE, :ORDER, :M1, 2)"_s}
         << u"update ORDMAT set OCNT = 3 where ID = :LINE"_s;
@@ -1340,8 +1454,10 @@ void TestSchema::shortageRefusesOrderLine()
     QFETCH(QStringList, before);
     QFETCH(QString, statement);
     Shop &s = shop();
-    s.bind(u"M1"_s, s.insert(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Лампа', 2, 50) returning ID"_s));
-    s.bind(u"M2"_s, s.insert(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Фара', 5, 10) returning ID"_s));
+    s.bind(u"M1"_s,
+           s.insert(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Лампа', 2, 50) returning ID"_s));
+    s.bind(u"M2"_s,
+           s.insert(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Фара', 5, 10) returning ID"_s));
     s.bind(u"ORDER"_s, s.insert(u"insert into ORDERS (COMMENT) values (null) returning ID"_s));
     s.bind(u"LINE"_s, s.freshId());
     RUN(s, before);
@@ -1361,7 +1477,8 @@ void TestSchema::stockFollowsLines_data()
     QTest::addColumn<QString>("stock"); // of :A | :B, both 5 at first
 
     auto line = [](const QString &doc, const QString &mat, int quantity, const QString &id = u":L1"_s) {
-        return u"insert into STORE (ID, IDSTOREMAT, IDMAT, QUANTITY) values (%1, %2, %3, %4)"_s.arg(id, doc, mat)
+        return u"insert into STORE (ID, IDSTOREMAT, IDMAT, QUANTITY) values (%1, %2, %3, %4)"_s
+            .arg(id, doc, mat)
             .arg(quantity);
     };
     auto set = [](const QString &assignment, const QString &id = u":L1"_s) {
@@ -1377,7 +1494,8 @@ void TestSchema::stockFollowsLines_data()
     QTest::newRow("write-off") << QStringList{line(u":OFF"_s, u":A"_s, 2)} << u"3 | 5"_s;
     QTest::newRow("return-to-supplier") << QStringList{line(u":RET"_s, u":A"_s, 2)} << u"3 | 5"_s;
     QTest::newRow("untyped-document") << QStringList{line(u":UNTYPED"_s, u":A"_s, 2)} << u"3 | 5"_s;
-    QTest::newRow("own-document") << QStringList{u"insert into STORE (IDMAT, QUANTITY) values (:A, 2)"_s} << u"3 | 5"_s;
+    QTest::newRow("own-document") << QStringList{u"insert into STORE (IDMAT, QUANTITY) values (:A, 2)"_s}
+                                  << u"3 | 5"_s;
     QTest::newRow("without-material") << QStringList{line(u":IN"_s, u"null"_s, 10)} << u"5 | 5"_s;
     QTest::newRow("inserted-marked")
         << QStringList{u"insert into STORE (ID, IDSTOREMAT, IDMAT, QUANTITY, DEL) values (:L1, :IN, :A, 10, 1)"_s}
@@ -1389,40 +1507,48 @@ void TestSchema::stockFollowsLines_data()
     QTest::newRow("incoming-quantity-changed") << QStringList{in10, set(u"QUANTITY = 4"_s)} << u"9 | 5"_s;
     QTest::newRow("outgoing-quantity-changed") << QStringList{out2, set(u"QUANTITY = 4"_s)} << u"1 | 5"_s;
     QTest::newRow("incoming-marked") << QStringList{in10, set(u"DEL = 1"_s)} << u"5 | 5"_s;
-    QTest::newRow("incoming-unmarked") << QStringList{in10, set(u"DEL = 1"_s), set(u"DEL = 0"_s)} << u"15 | 5"_s;
+    QTest::newRow("incoming-unmarked")
+        << QStringList{in10, set(u"DEL = 1"_s), set(u"DEL = 0"_s)} << u"15 | 5"_s;
     QTest::newRow("outgoing-marked") << QStringList{out2, set(u"DEL = 1"_s)} << u"5 | 5"_s;
-    QTest::newRow("outgoing-unmarked-to-null") << QStringList{out2, set(u"DEL = 1"_s), set(u"DEL = null"_s)}
-                                               << u"3 | 5"_s;
+    QTest::newRow("outgoing-unmarked-to-null")
+        << QStringList{out2, set(u"DEL = 1"_s), set(u"DEL = null"_s)} << u"3 | 5"_s;
     QTest::newRow("marked-twice") << QStringList{in10, set(u"DEL = 1"_s), set(u"DEL = 1"_s)} << u"5 | 5"_s;
-    QTest::newRow("marked-line-quantity-changed") << QStringList{in10, set(u"DEL = 1"_s), set(u"QUANTITY = 3"_s)}
-                                                  << u"5 | 5"_s;
+    QTest::newRow("marked-line-quantity-changed")
+        << QStringList{in10, set(u"DEL = 1"_s), set(u"QUANTITY = 3"_s)} << u"5 | 5"_s;
     QTest::newRow("marked-line-changed-then-unmarked")
         << QStringList{in10, set(u"DEL = 1"_s), set(u"QUANTITY = 3"_s), set(u"DEL = 0"_s)} << u"8 | 5"_s;
     // Deletion takes back what the line still has in effect.
-    QTest::newRow("incoming-deleted") << QStringList{in10, u"delete from STORE where ID = :L1"_s} << u"5 | 5"_s;
-    QTest::newRow("outgoing-deleted") << QStringList{out2, u"delete from STORE where ID = :L1"_s} << u"5 | 5"_s;
-    QTest::newRow("marked-deleted") << QStringList{in10, set(u"DEL = 1"_s), u"delete from STORE where ID = :L1"_s}
+    QTest::newRow("incoming-deleted")
+        << QStringList{in10, u"delete from STORE where ID = :L1"_s} << u"5 | 5"_s;
+    QTest::newRow("outgoing-deleted")
+        << QStringList{out2, u"delete from STORE where ID = :L1"_s} << u"5 | 5"_s;
+    QTest::newRow("marked-deleted") << QStringList{in10, set(u"DEL = 1"_s),
+                                                   u"delete from STORE where ID = :L1"_s}
                                     << u"5 | 5"_s;
     // A change of material corrects the old material and the new one.
     QTest::newRow("material-changed") << QStringList{out2, set(u"IDMAT = :B"_s)} << u"5 | 3"_s;
     QTest::newRow("incoming-material-changed") << QStringList{in10, set(u"IDMAT = :B"_s)} << u"5 | 15"_s;
-    QTest::newRow("material-and-quantity-changed") << QStringList{out2, set(u"IDMAT = :B, QUANTITY = 4"_s)}
-                                                   << u"5 | 1"_s;
-    QTest::newRow("material-changed-and-marked") << QStringList{out2, set(u"IDMAT = :B, DEL = 1"_s)} << u"5 | 5"_s;
+    QTest::newRow("material-and-quantity-changed")
+        << QStringList{out2, set(u"IDMAT = :B, QUANTITY = 4"_s)} << u"5 | 1"_s;
+    QTest::newRow("material-changed-and-marked")
+        << QStringList{out2, set(u"IDMAT = :B, DEL = 1"_s)} << u"5 | 5"_s;
     QTest::newRow("marked-line-material-changed-then-unmarked")
         << QStringList{out2, set(u"DEL = 1"_s), set(u"IDMAT = :B"_s), set(u"DEL = 0"_s)} << u"5 | 3"_s;
     QTest::newRow("material-removed") << QStringList{out2, set(u"IDMAT = null"_s)} << u"5 | 5"_s;
-    QTest::newRow("material-added") << QStringList{line(u":OUT"_s, u"null"_s, 2), set(u"IDMAT = :A"_s)} << u"3 | 5"_s;
+    QTest::newRow("material-added") << QStringList{line(u":OUT"_s, u"null"_s, 2), set(u"IDMAT = :A"_s)}
+                                    << u"3 | 5"_s;
     // A line moved to another document takes the effect of that document's type.
-    QTest::newRow("moved-to-incoming-document") << QStringList{out2, set(u"IDSTOREMAT = :IN"_s)} << u"7 | 5"_s;
+    QTest::newRow("moved-to-incoming-document")
+        << QStringList{out2, set(u"IDSTOREMAT = :IN"_s)} << u"7 | 5"_s;
     QTest::newRow("moved-to-write-off") << QStringList{out2, set(u"IDSTOREMAT = :OFF"_s)} << u"3 | 5"_s;
-    QTest::newRow("moved-and-material-changed") << QStringList{out2, set(u"IDSTOREMAT = :IN, IDMAT = :B"_s)}
-                                                << u"5 | 7"_s;
+    QTest::newRow("moved-and-material-changed")
+        << QStringList{out2, set(u"IDSTOREMAT = :IN, IDMAT = :B"_s)} << u"5 | 7"_s;
     // A document whose type changes between incoming and outgoing turns its live lines round.
     QTest::newRow("document-turned-outgoing")
-        << QStringList{line(u":IN"_s, u":A"_s, 3), u"update STOREMAT set IDOTYPE = 2 where ID = :IN"_s} << u"2 | 5"_s;
-    QTest::newRow("document-turned-incoming") << QStringList{out2, u"update STOREMAT set IDOTYPE = 1 where ID = :OUT"_s}
-                                              << u"7 | 5"_s;
+        << QStringList{line(u":IN"_s, u":A"_s, 3), u"update STOREMAT set IDOTYPE = 2 where ID = :IN"_s}
+        << u"2 | 5"_s;
+    QTest::newRow("document-turned-incoming")
+        << QStringList{out2, u"update STOREMAT set IDOTYPE = 1 where ID = :OUT"_s} << u"7 | 5"_s;
     QTest::newRow("document-type-removed")
         << QStringList{line(u":IN"_s, u":A"_s, 3), u"update STOREMAT set IDOTYPE = null where ID = :IN"_s}
         << u"2 | 5"_s;
@@ -1458,21 +1584,24 @@ void TestSchema::stockRefusalsUndoTheStatement_data()
 
     // :A and :B have 5 in stock, :NONAME (no name) 4.
     auto line = [](const QString &doc, const QString &mat, int quantity, const QString &id = u":L1"_s) {
-        return u"insert into STORE (ID, IDSTOREMAT, IDMAT, QUANTITY) values (%1, %2, %3, %4)"_s.arg(id, doc, mat)
+        return u"insert into STORE (ID, IDSTOREMAT, IDMAT, QUANTITY) values (%1, %2, %3, %4)"_s
+            .arg(id, doc, mat)
             .arg(quantity);
     };
     const QString shortage = u"MATERIAL_NOT_ENOUGTH"_s;
     QTest::newRow("outgoing-beyond-stock") << QStringList{} << line(u":OUT"_s, u":A"_s, 6) << shortage;
     QTest::newRow("own-document-beyond-stock")
         << QStringList{} << u"insert into STORE (IDMAT, QUANTITY) values (:A, 6)"_s << shortage;
-    QTest::newRow("quantity-raised-beyond-stock") << QStringList{line(u":OUT"_s, u":A"_s, 2)}
-                                                  << u"update STORE set QUANTITY = 6 where ID = :L1"_s << shortage;
+    QTest::newRow("quantity-raised-beyond-stock")
+        << QStringList{line(u":OUT"_s, u":A"_s, 2)} << u"update STORE set QUANTITY = 6 where ID = :L1"_s
+        << shortage;
     const QStringList inThenOut = {line(u":IN"_s, u":A"_s, 10), line(u":OUT"_s, u":A"_s, 12, u":L2"_s)};
-    QTest::newRow("incoming-deleted-below-zero") << inThenOut << u"delete from STORE where ID = :L1"_s << shortage;
-    QTest::newRow("incoming-marked-below-zero") << inThenOut << u"update STORE set DEL = 1 where ID = :L1"_s
-                                                << shortage;
-    QTest::newRow("incoming-reduced-below-zero") << inThenOut << u"update STORE set QUANTITY = 1 where ID = :L1"_s
-                                                 << shortage;
+    QTest::newRow("incoming-deleted-below-zero")
+        << inThenOut << u"delete from STORE where ID = :L1"_s << shortage;
+    QTest::newRow("incoming-marked-below-zero")
+        << inThenOut << u"update STORE set DEL = 1 where ID = :L1"_s << shortage;
+    QTest::newRow("incoming-reduced-below-zero")
+        << inThenOut << u"update STORE set QUANTITY = 1 where ID = :L1"_s << shortage;
     QTest::newRow("unmarked-beyond-stock")
         << QStringList{line(u":OUT"_s, u":A"_s, 5), u"update STORE set DEL = 1 where ID = :L1"_s,
                        line(u":OUT"_s, u":A"_s, 5, u":L2"_s)}
@@ -1491,8 +1620,8 @@ void TestSchema::stockRefusalsUndoTheStatement_data()
         << QStringList{line(u":OUT"_s, u":A"_s, 3), u"update STORE set DEL = 1 where ID = :L1"_s,
                        line(u":OUT"_s, u":A"_s, 3, u":L2"_s), u"update STORE set DEL = 1 where ID = :L2"_s}
         << u"update STORE set DEL = 0 where ID in (:L1, :L2)"_s << shortage;
-    QTest::newRow("unnamed-material-incoming") << QStringList{} << line(u":IN"_s, u":NONAME"_s, 1)
-                                               << u"MAT_HAS_NAME"_s;
+    QTest::newRow("unnamed-material-incoming")
+        << QStringList{} << line(u":IN"_s, u":NONAME"_s, 1) << u"MAT_HAS_NAME"_s;
     QTest::newRow("unnamed-material-own-document")
         << QStringList{} << u"insert into STORE (IDMAT, QUANTITY) values (:NONAME, 1)"_s << u"MAT_HAS_NAME"_s;
 }
@@ -1517,7 +1646,8 @@ void TestSchema::lineWithoutDocumentGetsOne()
 {
     Shop &s = shop();
     s.bind(u"A"_s, s.insert(u"insert into MAT (MATNAME, QUANTITY) values ('Шина', 5) returning ID"_s));
-    const int line = s.insert(u"insert into STORE (IDMAT, QUANTITY, PRICESELL) values (:A, 1, 10) returning ID"_s);
+    const int line =
+        s.insert(u"insert into STORE (IDMAT, QUANTITY, PRICESELL) values (:A, 1, 10) returning ID"_s);
     QVERIFY2(line > 0, qPrintable(s.lastError()));
     s.bind(u"LINE"_s, line);
     QCOMPARE(s.row(u"select D.NUM, D.IDOTYPE, D.PAYSTATUS, D.SUMSTORE, D.IDORDER, "_s +
@@ -1534,27 +1664,28 @@ void TestSchema::documentAmount_data()
 
     // Line :L1 of 2 × 150 and :L2 of 1 × 100 in the incoming document.
     QTest::newRow("two-lines") << QStringList{} << u"400 | <null>"_s;
-    QTest::newRow("line-marked") << QStringList{u"update STORE set DEL = 1 where ID = :L1"_s} << u"100 | <null>"_s;
+    QTest::newRow("line-marked") << QStringList{u"update STORE set DEL = 1 where ID = :L1"_s}
+                                 << u"100 | <null>"_s;
     QTest::newRow("line-unmarked") << QStringList{u"update STORE set DEL = 1 where ID = :L1"_s,
                                                   u"update STORE set DEL = 0 where ID = :L1"_s}
                                    << u"400 | <null>"_s;
     QTest::newRow("all-marked") << QStringList{u"update STORE set DEL = 1 where ID in (:L1, :L2)"_s}
                                 << u"0 | <null>"_s;
     QTest::newRow("line-deleted") << QStringList{u"delete from STORE where ID = :L2"_s} << u"300 | <null>"_s;
-    QTest::newRow("marked-line-deleted") << QStringList{u"update STORE set DEL = 1 where ID = :L1"_s,
-                                                        u"delete from STORE where ID = :L1"_s}
-                                         << u"100 | <null>"_s;
+    QTest::newRow("marked-line-deleted")
+        << QStringList{u"update STORE set DEL = 1 where ID = :L1"_s, u"delete from STORE where ID = :L1"_s}
+        << u"100 | <null>"_s;
     QTest::newRow("price-changed") << QStringList{u"update STORE set PRICESELL = 200 where ID = :L1"_s}
                                    << u"500 | <null>"_s;
-    QTest::newRow("quantity-changed") << QStringList{u"update STORE set QUANTITY = 3 where ID = :L2"_s}
-                                      << u"600 | <null>"_s;
+    QTest::newRow("quantity-changed")
+        << QStringList{u"update STORE set QUANTITY = 3 where ID = :L2"_s} << u"600 | <null>"_s;
     QTest::newRow("line-moved") << QStringList{u"update STORE set IDSTOREMAT = :OUT where ID = :L2"_s}
                                 << u"300 | 100"_s;
     QTest::newRow("marked-line-moved") << QStringList{u"update STORE set DEL = 1 where ID = :L2"_s,
                                                       u"update STORE set IDSTOREMAT = :OUT where ID = :L2"_s}
                                        << u"300 | 0"_s;
-    QTest::newRow("line-without-price") << QStringList{u"update STORE set PRICESELL = null where ID = :L1"_s}
-                                        << u"100 | <null>"_s;
+    QTest::newRow("line-without-price")
+        << QStringList{u"update STORE set PRICESELL = null where ID = :L1"_s} << u"100 | <null>"_s;
 }
 
 // SUMSTORE is the sum of PRICESELL × QUANTITY over the document's lines not marked deleted.
@@ -1564,10 +1695,13 @@ void TestSchema::documentAmount()
     QFETCH(QString, amounts);
     Shop &s = shop();
     QVERIFY2(addStockFixture(s), qPrintable(s.lastError()));
-    RUN(s, (QStringList{u"insert into STORE (ID, IDSTOREMAT, IDMAT, QUANTITY, PRICESELL) values (:L1, :IN, :A, 2, 150)"_s,
-                        u"insert into STORE (ID, IDSTOREMAT, IDMAT, QUANTITY, PRICESELL) values (:L2, :IN, :B, 1, 100)"_s}));
+    RUN(s,
+        (QStringList{
+            u"insert into STORE (ID, IDSTOREMAT, IDMAT, QUANTITY, PRICESELL) values (:L1, :IN, :A, 2, 150)"_s,
+            u"insert into STORE (ID, IDSTOREMAT, IDMAT, QUANTITY, PRICESELL) values (:L2, :IN, :B, 1, 100)"_s}));
     RUN(s, statements);
-    QCOMPARE(s.row(u"select (select SUMSTORE from STOREMAT where ID = :IN), (select SUMSTORE from STOREMAT where ID = :OUT) "
+    QCOMPARE(s.row(u"select (select SUMSTORE from STOREMAT where ID = :IN), (select SUMSTORE from STOREMAT "
+                   u"where ID = :OUT) "
                    "from RDB$DATABASE"_s),
              amounts);
 }
@@ -1595,27 +1729,30 @@ void TestSchema::payStates_data()
 
     QTest::newRow("no-payment") << QStringList{} << unpaid << second << document;
     QTest::newRow("paid-300") << QStringList{p300} << u"1000 | 300 | 2"_s << second << document;
-    QTest::newRow("paid-300-and-700") << QStringList{p300, p700} << u"1000 | 1000 | 3"_s << second << document;
-    QTest::newRow("overpaid") << QStringList{pay(u":P1"_s, 1, u":ORDER"_s, u"1200"_s)} << u"1000 | 1200 | 3"_s << second
-                              << document;
+    QTest::newRow("paid-300-and-700")
+        << QStringList{p300, p700} << u"1000 | 1000 | 3"_s << second << document;
+    QTest::newRow("overpaid") << QStringList{pay(u":P1"_s, 1, u":ORDER"_s, u"1200"_s)} << u"1000 | 1200 | 3"_s
+                              << second << document;
     // Payments marked deleted do not count.
     QTest::newRow("700-marked") << QStringList{p300, p700, u"update PAY set DEL = 1 where ID = :P2"_s}
                                 << u"1000 | 300 | 2"_s << second << document;
-    QTest::newRow("both-marked")
-        << QStringList{p300, p700, u"update PAY set DEL = 1 where ID = :P2"_s, u"update PAY set DEL = 1 where ID = :P1"_s}
-        << u"1000 | 0 | 1"_s << second << document;
-    QTest::newRow("mark-taken-off")
-        << QStringList{p300, p700, u"update PAY set DEL = 1 where ID = :P2"_s, u"update PAY set DEL = 0 where ID = :P2"_s}
-        << u"1000 | 1000 | 3"_s << second << document;
+    QTest::newRow("both-marked") << QStringList{p300, p700, u"update PAY set DEL = 1 where ID = :P2"_s,
+                                                u"update PAY set DEL = 1 where ID = :P1"_s}
+                                 << u"1000 | 0 | 1"_s << second << document;
+    QTest::newRow("mark-taken-off") << QStringList{p300, p700, u"update PAY set DEL = 1 where ID = :P2"_s,
+                                                   u"update PAY set DEL = 0 where ID = :P2"_s}
+                                    << u"1000 | 1000 | 3"_s << second << document;
     QTest::newRow("inserted-marked")
-        << QStringList{p300, u"insert into PAY (ID, PTYPE, PURPOSE, IDOBJECT, SUMM, DEL) values (:P2, 1, 1, :ORDER, 700, 1)"_s}
+        << QStringList{p300,
+                       u"insert into PAY (ID, PTYPE, PURPOSE, IDOBJECT, SUMM, DEL) values (:P2, 1, 1, :ORDER, 700, 1)"_s}
         << u"1000 | 300 | 2"_s << second << document;
     QTest::newRow("700-deleted") << QStringList{p300, p700, u"delete from PAY where ID = :P2"_s}
                                  << u"1000 | 300 | 2"_s << second << document;
     QTest::newRow("amount-raised") << QStringList{p300, u"update PAY set SUMM = 1000 where ID = :P1"_s}
                                    << u"1000 | 1000 | 3"_s << second << document;
-    QTest::newRow("moved-to-second-order") << QStringList{p300, p700, u"update PAY set IDOBJECT = :SECOND where ID = :P2"_s}
-                                           << u"1000 | 300 | 2"_s << u"<null> | 700 | 1"_s << document;
+    QTest::newRow("moved-to-second-order")
+        << QStringList{p300, p700, u"update PAY set IDOBJECT = :SECOND where ID = :P2"_s}
+        << u"1000 | 300 | 2"_s << u"<null> | 700 | 1"_s << document;
     QTest::newRow("moved-to-document")
         << QStringList{p300, u"update PAY set PURPOSE = 2, IDOBJECT = :DOC where ID = :P1"_s}
         << u"1000 | 0 | 1"_s << second << u"300 | 300 | 3"_s;
@@ -1623,26 +1760,28 @@ void TestSchema::payStates_data()
         << QStringList{p300, p700, u"insert into ORDSERV (IDORDER, IDSERV) values (:ORDER, :SERV)"_s}
         << u"2000 | 1000 | 2"_s << second << document;
     QTest::newRow("zero-total-zero-paid")
-        << QStringList{u"insert into ORDSERV (IDORDER, IDSERV) values (:SECOND, :FREE)"_s, pay(u":P1"_s, 1, u":SECOND"_s, u"0"_s)}
+        << QStringList{u"insert into ORDSERV (IDORDER, IDSERV) values (:SECOND, :FREE)"_s,
+                       pay(u":P1"_s, 1, u":SECOND"_s, u"0"_s)}
         << unpaid << u"0 | 0 | 3"_s << document;
-    QTest::newRow("document-paid-100") << QStringList{pay(u":P1"_s, 2, u":DOC"_s, u"100"_s)} << unpaid << second
-                                       << u"300 | 100 | 2"_s;
-    QTest::newRow("document-paid-300") << QStringList{pay(u":P1"_s, 2, u":DOC"_s, u"100"_s),
-                                                      u"update PAY set SUMM = 300 where ID = :P1"_s}
-                                       << unpaid << second << u"300 | 300 | 3"_s;
-    QTest::newRow("document-payment-marked") << QStringList{pay(u":P1"_s, 2, u":DOC"_s, u"300"_s),
-                                                            u"update PAY set DEL = 1 where ID = :P1"_s}
-                                             << unpaid << second << u"300 | 0 | 1"_s;
+    QTest::newRow("document-paid-100")
+        << QStringList{pay(u":P1"_s, 2, u":DOC"_s, u"100"_s)} << unpaid << second << u"300 | 100 | 2"_s;
+    QTest::newRow("document-paid-300")
+        << QStringList{pay(u":P1"_s, 2, u":DOC"_s, u"100"_s), u"update PAY set SUMM = 300 where ID = :P1"_s}
+        << unpaid << second << u"300 | 300 | 3"_s;
+    QTest::newRow("document-payment-marked")
+        << QStringList{pay(u":P1"_s, 2, u":DOC"_s, u"300"_s), u"update PAY set DEL = 1 where ID = :P1"_s}
+        << unpaid << second << u"300 | 0 | 1"_s;
     QTest::newRow("document-grows-after-payment")
         << QStringList{pay(u":P1"_s, 2, u":DOC"_s, u"300"_s),
                        u"insert into STORE (IDSTOREMAT, IDMAT, QUANTITY, PRICESELL) values (:DOC, :MAT, 1, 100)"_s}
         << unpaid << second << u"400 | 300 | 2"_s;
     QTest::newRow("document-line-marked-after-payment")
-        << QStringList{pay(u":P1"_s, 2, u":DOC"_s, u"100"_s), u"update STORE set DEL = 1 where IDSTOREMAT = :DOC"_s}
+        << QStringList{pay(u":P1"_s, 2, u":DOC"_s, u"100"_s),
+                       u"update STORE set DEL = 1 where IDSTOREMAT = :DOC"_s}
         << unpaid << second << u"0 | 100 | 3"_s;
     // :DOC has the identifier of :ORDER: purpose 1 pays the order, never the document.
-    QTest::newRow("order-and-document-of-one-id") << QStringList{pay(u":P1"_s, 1, u":DOC"_s, u"100"_s)}
-                                                  << u"1000 | 100 | 2"_s << second << document;
+    QTest::newRow("order-and-document-of-one-id")
+        << QStringList{pay(u":P1"_s, 1, u":DOC"_s, u"100"_s)} << u"1000 | 100 | 2"_s << second << document;
     // Amounts are compared in kopecks, so an object paid exactly in full is paid whatever
     // the order of the payments, and a kopeck short is not paid.
     QTest::newRow("0.3-paid-0.1-and-0.2")
@@ -1659,7 +1798,8 @@ void TestSchema::payStates_data()
         << unpaid << u"12345678.91 | 12345678.9 | 2"_s << document;
     QTest::newRow("millions-paid-to-the-kopeck")
         << QStringList{u"insert into ORDSERV (IDORDER, IDSERV) values (:SECOND, :MILLIONS)"_s,
-                       pay(u":P1"_s, 1, u":SECOND"_s, u"12345678.9"_s), pay(u":P2"_s, 1, u":SECOND"_s, u"0.01"_s)}
+                       pay(u":P1"_s, 1, u":SECOND"_s, u"12345678.9"_s),
+                       pay(u":P2"_s, 1, u":SECOND"_s, u"0.01"_s)}
         << unpaid << u"12345678.91 | 12345678.91 | 3"_s << document;
     QTest::newRow("document-of-3-by-0.1-paid-0.2-and-0.1")
         << QStringList{u"update STORE set QUANTITY = 3, PRICESELL = 0.1 where IDSTOREMAT = :DOC"_s,
@@ -1679,22 +1819,30 @@ void TestSchema::payStates()
     Shop &s = shop();
     // The objects of other rows have other identifiers, so that none of them is paid here:
     // the document's identifier is never one of an order of this row.
-    s.bind(u"SERV"_s, s.insert(u"insert into SERV (SERVNAME, HOURS, COST) values ('Сход-развал', 1, 1000) returning ID"_s));
-    s.bind(u"FREE"_s, s.insert(u"insert into SERV (SERVNAME, HOURS, COST) values ('Осмотр', 1, 0) returning ID"_s));
-    s.bind(u"TENTHS"_s, s.insert(u"insert into SERV (SERVNAME, HOURS, COST) values ('Подкачка', 1, 0.3) returning ID"_s));
+    s.bind(
+        u"SERV"_s,
+        s.insert(u"insert into SERV (SERVNAME, HOURS, COST) values ('Сход-развал', 1, 1000) returning ID"_s));
+    s.bind(u"FREE"_s,
+           s.insert(u"insert into SERV (SERVNAME, HOURS, COST) values ('Осмотр', 1, 0) returning ID"_s));
+    s.bind(u"TENTHS"_s,
+           s.insert(u"insert into SERV (SERVNAME, HOURS, COST) values ('Подкачка', 1, 0.3) returning ID"_s));
     s.bind(u"EIGHT_TENTHS"_s,
            s.insert(u"insert into SERV (SERVNAME, HOURS, COST) values ('Ниппель', 1, 0.8) returning ID"_s));
-    s.bind(u"MILLIONS"_s,
-           s.insert(u"insert into SERV (SERVNAME, HOURS, COST) values ('Двигатель', 1, 12345678.91) returning ID"_s));
+    s.bind(
+        u"MILLIONS"_s,
+        s.insert(
+            u"insert into SERV (SERVNAME, HOURS, COST) values ('Двигатель', 1, 12345678.91) returning ID"_s));
     s.bind(u"MAT"_s, s.insert(u"insert into MAT (MATNAME, QUANTITY) values ('Шина', 10) returning ID"_s));
     const int first = s.insert(u"insert into ORDERS (ID) values (%1) returning ID"_s.arg(s.freshId()));
     s.bind(u"ORDER"_s, first);
     s.bind(u"SECOND"_s, s.insert(u"insert into ORDERS (ID) values (%1) returning ID"_s.arg(s.freshId())));
-    s.bind(u"DOC"_s, s.insert(u"insert into STOREMAT (ID, IDOTYPE) values (%1, 2) returning ID"_s.arg(first)));
+    s.bind(u"DOC"_s,
+           s.insert(u"insert into STOREMAT (ID, IDOTYPE) values (%1, 2) returning ID"_s.arg(first)));
     s.bind(u"P1"_s, s.freshId());
     s.bind(u"P2"_s, s.freshId());
-    RUN(s, (QStringList{u"insert into ORDSERV (IDORDER, IDSERV) values (:ORDER, :SERV)"_s,
-                        u"insert into STORE (IDSTOREMAT, IDMAT, QUANTITY, PRICESELL) values (:DOC, :MAT, 2, 150)"_s}));
+    RUN(s, (QStringList{
+               u"insert into ORDSERV (IDORDER, IDSERV) values (:ORDER, :SERV)"_s,
+               u"insert into STORE (IDSTOREMAT, IDMAT, QUANTITY, PRICESELL) values (:DOC, :MAT, 2, 150)"_s}));
     RUN(s, statements);
     QCOMPARE(s.row(u"select SUMORDER, SUMPAY, PAYSTATE from ORDERS where ID = :ORDER"_s), order);
     QCOMPARE(s.row(u"select SUMORDER, SUMPAY, PAYSTATE from ORDERS where ID = :SECOND"_s), secondOrder);
@@ -1722,10 +1870,12 @@ void TestSchema::paymentObjectText()
     Shop &s = shop();
     const int id = s.freshId();
     s.bind(u"ORDER"_s, s.insert(u"insert into ORDERS (ID, NUM) values (%1, 'Z-7') returning ID"_s.arg(id)));
-    s.bind(u"DOC"_s, s.insert(u"insert into STOREMAT (ID, NUM) values (%1, 'Накладная 5') returning ID"_s.arg(id)));
+    s.bind(u"DOC"_s,
+           s.insert(u"insert into STOREMAT (ID, NUM) values (%1, 'Накладная 5') returning ID"_s.arg(id)));
     s.bind(u"NOWHERE"_s, s.freshId());
     s.bind(u"PAY"_s, s.freshId());
-    RUN(s, u"insert into PAY (ID, PTYPE, PURPOSE, IDOBJECT, SUMM) values (:PAY, 1, %1, 10)"_s.arg(purposeAndObject));
+    RUN(s, u"insert into PAY (ID, PTYPE, PURPOSE, IDOBJECT, SUMM) values (:PAY, 1, %1, 10)"_s.arg(
+               purposeAndObject));
     QCOMPARE(s.row(u"select OBJTEXT from PAY where ID = :PAY"_s), objectText);
 }
 
@@ -1772,44 +1922,53 @@ QStringList describe(Database &db, const QString &section)
     };
     const QString user = u"coalesce(RDB$SYSTEM_FLAG, 0) = 0"_s;
     if (section == u"database")
-        return rows(u"select d.RDB$CHARACTER_SET_NAME, m.MON$SQL_DIALECT from RDB$DATABASE d cross join MON$DATABASE m"_s);
+        return rows(
+            u"select d.RDB$CHARACTER_SET_NAME, m.MON$SQL_DIALECT from RDB$DATABASE d cross join MON$DATABASE m"_s);
     if (section == u"tables")
-        return rows(u"select trim(RDB$RELATION_NAME), RDB$RELATION_TYPE, RDB$VIEW_SOURCE from RDB$RELATIONS where "_s +
-                    user + u" order by 1"_s);
+        return rows(
+            u"select trim(RDB$RELATION_NAME), RDB$RELATION_TYPE, RDB$VIEW_SOURCE from RDB$RELATIONS where "_s +
+            user + u" order by 1"_s);
     if (section == u"columns")
-        return rows(u"select trim(rf.RDB$RELATION_NAME), rf.RDB$FIELD_POSITION, trim(rf.RDB$FIELD_NAME), "
-                    "f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$FIELD_LENGTH, f.RDB$FIELD_SCALE, "
-                    "f.RDB$FIELD_PRECISION, f.RDB$CHARACTER_LENGTH, f.RDB$CHARACTER_SET_ID, f.RDB$COLLATION_ID, "
-                    "rf.RDB$COLLATION_ID, rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, rf.RDB$DEFAULT_SOURCE, "
-                    "f.RDB$DEFAULT_SOURCE, f.RDB$VALIDATION_SOURCE "
-                    "from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-                    "join RDB$RELATIONS r on r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME "
-                    "where coalesce(r.RDB$SYSTEM_FLAG, 0) = 0 order by 1, 2"_s);
+        return rows(
+            u"select trim(rf.RDB$RELATION_NAME), rf.RDB$FIELD_POSITION, trim(rf.RDB$FIELD_NAME), "
+            "f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$FIELD_LENGTH, f.RDB$FIELD_SCALE, "
+            "f.RDB$FIELD_PRECISION, f.RDB$CHARACTER_LENGTH, f.RDB$CHARACTER_SET_ID, f.RDB$COLLATION_ID, "
+            "rf.RDB$COLLATION_ID, rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, rf.RDB$DEFAULT_SOURCE, "
+            "f.RDB$DEFAULT_SOURCE, f.RDB$VALIDATION_SOURCE "
+            "from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+            "join RDB$RELATIONS r on r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME "
+            "where coalesce(r.RDB$SYSTEM_FLAG, 0) = 0 order by 1, 2"_s);
     if (section == u"constraints")
-        return rows(u"select trim(c.RDB$RELATION_NAME), trim(c.RDB$CONSTRAINT_TYPE), trim(c.RDB$CONSTRAINT_NAME), "
-                    "trim(c.RDB$INDEX_NAME), trim(ref.RDB$CONST_NAME_UQ), ref.RDB$UPDATE_RULE, ref.RDB$DELETE_RULE "
-                    "from RDB$RELATION_CONSTRAINTS c "
-                    "left join RDB$REF_CONSTRAINTS ref on ref.RDB$CONSTRAINT_NAME = c.RDB$CONSTRAINT_NAME where "_s +
-                    userRelations(u"c"_s) + u" order by 1, 2, 3"_s);
+        return rows(
+            u"select trim(c.RDB$RELATION_NAME), trim(c.RDB$CONSTRAINT_TYPE), trim(c.RDB$CONSTRAINT_NAME), "
+            "trim(c.RDB$INDEX_NAME), trim(ref.RDB$CONST_NAME_UQ), ref.RDB$UPDATE_RULE, ref.RDB$DELETE_RULE "
+            "from RDB$RELATION_CONSTRAINTS c "
+            "left join RDB$REF_CONSTRAINTS ref on ref.RDB$CONSTRAINT_NAME = c.RDB$CONSTRAINT_NAME where "_s +
+            userRelations(u"c"_s) + u" order by 1, 2, 3"_s);
     if (section == u"indexes")
-        return rows(u"select trim(i.RDB$RELATION_NAME), trim(i.RDB$INDEX_NAME), i.RDB$UNIQUE_FLAG, i.RDB$INDEX_TYPE, "
-                    "i.RDB$INDEX_INACTIVE, trim(i.RDB$FOREIGN_KEY), s.RDB$FIELD_POSITION, trim(s.RDB$FIELD_NAME) "
-                    "from RDB$INDICES i join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
-                    "where coalesce(i.RDB$SYSTEM_FLAG, 0) = 0 order by 1, 2, 7"_s);
+        return rows(
+            u"select trim(i.RDB$RELATION_NAME), trim(i.RDB$INDEX_NAME), i.RDB$UNIQUE_FLAG, i.RDB$INDEX_TYPE, "
+            "i.RDB$INDEX_INACTIVE, trim(i.RDB$FOREIGN_KEY), s.RDB$FIELD_POSITION, trim(s.RDB$FIELD_NAME) "
+            "from RDB$INDICES i join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+            "where coalesce(i.RDB$SYSTEM_FLAG, 0) = 0 order by 1, 2, 7"_s);
     if (section == u"triggers")
-        return rows(u"select trim(RDB$TRIGGER_NAME), trim(RDB$RELATION_NAME), RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE, "
+        return rows(u"select trim(RDB$TRIGGER_NAME), trim(RDB$RELATION_NAME), RDB$TRIGGER_TYPE, "
+                    u"RDB$TRIGGER_SEQUENCE, "
                     "RDB$TRIGGER_INACTIVE, RDB$TRIGGER_SOURCE from RDB$TRIGGERS where "_s +
                     user + u" order by 1"_s);
     if (section == u"exceptions")
-        return rows(u"select trim(RDB$EXCEPTION_NAME), RDB$EXCEPTION_NUMBER, RDB$MESSAGE from RDB$EXCEPTIONS where "_s +
-                    user + u" order by 1"_s);
+        return rows(
+            u"select trim(RDB$EXCEPTION_NAME), RDB$EXCEPTION_NUMBER, RDB$MESSAGE from RDB$EXCEPTIONS where "_s +
+            user + u" order by 1"_s);
     if (section == u"generators") {
         QStringList out;
-        for (const QString &g : rows(u"select trim(RDB$GENERATOR_NAME) || ' | ' || RDB$INITIAL_VALUE || ' | ' || "
-                                     "RDB$GENERATOR_INCREMENT from RDB$GENERATORS where "_s +
-                                     user + u" order by 1"_s))
-            out.append(g + u" | "_s +
-                       rows(u"select gen_id(%1, 0) from RDB$DATABASE"_s.arg(g.section(u" | "_s, 0, 0))).value(0));
+        for (const QString &g :
+             rows(u"select trim(RDB$GENERATOR_NAME) || ' | ' || RDB$INITIAL_VALUE || ' | ' || "
+                  "RDB$GENERATOR_INCREMENT from RDB$GENERATORS where "_s +
+                  user + u" order by 1"_s))
+            out.append(
+                g + u" | "_s +
+                rows(u"select gen_id(%1, 0) from RDB$DATABASE"_s.arg(g.section(u" | "_s, 0, 0))).value(0));
         return out;
     }
     if (section == u"procedures")
@@ -1817,12 +1976,13 @@ QStringList describe(Database &db, const QString &section)
                     "RDB$PROCEDURE_OUTPUTS, RDB$PROCEDURE_SOURCE from RDB$PROCEDURES where "_s +
                     user + u" order by 1"_s);
     if (section == u"procedure-parameters")
-        return rows(u"select trim(pp.RDB$PROCEDURE_NAME), pp.RDB$PARAMETER_TYPE, pp.RDB$PARAMETER_NUMBER, "
-                    "trim(pp.RDB$PARAMETER_NAME), f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$FIELD_LENGTH, "
-                    "f.RDB$FIELD_SCALE, f.RDB$CHARACTER_LENGTH, f.RDB$CHARACTER_SET_ID, pp.RDB$NULL_FLAG "
-                    "from RDB$PROCEDURE_PARAMETERS pp join RDB$FIELDS f on f.RDB$FIELD_NAME = pp.RDB$FIELD_SOURCE "
-                    "join RDB$PROCEDURES p on p.RDB$PROCEDURE_NAME = pp.RDB$PROCEDURE_NAME "
-                    "where coalesce(p.RDB$SYSTEM_FLAG, 0) = 0 order by 1, 2, 3"_s);
+        return rows(
+            u"select trim(pp.RDB$PROCEDURE_NAME), pp.RDB$PARAMETER_TYPE, pp.RDB$PARAMETER_NUMBER, "
+            "trim(pp.RDB$PARAMETER_NAME), f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$FIELD_LENGTH, "
+            "f.RDB$FIELD_SCALE, f.RDB$CHARACTER_LENGTH, f.RDB$CHARACTER_SET_ID, pp.RDB$NULL_FLAG "
+            "from RDB$PROCEDURE_PARAMETERS pp join RDB$FIELDS f on f.RDB$FIELD_NAME = pp.RDB$FIELD_SOURCE "
+            "join RDB$PROCEDURES p on p.RDB$PROCEDURE_NAME = pp.RDB$PROCEDURE_NAME "
+            "where coalesce(p.RDB$SYSTEM_FLAG, 0) = 0 order by 1, 2, 3"_s);
     if (section == u"rows") {
         QStringList out;
         for (const QString &table :
@@ -1857,7 +2017,8 @@ bool TestSchema::buildWithIsql(QString *why)
 
     m_isqlBuilt = m_isqlSandbox->filePath(u"isql.fdb"_s);
     const QString create = m_isqlSandbox->filePath(u"create.sql"_s);
-    if (!writeFile(create, u"SET SQL DIALECT 1;\nCREATE DATABASE '%1' USER 'SYSDBA';\n"_s.arg(m_isqlBuilt).toUtf8()))
+    if (!writeFile(create,
+                   u"SET SQL DIALECT 1;\nCREATE DATABASE '%1' USER 'SYSDBA';\n"_s.arg(m_isqlBuilt).toUtf8()))
         return fail(u"cannot write "_s + create);
     if (auto failure = runIsql(m_isqlPath, {u"-q"_s, u"-i"_s, create}))
         return fail(*failure);
@@ -1878,8 +2039,8 @@ bool TestSchema::buildWithIsql(QString *why)
         const QString script = m_isqlSandbox->filePath(name);
         if (!writeFile(script, *cp1251))
             return fail(u"cannot write "_s + script);
-        if (auto failure = runIsql(m_isqlPath, {u"-q"_s, u"-bail"_s, u"-user"_s, u"SYSDBA"_s, u"-ch"_s, u"WIN1251"_s,
-                                                u"-i"_s, script, m_isqlBuilt}))
+        if (auto failure = runIsql(m_isqlPath, {u"-q"_s, u"-bail"_s, u"-user"_s, u"SYSDBA"_s, u"-ch"_s,
+                                                u"WIN1251"_s, u"-i"_s, script, m_isqlBuilt}))
             return fail(*failure);
     }
     return true;
@@ -1888,8 +2049,8 @@ bool TestSchema::buildWithIsql(QString *why)
 void TestSchema::isqlBuildsTheSameDatabase_data()
 {
     QTest::addColumn<QString>("section");
-    for (const char *section : {"database", "tables", "columns", "constraints", "indexes", "triggers", "exceptions",
-                                "generators", "procedures", "procedure-parameters", "rows"})
+    for (const char *section : {"database", "tables", "columns", "constraints", "indexes", "triggers",
+                                "exceptions", "generators", "procedures", "procedure-parameters", "rows"})
         QTest::newRow(section) << QString::fromLatin1(section);
 }
 

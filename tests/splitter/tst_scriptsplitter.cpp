@@ -1,5 +1,5 @@
-#include "TestMain.h"
 #include "ScriptSplitter.h"
+#include "TestMain.h"
 
 #include <QtTest>
 

@@ -14,10 +14,10 @@ void installFailingPresenter();
 
 } // namespace quill::test
 
-#define QUILL_TEST_MAIN_SETUP(AppSetup)                                                                    \
-    ::quill::test::prepareTestProcess();                                                                   \
+#define QUILL_TEST_MAIN_SETUP(AppSetup)                                                                      \
+    ::quill::test::prepareTestProcess();                                                                     \
     AppSetup ::quill::test::installFailingPresenter();
 
 #define QUILL_TEST_MAIN(TestObject) QTEST_MAIN_WRAPPER(TestObject, QUILL_TEST_MAIN_SETUP(QTEST_MAIN_SETUP()))
-#define QUILL_TEST_GUILESS_MAIN(TestObject)                                                                \
+#define QUILL_TEST_GUILESS_MAIN(TestObject)                                                                  \
     QTEST_MAIN_WRAPPER(TestObject, QUILL_TEST_MAIN_SETUP(QTEST_QAPP_SETUP(QCoreApplication)))

@@ -9,8 +9,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cstdio>
 #include <cstdlib>
@@ -82,8 +82,8 @@ QString provisionedTemplate(const QByteArray &updateScript)
                                       .arg(f->number)
                                       .arg(f->line)
                                       .arg(f->error.message());
-                qFatal("cannot provision the template database: %s %s", qPrintable(messages.texts().join(u'\n')),
-                       qPrintable(failure));
+                qFatal("cannot provision the template database: %s %s",
+                       qPrintable(messages.texts().join(u'\n')), qPrintable(failure));
             }
         }
         errors::resetTermination();
@@ -110,8 +110,9 @@ QString installTemplate(const QString &dataLocation)
 
 RecordedMessages::RecordedMessages()
 {
-    m_previous = errors::setPresenter(
-        [this](errors::Severity severity, const QString &text) { m_messages.append({severity, text}); });
+    m_previous = errors::setPresenter([this](errors::Severity severity, const QString &text) {
+        m_messages.append({severity, text});
+    });
 }
 
 RecordedMessages::~RecordedMessages()

@@ -35,7 +35,7 @@ public:
     bool journal = false; // sets the period on show and filters by it
     // The plain filters: name, deleted rows, and the period when journal.
     quill::ui::filter::Table filters;
-    int fills = 0;        // FillParameters calls (each fills the table's parameters)
+    int fills = 0; // FillParameters calls (each fills the table's parameters)
     // The card the frame's factory makes; a TDictFM over the frame by default.
     std::function<TCustomDictFM *(TGridFrame *)> cardFactory;
 

@@ -189,7 +189,8 @@ void quill::test::deleteLeftoverWindows()
     // Only windows nobody owns: a dialog with a parent goes with its parent.
     QList<QPointer<QWidget>> leftovers;
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (!w->parent() && (qobject_cast<TfmBase *>(w) || qobject_cast<QDialog *>(w) || qobject_cast<QMainWindow *>(w)))
+        if (!w->parent() &&
+            (qobject_cast<TfmBase *>(w) || qobject_cast<QDialog *>(w) || qobject_cast<QMainWindow *>(w)))
             leftovers.append(w);
     }
     for (const QPointer<QWidget> &w : leftovers)

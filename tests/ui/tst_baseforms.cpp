@@ -1,14 +1,14 @@
-#include "TestMain.h"
 #include "Dataset.h"
 #include "Editors.h"
 #include "FilterParams.h"
 #include "FwForms.h"
 #include "GridModel.h"
 #include "GridView.h"
+#include "PickerDialog.h"
+#include "TestMain.h"
 #include "UiTestSupport.h"
 #include "uDataDM.h"
 #include "uDialogForm.h"
-#include "PickerDialog.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -369,15 +369,23 @@ void TestBaseForms::filterTable_data()
     QTest::addColumn<QString>("param");
     QTest::addColumn<QString>("input"); // typed text, ISO date-time, lookup key ("" = none), "1"/"0"
     QTest::addColumn<QVariant>("expected");
-    QTest::newRow("contains") << Pass::Contains << "F_NAME" << "аб" << QVariant(QStringLiteral("%аб%"));
-    QTest::newRow("contains-empty") << Pass::Contains << "F_NAME" << "" << QVariant(QStringLiteral("%%"));
-    QTest::newRow("starts-with") << Pass::StartsWith << "F_NAME" << "аб" << QVariant(QStringLiteral("аб%"));
-    QTest::newRow("date-part") << Pass::Date << "F_DATE_TO" << "2024-03-31T18:05:00"
+    QTest::newRow("contains") << Pass::Contains << "F_NAME"
+                              << "аб" << QVariant(QStringLiteral("%аб%"));
+    QTest::newRow("contains-empty") << Pass::Contains << "F_NAME"
+                                    << "" << QVariant(QStringLiteral("%%"));
+    QTest::newRow("starts-with") << Pass::StartsWith << "F_NAME"
+                                 << "аб" << QVariant(QStringLiteral("аб%"));
+    QTest::newRow("date-part") << Pass::Date << "F_DATE_TO"
+                               << "2024-03-31T18:05:00"
                                << QVariant(QDateTime(QDate(2024, 3, 31), QTime(0, 0)));
-    QTest::newRow("lookup-key") << Pass::LookupKey << "F_DEL" << "2" << QVariant(2);
-    QTest::newRow("lookup-none") << Pass::LookupKey << "F_DEL" << "" << QVariant(QMetaType::fromType<int>());
-    QTest::newRow("check-on") << Pass::Check << "F_DEL" << "1" << QVariant(1);
-    QTest::newRow("check-off") << Pass::Check << "F_DEL" << "0" << QVariant(0);
+    QTest::newRow("lookup-key") << Pass::LookupKey << "F_DEL"
+                                << "2" << QVariant(2);
+    QTest::newRow("lookup-none") << Pass::LookupKey << "F_DEL"
+                                 << "" << QVariant(QMetaType::fromType<int>());
+    QTest::newRow("check-on") << Pass::Check << "F_DEL"
+                              << "1" << QVariant(1);
+    QTest::newRow("check-off") << Pass::Check << "F_DEL"
+                               << "0" << QVariant(0);
 }
 
 // One row of the table both connects its editor's change to the window's filter change and

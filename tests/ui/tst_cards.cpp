@@ -1,8 +1,8 @@
-#include "TestMain.h"
 #include "Editors.h"
 #include "FwForms.h"
 #include "GridModel.h"
 #include "GridView.h"
+#include "TestMain.h"
 #include "UiTestSupport.h"
 #include "uDataDM.h"
 

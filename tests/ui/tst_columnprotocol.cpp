@@ -1,5 +1,5 @@
-#include "TestMain.h"
 #include "ColumnProtocol.h"
+#include "TestMain.h"
 
 #include <QLocale>
 #include <QTest>

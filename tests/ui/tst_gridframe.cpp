@@ -1,10 +1,10 @@
-#include "TestMain.h"
 #include "FwForms.h"
 #include "GridFooter.h"
 #include "GridModel.h"
 #include "GridView.h"
 #include "Icons.h"
 #include "Settings.h"
+#include "TestMain.h"
 #include "UiTestSupport.h"
 #include "uDataDM.h"
 
@@ -15,8 +15,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMenu>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -313,9 +313,10 @@ void TestGridFrame::backgroundFetchFailureIsShown()
     QVERIFY(form->frmFw->Model->isFetching());
     QTRY_VERIFY(!form->frmFw->Model->isFetching());
     QCOMPARE(messages.count(), 1);
-    QVERIFY2(messages.texts().first().startsWith(QStringLiteral("Не удалось обновить таблицу\r\nПричина: ")) &&
-                 messages.texts().first().contains(QStringLiteral("Название «нельзя» не допускается")),
-             qPrintable(messages.texts().first()));
+    QVERIFY2(
+        messages.texts().first().startsWith(QStringLiteral("Не удалось обновить таблицу\r\nПричина: ")) &&
+            messages.texts().first().contains(QStringLiteral("Название «нельзя» не допускается")),
+        qPrintable(messages.texts().first()));
     QVERIFY(form->frmFw->Model->rowCount() >= TGridFrame::kFirstRows);
     form->frmFw->setDataset(form->spFwOpen.get());
 }
@@ -379,7 +380,8 @@ void TestGridFrame::footerSummaries()
     const int column = form->frmFw->Model->columnOfField(field.toUpper());
     if (column >= 0) {
         QCoreApplication::processEvents(); // pending layout
-        auto *label = footer->findChild<QLabel *>(field.toUpper() + (count ? QStringLiteral("_COUNT") : QStringLiteral("_SUM")));
+        auto *label = footer->findChild<QLabel *>(
+            field.toUpper() + (count ? QStringLiteral("_COUNT") : QStringLiteral("_SUM")));
         QVERIFY(label && label->isVisible());
         const QHeaderView *header = form->frmFw->GridView->horizontalHeader();
         const int columnX = form->frmFw->GridView->viewport()
@@ -627,16 +629,18 @@ void TestGridFrame::exportNothingOpensOffersSaveAs()
     const QString target = quill::test::screenshotFolder() + QStringLiteral("/export-copy.xlsx");
     QFile::remove(target);
     int chosen = 0;
-    const auto previousChooser = quill::ui::setSavePathChooser([&](QWidget *, const QString &, const QString &) {
-        ++chosen;
-        return target;
-    });
+    const auto previousChooser =
+        quill::ui::setSavePathChooser([&](QWidget *, const QString &, const QString &) {
+            ++chosen;
+            return target;
+        });
     form->frmFw->miExcelExport->trigger();
     TGridFrame::setUrlOpener(previousOpener);
     quill::ui::setSavePathChooser(previousChooser);
     QCOMPARE(messages.texts(), QStringList{});
     QCOMPARE(asker.asked().size(), 1);
-    QVERIFY2(asker.asked().first().contains(QDir::toNativeSeparators(exported)), qPrintable(asker.asked().first()));
+    QVERIFY2(asker.asked().first().contains(QDir::toNativeSeparators(exported)),
+             qPrintable(asker.asked().first()));
     QCOMPARE(chosen, saveAs ? 1 : 0);
     QCOMPARE(QFile::exists(target), saveAs);
     if (saveAs)
@@ -682,7 +686,8 @@ void TestGridFrame::gridKeysRunTheirActions()
     QTest::keyClick(f->GridView, Qt::Key(key));
     // Its action ran (add and edit refresh afterwards), no other one.
     QVERIFY2(ran.contains(action), qPrintable(ran.join(u',')));
-    for (const QString &other : {QStringLiteral("actAdd"), QStringLiteral("actEdit"), QStringLiteral("actDel")})
+    for (const QString &other :
+         {QStringLiteral("actAdd"), QStringLiteral("actEdit"), QStringLiteral("actDel")})
         if (other != action)
             QVERIFY2(!ran.contains(other), qPrintable(ran.join(u',')));
     if (action == u"actAdd" || action == u"actEdit")

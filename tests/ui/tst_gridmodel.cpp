@@ -1,9 +1,9 @@
-#include "TestMain.h"
 #include "Dataset.h"
 #include "Editors.h"
 #include "GridDelegate.h"
 #include "GridModel.h"
 #include "GridView.h"
+#include "TestMain.h"
 #include "UiTestSupport.h"
 #include "uDataDM.h"
 
@@ -179,12 +179,10 @@ void TestGridModel::cellsShowWhatTheKindSays_data()
                                << "31.03.2024 18:05" << noCheck << left;
     QTest::newRow("date-null") << 1 << "STATUS_DATE"
                                << "" << noCheck << left;
-    QTest::newRow("money") << 0 << "SUMM"
-                           << QStringLiteral("1\u00A0234\u00A0567,50")
-                           << noCheck << int(Qt::AlignRight | Qt::AlignVCenter);
-    QTest::newRow("money-negative") << 1 << "SUMM"
-                                    << QStringLiteral("-0,50")
-                                    << noCheck << int(Qt::AlignRight | Qt::AlignVCenter);
+    QTest::newRow("money") << 0 << "SUMM" << QStringLiteral("1\u00A0234\u00A0567,50") << noCheck
+                           << int(Qt::AlignRight | Qt::AlignVCenter);
+    QTest::newRow("money-negative") << 1 << "SUMM" << QStringLiteral("-0,50") << noCheck
+                                    << int(Qt::AlignRight | Qt::AlignVCenter);
     QTest::newRow("bit-one") << 0 << "FLAG_BIT"
                              << "" << QVariant(int(Qt::Checked)) << int(Qt::AlignCenter);
     QTest::newRow("bit-zero") << 1 << "FLAG_BIT"
@@ -286,8 +284,9 @@ void TestGridModel::delegateEditsThroughTheFactory()
         delegate.setModelData(money, &model, moneyCell);
         QCOMPARE(ds->value(u"SUMM").toDouble(), 12.25);
         QCOMPARE(messages.texts(),
-                 QStringList{QStringLiteral("Поле «SUMM»: значение 123\u00A0456\u00A0789,00 не хранится в этом поле "
-                                            "точно (не более семи значащих цифр)")});
+                 QStringList{
+                     QStringLiteral("Поле «SUMM»: значение 123\u00A0456\u00A0789,00 не хранится в этом поле "
+                                    "точно (не более семи значащих цифр)")});
     }
     const QModelIndex nameCell = model.index(0, model.columnOfField(u"NAME"));
     editor.reset(delegate.createEditor(&parent, option, nameCell));

@@ -1,7 +1,7 @@
-#include "TestMain.h"
 #include "Editors.h"
 #include "GridModel.h"
 #include "GridView.h"
+#include "TestMain.h"
 #include "UiTestSupport.h"
 #include "uDataDM.h"
 #include "uDictForm.h"
@@ -56,8 +56,9 @@ QString stored(UiDatabase &db)
     return db.scalar(QStringLiteral("select list(ID || ':' || coalesce(OTYPENAME, '-'), ';') from OTYPE"))
                .toString() +
            u'/' +
-           db.scalar(QStringLiteral("select list(ID || ':' || coalesce(DFROM, '-') || ':' || coalesce(DTO, '-') || "
-                                    "':' || coalesce(DVALUE, '-'), ';') from DISCOUNTS"))
+           db.scalar(QStringLiteral(
+                         "select list(ID || ':' || coalesce(DFROM, '-') || ':' || coalesce(DTO, '-') || "
+                         "':' || coalesce(DVALUE, '-'), ';') from DISCOUNTS"))
                .toString();
 }
 
@@ -92,17 +93,20 @@ void TestInputRules::refusals_data()
     QTest::newRow("letters-in-a-number")
         << "discounts"
         << "DFROM_TCX" << QStringLiteral("12аб") << false << QStringLiteral("12")
-        << QStringLiteral("Поле «Сумма покупок от»: только число: цифры, одна запятая или точка и не более двух "
-                          "знаков после неё, знак минус впереди");
+        << QStringLiteral(
+               "Поле «Сумма покупок от»: только число: цифры, одна запятая или точка и не более двух "
+               "знаков после неё, знак минус впереди");
     QTest::newRow("number-beyond-its-type")
         << "discounts"
         << "DTO_TCX" << QStringLiteral("99999999999999999999999") << true
         << QStringLiteral("99999999999999999999999")
-        << QStringLiteral("Поле «Сумма покупок до»: допустимы значения от -9\u00A0999\u00A0999\u00A0999\u00A0999,99 "
-                          "до 9\u00A0999\u00A0999\u00A0999\u00A0999,99");
-    QTest::newRow("percent-over-100") << "discounts"
-                                      << "DVALUE_TCX" << QStringLiteral("250") << true << QStringLiteral("250")
-                                      << QStringLiteral("Поле «Размер скидки, %»: допустимы значения от 0 до 100");
+        << QStringLiteral(
+               "Поле «Сумма покупок до»: допустимы значения от -9\u00A0999\u00A0999\u00A0999\u00A0999,99 "
+               "до 9\u00A0999\u00A0999\u00A0999\u00A0999,99");
+    QTest::newRow("percent-over-100")
+        << "discounts"
+        << "DVALUE_TCX" << QStringLiteral("250") << true << QStringLiteral("250")
+        << QStringLiteral("Поле «Размер скидки, %»: допустимы значения от 0 до 100");
     QTest::newRow("range-bounds-reversed")
         << "discounts"
         << "DFROM_TCX" << QStringLiteral("20000") << true << QStringLiteral("20000")
@@ -165,7 +169,8 @@ void TestInputRules::refusals()
         shown.removeDuplicates(); // a hint per refused keystroke
         QCOMPARE(shown, QStringList{message});
         const QString name = QString::fromLatin1(QTest::currentDataTag());
-        QVERIFY(card->grab().save(quill::test::screenshotFolder() + QStringLiteral("/inputrules-%1.png").arg(name)));
+        QVERIFY(card->grab().save(quill::test::screenshotFolder() +
+                                  QStringLiteral("/inputrules-%1.png").arg(name)));
         auto box = quill::errors::makeMessageBox(quill::errors::Severity::Error, message);
         box->show();
         QVERIFY(box->grab().save(quill::test::screenshotFolder() +

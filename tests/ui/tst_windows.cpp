@@ -1,11 +1,11 @@
-#include "TestMain.h"
 #include "Editors.h"
 #include "GridModel.h"
 #include "GridView.h"
-#include "UiTestSupport.h"
-#include "uDataDM.h"
 #include "ListWindow.h"
+#include "TestMain.h"
+#include "UiTestSupport.h"
 #include "uComplexFM.h"
+#include "uDataDM.h"
 #include "uDictForm.h"
 #include "uDiscountFM.h"
 #include "uGridFrame.h"
@@ -16,8 +16,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 #include <QTest>
+#include <QVBoxLayout>
 
 using quill::test::RecordedMessages;
 using quill::test::ScriptedAsker;

@@ -172,7 +172,8 @@ void CurrencyEdit::showValue(bool editing)
     else if (m_value.metaType() != QMetaType::fromType<double>())
         setText(m_value.toString());
     else if (editing)
-        setText(russianLocale().toString(m_value.toDouble(), 'f', 2).remove(russianLocale().groupSeparator()));
+        setText(
+            russianLocale().toString(m_value.toDouble(), 'f', 2).remove(russianLocale().groupSeparator()));
     else
         setText(formatCurrency(m_value.toDouble()));
 }
@@ -313,7 +314,8 @@ QVariant editorValue(const QWidget *editor, QMetaType fieldType)
         const QVariant v = e->value();
         if (v.isNull())
             return quill::nullValue(fieldType);
-        return v.metaType() == QMetaType::fromType<double>() ? v : quill::valueFromText(v.toString(), fieldType);
+        return v.metaType() == QMetaType::fromType<double>() ? v
+                                                             : quill::valueFromText(v.toString(), fieldType);
     }
     if (auto *e = qobject_cast<const DateTimeEdit *>(editor))
         return e->value();

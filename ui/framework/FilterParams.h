@@ -35,7 +35,8 @@ void SetCheck(quill::Dataset &ds, const QString &param, const QCheckBox *editor)
 void SetDate(quill::Dataset &ds, const QString &param, const QDateTimeEdit *editor);
 
 // How a filter editor's value reaches its parameter; each is one of the functions above.
-enum class Pass {
+enum class Pass
+{
     Contains,   // a QLineEdit: "%" + text + "%"
     StartsWith, // a QLineEdit: text + "%"
     Date,       // a QDateTimeEdit: the date part

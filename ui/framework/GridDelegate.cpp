@@ -40,7 +40,7 @@ ValueRule ruleOf(const GridModel *model, int column)
 } // namespace
 
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const
+                         const QModelIndex &index) const
 {
     if (kindOf(index) != ColumnKind::Check) {
         QStyledItemDelegate::paint(painter, option, index);
@@ -66,7 +66,7 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
 }
 
 QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
-                                     const QModelIndex &index) const
+                                    const QModelIndex &index) const
 {
     const GridModel *model = gridModelOf(index);
     if (!model)
@@ -122,7 +122,7 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
 }
 
 bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                                const QModelIndex &index)
+                               const QModelIndex &index)
 {
     bool handled = true; // an event whose handling failed is not handed on
     quill::errors::guard([&] { handled = QStyledItemDelegate::editorEvent(event, model, option, index); });

@@ -56,7 +56,8 @@ void GridFooter::addSummary(const QString &field, Kind kind)
 {
     Item item{field.toUpper(), kind};
     item.label = new QLabel(this);
-    item.label->setObjectName(item.field + (kind == Kind::Sum ? QStringLiteral("_SUM") : QStringLiteral("_COUNT")));
+    item.label->setObjectName(item.field +
+                              (kind == Kind::Sum ? QStringLiteral("_SUM") : QStringLiteral("_COUNT")));
     item.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_items.append(item);
     show();

@@ -25,7 +25,8 @@ class GridFooter : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Kind {
+    enum class Kind
+    {
         Sum,
         Count,
     };

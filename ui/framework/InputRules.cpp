@@ -26,7 +26,9 @@ struct MeaningRow
 
 const MeaningRow kRules[] = {
     // Per cents: discounts, VAT rates, an employee's shares, a discount's value.
-    {u"DISCOUNT", ValueRule::Percent, {u"spOrdersOpen", u"spOrdServOpen", u"spOrdMatOpen", u"spOrdMatServOpen"}},
+    {u"DISCOUNT",
+     ValueRule::Percent,
+     {u"spOrdersOpen", u"spOrdServOpen", u"spOrdMatOpen", u"spOrdMatServOpen"}},
     {u"NDS", ValueRule::Percent, {}},
     {u"PERCSERV", ValueRule::Percent, {}},
     {u"PERCMAT", ValueRule::Percent, {}},
@@ -182,11 +184,13 @@ void applyInputRules(QWidget *editor, const quill::Column &column, ValueRule rul
     if (isNumberColumn(column)) {
         const bool integer = isIntegerColumn(column);
         const QString sign = allowsNegative(rule) ? QStringLiteral("[+\\-]?") : QString();
-        const QString pattern = integer ? QStringLiteral("%1[0-9 \\x{00A0}\\x{202F}]*").arg(sign)
-                                        : QStringLiteral("%1[0-9 \\x{00A0}\\x{202F}]*([.,][0-9]{0,2})?").arg(sign);
-        refused = integer ? QStringLiteral("только целое число") : QStringLiteral("только число: цифры, "
-                                                                                "одна запятая или точка и "
-                                                                                "не более двух знаков после неё");
+        const QString pattern =
+            integer ? QStringLiteral("%1[0-9 \\x{00A0}\\x{202F}]*").arg(sign)
+                    : QStringLiteral("%1[0-9 \\x{00A0}\\x{202F}]*([.,][0-9]{0,2})?").arg(sign);
+        refused = integer ? QStringLiteral("только целое число")
+                          : QStringLiteral("только число: цифры, "
+                                           "одна запятая или точка и "
+                                           "не более двух знаков после неё");
         if (allowsNegative(rule))
             refused += QStringLiteral(", знак минус впереди");
         if (auto *line = qobject_cast<QLineEdit *>(editor))
@@ -219,7 +223,8 @@ void applyInputRules(QWidget *editor, const quill::Column &column, ValueRule rul
     }
 }
 
-QString valueRefusal(const quill::Column &column, ValueRule rule, const QString &caption, const QVariant &value)
+QString valueRefusal(const quill::Column &column, ValueRule rule, const QString &caption,
+                     const QVariant &value)
 {
     if (value.isNull() || !value.isValid()) {
         if (rule == ValueRule::Name)
@@ -252,8 +257,8 @@ QString valueRefusal(const quill::Column &column, ValueRule rule, const QString 
     if (!ok)
         return field(caption) + QStringLiteral("«%1» — не число").arg(value.toString());
     auto between = [&](double low, double high) {
-        return field(caption) +
-               QStringLiteral("допустимы значения от %1 до %2").arg(number(low, integer), number(high, integer));
+        return field(caption) + QStringLiteral("допустимы значения от %1 до %2")
+                                    .arg(number(low, integer), number(high, integer));
     };
     switch (rule) {
     case ValueRule::Percent:
@@ -272,9 +277,10 @@ QString valueRefusal(const quill::Column &column, ValueRule rule, const QString 
     if (!(d >= low && d <= high))
         return allowsNegative(rule) ? between(low, high) : between(0, high);
     if (column.sqlType == SQL_FLOAT && !floatKeeps(d))
-        return field(caption) + QStringLiteral("значение %1 не хранится в этом поле точно (не более семи значащих "
-                                               "цифр)")
-                                    .arg(number(d, false));
+        return field(caption) +
+               QStringLiteral("значение %1 не хранится в этом поле точно (не более семи значащих "
+                              "цифр)")
+                   .arg(number(d, false));
     return {};
 }
 

@@ -51,7 +51,8 @@ void applyInputRules(QWidget *editor, const quill::Column &column, ValueRule rul
 
 // Why the value cannot be stored in the column, naming the field ("Поле «…»: …"); empty
 // when it can. A null value passes, except for a Name.
-QString valueRefusal(const quill::Column &column, ValueRule rule, const QString &caption, const QVariant &value);
+QString valueRefusal(const quill::Column &column, ValueRule rule, const QString &caption,
+                     const QVariant &value);
 // The same for a range whose lower bound exceeds its upper one; empty when either is null.
 QString rangeRefusal(const QString &lowerCaption, const QVariant &lower, const QString &upperCaption,
                      const QVariant &upper);

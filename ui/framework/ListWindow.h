@@ -19,7 +19,8 @@ class GridView;
 // procedure family it edits through, the texts it shows and the card it opens.
 struct ListWindowSpec
 {
-    enum class Card {
+    enum class Card
+    {
         Generated, // a TDictFM: one label and one editor per grid column
         Designed,  // a TComplexFM descendant that designedCard builds
     };
@@ -35,14 +36,13 @@ struct ListWindowSpec
     QString editCaption;
     QString delCaption; // the delete question; the frame's default one when empty
     Card card = Card::Generated;
-    QString editProc;          // the card's Edit procedure, "spDiscountsEdit"
-    CardFactory designedCard;  // with Card::Designed
-    bool filterBox = false;    // a "Параметры выбора" box above the frame (hidden until it has editors)
+    QString editProc;         // the card's Edit procedure, "spDiscountsEdit"
+    CardFactory designedCard; // with Card::Designed
+    bool filterBox = false; // a "Параметры выбора" box above the frame (hidden until it has editors)
 };
 
 // A descendant's designed card as a CardFactory: new T(view, editProc, frameName).
-template <class T>
-ListWindowSpec::CardFactory designedCard()
+template <class T> ListWindowSpec::CardFactory designedCard()
 {
     return [](GridView *view, const QString &editProc, const QString &frameName) -> TCustomDictFM * {
         return new T(view, editProc, frameName);

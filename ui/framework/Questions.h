@@ -24,7 +24,8 @@ bool askChoice(QWidget *parent, const QString &title, const QString &text, const
                const QString &noText);
 
 // The file-save dialog; tests replace it. Returns the chosen path, empty when cancelled.
-using SavePathChooser = std::function<QString(QWidget *parent, const QString &title, const QString &suggested)>;
+using SavePathChooser =
+    std::function<QString(QWidget *parent, const QString &title, const QString &suggested)>;
 SavePathChooser setSavePathChooser(SavePathChooser chooser);
 QString chooseSavePath(QWidget *parent, const QString &title, const QString &suggested);
 

@@ -5,9 +5,9 @@
 #include "Editors.h"
 #include "FbQuery.h"
 #include "FormLook.h"
-#include "InputRules.h"
 #include "GridModel.h"
 #include "GridView.h"
+#include "InputRules.h"
 #include "Questions.h"
 #include "uErrorDisplay.h"
 
@@ -178,7 +178,9 @@ bool TCustomDictFM::Save()
     } catch (const quill::DbError &e) {
         const QString text = quill::errors::userText(
             e, kSaveFailed,
-            [this](int index) { return index < DataFields.size() ? FieldCaption(DataFields.at(index)) : QString(); },
+            [this](int index) {
+                return index < DataFields.size() ? FieldCaption(DataFields.at(index)) : QString();
+            },
             DataArray);
         ExecuteError = text;
         quill::errors::showError(text);

@@ -21,9 +21,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QKeyEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -47,7 +47,8 @@ const QString kRefreshError = QStringLiteral("Не удалось обновит
 // A list that could not be refreshed, or not fetched to its end: the one message of both.
 void showRefreshFailure(const QString &reason)
 {
-    quill::errors::show(quill::errors::Severity::Error, kRefreshError + reason, QStringLiteral("Ошибка обновления"));
+    quill::errors::show(quill::errors::Severity::Error, kRefreshError + reason,
+                        QStringLiteral("Ошибка обновления"));
 }
 
 TGridFrame::UrlOpener &urlOpener()
@@ -84,7 +85,6 @@ QString deleteErrorText(const QString &engineLead = {})
         return kDeleteError + QStringLiteral("unknown");
     }
 }
-
 
 } // namespace
 
@@ -175,9 +175,8 @@ TGridFrame::TGridFrame(QWidget *AOwner) : QFrame(AOwner)
             [this](const QPoint &pos) { pmMain->popup(GridView->viewport()->mapToGlobal(pos)); });
     connect(GridView, &QAbstractItemView::doubleClicked, this, [this] { GridViewDblClick(); });
     GridView->installEventFilter(this);
-    connect(Model, &quill::ui::GridModel::fetchFailed, this, [](const QString &message) {
-        showRefreshFailure(message);
-    });
+    connect(Model, &quill::ui::GridModel::fetchFailed, this,
+            [](const QString &message) { showRefreshFailure(message); });
 
     Query = new FbQuery(this);
     Query->setObjectName(QStringLiteral("Query"));
@@ -354,7 +353,9 @@ void TGridFrame::add()
     const CardGuard guard{this};
 
     if (!quill::errors::guard(
-            [this] { NewID = DictFM->FIBQuery->ExecProc(ProcName + QStringLiteral("Empty")).value(0).toInt(); },
+            [this] {
+                NewID = DictFM->FIBQuery->ExecProc(ProcName + QStringLiteral("Empty")).value(0).toInt();
+            },
             QStringLiteral("Не удалось добавить запись")))
         return;
 
@@ -534,13 +535,14 @@ void TGridFrame::miExcelExportClick()
             QStringLiteral("Таблица выгружена в файл\n%1\nно ни одна программа не открыла его. Этот файл "
                            "лежит во временной папке и может быть удалён. Сохранить его в другом месте?")
                 .arg(QDir::toNativeSeparators(path));
-        if (!quill::ui::askChoice(this, QStringLiteral("Экспорт в Excel"), text, QStringLiteral("Сохранить как…"),
-                                  QStringLiteral("Закрыть")))
+        if (!quill::ui::askChoice(this, QStringLiteral("Экспорт в Excel"), text,
+                                  QStringLiteral("Сохранить как…"), QStringLiteral("Закрыть")))
             return;
         const QString title = gbGrid->title().trimmed();
         const QString target = quill::ui::chooseSavePath(
             this, QStringLiteral("Сохранить как"),
-            QDir::home().filePath((title.isEmpty() ? QStringLiteral("Таблица") : title) + QStringLiteral(".xlsx")));
+            QDir::home().filePath((title.isEmpty() ? QStringLiteral("Таблица") : title) +
+                                  QStringLiteral(".xlsx")));
         if (target.isEmpty())
             return;
         if (QFile::exists(target))
