@@ -9,6 +9,7 @@
 #include "uErrorDisplay.h"
 #include "uLoginFM.h"
 #include "uOperationTypeFM.h"
+#include "uServicesFM.h"
 
 #include <QAction>
 #include <QApplication>
@@ -115,7 +116,7 @@ const ActionRow kActions[] = {
     {&TMainFM::actShowEmpls, "actShowEmpls", "Справочник сотрудников", true, IconId::Employees,
      Menu::Dictionaries, false, nullptr, {1, 5}, Kind::Window, nullptr, false},
     {&TMainFM::actShowServices, "actShowServices", "Справочник услуг", true, IconId::Services,
-     Menu::Dictionaries, false, nullptr, {1, 4}, Kind::Window, nullptr, false},
+     Menu::Dictionaries, false, nullptr, {1, 4}, Kind::Window, &openList<TServicesFM>, false},
     {&TMainFM::actShowUsers, "actShowUsers", "Справочник пользователей", true, IconId::Users,
      Menu::Dictionaries, false, nullptr, {1, 1}, Kind::Window, nullptr, false},
     {&TMainFM::actShowOperationType, "actShowOperationType", "Справочник складских операций", true,

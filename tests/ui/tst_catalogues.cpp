@@ -1,0 +1,262 @@
+#include "Editors.h"
+#include "GridModel.h"
+#include "GridView.h"
+#include "TestMain.h"
+#include "UiTestSupport.h"
+#include "uComplexFM.h"
+#include "uDataDM.h"
+#include "uEmployeeFM.h"
+#include "uGridFrame.h"
+#include "uServicesFM.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <functional>
+
+using quill::test::RecordedMessages;
+using quill::test::ScriptedAsker;
+using quill::test::UiDatabase;
+using quill::test::WhenModal;
+
+namespace {
+
+using Opener = std::function<quill::ui::ListWindow *()>;
+
+template <class T> Opener opener()
+{
+    return [] { return TfmBase::Create<T>(nullptr); };
+}
+
+// Types text into the editor generated in the card's box for field, replacing what it held.
+void retype(QWidget *card, const QString &field, const QString &text)
+{
+    auto *box = card->findChild<QGroupBox *>(field);
+    QVERIFY2(box, qPrintable(field));
+    QWidget *editor = box->findChild<QWidget *>(QStringLiteral("TCX") + field);
+    QVERIFY2(editor, qPrintable(field));
+    if (auto *combo = qobject_cast<quill::ui::LookupCombo *>(editor)) {
+        combo->setFocus();
+        combo->lineEdit()->selectAll();
+        combo->lineEdit()->del();
+        quill::test::typeText(combo->lineEdit(), text);
+    } else if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        line->setFocus();
+        line->selectAll();
+        line->del();
+        quill::test::typeText(line, text);
+    } else {
+        QFAIL(qPrintable(field + QStringLiteral(": no text editor")));
+    }
+}
+
+QStringList columnTexts(TGridFrame *f, const char *field)
+{
+    QStringList out;
+    const int c = f->Model->columnOfField(QString::fromLatin1(field));
+    for (int r = 0; r < f->Model->rowCount(); ++r)
+        out.append(f->Model->index(r, c).data().toString());
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Opener)
+
+class TestCatalogues : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { quill::test::deleteLeftoverWindows(); }
+    void listOpensWithCaptions_data();
+    void listOpensWithCaptions();
+    void serviceFilter_data();
+    void serviceFilter();
+    void typedCategoryIsAdded_data();
+    void typedCategoryIsAdded();
+    void employeePositionFilter();
+    void employeeCard();
+};
+
+void TestCatalogues::listOpensWithCaptions_data()
+{
+    QTest::addColumn<Opener>("open");
+    QTest::addColumn<QString>("rightsKey");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("services") << opener<TServicesFM>() << QStringLiteral("ServicesFM.frmServices")
+                              << QStringLiteral("Справочник услуг");
+    QTest::newRow("employees") << opener<TEmployeeFM>() << QStringLiteral("EmployeeFM.frmEmployee")
+                               << QStringLiteral("Сотрудники");
+}
+
+// Each catalogue opens on the template under its rights key and title, and every column it
+// shows has a caption from the settings file, never a field name.
+void TestCatalogues::listOpensWithCaptions()
+{
+    QFETCH(Opener, open);
+    QFETCH(QString, rightsKey);
+    QFETCH(QString, title);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    RecordedMessages messages;
+    QPointer<quill::ui::ListWindow> form = open();
+    TGridFrame *f = form->frame();
+    QCOMPARE(f->RightsKey(), rightsKey);
+    QCOMPARE(f->gbGrid->title(), title);
+    f->actRefresh->trigger();
+    QVERIFY(!f->GridView->visibleColumns().isEmpty());
+    for (int c : f->GridView->visibleColumns()) {
+        const QString caption = f->Model->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(caption != f->Model->columns().at(c).spec.name, qPrintable(caption));
+        QVERIFY2(caption.contains(QRegularExpression(QStringLiteral("[А-Яа-я]"))), qPrintable(caption));
+    }
+    QCOMPARE(messages.texts(), QStringList{});
+    QCoreApplication::processEvents(); // pending layout, before the picture
+    QVERIFY(form->grab().save(quill::test::screenshotFolder() + QStringLiteral("/") + rightsKey +
+                              QStringLiteral(".png")));
+    delete form;
+}
+
+void TestCatalogues::serviceFilter_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("names");
+    // Services without a category pass the category filter.
+    QTest::newRow("category") << QStringLiteral("edCategory") << QStringLiteral("кузов")
+                              << QStringList{QStringLiteral("Покраска"), QStringLiteral("Диагностика")};
+    QTest::newRow("name") << QStringLiteral("edServName") << QStringLiteral("шино")
+                          << QStringList{QStringLiteral("Шиномонтаж")};
+    QTest::newRow("article") << QStringLiteral("edArticul") << QStringLiteral("A-2")
+                             << QStringList{QStringLiteral("Шиномонтаж")};
+    QTest::newRow("code") << QStringLiteral("edScode") << QStringLiteral("77")
+                          << QStringList{QStringLiteral("Покраска")};
+}
+
+// Typing into a filter editor refreshes the list with the rows of that filter.
+void TestCatalogues::serviceFilter()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, text);
+    QFETCH(QStringList, names);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    db.exec(QStringLiteral("insert into CSERV (CSERVNAME) values ('Кузовные работы')"));
+    db.exec(QStringLiteral("insert into CSERV (CSERVNAME) values ('Колёса')"));
+    db.exec(QStringLiteral("insert into SERV (SERVNAME, IDCSERV, SERVART, SERVCODE) "
+                           "select 'Покраска', ID, 'A-1', '770' from CSERV where CSERVNAME = 'Кузовные работы'"));
+    db.exec(QStringLiteral("insert into SERV (SERVNAME, IDCSERV, SERVART, SERVCODE) "
+                           "select 'Шиномонтаж', ID, 'A-2', '880' from CSERV where CSERVNAME = 'Колёса'"));
+    db.exec(QStringLiteral("insert into SERV (SERVNAME, SERVART, SERVCODE) values ('Диагностика', 'B', '990')"));
+    RecordedMessages messages;
+    QPointer<TServicesFM> form = TfmBase::Create<TServicesFM>(nullptr);
+    TGridFrame *f = form->frmServices;
+    QCOMPARE(f->Model->rowCount(), 3);
+    auto *edit = form->gbFilter->findChild<QLineEdit *>(editor);
+    QVERIFY(edit);
+    quill::test::typeText(edit, text);
+    QTRY_COMPARE(columnTexts(f, "SERVNAME"), names);
+    QCOMPARE(messages.texts(), QStringList{});
+    delete form;
+}
+
+void TestCatalogues::typedCategoryIsAdded_data()
+{
+    QTest::addColumn<bool>("leaveEditor");
+    QTest::newRow("left before saving") << true;
+    QTest::newRow("saved while typing") << false;
+}
+
+// A category typed into the service card that matches no entry is added as a new entry and
+// given to the service; the category the service had keeps its name, and the new one is
+// offered by the list afterwards.
+void TestCatalogues::typedCategoryIsAdded()
+{
+    QFETCH(bool, leaveEditor);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    db.exec(QStringLiteral("insert into CSERV (CSERVNAME) values ('Кузовные работы')"));
+    db.exec(QStringLiteral("insert into SERV (SERVNAME, IDCSERV) select 'Покраска', ID from CSERV"));
+    const QVariant held = db.scalar(QStringLiteral("select ID from CSERV"));
+    RecordedMessages messages;
+    QPointer<TServicesFM> form = TfmBase::Create<TServicesFM>(nullptr);
+    TGridFrame *f = form->frmServices;
+    QVERIFY(f->dataset()->locate(u"SERVNAME", QStringLiteral("Покраска")));
+    WhenModal edit([&](QWidget *w) {
+        auto *card = qobject_cast<TComplexFM *>(w);
+        QVERIFY(card);
+        QCOMPARE(card->windowTitle(), QStringLiteral("Редактировать услугу"));
+        QCOMPARE(card->findChild<QGroupBox *>(QStringLiteral("IDCSERV_LKP_CSERV_F_CSERVNAME"))->title(),
+                 QStringLiteral("Категория услуг"));
+        retype(card, QStringLiteral("IDCSERV_LKP_CSERV_F_CSERVNAME"), QStringLiteral("Малярные работы"));
+        if (leaveEditor)
+            card->findChild<QWidget *>(QStringLiteral("TCXSERVNAME"))->setFocus();
+        static_cast<TfmDialog *>(w)->ClickOK();
+    });
+    f->actEdit->trigger();
+    QVERIFY(edit.ran());
+    QCOMPARE(messages.texts(), QStringList{});
+    QCOMPARE(db.scalar(QStringLiteral("select CSERVNAME from CSERV where ID = ") + held.toString()).toString(),
+             QStringLiteral("Кузовные работы"));
+    const QVariant added = db.scalar(QStringLiteral("select ID from CSERV where CSERVNAME = 'Малярные работы'"));
+    QVERIFY(!added.isNull());
+    QCOMPARE(db.scalar(QStringLiteral("select IDCSERV from SERV where SERVNAME = 'Покраска'")), added);
+    QCOMPARE(columnTexts(f, "IDCSERV_LKP_CSERV_F_CSERVNAME"), QStringList{QStringLiteral("Малярные работы")});
+    quill::Dataset *list = DataDM->dataset(u"spCServOpen");
+    QVERIFY(list->locate(u"CSERVNAME", QStringLiteral("Малярные работы")));
+    delete form;
+}
+
+// A position chosen in the filter passes the employees of that position and those without one.
+void TestCatalogues::employeePositionFilter()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    db.exec(QStringLiteral("insert into POSITS (POSNAME) values ('Механик')"));
+    db.exec(QStringLiteral("insert into POSITS (POSNAME) values ('Мастер')"));
+    db.exec(QStringLiteral("insert into EMPLS (EMPLNAME, IDPOS) select 'Иванов', ID from POSITS where POSNAME = 'Механик'"));
+    db.exec(QStringLiteral("insert into EMPLS (EMPLNAME, IDPOS) select 'Петров', ID from POSITS where POSNAME = 'Мастер'"));
+    db.exec(QStringLiteral("insert into EMPLS (EMPLNAME) values ('Сидоров')"));
+    RecordedMessages messages;
+    QPointer<TEmployeeFM> form = TfmBase::Create<TEmployeeFM>(nullptr);
+    TGridFrame *f = form->frmEmployee;
+    QCOMPARE(f->Model->rowCount(), 3);
+    const int mechanic = form->cbPosition->findText(QStringLiteral("Механик"));
+    QVERIFY(mechanic > 0); // the list reopened on show knows the new position
+    emit form->cbPosition->activated(mechanic);
+    QTRY_COMPARE(columnTexts(f, "EMPLNAME"), (QStringList{QStringLiteral("Иванов"), QStringLiteral("Сидоров")}));
+    emit form->cbPosition->activated(0); // no position: every employee
+    QTRY_COMPARE(f->Model->rowCount(), 3);
+    QCOMPARE(messages.texts(), QStringList{});
+    delete form;
+}
+
+// The employee card shows the hiring date read-only and stores an edit, keeping the date.
+void TestCatalogues::employeeCard()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    db.exec(QStringLiteral("insert into EMPLS (EMPLNAME) values ('Иванов')"));
+    const QVariant hired = db.scalar(QStringLiteral("select SYS_CREATE_DATE from EMPLS"));
+    RecordedMessages messages;
+    QPointer<TEmployeeFM> form = TfmBase::Create<TEmployeeFM>(nullptr);
+    TGridFrame *f = form->frmEmployee;
+    WhenModal edit([&](QWidget *w) {
+        auto *card = qobject_cast<TComplexFM *>(w);
+        QVERIFY(card);
+        QCOMPARE(card->windowTitle(), QStringLiteral("Редактировать сотрудника"));
+        auto *date = card->findChild<QGroupBox *>(QStringLiteral("SYS_CREATE_DATE"))->findChild<QWidget *>();
+        QVERIFY(date);
+        QVERIFY(!date->isEnabled());
+        retype(card, QStringLiteral("EMPL_FULL_NAME"), QStringLiteral("Иванов Иван Иванович"));
+        QVERIFY(card->grab().save(quill::test::screenshotFolder() + QStringLiteral("/employee-card.png")));
+        static_cast<TfmDialog *>(w)->ClickOK();
+    });
+    f->actEdit->trigger();
+    QVERIFY(edit.ran());
+    QCOMPARE(messages.texts(), QStringList{});
+    QCOMPARE(db.scalar(QStringLiteral("select EMPL_FULL_NAME from EMPLS")).toString(),
+             QStringLiteral("Иванов Иван Иванович"));
+    QCOMPARE(db.scalar(QStringLiteral("select SYS_CREATE_DATE from EMPLS")), hired);
+    delete form;
+}
+
+QUILL_TEST_MAIN(TestCatalogues)
+#include "tst_catalogues.moc"

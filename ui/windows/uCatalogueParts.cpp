@@ -1,0 +1,84 @@
+#include "uCatalogueParts.h"
+
+#include "Dataset.h"
+#include "Editors.h"
+#include "FbQuery.h"
+#include "ValueText.h"
+#include "uCustomDictFM.h"
+#include "uDataDM.h"
+#include "uErrorDisplay.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+
+namespace quill::ui {
+
+namespace {
+
+QGroupBox *addGroup(QWidget *box, QHBoxLayout *row, const QString &title, QWidget *editor)
+{
+    auto *group = new QGroupBox(title, box);
+    editor->setParent(group);
+    (new QHBoxLayout(group))->addWidget(editor);
+    row->addWidget(group, 1);
+    return group;
+}
+
+} // namespace
+
+QLineEdit *addTextFilter(QWidget *box, QHBoxLayout *row, const QString &title, const QString &name)
+{
+    auto *editor = new QLineEdit;
+    editor->setObjectName(name);
+    addGroup(box, row, title, editor);
+    return editor;
+}
+
+LookupCombo *addLookupFilter(QWidget *box, QHBoxLayout *row, const QString &title, const QString &name,
+                             const QString &dataSource, const QString &field)
+{
+    auto *combo = new LookupCombo;
+    combo->setObjectName(name);
+    addGroup(box, row, title, combo);
+    if (DataDM)
+        combo->setLookup(DataDM->dataSource(dataSource), field);
+    return combo;
+}
+
+void CatalogueLookup::bind(TCustomDictFM *card, LookupCombo *combo, const QString &editProc)
+{
+    m_card = card;
+    m_combo = combo;
+    m_editProc = editProc;
+    if (m_combo)
+        QObject::connect(m_combo, &LookupCombo::NewDisplayText, m_card,
+                         [this](const QString &text) { addEntry(text); });
+}
+
+void CatalogueLookup::settle()
+{
+    if (!m_combo || !m_combo->acceptsNewText())
+        return;
+    const QString text = m_combo->currentText();
+    if (text.isEmpty())
+        return;
+    const int index = m_combo->findText(text, Qt::MatchExactly);
+    if (index <= 0)
+        addEntry(text);
+    else if (!quill::sameValue(m_combo->itemData(index), m_combo->keyValue()))
+        emit m_combo->activated(index); // chosen as the user would
+}
+
+void CatalogueLookup::addEntry(const QString &text)
+{
+    quill::errors::guard([&] {
+        m_card->FIBQuery->ExecProc(m_editProc, {QVariant(), text});
+        if (quill::Dataset *list = m_combo->lookupDataset()) {
+            list->close();
+            list->open();
+        }
+    });
+}
+
+} // namespace quill::ui

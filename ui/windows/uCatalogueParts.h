@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+class QHBoxLayout;
+class QLineEdit;
+class QWidget;
+class TCustomDictFM;
+
+namespace quill::ui {
+
+class LookupCombo;
+
+// A labelled group of a filter box holding one editor named name, added to row with an equal
+// share of its width.
+QLineEdit *addTextFilter(QWidget *box, QHBoxLayout *row, const QString &title, const QString &name);
+// The same with a lookup over the data module's data source showing field.
+LookupCombo *addLookupFilter(QWidget *box, QHBoxLayout *row, const QString &title, const QString &name,
+                             const QString &dataSource, const QString &field);
+
+// The editable lookup of a catalogue card that lets its list grow: leaving it with a text
+// that matches no entry executes editProc (OLD_ID, name) through the card's query with OLD_ID
+// NULL, whatever entry the editor held before, so a new entry is inserted and an existing one
+// is never renamed. The list's dataset is then reopened and the editor resolves the typed text
+// to the new entry. A refusal is shown by the error display and the list stays as it was.
+class CatalogueLookup
+{
+public:
+    CatalogueLookup() = default;
+    CatalogueLookup(const CatalogueLookup &) = delete;
+    CatalogueLookup &operator=(const CatalogueLookup &) = delete;
+
+    // Binds the card's lookup editor once (combo nullptr: nothing is bound); the object lives
+    // as long as the card.
+    void bind(TCustomDictFM *card, LookupCombo *combo, const QString &editProc);
+
+    LookupCombo *combo() const { return m_combo; }
+    // What leaving the editor does, for a save while it still has the focus: a text that
+    // matches no entry is added, a known text is chosen.
+    void settle();
+
+private:
+    void addEntry(const QString &text);
+
+    TCustomDictFM *m_card = nullptr;
+    LookupCombo *m_combo = nullptr;
+    QString m_editProc;
+};
+
+} // namespace quill::ui
