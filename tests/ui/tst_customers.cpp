@@ -1,0 +1,216 @@
+#include "Editors.h"
+#include "GridModel.h"
+#include "GridView.h"
+#include "TestMain.h"
+#include "UiTestSupport.h"
+#include "uCustCardFM.h"
+#include "uCustFM.h"
+#include "uDataDM.h"
+#include "uGridFrame.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+
+using quill::test::RecordedMessages;
+using quill::test::ScriptedAsker;
+using quill::test::UiDatabase;
+using quill::test::WhenModal;
+
+namespace {
+
+QStringList columnTexts(TGridFrame *f, const char *field)
+{
+    QStringList out;
+    const int c = f->Model->columnOfField(QString::fromLatin1(field));
+    for (int r = 0; r < f->Model->rowCount(); ++r)
+        out.append(f->Model->index(r, c).data().toString());
+    return out;
+}
+
+QStringList sortedNames(TGridFrame *f)
+{
+    QStringList names = columnTexts(f, "CUSTNAME");
+    names.sort();
+    return names;
+}
+
+// Every visible column of the frame is captioned by the settings file, never by its field.
+void verifyCaptions(TGridFrame *f)
+{
+    for (int c : f->GridView->visibleColumns()) {
+        const QString caption = f->Model->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(!caption.isEmpty() && caption != f->Model->column(c).spec.name, qPrintable(caption));
+    }
+}
+
+// Three customers: Иванов drove a Volkswagen A123BC (two orders, one payment), Петрова a
+// Skoda, Сидоров has no order at all.
+void addCustomers(UiDatabase &db)
+{
+    db.exec(QStringLiteral(
+        "insert into CUST (CUSTNAME, MOBI_PHONE, ADDRESS) values ('Иванов Петр', '111-11', 'Тверь')"));
+    db.exec(QStringLiteral(
+        "insert into CUST (CUSTNAME, MOBI_PHONE, ADDRESS) values ('Петрова Анна', '222-22', 'Клин')"));
+    db.exec(QStringLiteral(
+        "insert into CUST (CUSTNAME, MOBI_PHONE, ADDRESS) values ('Сидоров Иван', '333-33', 'Тверь')"));
+    db.exec(QStringLiteral("insert into AUTO (MARK, REG) values ((select ID from MARK where MARKNAME = "
+                           "'Volkswagen'), 'A123BC')"));
+    db.exec(QStringLiteral(
+        "insert into AUTO (MARK, REG) values ((select ID from MARK where MARKNAME = 'Skoda'), 'K777MM')"));
+    const QString order = QStringLiteral(
+        "insert into ORDERS (NUM, CREATE_DATE, IDCUST, IDAUTO) values ('%1', '%2', "
+        "(select ID from CUST where CUSTNAME = '%3'), (select ID from AUTO where REG = '%4'))");
+    db.exec(order.arg(u"Z-1", u"2026-01-10 10:00:00", u"Иванов Петр", u"A123BC"));
+    db.exec(order.arg(u"Z-2", u"2026-03-05 10:00:00", u"Иванов Петр", u"A123BC"));
+    db.exec(order.arg(u"Z-3", u"2026-02-01 10:00:00", u"Петрова Анна", u"K777MM"));
+    db.exec(QStringLiteral(
+        "insert into PAY (PAYNUM, PAYDATE, IDCUST, SUMM) values ('P-1', '2026-03-05 11:00:00', "
+        "(select ID from CUST where CUSTNAME = 'Иванов Петр'), 500)"));
+}
+
+} // namespace
+
+class TestCustomers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { quill::test::deleteLeftoverWindows(); }
+    void customerFilters_data();
+    void customerFilters();
+    void customerCard();
+};
+
+void TestCustomers::customerFilters_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("no filter, never the shop's own row")
+        << QString() << QString()
+        << QStringList{QStringLiteral("Иванов Петр"), QStringLiteral("Петрова Анна"),
+                       QStringLiteral("Сидоров Иван")};
+    QTest::newRow("name contains") << QStringLiteral("edClientName") << QStringLiteral("Петр")
+                                   << QStringList{QStringLiteral("Иванов Петр"),
+                                                  QStringLiteral("Петрова Анна")};
+    QTest::newRow("phone") << QStringLiteral("edPhone") << QStringLiteral("22-2")
+                           << QStringList{QStringLiteral("Петрова Анна")};
+    QTest::newRow("address") << QStringLiteral("edAddress") << QStringLiteral("Тверь")
+                             << QStringList{QStringLiteral("Иванов Петр"), QStringLiteral("Сидоров Иван")};
+    // A customer without a vehicle passes a plate filter, never a make filter.
+    QTest::newRow("plate") << QStringLiteral("edReg") << QStringLiteral("123")
+                           << QStringList{QStringLiteral("Иванов Петр"), QStringLiteral("Сидоров Иван")};
+    QTest::newRow("make") << QStringLiteral("lcbMark") << QStringLiteral("Skoda")
+                          << QStringList{QStringLiteral("Петрова Анна")};
+}
+
+// The customer list under each of its filters, typed or chosen as staff do.
+void TestCustomers::customerFilters()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addCustomers(db);
+    RecordedMessages messages;
+    QPointer<TCustFM> form = TfmBase::Create<TCustFM>(nullptr);
+    TGridFrame *f = form->frmCust;
+    QCOMPARE(f->RightsKey(), QStringLiteral("CustFM.frmCust"));
+    QCOMPARE(f->gbGrid->title(), QStringLiteral("Клиенты"));
+    QVERIFY(form->gbFilter->isVisible());
+    verifyCaptions(f);
+    if (auto *line = form->findChild<QLineEdit *>(editor)) {
+        line->setFocus();
+        quill::test::typeText(line, text);
+    } else if (auto *combo = form->findChild<quill::ui::LookupCombo *>(editor)) {
+        const int index = combo->findText(text);
+        QVERIFY(index >= 0);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index); // the user's choice
+    }
+    QTRY_COMPARE(sortedNames(f), expected);
+    QCOMPARE(messages.texts(), QStringList{});
+    delete form;
+}
+
+// The card of a customer: its columns in their boxes on the pages, its orders and payments
+// newest first in read-only histories; an edit is stored; a customer with payments stays.
+void TestCustomers::customerCard()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addCustomers(db);
+    ScriptedAsker asker;
+    RecordedMessages messages;
+    QPointer<TCustFM> form = TfmBase::Create<TCustFM>(nullptr);
+    TGridFrame *f = form->frmCust;
+    QVERIFY(f->dataset()->locate(u"CUSTNAME", QStringLiteral("Иванов Петр")));
+    WhenModal edit([&](QWidget *w) {
+        auto *card = qobject_cast<TCustCardFM *>(w);
+        QVERIFY(card);
+        QCOMPARE(card->windowTitle(), QStringLiteral("Редактировать клиента"));
+        QCOMPARE(card->pcInfo->currentWidget(), card->tsBaseInfo);
+        QCOMPARE(card->pcReferences->currentWidget(), card->tsOrders);
+        for (const char *box : {"CUSTNAME", "ID", "COMMENT", "INN", "GLAV_BUH", "DISCOUNT", "CARDNUMBER"})
+            QVERIFY2(card->findChild<QGroupBox *>(QString::fromLatin1(box))->findChild<QWidget *>(), box);
+        QCOMPARE(card->findChild<QGroupBox *>(QStringLiteral("CUSTNAME"))->title(), QStringLiteral("Клиент"));
+        QCOMPARE(columnTexts(card->frmOrders, "NUM"),
+                 (QStringList{QStringLiteral("Z-2"), QStringLiteral("Z-1")}));
+        QCOMPARE(columnTexts(card->frmPayments, "PAYNUM"), QStringList{QStringLiteral("P-1")});
+        for (TGridFrame *history : {card->frmOrders, card->frmPayments}) {
+            QVERIFY(history->actRefresh->isEnabled());
+            for (QAction *a : {history->actAdd, history->actEdit, history->actDel})
+                QVERIFY(!a->isEnabled() && !a->isVisible());
+            for (QWidget *button : {history->ToolButton2, history->ToolButton3, history->ToolButton4})
+                QVERIFY(!button->isVisible());
+            verifyCaptions(history);
+        }
+        QVERIFY(!card->frmPayments->GridView->visibleColumns().contains(
+            card->frmPayments->Model->columnOfField(u"IDOBJ_LKP_OBJECT_F_OBJNAME")));
+        QCOMPARE(card->frmOrders->RightsKey(), QStringLiteral("CustCardFM.frmOrders"));
+        auto *phone = card->findChild<QGroupBox *>(QStringLiteral("MOBI_PHONE"))->findChild<QLineEdit *>();
+        phone->setFocus();
+        phone->selectAll();
+        quill::test::typeText(phone, QStringLiteral("444-44"));
+        QCoreApplication::processEvents(); // pending layout, before the picture
+        QVERIFY(card->grab().save(quill::test::screenshotFolder() + QStringLiteral("/customer-card.png")));
+        card->ClickOK();
+    });
+    f->actEdit->trigger();
+    QVERIFY(edit.ran());
+    QCOMPARE(messages.texts(), QStringList{});
+    QCOMPARE(
+        db.scalar(QStringLiteral("select MOBI_PHONE from CUST where CUSTNAME = 'Иванов Петр'")).toString(),
+        QStringLiteral("444-44"));
+
+    // A new customer's histories are empty.
+    WhenModal fresh([&](QWidget *w) {
+        auto *card = qobject_cast<TCustCardFM *>(w);
+        QVERIFY(card);
+        QCOMPARE(card->windowTitle(), QStringLiteral("Новый клиент"));
+        QCOMPARE(card->frmOrders->Model->rowCount(), 0);
+        QCOMPARE(card->frmPayments->Model->rowCount(), 0);
+        auto *name = card->findChild<QGroupBox *>(QStringLiteral("CUSTNAME"))->findChild<QLineEdit *>();
+        name->setFocus();
+        quill::test::typeText(name, QStringLiteral("Орлов Олег"));
+        card->ClickOK();
+    });
+    f->actAdd->trigger();
+    QVERIFY(fresh.ran());
+    QCOMPARE(messages.texts(), QStringList{});
+    QCOMPARE(db.count(QStringLiteral("CUST"), QStringLiteral("CUSTNAME = 'Орлов Олег'")), 1);
+
+    QVERIFY(f->dataset()->locate(u"CUSTNAME", QStringLiteral("Иванов Петр")));
+    f->actDel->trigger();
+    QCOMPARE(asker.asked().last(), QStringLiteral("Вы уверены, что хотите удалить выбранного клиента?"));
+    QCOMPARE(messages.texts(),
+             QStringList{QStringLiteral("Имеются платежи по данному клиенту. Удаление запрещено")});
+    QCOMPARE(db.count(QStringLiteral("CUST"), QStringLiteral("CUSTNAME = 'Иванов Петр'")), 1);
+    QCoreApplication::processEvents();
+    QVERIFY(form->grab().save(quill::test::screenshotFolder() + QStringLiteral("/customer-window.png")));
+    delete form;
+}
+
+QUILL_TEST_MAIN(TestCustomers)
+#include "tst_customers.moc"

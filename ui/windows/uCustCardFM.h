@@ -1,0 +1,30 @@
+#pragma once
+
+#include "uComplexFM.h"
+
+class QTabWidget;
+class QWidget;
+class TGridFrame;
+
+// The customer card: the customer's columns in boxes on two pages ("Основные сведения",
+// "Реквизиты") and the box "Скидки и карты", stored through spCustEdit; below, read-only, the
+// customer's orders (spCustOrderOpen) and payments (spCustPayOpen), newest first, refreshed for
+// the card's customer each time the card is shown (a new customer has none).
+class TCustCardFM : public TComplexFM
+{
+    Q_OBJECT
+public:
+    TCustCardFM(quill::ui::GridView *AGridView, const QString &AProcName, const QString &ParentName);
+
+    QTabWidget *pcInfo = nullptr;
+    QWidget *tsBaseInfo = nullptr;
+    QWidget *tsAdditionalInfo = nullptr;
+    QTabWidget *pcReferences = nullptr;
+    QWidget *tsOrders = nullptr;
+    QWidget *tsAccounts = nullptr;
+    TGridFrame *frmOrders = nullptr;
+    TGridFrame *frmPayments = nullptr;
+
+protected:
+    void FormShow() override;
+};
