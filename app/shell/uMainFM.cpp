@@ -4,9 +4,9 @@
 #include "Icons.h"
 #include "Questions.h"
 #include "Settings.h"
-#include "uCustFM.h"
 #include "uDataDM.h"
 #include "uDiscountFM.h"
+#include "uEmployeeFM.h"
 #include "uErrorDisplay.h"
 #include "uLoginFM.h"
 #include "uOperationTypeFM.h"
@@ -113,9 +113,9 @@ const ActionRow kActions[] = {
     {&TMainFM::actRequisits, "actRequisits", "Основные сведения", false, IconId::Requisites,
      Menu::Dictionaries, false, nullptr, kNoTool, Kind::Window, nullptr, false},
     {&TMainFM::actShowCustomers, "actShowCustomers", "Справочник клиентов", true, IconId::Customers,
-     Menu::Dictionaries, false, nullptr, {1, 6}, Kind::Window, &openList<TCustFM>, true},
+     Menu::Dictionaries, false, nullptr, {1, 6}, Kind::Window, nullptr, true},
     {&TMainFM::actShowEmpls, "actShowEmpls", "Справочник сотрудников", true, IconId::Employees,
-     Menu::Dictionaries, false, nullptr, {1, 5}, Kind::Window, nullptr, false},
+     Menu::Dictionaries, false, nullptr, {1, 5}, Kind::Window, &openList<TEmployeeFM>, false},
     {&TMainFM::actShowServices, "actShowServices", "Справочник услуг", true, IconId::Services,
      Menu::Dictionaries, false, nullptr, {1, 4}, Kind::Window, &openList<TServicesFM>, false},
     {&TMainFM::actShowUsers, "actShowUsers", "Справочник пользователей", true, IconId::Users,
