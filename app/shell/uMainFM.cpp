@@ -4,6 +4,7 @@
 #include "Icons.h"
 #include "Questions.h"
 #include "Settings.h"
+#include "uCustFM.h"
 #include "uDataDM.h"
 #include "uDiscountFM.h"
 #include "uEmployeeFM.h"
@@ -113,7 +114,7 @@ const ActionRow kActions[] = {
     {&TMainFM::actRequisits, "actRequisits", "Основные сведения", false, IconId::Requisites,
      Menu::Dictionaries, false, nullptr, kNoTool, Kind::Window, nullptr, false},
     {&TMainFM::actShowCustomers, "actShowCustomers", "Справочник клиентов", true, IconId::Customers,
-     Menu::Dictionaries, false, nullptr, {1, 6}, Kind::Window, nullptr, true},
+     Menu::Dictionaries, false, nullptr, {1, 6}, Kind::Window, &openList<TCustFM>, true},
     {&TMainFM::actShowEmpls, "actShowEmpls", "Справочник сотрудников", true, IconId::Employees,
      Menu::Dictionaries, false, nullptr, {1, 5}, Kind::Window, &openList<TEmployeeFM>, false},
     {&TMainFM::actShowServices, "actShowServices", "Справочник услуг", true, IconId::Services,
