@@ -10,6 +10,7 @@
 #include "uEmployeeFM.h"
 #include "uErrorDisplay.h"
 #include "uLoginFM.h"
+#include "uMaterialsFM.h"
 #include "uOperationTypeFM.h"
 #include "uServicesFM.h"
 
@@ -127,7 +128,7 @@ const ActionRow kActions[] = {
     {&TMainFM::actShowDiscount, "actShowDiscount", "Справочник накопительных скидок", true, IconId::Discounts,
      Menu::Dictionaries, false, nullptr, {1, 2}, Kind::Window, &openList<TDiscountFM>, false},
     {&TMainFM::actShowMaterials, "actShowMaterials", "Справочник материалов", true, IconId::Materials,
-     Menu::Dictionaries, false, nullptr, {1, 3}, Kind::Window, nullptr, false},
+     Menu::Dictionaries, false, nullptr, {1, 3}, Kind::Window, &openList<TMaterialsFM>, false},
     {&TMainFM::actShowAuto, "actShowAuto", "Справочник автомобилей", true, IconId::Vehicles,
      Menu::Dictionaries, false, nullptr, {1, 7}, Kind::Window, nullptr, true},
 

@@ -6,6 +6,7 @@
 #include "uComplexFM.h"
 #include "uDataDM.h"
 #include "uEmployeeFM.h"
+#include "uMaterialsFM.h"
 #include "uGridFrame.h"
 #include "uServicesFM.h"
 
@@ -78,6 +79,8 @@ private slots:
     void typedCategoryIsAdded();
     void employeePositionFilter();
     void employeeCard();
+    void materialCard_data();
+    void materialCard();
 };
 
 void TestCatalogues::listOpensWithCaptions_data()
@@ -89,6 +92,8 @@ void TestCatalogues::listOpensWithCaptions_data()
                               << QStringLiteral("Справочник услуг");
     QTest::newRow("employees") << opener<TEmployeeFM>() << QStringLiteral("EmployeeFM.frmEmployee")
                                << QStringLiteral("Сотрудники");
+    QTest::newRow("materials") << opener<TMaterialsFM>() << QStringLiteral("MaterialsFM.frmMaterials")
+                               << QStringLiteral("Справочник материалов");
 }
 
 // Each catalogue opens on the template under its rights key and title, and every column it
@@ -255,6 +260,65 @@ void TestCatalogues::employeeCard()
     QCOMPARE(db.scalar(QStringLiteral("select EMPL_FULL_NAME from EMPLS")).toString(),
              QStringLiteral("Иванов Иван Иванович"));
     QCOMPARE(db.scalar(QStringLiteral("select SYS_CREATE_DATE from EMPLS")), hired);
+    delete form;
+}
+
+void TestCatalogues::materialCard_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("nameField");
+    QTest::addColumn<QString>("keyField");
+    QTest::newRow("category") << QStringLiteral("IDCMAT_LKP_CMAT_F_CMATNAME") << QStringLiteral("CMAT")
+                              << QStringLiteral("CMATNAME") << QStringLiteral("IDCMAT");
+    QTest::newRow("producer") << QStringLiteral("IDPROD_LKP_PROD_F_PRODNAME") << QStringLiteral("PROD")
+                              << QStringLiteral("PRODNAME") << QStringLiteral("IDPROD");
+    QTest::newRow("country") << QStringLiteral("IDCNTRY_LKP_CNTRY_F_CNTRYNAME") << QStringLiteral("CNTRY")
+                             << QStringLiteral("CNTRYNAME") << QStringLiteral("IDCNTRY");
+}
+
+// A material edited in its card: the quantity cannot be edited, and the save keeps the
+// quantity stored at that moment (a delivery booked after the list was fetched is not undone);
+// a name typed into a lookup becomes a new entry of that list, the old entry keeps its name.
+void TestCatalogues::materialCard()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, table);
+    QFETCH(QString, nameField);
+    QFETCH(QString, keyField);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    db.exec(QStringLiteral("insert into %1 (%2) values ('Старое')").arg(table, nameField));
+    const QVariant held = db.scalar(QStringLiteral("select ID from %1 where %2 = 'Старое'").arg(table, nameField));
+    db.exec(QStringLiteral("insert into MAT (MATNAME, QUANTITY, COST, %1) values ('Фильтр', 5, 100, %2)")
+                .arg(keyField, held.toString()));
+    RecordedMessages messages;
+    QPointer<TMaterialsFM> form = TfmBase::Create<TMaterialsFM>(nullptr);
+    TGridFrame *f = form->frmMaterials;
+    QVERIFY(f->dataset()->locate(u"MATNAME", QStringLiteral("Фильтр")));
+    db.exec(QStringLiteral("update MAT set QUANTITY = 12")); // a delivery booked meanwhile
+    WhenModal edit([&](QWidget *w) {
+        auto *card = qobject_cast<TComplexFM *>(w);
+        QVERIFY(card);
+        QCOMPARE(card->windowTitle(), QStringLiteral("Редактировать материал"));
+        QWidget *quantity = card->findChild<QWidget *>(QStringLiteral("TCXQUANTITY"));
+        QVERIFY(quantity);
+        QVERIFY(!quantity->isEnabled());
+        retype(card, QStringLiteral("COST"), QStringLiteral("150"));
+        retype(card, box, QStringLiteral("Новое"));
+        QVERIFY(card->grab().save(quill::test::screenshotFolder() + QStringLiteral("/material-card.png")));
+        static_cast<TfmDialog *>(w)->ClickOK();
+    });
+    f->actEdit->trigger();
+    QVERIFY(edit.ran());
+    QCOMPARE(messages.texts(), QStringList{});
+    QCOMPARE(db.scalar(QStringLiteral("select COST from MAT")).toDouble(), 150.0);
+    QCOMPARE(db.scalar(QStringLiteral("select QUANTITY from MAT")).toInt(), 12);
+    QCOMPARE(db.scalar(QStringLiteral("select %1 from %2 where ID = %3").arg(nameField, table, held.toString()))
+                 .toString(),
+             QStringLiteral("Старое"));
+    const QVariant added = db.scalar(QStringLiteral("select ID from %1 where %2 = 'Новое'").arg(table, nameField));
+    QVERIFY(!added.isNull());
+    QCOMPARE(db.scalar(QStringLiteral("select %1 from MAT").arg(keyField)), added);
     delete form;
 }
 

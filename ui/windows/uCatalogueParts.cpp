@@ -46,6 +46,26 @@ LookupCombo *addLookupFilter(QWidget *box, QHBoxLayout *row, const QString &titl
     return combo;
 }
 
+MaterialFilters::MaterialFilters(QWidget *box)
+{
+    auto *row = new QHBoxLayout(box);
+    edMatName = addTextFilter(box, row, QStringLiteral("Наименование товара"), QStringLiteral("edMatName"));
+    edCategory = addTextFilter(box, row, QStringLiteral("Категория товаров"), QStringLiteral("edCategory"));
+    edArticul = addTextFilter(box, row, QStringLiteral("Артикул"), QStringLiteral("edArticul"));
+    edScode = addTextFilter(box, row, QStringLiteral("Код товара"), QStringLiteral("edScode"));
+}
+
+filter::Table MaterialFilters::table() const
+{
+    using filter::Pass;
+    return {
+        {edMatName, QStringLiteral("F_MATNAME"), Pass::Contains},
+        {edCategory, QStringLiteral("F_CATEGORY"), Pass::Contains},
+        {edArticul, QStringLiteral("F_ARTICUL"), Pass::Contains},
+        {edScode, QStringLiteral("F_SCODE"), Pass::Contains},
+    };
+}
+
 void CatalogueLookup::bind(TCustomDictFM *card, LookupCombo *combo, const QString &editProc)
 {
     m_card = card;

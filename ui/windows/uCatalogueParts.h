@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FilterParams.h"
+
 #include <QString>
 
 class QHBoxLayout;
@@ -17,6 +19,20 @@ QLineEdit *addTextFilter(QWidget *box, QHBoxLayout *row, const QString &title, c
 // The same with a lookup over the data module's data source showing field.
 LookupCombo *addLookupFilter(QWidget *box, QHBoxLayout *row, const QString &title, const QString &name,
                              const QString &dataSource, const QString &field);
+
+// The material filters of the catalogue and the picker, in one row of box: "Наименование
+// товара" (edMatName), "Категория товаров" (edCategory), "Артикул" (edArticul), "Код товара"
+// (edScode); and their table, each "contains" (F_MATNAME, F_CATEGORY, F_ARTICUL, F_SCODE).
+struct MaterialFilters
+{
+    QLineEdit *edMatName = nullptr;
+    QLineEdit *edCategory = nullptr;
+    QLineEdit *edArticul = nullptr;
+    QLineEdit *edScode = nullptr;
+
+    explicit MaterialFilters(QWidget *box);
+    filter::Table table() const;
+};
 
 // The editable lookup of a catalogue card that lets its list grow: leaving it with a text
 // that matches no entry executes editProc (OLD_ID, name) through the card's query with OLD_ID
