@@ -4,6 +4,7 @@
 #include "Icons.h"
 #include "Questions.h"
 #include "Settings.h"
+#include "uAboutFM.h"
 #include "uCustFM.h"
 #include "uDataDM.h"
 #include "uDiscountFM.h"
@@ -12,6 +13,9 @@
 #include "uLoginFM.h"
 #include "uMaterialsFM.h"
 #include "uOperationTypeFM.h"
+#include "uOptionsFM.h"
+#include "uRequisitsFM.h"
+#include "uScriptFM.h"
 #include "uServicesFM.h"
 
 #include <QAction>
@@ -113,7 +117,7 @@ const ActionRow kActions[] = {
      Menu::File, true, nullptr, kNoTool, Kind::Command, nullptr, false},
 
     {&TMainFM::actRequisits, "actRequisits", "Основные сведения", false, IconId::Requisites,
-     Menu::Dictionaries, false, nullptr, kNoTool, Kind::Window, nullptr, false},
+     Menu::Dictionaries, false, nullptr, kNoTool, Kind::Command, nullptr, false},
     {&TMainFM::actShowCustomers, "actShowCustomers", "Справочник клиентов", true, IconId::Customers,
      Menu::Dictionaries, false, nullptr, {1, 6}, Kind::Window, &openList<TCustFM>, true},
     {&TMainFM::actShowEmpls, "actShowEmpls", "Справочник сотрудников", true, IconId::Employees,
@@ -162,7 +166,7 @@ const ActionRow kActions[] = {
 
     // Shown in debug mode only (FormShow).
     {&TMainFM::actShowScript, "actShowScript", "Скрипты и настройка БД", true, IconId::Scripts,
-     Menu::None, false, nullptr, {3, 2}, Kind::Window, nullptr, false},
+     Menu::None, false, nullptr, {3, 2}, Kind::Window, &openList<TScriptFM>, false},
     // clang-format on
 };
 
@@ -192,6 +196,9 @@ TMainFM::TMainFM(TLoginFM *login, QWidget *parent) : QMainWindow(parent), m_logi
     makeActions();
     connect(actChangeUser, &QAction::triggered, this, &TMainFM::actChangeUserExecute);
     connect(actExit, &QAction::triggered, this, &TMainFM::actExitExecute);
+    connect(actOptions, &QAction::triggered, this, &TMainFM::actOptionsExecute);
+    connect(actAbout, &QAction::triggered, this, [this] { TAboutFM(this).Execute(); });
+    connect(actRequisits, &QAction::triggered, this, [] { TRequisitsFM::ShowModal(); });
     connect(actCascade, &QAction::triggered, mdiArea, &QMdiArea::cascadeSubWindows);
     connect(actTile, &QAction::triggered, mdiArea, &QMdiArea::tileSubWindows);
     connect(actCloseAll, &QAction::triggered, mdiArea, &QMdiArea::closeAllSubWindows);
@@ -589,6 +596,12 @@ void TMainFM::actChangeUserExecute()
 {
     if (m_login && m_login->Execute())
         UpdateCaption();
+}
+
+void TMainFM::actOptionsExecute()
+{
+    TOptionsFM options(edVal1, edVal2, edVal3, this);
+    options.Execute();
 }
 
 void TMainFM::actExitExecute()

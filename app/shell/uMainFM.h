@@ -117,6 +117,7 @@ private:
     void openWindow(QAction *action);
     void actChangeUserExecute();
     void actExitExecute();
+    void actOptionsExecute();
     void restorePlacement();
     void savePlacement();
     void startUpdateCheck();
