@@ -5,6 +5,7 @@
 #include "Questions.h"
 #include "Settings.h"
 #include "uAboutFM.h"
+#include "uAutoFM.h"
 #include "uCustFM.h"
 #include "uDataDM.h"
 #include "uDiscountFM.h"
@@ -134,7 +135,7 @@ const ActionRow kActions[] = {
     {&TMainFM::actShowMaterials, "actShowMaterials", "Справочник материалов", true, IconId::Materials,
      Menu::Dictionaries, false, nullptr, {1, 3}, Kind::Window, &openList<TMaterialsFM>, false},
     {&TMainFM::actShowAuto, "actShowAuto", "Справочник автомобилей", true, IconId::Vehicles,
-     Menu::Dictionaries, false, nullptr, {1, 7}, Kind::Window, nullptr, true},
+     Menu::Dictionaries, false, nullptr, {1, 7}, Kind::Window, &openList<TAutoFM>, true},
 
     {&TMainFM::actShowStore, "actShowStore", "Журнал складских операций", true, IconId::Stock,
      Menu::Journals, false, nullptr, {2, 1}, Kind::Window, nullptr, false},

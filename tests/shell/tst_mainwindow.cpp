@@ -434,13 +434,11 @@ void TestMainWindow::actionsOpenTheirWindows()
     w.actShowOperationType->trigger();
     w.actShowDiscount->trigger();
     w.actShowOrder->trigger();
-    w.actShowAuto->trigger();
     QCOMPARE(w.mdiArea->subWindowList().size(), 2);
     QVERIFY(w.childFor(w.actShowDiscount));
     QVERIFY(w.childFor(w.actShowOperationType));
     QCOMPARE(w.childFor(w.actShowDiscount)->windowTitle(), w.actShowDiscount->text());
     QVERIFY(!w.childFor(w.actShowOrder));
-    QVERIFY(!w.childFor(w.actShowAuto));
 }
 
 void TestMainWindow::footersReadTheCurrencyText()

@@ -3,14 +3,19 @@
 #include "GridView.h"
 #include "TestMain.h"
 #include "UiTestSupport.h"
+#include "uAutoFM.h"
 #include "uCustCardFM.h"
 #include "uCustFM.h"
 #include "uDataDM.h"
+#include "uDictForm.h"
 #include "uGridFrame.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTest>
 
@@ -71,6 +76,17 @@ void addCustomers(UiDatabase &db)
         "(select ID from CUST where CUSTNAME = 'Иванов Петр'), 500)"));
 }
 
+// A main window that shows its children as plain windows and keeps the order filters it is
+// handed.
+class RecordingHost : public TChildHost
+{
+public:
+    void AddChild(TfmBase *child) override { child->show(); }
+    void WMDestroyChild(TfmBase *) override {}
+    void WMShowOrderAuto(const TFilterOrder &filter) override { filters.append(filter); }
+    QList<TFilterOrder> filters;
+};
+
 } // namespace
 
 class TestCustomers : public QObject
@@ -81,6 +97,11 @@ private slots:
     void customerFilters_data();
     void customerFilters();
     void customerCard();
+    void vehicleWindow();
+    void vehicleFilters_data();
+    void vehicleFilters();
+    void referenceListsKeepAQuarter_data();
+    void referenceListsKeepAQuarter();
 };
 
 void TestCustomers::customerFilters_data()
@@ -209,6 +230,147 @@ void TestCustomers::customerCard()
     QCOMPARE(db.count(QStringLiteral("CUST"), QStringLiteral("CUSTNAME = 'Иванов Петр'")), 1);
     QCoreApplication::processEvents();
     QVERIFY(form->grab().save(quill::test::screenshotFolder() + QStringLiteral("/customer-window.png")));
+    delete form;
+}
+
+// The vehicle window: five captioned lists under their keys; a make is added through its
+// one-field card, a make in use stays; the orders of a vehicle are asked of the main window.
+void TestCustomers::vehicleWindow()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addCustomers(db);
+    ScriptedAsker asker;
+    RecordedMessages messages;
+    RecordingHost host;
+    QPointer<TAutoFM> form = TfmBase::Create<TAutoFM>(&host);
+    QCOMPARE(form->gbFilter->title(), QStringLiteral("Фильтр"));
+    const std::pair<TGridFrame *, const char *> frames[] = {{form->frmAuto, "Справочник автомобилей"},
+                                                            {form->frmMark, "Марка авто"},
+                                                            {form->frmModel, "Модель авто"},
+                                                            {form->frmAType, "Тип авто"},
+                                                            {form->frmAYear, "Год выпуска"}};
+    for (const auto &[f, title] : frames) {
+        QCOMPARE(f->gbGrid->title(), QString::fromUtf8(title));
+        QCOMPARE(f->RightsKey(), QStringLiteral("AutoFM.") + f->objectName());
+        QVERIFY2(f->Model->rowCount() > 0, title);
+        verifyCaptions(f);
+    }
+    QCOMPARE(columnTexts(form->frmAuto, "IDMARK_LKP_MARK_F_MARKNAME").count(QStringLiteral("Skoda")), 1);
+    QCoreApplication::processEvents(); // pending layout, before the picture
+    QVERIFY(form->grab().save(quill::test::screenshotFolder() + QStringLiteral("/vehicle-window.png")));
+
+    // The orders of the vehicle A123BC: that plate, every date up to now.
+    QVERIFY(form->frmAuto->dataset()->locate(u"REG", QStringLiteral("A123BC")));
+    const QDateTime before = QDateTime::currentDateTime();
+    QVERIFY(form->frmAuto->pmMain->actions().contains(form->miShowOrders));
+    QCOMPARE(form->miShowOrders->text(), QStringLiteral("Показать заказы по данному автомобилю"));
+    form->miShowOrders->trigger();
+    QCOMPARE(host.filters.size(), 1);
+    const TFilterOrder &filter = host.filters.first();
+    QCOMPARE(filter.Reg, QStringLiteral("A123BC"));
+    QVERIFY(filter.deUp.isNull());
+    QVERIFY(filter.deTo >= before && filter.deTo <= QDateTime::currentDateTime());
+    QVERIFY(filter.Num.isEmpty() && filter.Cust.isEmpty() && filter.Mark.isEmpty() &&
+            filter.Model.isEmpty() && filter.OStateName.isEmpty());
+
+    // A new make through the list-style card.
+    TGridFrame *marks = form->frmMark;
+    WhenModal addMake([&](QWidget *w) {
+        auto *card = qobject_cast<TDictFM *>(w);
+        QVERIFY(card);
+        QCOMPARE(card->windowTitle(), QStringLiteral("Новая марка"));
+        QCOMPARE(card->findChild<QLabel *>(QStringLiteral("MARKNAME_LBL"))->text(), QStringLiteral("Марка"));
+        QVERIFY(!card->findChild<QWidget *>(QStringLiteral("ID_TCX"))->isEnabled());
+        auto *name = card->findChild<QLineEdit *>(QStringLiteral("MARKNAME_TCX"));
+        name->setFocus();
+        quill::test::typeText(name, QStringLiteral("Лада"));
+        card->ClickOK();
+    });
+    marks->actAdd->trigger();
+    QVERIFY(addMake.ran());
+    QCOMPARE(messages.texts(), QStringList{});
+    QCOMPARE(db.count(QStringLiteral("MARK"), QStringLiteral("MARKNAME = 'Лада'")), 1);
+
+    QVERIFY(marks->dataset()->locate(u"MARKNAME", QStringLiteral("Skoda")));
+    marks->actDel->trigger();
+    QCOMPARE(asker.asked().last(), QStringLiteral("Вы уверены, что хотите удалить выбранную марку?"));
+    QCOMPARE(messages.texts(),
+             QStringList{QStringLiteral("Имеются автомобили данной марки. Удаление запрещено")});
+    QCOMPARE(db.count(QStringLiteral("MARK"), QStringLiteral("MARKNAME = 'Skoda'")), 1);
+    delete form;
+
+    // Without a main window the command asks nothing of anyone.
+    QPointer<TAutoFM> alone = TfmBase::Create<TAutoFM>(nullptr);
+    QVERIFY(alone->frmAuto->dataset()->locate(u"REG", QStringLiteral("A123BC")));
+    alone->miShowOrders->trigger();
+    QCOMPARE(host.filters.size(), 1);
+    delete alone;
+}
+
+void TestCustomers::vehicleFilters_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("no filter") << QString() << QString()
+                               << QStringList{QStringLiteral("A123BC"), QStringLiteral("K777MM")};
+    QTest::newRow("plate") << QStringLiteral("edReg") << QStringLiteral("777")
+                           << QStringList{QStringLiteral("K777MM")};
+    QTest::newRow("make") << QStringLiteral("lcbMark") << QStringLiteral("Volkswagen")
+                          << QStringList{QStringLiteral("A123BC")};
+    QTest::newRow("deleted only, none marked") << QStringLiteral("cbDel") << QString() << QStringList{};
+}
+
+// The vehicle list under its filters, typed, chosen or ticked as staff do.
+void TestCustomers::vehicleFilters()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addCustomers(db);
+    RecordedMessages messages;
+    QPointer<TAutoFM> form = TfmBase::Create<TAutoFM>(nullptr);
+    if (auto *line = form->findChild<QLineEdit *>(editor)) {
+        line->setFocus();
+        quill::test::typeText(line, text);
+    } else if (auto *combo = form->findChild<quill::ui::LookupCombo *>(editor)) {
+        const int index = combo->findText(text);
+        QVERIFY(index >= 0);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index); // the user's choice
+    } else if (auto *box = form->findChild<QCheckBox *>(editor)) {
+        box->click();
+    }
+    auto plates = [&] {
+        QStringList out = columnTexts(form->frmAuto, "REG");
+        out.sort();
+        return out;
+    };
+    QTRY_COMPARE(plates(), expected);
+    QCOMPARE(messages.texts(), QStringList{});
+    delete form;
+}
+
+void TestCustomers::referenceListsKeepAQuarter_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("designed width") << 1184;
+    QTest::newRow("wider, not a multiple of four") << 1403;
+    QTest::newRow("narrower") << 1000;
+}
+
+// Makes, models and types take a quarter of the window's width each, years the rest.
+void TestCustomers::referenceListsKeepAQuarter()
+{
+    QFETCH(int, width);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    RecordingHost host;
+    QPointer<TAutoFM> form = TfmBase::Create<TAutoFM>(&host);
+    form->resize(width, 749);
+    for (TGridFrame *f : {form->frmMark, form->frmModel, form->frmAType})
+        QTRY_COMPARE(f->width(), form->width() / 4); // the window may refuse to be narrower
+    QVERIFY(form->frmAYear->width() > 0);
     delete form;
 }
 
