@@ -5,6 +5,7 @@
 #include "UiTestSupport.h"
 #include "uAutoFM.h"
 #include "uCustCardFM.h"
+#include "uCustDialogFM.h"
 #include "uCustFM.h"
 #include "uDataDM.h"
 #include "uDictForm.h"
@@ -97,6 +98,7 @@ private slots:
     void customerFilters_data();
     void customerFilters();
     void customerCard();
+    void customerPicker();
     void vehicleWindow();
     void vehicleFilters_data();
     void vehicleFilters();
@@ -231,6 +233,46 @@ void TestCustomers::customerCard()
     QCoreApplication::processEvents();
     QVERIFY(form->grab().save(quill::test::screenshotFolder() + QStringLiteral("/customer-window.png")));
     delete form;
+}
+
+// The picker lists the shop's own row too; a filter that finds nobody keeps OK disabled; a
+// double click on a customer closes it with that customer's identifier.
+void TestCustomers::customerPicker()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addCustomers(db);
+    RecordedMessages messages;
+    TCustDialogFM dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Диалог выбора клиента"));
+    const int petrova =
+        db.scalar(QStringLiteral("select ID from CUST where CUSTNAME = 'Петрова Анна'")).toInt();
+    WhenModal choose([&](QWidget *w) {
+        QCOMPARE(w, &dialog);
+        TGridFrame *f = dialog.frmCust;
+        QCOMPARE(f->RightsKey(), QStringLiteral("CustDialogFM.frmCust"));
+        verifyCaptions(f);
+        QVERIFY(sortedNames(f).contains(QStringLiteral("ООО \"Шиномонтажка\"")));
+        QCOMPARE(sortedNames(f).size(), 4);
+        for (QAction *a : {f->actAdd, f->actEdit, f->actDel})
+            QVERIFY(!a->isEnabled());
+        QVERIFY(dialog.actOK->isEnabled());
+        dialog.edClientName->setFocus();
+        quill::test::typeText(dialog.edClientName, QStringLiteral("Никого"));
+        QTRY_COMPARE(f->Model->rowCount(), 0);
+        QVERIFY(!dialog.actOK->isEnabled());
+        dialog.edClientName->clear();
+        quill::test::typeText(dialog.edPhone, QStringLiteral("222"));
+        QTRY_COMPARE(sortedNames(f), QStringList{QStringLiteral("Петрова Анна")});
+        QVERIFY(dialog.actOK->isEnabled());
+        QCoreApplication::processEvents(); // pending layout, before the picture
+        QVERIFY(dialog.grab().save(quill::test::screenshotFolder() + QStringLiteral("/customer-picker.png")));
+        f->GridViewDblClick();
+    });
+    QVERIFY(dialog.Execute());
+    QVERIFY(choose.ran());
+    QCOMPARE(dialog.ID, petrova);
+    QCOMPARE(dialog.frmCust->dataset()->value(u"CUSTNAME").toString(), QStringLiteral("Петрова Анна"));
+    QCOMPARE(messages.texts(), QStringList{});
 }
 
 // The vehicle window: five captioned lists under their keys; a make is added through its

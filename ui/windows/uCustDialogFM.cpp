@@ -1,0 +1,74 @@
+#include "uCustDialogFM.h"
+
+#include "FilterParams.h"
+#include "uDataDM.h"
+#include "uGridFrame.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit *addTextGroup(QWidget *box, QHBoxLayout *row, const QString &title, const QString &name)
+{
+    auto *group = new QGroupBox(title, box);
+    auto *editor = new QLineEdit(group);
+    editor->setObjectName(name);
+    (new QHBoxLayout(group))->addWidget(editor);
+    row->addWidget(group, 1);
+    return editor;
+}
+
+} // namespace
+
+TCustDialogFM::TCustDialogFM(QWidget *AMainFormHandle) : PickerDialog(AMainFormHandle)
+{
+    setObjectName(QStringLiteral("CustDialogFM"));
+    setWindowTitle(QStringLiteral("Диалог выбора клиента"));
+    auto *layout = new QVBoxLayout(pnlMain);
+    layout->setContentsMargins(4, 4, 4, 4);
+    Splitter = new QSplitter(Qt::Vertical, pnlMain);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    layout->addWidget(Splitter);
+
+    gbFilter = new QGroupBox(QStringLiteral("Фильтр"), Splitter);
+    gbFilter->setObjectName(QStringLiteral("gbFilter"));
+    auto *row = new QHBoxLayout(gbFilter);
+    edClientName = addTextGroup(gbFilter, row, QStringLiteral("Клиент"), QStringLiteral("edClientName"));
+    edPhone = addTextGroup(gbFilter, row, QStringLiteral("Телефон"), QStringLiteral("edPhone"));
+    edAddress = addTextGroup(gbFilter, row, QStringLiteral("Адрес"), QStringLiteral("edAddress"));
+    Splitter->addWidget(gbFilter);
+
+    frmCust = new TGridFrame(Splitter);
+    frmCust->setObjectName(QStringLiteral("frmCust"));
+    if (DataDM)
+        frmCust->setDataset(DataDM->dataset(u"spCustDialog"));
+    for (QAction *a : {frmCust->actAdd, frmCust->actEdit, frmCust->actDel}) {
+        a->setEnabled(false);
+        a->setVisible(false);
+    }
+    // A tool bar shows or hides its widgets through their own entries.
+    for (QAction *entry : frmCust->sToolBar1->actions())
+        if (QWidget *button = frmCust->sToolBar1->widgetForAction(entry); button == frmCust->ToolButton2 ||
+                                                                          button == frmCust->ToolButton3 ||
+                                                                          button == frmCust->ToolButton4)
+            entry->setVisible(false);
+    Splitter->addWidget(frmCust);
+    Splitter->setStretchFactor(1, 1);
+
+    using quill::ui::filter::Pass;
+    const quill::ui::filter::Table table{
+        {edClientName, QStringLiteral("F_CUSTNAME"), Pass::Contains},
+        {edPhone, QStringLiteral("F_PHONE"), Pass::Contains},
+        {edAddress, QStringLiteral("F_ADDRESS"), Pass::Contains},
+    };
+    table.connectChanges(this, [this] { FilterChange(); });
+    frmCust->FillParameters = [table](quill::Dataset &ds) { table.fill(ds); };
+    SetPickerFrame(frmCust);
+    resize(570, 500);
+}
