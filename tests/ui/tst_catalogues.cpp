@@ -6,6 +6,7 @@
 #include "uComplexFM.h"
 #include "uDataDM.h"
 #include "uEmployeeFM.h"
+#include "uMaterialsDialogFM.h"
 #include "uMaterialsFM.h"
 #include "uGridFrame.h"
 #include "uServicesFM.h"
@@ -16,6 +17,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 using quill::test::RecordedMessages;
 using quill::test::ScriptedAsker;
@@ -81,6 +83,7 @@ private slots:
     void employeeCard();
     void materialCard_data();
     void materialCard();
+    void pickerAddsAndChooses();
 };
 
 void TestCatalogues::listOpensWithCaptions_data()
@@ -320,6 +323,49 @@ void TestCatalogues::materialCard()
     QVERIFY(!added.isNull());
     QCOMPARE(db.scalar(QStringLiteral("select %1 from MAT").arg(keyField)), added);
     delete form;
+}
+
+// The material picker: a material added from it is refused without a name (the card stays
+// open with the database's text), stored once named, offered by the refreshed list and by
+// the data module's material list; a double click on it closes the picker with its ID.
+void TestCatalogues::pickerAddsAndChooses()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    db.exec(QStringLiteral("insert into MAT (MATNAME) values ('Фильтр')"));
+    RecordedMessages messages;
+    ScriptedAsker asker;
+    TMaterialsDialogFM picker;
+    QCOMPARE(picker.frmMaterials->RightsKey(), QStringLiteral("MaterialsDialogFM.frmMaterials"));
+    std::unique_ptr<WhenModal> named;
+    bool refused = false;
+    WhenModal pick([&](QWidget *w) {
+        QCOMPARE(w, &picker);
+        QCOMPARE(picker.frmMaterials->Model->rowCount(), 1);
+        QVERIFY(picker.actOK->isEnabled());
+        QVERIFY(!picker.frmMaterials->actEdit->isEnabled());
+        WhenModal unnamed([&](QWidget *card) {
+            QVERIFY(qobject_cast<TComplexFM *>(card));
+            QCOMPARE(card->windowTitle(), QStringLiteral("Новый материал"));
+            static_cast<TfmDialog *>(card)->ClickOK();
+            named = std::make_unique<WhenModal>([&, card](QWidget *still) {
+                refused = still == card;
+                QCOMPARE(messages.texts(), QStringList{QStringLiteral("Материал должен иметь название")});
+                retype(still, QStringLiteral("MATNAME"), QStringLiteral("Свеча"));
+                static_cast<TfmDialog *>(still)->ClickOK();
+            });
+        });
+        QTest::mouseClick(picker.frmMaterials->ToolButton2, Qt::LeftButton);
+        QVERIFY(unnamed.ran());
+        QTRY_VERIFY(named && named->ran());
+        QVERIFY(refused);
+        QVERIFY(columnTexts(picker.frmMaterials, "MATNAME").contains(QStringLiteral("Свеча")));
+        QVERIFY(picker.frmMaterials->dataset()->locate(u"MATNAME", QStringLiteral("Свеча")));
+        picker.frmMaterials->actDblClick->trigger();
+    });
+    QVERIFY(picker.Execute());
+    QVERIFY(pick.ran());
+    QCOMPARE(QVariant(picker.ID), db.scalar(QStringLiteral("select ID from MAT where MATNAME = 'Свеча'")));
+    QVERIFY(DataDM->dataset(u"spMatOpen")->locate(u"MATNAME", QStringLiteral("Свеча")));
 }
 
 QUILL_TEST_MAIN(TestCatalogues)

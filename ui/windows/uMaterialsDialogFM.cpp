@@ -1,0 +1,64 @@
+#include "uMaterialsDialogFM.h"
+
+#include "Dataset.h"
+#include "uCatalogueParts.h"
+#include "uDataDM.h"
+#include "uErrorDisplay.h"
+#include "uGridFrame.h"
+#include "uMaterialsCardFM.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+TMaterialsDialogFM::TMaterialsDialogFM(QWidget *AMainFormHandle) : PickerDialog(AMainFormHandle)
+{
+    setObjectName(QStringLiteral("MaterialsDialogFM"));
+    setWindowTitle(QStringLiteral("Диалог выбора материала"));
+    auto *layout = new QVBoxLayout(pnlMain);
+    layout->setContentsMargins(4, 4, 4, 4);
+    gbFilter = new QGroupBox(QStringLiteral("Фильтр"), pnlMain);
+    gbFilter->setObjectName(QStringLiteral("gbFilter"));
+    layout->addWidget(gbFilter);
+    const quill::ui::MaterialFilters filters(gbFilter);
+    edMatName = filters.edMatName;
+    edCategory = filters.edCategory;
+    edArticul = filters.edArticul;
+    edScode = filters.edScode;
+
+    frmMaterials = new TGridFrame(pnlMain);
+    frmMaterials->setObjectName(QStringLiteral("frmMaterials"));
+    frmMaterials->gbGrid->setTitle(QStringLiteral("Список материалов"));
+    layout->addWidget(frmMaterials, 1);
+    if (DataDM)
+        frmMaterials->setDataset(DataDM->dataset(u"spMatDialog"));
+    frmMaterials->ProcName = QStringLiteral("spMat");
+    frmMaterials->AddCaption = QStringLiteral("Новый материал");
+    frmMaterials->EditCaption = QStringLiteral("Редактировать материал");
+    frmMaterials->DelCaption = QStringLiteral("Вы уверены, что хотите удалить выбранный материал?");
+    frmMaterials->CreateDictFM = [this] {
+        frmMaterials->DictFM =
+            new TMaterialsCardFM(frmMaterials->GridView, QStringLiteral("spMatEdit"), frmMaterials->objectName());
+    };
+    frmMaterials->actEdit->setEnabled(false);
+    frmMaterials->ToolButton2->OnClick = [this] { frmMaterialsToolButton2Click(); };
+
+    const quill::ui::filter::Table table = filters.table();
+    table.connectChanges(this, [this] { FilterChange(); });
+    frmMaterials->FillParameters = [table](quill::Dataset &ds) { table.fill(ds); };
+    SetPickerFrame(frmMaterials);
+    resize(800, 500);
+}
+
+void TMaterialsDialogFM::frmMaterialsToolButton2Click()
+{
+    frmMaterials->actAdd->trigger();
+    if (!DataDM)
+        return;
+    quill::errors::guard([] {
+        quill::Dataset *list = DataDM->dataset(u"spMatOpen");
+        list->close();
+        list->open();
+    });
+}
