@@ -174,6 +174,9 @@ void TScriptFM::runStatement(const QString &sql)
     if (result)
         model->createColumns();
     grScript->setGridModel(model);
+    // A maintenance query shows every column it asked for, keys included.
+    for (int c = 0; c < model->columnCount(); ++c)
+        grScript->setColumnHidden(c, false);
     delete m_model;
     m_model = model;
     m_dataset = std::move(result);

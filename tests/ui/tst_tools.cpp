@@ -59,6 +59,12 @@ struct RoleScope
     int previous;
 };
 
+// For looking at: the dialog as shown, in the tests' screenshot folder.
+void saveShot(QWidget *w, const QString &name)
+{
+    QVERIFY(w->grab().save(quill::test::screenshotFolder() + u'/' + name + QStringLiteral(".png")));
+}
+
 } // namespace
 
 class TestTools : public QObject
@@ -128,6 +134,8 @@ void TestTools::aboutLink()
     QCOMPARE(about.cxLabel2->isVisible(), linkShown);
     if (linkShown)
         QVERIFY(about.cxLabel2->text().contains(u"https://quillmoret.example/"_s));
+    if (linkShown)
+        saveShot(&about, u"tools-about"_s);
     QVERIFY(!about.AdvGlowButton1->isVisible());
     QCOMPARE(about.AdvGlowButton2->text(), u"Закрыть"_s);
     about.ClickCancel();
@@ -150,6 +158,7 @@ void TestTools::optionsShowsNewDatabase()
              QLocale::system().toString(QDateTime(QDate(2025, 12, 9), QTime(18, 0)), QLocale::ShortFormat));
     QVERIFY(options.edDBCreate->isReadOnly());
     QCOMPARE(options.edVal2->text(), u"евро"_s);
+    saveShot(&options, u"tools-options"_s);
 
     // A value that is not a number reads as the day zero.
     options.ClickCancel();
@@ -246,6 +255,7 @@ void TestTools::requisitesSaveRowOne()
             !card.findChild<QLineEdit *>(u"ID_TCX"_s)->isEnabled());
     bank->selectAll();
     quill::test::typeText(bank, u"Банк «Новый»"_s);
+    saveShot(&card, u"tools-requisites"_s);
     card.ClickOK();
     QTRY_VERIFY(!card.isVisible());
     ds->close();
@@ -327,6 +337,9 @@ void TestTools::scriptStatements()
     run(u"select ID, CUSTNAME from CUST where ID = 1"_s);
     QCOMPARE(shownFields(*console), (QStringList{u"ID"_s, u"CUSTNAME"_s}));
     QCOMPARE(console->pScript()->recordCount(), 1);
+    QVERIFY(!console->grScript->isColumnHidden(console->scriptModel()->columnOfField(u"ID")));
+    console->resize(900, 500);
+    saveShot(console, u"tools-console"_s);
 
     // Enter runs the statement and adds no line; the new result has exactly its own columns.
     console->Memo1->setPlainText(u"select PNAME from CONFIG"_s);
