@@ -6,9 +6,9 @@
 #include "uComplexFM.h"
 #include "uDataDM.h"
 #include "uEmployeeFM.h"
+#include "uGridFrame.h"
 #include "uMaterialsDialogFM.h"
 #include "uMaterialsFM.h"
-#include "uGridFrame.h"
 #include "uServicesFM.h"
 
 #include <QAction>
@@ -151,11 +151,13 @@ void TestCatalogues::serviceFilter()
     UiDatabase db(UiDatabase::Scripts::Carried);
     db.exec(QStringLiteral("insert into CSERV (CSERVNAME) values ('Кузовные работы')"));
     db.exec(QStringLiteral("insert into CSERV (CSERVNAME) values ('Колёса')"));
-    db.exec(QStringLiteral("insert into SERV (SERVNAME, IDCSERV, SERVART, SERVCODE) "
-                           "select 'Покраска', ID, 'A-1', '770' from CSERV where CSERVNAME = 'Кузовные работы'"));
+    db.exec(
+        QStringLiteral("insert into SERV (SERVNAME, IDCSERV, SERVART, SERVCODE) "
+                       "select 'Покраска', ID, 'A-1', '770' from CSERV where CSERVNAME = 'Кузовные работы'"));
     db.exec(QStringLiteral("insert into SERV (SERVNAME, IDCSERV, SERVART, SERVCODE) "
                            "select 'Шиномонтаж', ID, 'A-2', '880' from CSERV where CSERVNAME = 'Колёса'"));
-    db.exec(QStringLiteral("insert into SERV (SERVNAME, SERVART, SERVCODE) values ('Диагностика', 'B', '990')"));
+    db.exec(
+        QStringLiteral("insert into SERV (SERVNAME, SERVART, SERVCODE) values ('Диагностика', 'B', '990')"));
     RecordedMessages messages;
     QPointer<TServicesFM> form = TfmBase::Create<TServicesFM>(nullptr);
     TGridFrame *f = form->frmServices;
@@ -203,9 +205,11 @@ void TestCatalogues::typedCategoryIsAdded()
     f->actEdit->trigger();
     QVERIFY(edit.ran());
     QCOMPARE(messages.texts(), QStringList{});
-    QCOMPARE(db.scalar(QStringLiteral("select CSERVNAME from CSERV where ID = ") + held.toString()).toString(),
-             QStringLiteral("Кузовные работы"));
-    const QVariant added = db.scalar(QStringLiteral("select ID from CSERV where CSERVNAME = 'Малярные работы'"));
+    QCOMPARE(
+        db.scalar(QStringLiteral("select CSERVNAME from CSERV where ID = ") + held.toString()).toString(),
+        QStringLiteral("Кузовные работы"));
+    const QVariant added =
+        db.scalar(QStringLiteral("select ID from CSERV where CSERVNAME = 'Малярные работы'"));
     QVERIFY(!added.isNull());
     QCOMPARE(db.scalar(QStringLiteral("select IDCSERV from SERV where SERVNAME = 'Покраска'")), added);
     QCOMPARE(columnTexts(f, "IDCSERV_LKP_CSERV_F_CSERVNAME"), QStringList{QStringLiteral("Малярные работы")});
@@ -220,8 +224,10 @@ void TestCatalogues::employeePositionFilter()
     UiDatabase db(UiDatabase::Scripts::Carried);
     db.exec(QStringLiteral("insert into POSITS (POSNAME) values ('Механик')"));
     db.exec(QStringLiteral("insert into POSITS (POSNAME) values ('Мастер')"));
-    db.exec(QStringLiteral("insert into EMPLS (EMPLNAME, IDPOS) select 'Иванов', ID from POSITS where POSNAME = 'Механик'"));
-    db.exec(QStringLiteral("insert into EMPLS (EMPLNAME, IDPOS) select 'Петров', ID from POSITS where POSNAME = 'Мастер'"));
+    db.exec(QStringLiteral(
+        "insert into EMPLS (EMPLNAME, IDPOS) select 'Иванов', ID from POSITS where POSNAME = 'Механик'"));
+    db.exec(QStringLiteral(
+        "insert into EMPLS (EMPLNAME, IDPOS) select 'Петров', ID from POSITS where POSNAME = 'Мастер'"));
     db.exec(QStringLiteral("insert into EMPLS (EMPLNAME) values ('Сидоров')"));
     RecordedMessages messages;
     QPointer<TEmployeeFM> form = TfmBase::Create<TEmployeeFM>(nullptr);
@@ -230,7 +236,8 @@ void TestCatalogues::employeePositionFilter()
     const int mechanic = form->cbPosition->findText(QStringLiteral("Механик"));
     QVERIFY(mechanic > 0); // the list reopened on show knows the new position
     emit form->cbPosition->activated(mechanic);
-    QTRY_COMPARE(columnTexts(f, "EMPLNAME"), (QStringList{QStringLiteral("Иванов"), QStringLiteral("Сидоров")}));
+    QTRY_COMPARE(columnTexts(f, "EMPLNAME"),
+                 (QStringList{QStringLiteral("Иванов"), QStringLiteral("Сидоров")}));
     emit form->cbPosition->activated(0); // no position: every employee
     QTRY_COMPARE(f->Model->rowCount(), 3);
     QCOMPARE(messages.texts(), QStringList{});
@@ -291,7 +298,8 @@ void TestCatalogues::materialCard()
     QFETCH(QString, keyField);
     UiDatabase db(UiDatabase::Scripts::Carried);
     db.exec(QStringLiteral("insert into %1 (%2) values ('Старое')").arg(table, nameField));
-    const QVariant held = db.scalar(QStringLiteral("select ID from %1 where %2 = 'Старое'").arg(table, nameField));
+    const QVariant held =
+        db.scalar(QStringLiteral("select ID from %1 where %2 = 'Старое'").arg(table, nameField));
     db.exec(QStringLiteral("insert into MAT (MATNAME, QUANTITY, COST, %1) values ('Фильтр', 5, 100, %2)")
                 .arg(keyField, held.toString()));
     RecordedMessages messages;
@@ -316,10 +324,12 @@ void TestCatalogues::materialCard()
     QCOMPARE(messages.texts(), QStringList{});
     QCOMPARE(db.scalar(QStringLiteral("select COST from MAT")).toDouble(), 150.0);
     QCOMPARE(db.scalar(QStringLiteral("select QUANTITY from MAT")).toInt(), 12);
-    QCOMPARE(db.scalar(QStringLiteral("select %1 from %2 where ID = %3").arg(nameField, table, held.toString()))
-                 .toString(),
-             QStringLiteral("Старое"));
-    const QVariant added = db.scalar(QStringLiteral("select ID from %1 where %2 = 'Новое'").arg(table, nameField));
+    QCOMPARE(
+        db.scalar(QStringLiteral("select %1 from %2 where ID = %3").arg(nameField, table, held.toString()))
+            .toString(),
+        QStringLiteral("Старое"));
+    const QVariant added =
+        db.scalar(QStringLiteral("select ID from %1 where %2 = 'Новое'").arg(table, nameField));
     QVERIFY(!added.isNull());
     QCOMPARE(db.scalar(QStringLiteral("select %1 from MAT").arg(keyField)), added);
     delete form;

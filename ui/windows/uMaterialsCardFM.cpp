@@ -43,8 +43,9 @@ bool TMaterialsCardFM::takeStoredQuantity()
         return true;
     return quill::errors::guard([this] {
         if (!m_stored)
-            m_stored = std::make_unique<quill::Dataset>(DS->database(), QStringLiteral("MatStoredQuantity"),
-                                                        QStringLiteral("select QUANTITY from MAT where ID = :ID"));
+            m_stored =
+                std::make_unique<quill::Dataset>(DS->database(), QStringLiteral("MatStoredQuantity"),
+                                                 QStringLiteral("select QUANTITY from MAT where ID = :ID"));
         m_stored->setParam(QStringLiteral("ID"), DS->value(u"ID"));
         m_stored->open();
         if (!m_stored->isEmpty())

@@ -38,8 +38,8 @@ TMaterialsDialogFM::TMaterialsDialogFM(QWidget *AMainFormHandle) : PickerDialog(
     frmMaterials->EditCaption = QStringLiteral("Редактировать материал");
     frmMaterials->DelCaption = QStringLiteral("Вы уверены, что хотите удалить выбранный материал?");
     frmMaterials->CreateDictFM = [this] {
-        frmMaterials->DictFM =
-            new TMaterialsCardFM(frmMaterials->GridView, QStringLiteral("spMatEdit"), frmMaterials->objectName());
+        frmMaterials->DictFM = new TMaterialsCardFM(frmMaterials->GridView, QStringLiteral("spMatEdit"),
+                                                    frmMaterials->objectName());
     };
     frmMaterials->actEdit->setEnabled(false);
     frmMaterials->ToolButton2->OnClick = [this] { frmMaterialsToolButton2Click(); };

@@ -25,8 +25,10 @@ TServicesFM::TServicesFM(TChildHost *AMainFormHandle)
 {
     using quill::ui::addTextFilter;
     auto *row = new QHBoxLayout(gbFilter);
-    edServName = addTextFilter(gbFilter, row, QStringLiteral("Наименование услуги"), QStringLiteral("edServName"));
-    edCategory = addTextFilter(gbFilter, row, QStringLiteral("Категория услуг"), QStringLiteral("edCategory"));
+    edServName =
+        addTextFilter(gbFilter, row, QStringLiteral("Наименование услуги"), QStringLiteral("edServName"));
+    edCategory =
+        addTextFilter(gbFilter, row, QStringLiteral("Категория услуг"), QStringLiteral("edCategory"));
     edArticul = addTextFilter(gbFilter, row, QStringLiteral("Артикул"), QStringLiteral("edArticul"));
     edScode = addTextFilter(gbFilter, row, QStringLiteral("Код услуги"), QStringLiteral("edScode"));
 
