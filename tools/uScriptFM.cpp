@@ -28,6 +28,13 @@ namespace {
 
 constexpr int kFirstRows = 200; // fetched at once; the model fetches the rest
 
+// The folder beside the program, with its final separator; empty without a data module.
+QString programPath()
+{
+    const QString folder = DataDM ? DataDM->programFolder() : QString();
+    return folder.isEmpty() ? QString() : QDir(folder).absolutePath() + u'/';
+}
+
 } // namespace
 
 TScriptFM::TScriptFM(TChildHost *AMainFormHandle, QWidget *parent) : TfmBase(AMainFormHandle, parent)
@@ -79,6 +86,7 @@ TScriptFM::TScriptFM(TChildHost *AMainFormHandle, QWidget *parent) : TfmBase(AMa
     PageControl1->addTab(page2, QStringLiteral("TabSheet2"));
     PageControl1->setCurrentIndex(1);
 
+    Path = programPath();
     connect(cxButton1, &QPushButton::clicked, this, &TScriptFM::cxButton1Click);
     connect(cxButton2, &QPushButton::clicked, this, &TScriptFM::cxButton2Click);
     connect(Button1, &QPushButton::clicked, this, &TScriptFM::Button1Click);
@@ -96,8 +104,7 @@ void TScriptFM::FormShow()
     TfmBase::FormShow();
     if (auto *main = window()->parentWidget() ? window()->parentWidget()->window() : nullptr)
         gbTables->setMinimumWidth(main->width() * 40 / 100);
-    const QString folder = DataDM ? DataDM->programFolder() : QString();
-    Path = folder.isEmpty() ? QString() : QDir(folder).absolutePath() + u'/';
+    Path = programPath();
     for (auto [edit, name] : {std::pair{mTables, TablesFile()}, {mProcedures, ProceduresFile()}}) {
         QFile f(Path + name);
         if (f.exists() && f.open(QIODevice::ReadOnly))
@@ -107,6 +114,11 @@ void TScriptFM::FormShow()
 
 bool TScriptFM::SaveScript(const QString &fileName, const QString &text)
 {
+    if (Path.isEmpty()) {
+        quill::errors::showError(
+            QStringLiteral("Не удалось сохранить файл %1: не известна папка программы.").arg(fileName));
+        return false;
+    }
     const QString path = Path + fileName;
     const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
     if (text.trimmed().isEmpty()) {

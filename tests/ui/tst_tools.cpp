@@ -7,6 +7,7 @@
 #include "UiTestSupport.h"
 #include "uAboutFM.h"
 #include "uDataDM.h"
+#include "uMainFM.h"
 #include "uOptionsFM.h"
 #include "uRequisitsFM.h"
 #include "uScriptFM.h"
@@ -24,6 +25,7 @@
 
 using quill::test::RecordedMessages;
 using quill::test::UiDatabase;
+using quill::test::WhenModal;
 using Scripts = quill::test::UiDatabase::Scripts;
 using namespace Qt::StringLiterals;
 
@@ -90,6 +92,10 @@ private slots:
     void scriptSaveAndLoad();
     void scriptSaveToUnwritableFolder();
     void scriptStatements();
+
+    void mainWindowActions_data();
+    void mainWindowActions();
+    void mainWindowOpensConsole();
 };
 
 void TestTools::aboutVersionText_data()
@@ -370,6 +376,50 @@ void TestTools::scriptStatements()
     QCOMPARE(ds->value(u"COMMENT").toString(), u"из консоли"_s);
     ds->close();
     delete console;
+}
+
+void TestTools::mainWindowActions_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("dialog"); // the modal dialog the action shows
+    QTest::newRow("about") << u"actAbout"_s << u"AboutFM"_s;
+    QTest::newRow("options") << u"actOptions"_s << u"OptionsFM"_s;
+    QTest::newRow("requisites") << u"actRequisits"_s << u"frmRequisitsDictFM"_s;
+}
+
+void TestTools::mainWindowActions()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, dialog);
+    UiDatabase db(Scripts::Carried);
+    RecordedMessages messages;
+    TMainFM w;
+    QString shown;
+    WhenModal close([&](QWidget *modal) {
+        shown = modal->objectName();
+        if (auto *d = qobject_cast<TfmDialog *>(modal))
+            d->ClickCancel();
+    });
+    w.findChild<QAction *>(action)->trigger();
+    QVERIFY(close.ran());
+    QCOMPARE(shown, dialog);
+    QCOMPARE(messages.texts(), QStringList());
+    // The requisites dataset is closed again after its card.
+    QVERIFY(!db.dm().dataset(u"spRequisitsOpen")->isOpen());
+}
+
+void TestTools::mainWindowOpensConsole()
+{
+    UiDatabase db(Scripts::Carried);
+    TMainFM w;
+    w.actShowScript->trigger();
+    auto *console = qobject_cast<TScriptFM *>(w.childFor(w.actShowScript));
+    QVERIFY(console);
+    QCOMPARE(console->windowTitle(), w.actShowScript->text());
+    // One instance: the action brings the open console back.
+    w.actShowScript->trigger();
+    QCOMPARE(w.childFor(w.actShowScript), console);
+    QCOMPARE(console->Path, QDir(db.dm().programFolder()).absolutePath() + u'/');
 }
 
 QUILL_TEST_MAIN(TestTools)
