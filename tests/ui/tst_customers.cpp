@@ -98,6 +98,7 @@ private slots:
     void customerFilters_data();
     void customerFilters();
     void customerCard();
+    void customerFilterListsReopenOnShow();
     void customerPicker();
     void vehicleWindow();
     void vehicleFilters_data();
@@ -235,6 +236,23 @@ void TestCustomers::customerCard()
     delete form;
 }
 
+// A make or model added elsewhere is offered by the filter the next time the list is shown.
+void TestCustomers::customerFilterListsReopenOnShow()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    RecordingHost host;
+    QPointer<TCustFM> form = TfmBase::Create<TCustFM>(&host);
+    QVERIFY(form->lcbMark->findText(QStringLiteral("Volkswagen")) >= 0);
+    db.exec(QStringLiteral("insert into MARK (MARKNAME) values ('Лада')"));
+    db.exec(QStringLiteral("insert into MODEL (MODNAME) values ('Нива')"));
+    QCOMPARE(form->lcbMark->findText(QStringLiteral("Лада")), -1);
+    form->hide();
+    form->show();
+    QVERIFY(form->lcbMark->findText(QStringLiteral("Лада")) >= 0);
+    QVERIFY(form->lcbModel->findText(QStringLiteral("Нива")) >= 0);
+    delete form;
+}
+
 // The picker lists the shop's own row too; a filter that finds nobody keeps OK disabled; a
 // double click on a customer closes it with that customer's identifier.
 void TestCustomers::customerPicker()
@@ -339,6 +357,31 @@ void TestCustomers::vehicleWindow()
     QCOMPARE(messages.texts(),
              QStringList{QStringLiteral("Имеются автомобили данной марки. Удаление запрещено")});
     QCOMPARE(db.count(QStringLiteral("MARK"), QStringLiteral("MARKNAME = 'Skoda'")), 1);
+    messages.clear();
+
+    // The vehicle card: a new plate is stored, the typed full name is not (the database
+    // builds it from the parts).
+    QVERIFY(form->frmAuto->dataset()->locate(u"REG", QStringLiteral("K777MM")));
+    WhenModal editVehicle([&](QWidget *w) {
+        auto *card = qobject_cast<TDictFM *>(w);
+        QVERIFY(card);
+        QCOMPARE(card->windowTitle(), QStringLiteral("Редактировать автомобиль"));
+        QCOMPARE(card->findChild<QLabel *>(QStringLiteral("REG_LBL"))->text(), QStringLiteral("Госномер"));
+        QVERIFY(card->findChild<quill::ui::LookupCombo *>(QStringLiteral("IDMARK_LKP_MARK_F_MARKNAME_TCX")));
+        for (const char *name : {"REG_TCX", "FULLNAME_TCX"}) {
+            auto *e = card->findChild<QLineEdit *>(QString::fromLatin1(name));
+            QVERIFY2(e && e->isEnabled(), name);
+            e->setFocus();
+            e->selectAll();
+            quill::test::typeText(e, QStringLiteral("M555OO"));
+        }
+        card->ClickOK();
+    });
+    form->frmAuto->actEdit->trigger();
+    QVERIFY(editVehicle.ran());
+    QCOMPARE(messages.texts(), QStringList{});
+    QCOMPARE(db.scalar(QStringLiteral("select FULLNAME from AUTO where REG = 'M555OO'")).toString(),
+             QStringLiteral("M555OO Skoda"));
     delete form;
 
     // Without a main window the command asks nothing of anyone.
