@@ -10,12 +10,15 @@
 #include "uDataDM.h"
 #include "uDictForm.h"
 #include "uGridFrame.h"
+#include "uMainFM.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTest>
@@ -105,6 +108,7 @@ private slots:
     void vehicleFilters();
     void referenceListsKeepAQuarter_data();
     void referenceListsKeepAQuarter();
+    void mainWindowOpensBoth();
 };
 
 void TestCustomers::customerFilters_data()
@@ -457,6 +461,43 @@ void TestCustomers::referenceListsKeepAQuarter()
         QTRY_COMPARE(f->width(), form->width() / 4); // the window may refuse to be narrower
     QVERIFY(form->frmAYear->width() > 0);
     delete form;
+}
+
+// Both windows open from their actions once each, their "Окна" entries bring them back, and
+// the orders of a vehicle open nothing and say nothing while there is no order list.
+void TestCustomers::mainWindowOpensBoth()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addCustomers(db);
+    RecordedMessages messages;
+    TMainFM w;
+    w.resize(1200, 800);
+    w.show();
+    w.actShowCustomers->trigger();
+    w.actShowAuto->trigger();
+    w.actShowCustomers->trigger();
+    QCOMPARE(w.mdiArea->subWindowList().size(), 2);
+    auto *customers = qobject_cast<TCustFM *>(w.childFor(w.actShowCustomers));
+    auto *vehicles = qobject_cast<TAutoFM *>(w.childFor(w.actShowAuto));
+    QVERIFY(customers && vehicles);
+    QCOMPARE(customers->windowTitle(), QStringLiteral("Справочник клиентов"));
+    QCOMPARE(vehicles->windowTitle(), QStringLiteral("Справочник автомобилей"));
+    for (TfmBase *child : {static_cast<TfmBase *>(customers), static_cast<TfmBase *>(vehicles)}) {
+        QAction *entry = nullptr;
+        for (QAction *a : w.miWindow->actions())
+            if (a->text() == child->windowTitle())
+                entry = a;
+        QVERIFY2(entry, qPrintable(child->windowTitle()));
+        entry->trigger();
+        QCOMPARE(w.mdiArea->currentSubWindow()->widget(), child);
+    }
+    QVERIFY(vehicles->frmAuto->dataset()->locate(u"REG", QStringLiteral("A123BC")));
+    vehicles->miShowOrders->trigger();
+    QCOMPARE(w.mdiArea->subWindowList().size(), 2);
+    QVERIFY(!w.childFor(w.actShowOrder));
+    QCOMPARE(messages.texts(), QStringList{});
+    w.actCloseAll->trigger();
+    QTRY_VERIFY(w.mdiArea->findChildren<TfmBase *>().isEmpty());
 }
 
 QUILL_TEST_MAIN(TestCustomers)
