@@ -149,6 +149,9 @@ void TestCustomers::customerFilters()
     QCOMPARE(f->gbGrid->title(), QStringLiteral("Клиенты"));
     QVERIFY(form->gbFilter->isVisible());
     verifyCaptions(f);
+    const QList<int> shown = f->GridView->visibleColumns();
+    QVERIFY(shown.contains(f->Model->columnOfField(u"MOBI_PHONE")));
+    QVERIFY(!shown.contains(f->Model->columnOfField(u"INN"))); // the card's, not the list's
     if (auto *line = form->findChild<QLineEdit *>(editor)) {
         line->setFocus();
         quill::test::typeText(line, text);
