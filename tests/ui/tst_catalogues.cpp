@@ -79,6 +79,7 @@ private slots:
     void serviceFilter();
     void typedCategoryIsAdded_data();
     void typedCategoryIsAdded();
+    void refusedCategoryStopsTheSave();
     void employeePositionFilter();
     void employeeCard();
     void materialCard_data();
@@ -215,6 +216,38 @@ void TestCatalogues::typedCategoryIsAdded()
     QCOMPARE(columnTexts(f, "IDCSERV_LKP_CSERV_F_CSERVNAME"), QStringList{QStringLiteral("Малярные работы")});
     quill::Dataset *list = DataDM->dataset(u"spCServOpen");
     QVERIFY(list->locate(u"CSERVNAME", QStringLiteral("Малярные работы")));
+    delete form;
+}
+
+// A typed category the database refuses (longer than a name may be) is reported, the card
+// stays open and the service keeps the category it had.
+void TestCatalogues::refusedCategoryStopsTheSave()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    db.exec(QStringLiteral("insert into CSERV (CSERVNAME) values ('Кузовные работы')"));
+    db.exec(QStringLiteral("insert into SERV (SERVNAME, IDCSERV) select 'Покраска', ID from CSERV"));
+    const QVariant held = db.scalar(QStringLiteral("select ID from CSERV"));
+    RecordedMessages messages;
+    ScriptedAsker asker;
+    asker.queue(false); // cancel without saving
+    QPointer<TServicesFM> form = TfmBase::Create<TServicesFM>(nullptr);
+    std::unique_ptr<WhenModal> still;
+    bool stayed = false;
+    WhenModal edit([&](QWidget *card) {
+        retype(card, QStringLiteral("IDCSERV_LKP_CSERV_F_CSERVNAME"), QString(70, QLatin1Char('x')));
+        static_cast<TfmDialog *>(card)->ClickOK();
+        still = std::make_unique<WhenModal>([&, card](QWidget *w) {
+            stayed = w == card;
+            static_cast<TfmDialog *>(w)->ClickCancel();
+        });
+    });
+    form->frmServices->actEdit->trigger();
+    QVERIFY(edit.ran());
+    QTRY_VERIFY(still && still->ran());
+    QVERIFY(stayed);
+    QCOMPARE(messages.texts().size(), 1);
+    QCOMPARE(db.count(QStringLiteral("CSERV")), 1);
+    QCOMPARE(db.scalar(QStringLiteral("select IDCSERV from SERV")), held);
     delete form;
 }
 

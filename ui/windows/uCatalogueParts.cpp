@@ -72,33 +72,38 @@ void CatalogueLookup::bind(TCustomDictFM *card, LookupCombo *combo, const QStrin
     m_combo = combo;
     m_editProc = editProc;
     if (m_combo)
-        QObject::connect(m_combo, &LookupCombo::NewDisplayText, m_card,
-                         [this](const QString &text) { addEntry(text); });
+        QObject::connect(m_combo, &LookupCombo::NewDisplayText, m_card, [this](const QString &text) {
+            if (text != m_refused)
+                addEntry(text);
+        });
 }
 
-void CatalogueLookup::settle()
+bool CatalogueLookup::settle()
 {
     if (!m_combo || !m_combo->acceptsNewText())
-        return;
+        return true;
     const QString text = m_combo->currentText();
     if (text.isEmpty())
-        return;
+        return true;
     const int index = m_combo->findText(text, Qt::MatchExactly);
     if (index <= 0)
-        addEntry(text);
-    else if (!quill::sameValue(m_combo->itemData(index), m_combo->keyValue()))
+        return text != m_refused && addEntry(text);
+    if (!quill::sameValue(m_combo->itemData(index), m_combo->keyValue()))
         emit m_combo->activated(index); // chosen as the user would
+    return true;
 }
 
-void CatalogueLookup::addEntry(const QString &text)
+bool CatalogueLookup::addEntry(const QString &text)
 {
-    quill::errors::guard([&] {
+    const bool added = quill::errors::guard([&] {
         m_card->FIBQuery->ExecProc(m_editProc, {QVariant(), text});
         if (quill::Dataset *list = m_combo->lookupDataset()) {
             list->close();
             list->open();
         }
     });
+    m_refused = added ? QString() : text;
+    return added;
 }
 
 } // namespace quill::ui

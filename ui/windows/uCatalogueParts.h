@@ -52,15 +52,18 @@ public:
 
     LookupCombo *combo() const { return m_combo; }
     // What leaving the editor does, for a save while it still has the focus: a text that
-    // matches no entry is added, a known text is chosen.
-    void settle();
+    // matches no entry is added, a known text is chosen. False when the entry could not be
+    // added (the save must not go on with the key the editor held before). A text once
+    // refused is not sent again (neither here nor on leaving): its refusal has been shown.
+    bool settle();
 
 private:
-    void addEntry(const QString &text);
+    bool addEntry(const QString &text);
 
     TCustomDictFM *m_card = nullptr;
     LookupCombo *m_combo = nullptr;
     QString m_editProc;
+    QString m_refused; // the last text the Edit procedure refused
 };
 
 } // namespace quill::ui

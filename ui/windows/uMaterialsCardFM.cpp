@@ -57,10 +57,8 @@ bool TMaterialsCardFM::takeStoredQuantity()
 void TMaterialsCardFM::actOKExecute()
 {
     if (ModalResult() == mrOk || NotClose) {
-        category.settle();
-        producer.settle();
-        country.settle();
-        if (!takeStoredQuantity()) {
+        const bool settled = category.settle() && producer.settle() && country.settle();
+        if (!settled || !takeStoredQuantity()) {
             SetModalResult(mrNone);
             return;
         }

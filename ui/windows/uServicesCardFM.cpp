@@ -24,7 +24,9 @@ void TServicesCardFM::FormShow()
 
 void TServicesCardFM::actOKExecute()
 {
-    if (ModalResult() == mrOk || NotClose)
-        category.settle();
+    if ((ModalResult() == mrOk || NotClose) && !category.settle()) {
+        SetModalResult(mrNone);
+        return;
+    }
     TComplexFM::actOKExecute();
 }
