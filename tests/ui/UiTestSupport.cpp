@@ -1,5 +1,8 @@
 #include "UiTestSupport.h"
 
+#include "GridModel.h"
+#include "uGridFrame.h"
+
 #include "Settings.h"
 #include "uBaseForm.h"
 #include "uDataDM.h"
@@ -173,6 +176,15 @@ void typeText(QWidget *widget, const QString &text)
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
         QApplication::sendEvent(widget, &release);
     }
+}
+
+QStringList columnTexts(TGridFrame *frame, const char *field)
+{
+    QStringList out;
+    const int c = frame->Model->columnOfField(QString::fromLatin1(field));
+    for (int r = 0; r < frame->Model->rowCount(); ++r)
+        out.append(frame->Model->index(r, c).data().toString());
+    return out;
 }
 
 QString screenshotFolder()

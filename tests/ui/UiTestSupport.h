@@ -10,6 +10,7 @@
 #include <memory>
 
 class TDataDM;
+class TGridFrame;
 class QTimer;
 class QWidget;
 
@@ -101,6 +102,9 @@ void typeText(QWidget *widget, const QString &text);
 // Deletes the windows a test function left open (one that failed or skipped half-way), so
 // that none of them queries a database the next test no longer has. For cleanup().
 void deleteLeftoverWindows();
+
+// The display texts of one column of a frame's grid, row by row.
+QStringList columnTexts(TGridFrame *frame, const char *field);
 
 // The folder the tests write their screenshots to (the build folder of the tests).
 QString screenshotFolder();

@@ -24,6 +24,8 @@ using quill::test::ScriptedAsker;
 using quill::test::UiDatabase;
 using quill::test::WhenModal;
 
+using quill::test::columnTexts;
+
 namespace {
 
 using Opener = std::function<quill::ui::ListWindow *()>;
@@ -53,15 +55,6 @@ void retype(QWidget *card, const QString &field, const QString &text)
     } else {
         QFAIL(qPrintable(field + QStringLiteral(": no text editor")));
     }
-}
-
-QStringList columnTexts(TGridFrame *f, const char *field)
-{
-    QStringList out;
-    const int c = f->Model->columnOfField(QString::fromLatin1(field));
-    for (int r = 0; r < f->Model->rowCount(); ++r)
-        out.append(f->Model->index(r, c).data().toString());
-    return out;
 }
 
 } // namespace

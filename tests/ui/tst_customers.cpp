@@ -28,16 +28,9 @@ using quill::test::ScriptedAsker;
 using quill::test::UiDatabase;
 using quill::test::WhenModal;
 
-namespace {
+using quill::test::columnTexts;
 
-QStringList columnTexts(TGridFrame *f, const char *field)
-{
-    QStringList out;
-    const int c = f->Model->columnOfField(QString::fromLatin1(field));
-    for (int r = 0; r < f->Model->rowCount(); ++r)
-        out.append(f->Model->index(r, c).data().toString());
-    return out;
-}
+namespace {
 
 QStringList sortedNames(TGridFrame *f)
 {

@@ -27,16 +27,9 @@ using Scripts = quill::test::UiDatabase::Scripts;
 
 Q_DECLARE_METATYPE(UiDatabase::Scripts)
 
-namespace {
+using quill::test::columnTexts;
 
-QStringList columnTexts(TGridFrame *f, const char *field)
-{
-    QStringList out;
-    const int c = f->Model->columnOfField(QString::fromLatin1(field));
-    for (int r = 0; r < f->Model->rowCount(); ++r)
-        out.append(f->Model->index(r, c).data().toString());
-    return out;
-}
+namespace {
 
 QStringList captions(TGridFrame *f)
 {

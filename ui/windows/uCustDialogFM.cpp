@@ -1,6 +1,7 @@
 #include "uCustDialogFM.h"
 
 #include "FilterParams.h"
+#include "uCatalogueParts.h"
 #include "uDataDM.h"
 #include "uGridFrame.h"
 
@@ -11,20 +12,6 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
-
-namespace {
-
-QLineEdit *addTextGroup(QWidget *box, QHBoxLayout *row, const QString &title, const QString &name)
-{
-    auto *group = new QGroupBox(title, box);
-    auto *editor = new QLineEdit(group);
-    editor->setObjectName(name);
-    (new QHBoxLayout(group))->addWidget(editor);
-    row->addWidget(group, 1);
-    return editor;
-}
-
-} // namespace
 
 TCustDialogFM::TCustDialogFM(QWidget *AMainFormHandle) : PickerDialog(AMainFormHandle)
 {
@@ -39,9 +26,10 @@ TCustDialogFM::TCustDialogFM(QWidget *AMainFormHandle) : PickerDialog(AMainFormH
     gbFilter = new QGroupBox(QStringLiteral("Фильтр"), Splitter);
     gbFilter->setObjectName(QStringLiteral("gbFilter"));
     auto *row = new QHBoxLayout(gbFilter);
-    edClientName = addTextGroup(gbFilter, row, QStringLiteral("Клиент"), QStringLiteral("edClientName"));
-    edPhone = addTextGroup(gbFilter, row, QStringLiteral("Телефон"), QStringLiteral("edPhone"));
-    edAddress = addTextGroup(gbFilter, row, QStringLiteral("Адрес"), QStringLiteral("edAddress"));
+    edClientName =
+        quill::ui::addTextFilter(gbFilter, row, QStringLiteral("Клиент"), QStringLiteral("edClientName"));
+    edPhone = quill::ui::addTextFilter(gbFilter, row, QStringLiteral("Телефон"), QStringLiteral("edPhone"));
+    edAddress = quill::ui::addTextFilter(gbFilter, row, QStringLiteral("Адрес"), QStringLiteral("edAddress"));
     Splitter->addWidget(gbFilter);
 
     frmCust = new TGridFrame(Splitter);

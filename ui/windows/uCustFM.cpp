@@ -3,6 +3,7 @@
 #include "Editors.h"
 #include "GridModel.h"
 #include "GridView.h"
+#include "uCatalogueParts.h"
 #include "uCustCardFM.h"
 #include "uDataDM.h"
 #include "uErrorDisplay.h"
@@ -14,16 +15,6 @@
 #include <QLineEdit>
 
 namespace {
-
-QLineEdit *addTextGroup(QWidget *box, QHBoxLayout *row, const QString &title, const QString &name)
-{
-    auto *group = new QGroupBox(title, box);
-    auto *editor = new QLineEdit(group);
-    editor->setObjectName(name);
-    (new QHBoxLayout(group))->addWidget(editor);
-    row->addWidget(group, 1);
-    return editor;
-}
 
 quill::ui::LookupCombo *lookup(QWidget *parent, const QString &name, const char *dataSource,
                                const char *field)
@@ -54,9 +45,10 @@ TCustFM::TCustFM(TChildHost *AMainFormHandle)
       gbFilter(filterBox()), frmCust(frame())
 {
     auto *row = new QHBoxLayout(gbFilter);
-    edClientName = addTextGroup(gbFilter, row, QStringLiteral("Клиент"), QStringLiteral("edClientName"));
-    edPhone = addTextGroup(gbFilter, row, QStringLiteral("Телефон"), QStringLiteral("edPhone"));
-    edAddress = addTextGroup(gbFilter, row, QStringLiteral("Адрес"), QStringLiteral("edAddress"));
+    edClientName =
+        quill::ui::addTextFilter(gbFilter, row, QStringLiteral("Клиент"), QStringLiteral("edClientName"));
+    edPhone = quill::ui::addTextFilter(gbFilter, row, QStringLiteral("Телефон"), QStringLiteral("edPhone"));
+    edAddress = quill::ui::addTextFilter(gbFilter, row, QStringLiteral("Адрес"), QStringLiteral("edAddress"));
     auto *car = new QGroupBox(QStringLiteral("Авто"), gbFilter);
     auto *carForm = new QFormLayout(car);
     edReg = new QLineEdit(car);
