@@ -112,6 +112,13 @@ void FrameButton::bindAction(QAction *action)
         setToolTip(m_action->toolTip());
         setAccessibleName(m_action->text());
         setEnabled(m_action->isEnabled());
+        // A tool bar shows or hides its widgets through their own entries only.
+        if (auto *bar = qobject_cast<QToolBar *>(parentWidget()))
+            for (QAction *entry : bar->actions())
+                if (bar->widgetForAction(entry) == this) {
+                    entry->setVisible(m_action->isVisible());
+                    return;
+                }
         setVisible(m_action->isVisible());
     };
     mirror();

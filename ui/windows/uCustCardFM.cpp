@@ -9,7 +9,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,11 +48,6 @@ TGridFrame *historyFrame(QWidget *page, const QString &name, const char *dataset
         a->setEnabled(false);
         a->setVisible(false);
     }
-    // A tool bar shows or hides its widgets through their own entries.
-    for (QAction *entry : frame->sToolBar1->actions())
-        if (QWidget *button = frame->sToolBar1->widgetForAction(entry);
-            button == frame->ToolButton2 || button == frame->ToolButton3 || button == frame->ToolButton4)
-            entry->setVisible(false);
     (new QVBoxLayout(page))->addWidget(frame);
     return frame;
 }

@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QSplitter>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 TCustDialogFM::TCustDialogFM(QWidget *AMainFormHandle) : PickerDialog(AMainFormHandle)
@@ -40,12 +39,6 @@ TCustDialogFM::TCustDialogFM(QWidget *AMainFormHandle) : PickerDialog(AMainFormH
         a->setEnabled(false);
         a->setVisible(false);
     }
-    // A tool bar shows or hides its widgets through their own entries.
-    for (QAction *entry : frmCust->sToolBar1->actions())
-        if (QWidget *button = frmCust->sToolBar1->widgetForAction(entry); button == frmCust->ToolButton2 ||
-                                                                          button == frmCust->ToolButton3 ||
-                                                                          button == frmCust->ToolButton4)
-            entry->setVisible(false);
     Splitter->addWidget(frmCust);
     Splitter->setStretchFactor(1, 1);
 
