@@ -42,6 +42,7 @@ CREATE EXCEPTION CUST_HAS_PAY 'Имеются платежи по данному
 CREATE EXCEPTION EMPL_HAS_SALARY 'Имеются выплаты по данному сотруднику. Удаление запрещено';
 CREATE EXCEPTION ROLES_ACTIONS_NOT_ADDITION 'Добавление новых разрешений не предусмотрено.';
 CREATE EXCEPTION ORDER_HAS_PAY 'Имеются платежи по данному заказу. Удаление запрещено';
+CREATE EXCEPTION STORE_HAS_ORDER 'Складская запись принадлежит заказу и изменяется только в карточке заказа';
 COMMIT;
 
 SET TERM ^ ;
@@ -2170,7 +2171,9 @@ COMMIT;
    - QUANTITY in any other, nothing while the line has no material or is marked deleted)
    and refuse a change that would take a stock below 0; a line saved without a document
    gets one of its own, without a type. Lines are deleted by marking them (DEL = 1);
-   documents are never deleted here. */
+   documents are never deleted here. A work order's document and its lines belong to the
+   order (the order card changes them, the ORDMAT triggers follow): every procedure here
+   that changes or marks a line, or saves a document, refuses them with STORE_HAS_ORDER. */
 SET TERM ^ ;
 
 /* One row per line with its document. A row passes when all of these hold (a NULL filter
@@ -2254,6 +2257,11 @@ RETURNS (ID INTEGER)
 AS
   DECLARE V_DOC INTEGER;
 BEGIN
+  IF (EXISTS (SELECT 1 FROM STORE S LEFT JOIN STOREMAT H ON H.ID = S.IDSTOREMAT
+      WHERE S.ID = :OLD_ID AND (S.IDORDMAT IS NOT NULL OR H.IDORDER IS NOT NULL))) THEN
+    EXCEPTION STORE_HAS_ORDER;
+  IF (EXISTS (SELECT 1 FROM STOREMAT WHERE ID = :SYS_IDSTOREMAT AND IDORDER IS NOT NULL)) THEN
+    EXCEPTION STORE_HAS_ORDER;
   UPDATE OR INSERT INTO STOREMAT (ID, NUM, OPER_DATE, IDOTYPE, SUPPORT, IDCUST, COMMENT)
     VALUES (:SYS_IDSTOREMAT, :NUM, :OPER_DATE, :IDOTYPE_LKP_OTYPE_F_OTYPENAME, :SUPPORT,
       :IDCUST_LKP_CUST_F_CUSTNAME, :COMMENT)
@@ -2277,6 +2285,9 @@ END^
 CREATE PROCEDURE spStoreDel (ID INTEGER)
 AS
 BEGIN
+  IF (EXISTS (SELECT 1 FROM STORE S LEFT JOIN STOREMAT H ON H.ID = S.IDSTOREMAT
+      WHERE S.ID = :ID AND (S.IDORDMAT IS NOT NULL OR H.IDORDER IS NOT NULL))) THEN
+    EXCEPTION STORE_HAS_ORDER;
   UPDATE STORE SET DEL = 1 WHERE ID = :ID;
 END^
 
@@ -2293,6 +2304,9 @@ CREATE PROCEDURE spStoreValuesEdit (OLD_ID INTEGER, QUANTITY FLOAT, PRICEBUY DOU
 RETURNS (ID INTEGER)
 AS
 BEGIN
+  IF (EXISTS (SELECT 1 FROM STORE S LEFT JOIN STOREMAT H ON H.ID = S.IDSTOREMAT
+      WHERE S.ID = :OLD_ID AND (S.IDORDMAT IS NOT NULL OR H.IDORDER IS NOT NULL))) THEN
+    EXCEPTION STORE_HAS_ORDER;
   UPDATE OR INSERT INTO STORE (ID, QUANTITY, PRICEBUY, PRICESELL)
     VALUES (:OLD_ID, :QUANTITY, :PRICEBUY, :PRICESELL)
     MATCHING (ID)
@@ -2336,6 +2350,9 @@ CREATE PROCEDURE spStoreMatEdit (OLD_ID INTEGER, NUM VARCHAR(32),
 RETURNS (ID INTEGER)
 AS
 BEGIN
+  IF (EXISTS (SELECT 1 FROM STORE S LEFT JOIN STOREMAT H ON H.ID = S.IDSTOREMAT
+      WHERE S.ID = :OLD_ID AND (S.IDORDMAT IS NOT NULL OR H.IDORDER IS NOT NULL))) THEN
+    EXCEPTION STORE_HAS_ORDER;
   UPDATE OR INSERT INTO STORE (ID, IDMAT, QUANTITY, PRICEBUY, PRICESELL)
     VALUES (:OLD_ID, :SYS_IDMAT, :QUANTITY, :PRICEBUY, :PRICESELL)
     MATCHING (ID)
@@ -2353,6 +2370,9 @@ END^
 CREATE PROCEDURE spStoreMatDel (ID INTEGER)
 AS
 BEGIN
+  IF (EXISTS (SELECT 1 FROM STORE S LEFT JOIN STOREMAT H ON H.ID = S.IDSTOREMAT
+      WHERE S.ID = :ID AND (S.IDORDMAT IS NOT NULL OR H.IDORDER IS NOT NULL))) THEN
+    EXCEPTION STORE_HAS_ORDER;
   UPDATE STORE SET DEL = 1 WHERE ID = :ID;
 END^
 

@@ -41,6 +41,7 @@ enum StoreColumn
 
 const QString kStoreOpen = u"select * from spStoreOpen(%1)"_s.arg(marks(8));
 const QString kNotEnough = u"На складе недостаточно данного материала"_s;
+const QString kOrderLine = u"Складская запись принадлежит заказу и изменяется только в карточке заказа"_s;
 
 } // namespace
 
@@ -61,6 +62,8 @@ private slots:
     void outgoingKinds_data();
     void outgoingKinds();
     void orderMaterialLineInJournal();
+    void orderLinesBelongToTheOrder_data();
+    void orderLinesBelongToTheOrder();
     void journalFilters_data();
     void journalFilters();
     void documentLinesAndClosingTheCard();
@@ -203,6 +206,61 @@ void TestStock::orderMaterialLineInJournal()
     m_db->call(u"spOrdMatDel"_s, {orderLine});
     QCOMPARE(stock(), 10);
     QCOMPARE(m_db->count(u"select count(*) from STORE"_s), 0);
+}
+
+void TestStock::orderLinesBelongToTheOrder_data()
+{
+    // What the stock windows would do to an order's journal line or its document.
+    QTest::addColumn<QString>("what");
+    QTest::newRow("journal-save-of-the-line") << u"store-edit"_s;
+    QTest::newRow("new-line-in-the-order-document") << u"store-edit-new-line"_s;
+    QTest::newRow("quantity-typed-in-the-card") << u"store-mat-edit"_s;
+    QTest::newRow("values-edit") << u"values-edit"_s;
+    QTest::newRow("journal-delete") << u"store-del"_s;
+    QTest::newRow("line-grid-delete") << u"store-mat-del"_s;
+}
+
+void TestStock::orderLinesBelongToTheOrder()
+{
+    QFETCH(QString, what);
+    m_db->exec(u"update MAT set QUANTITY = 10 where ID = 1"_s);
+    const int order = m_db->callId(u"spOrderEmpty"_s);
+    QVariantList v = nulls(11);
+    v[1] = order;
+    v[2] = 1;
+    v[3] = 3;
+    const int orderLine = m_db->callId(u"spOrdMatEdit"_s, v);
+    QCOMPARE(stock(), 7);
+    const QVariantList row = m_db->select(kStoreOpen, nulls(8)).value(0);
+    const int line = row.value(0).toInt();
+    QCOMPARE(m_db->scalar(u"select IDORDMAT from STORE where ID = ?"_s, {line}).toInt(), orderLine);
+    const QString before = u"select IDSTOREMAT, IDMAT, QUANTITY, DEL from STORE order by ID"_s;
+    const auto lines = m_db->select(before);
+    const auto header = m_db->select(u"select NUM, IDOTYPE, SUPPORT, IDCUST from STOREMAT"_s);
+
+    QVariantList journalRow = row;
+    journalRow[1 + IDOTYPE] = 1;
+    journalRow[1 + SUPPORT] = u"Приход"_s;
+    if (what == u"store-edit")
+        QVERIFY_REFUSED(m_db->call(u"spStoreEdit"_s, journalRow), u"STORE_HAS_ORDER"_s, kOrderLine);
+    else if (what == u"store-edit-new-line")
+        QVERIFY_REFUSED(m_db->call(u"spStoreEdit"_s, QVariantList{null()} + row.mid(1)), u"STORE_HAS_ORDER"_s,
+                        kOrderLine);
+    else if (what == u"store-mat-edit")
+        QVERIFY_REFUSED(matEdit(line, 1, 1.0, 80, 100), u"STORE_HAS_ORDER"_s, kOrderLine);
+    else if (what == u"values-edit")
+        QVERIFY_REFUSED(m_db->call(u"spStoreValuesEdit"_s, {line, 1.0, 80.0, 100.0}), u"STORE_HAS_ORDER"_s,
+                        kOrderLine);
+    else
+        QVERIFY_REFUSED(m_db->call(what == u"store-del" ? u"spStoreDel"_s : u"spStoreMatDel"_s, {line}),
+                        u"STORE_HAS_ORDER"_s, kOrderLine);
+    QCOMPARE(m_db->select(before), lines);
+    QCOMPARE(m_db->select(u"select NUM, IDOTYPE, SUPPORT, IDCUST from STOREMAT"_s), header);
+    QCOMPARE(stock(), 7);
+
+    // The order card still moves its line.
+    m_db->call(u"spOrdMatValuesEdit"_s, {orderLine, order, 5, 10.0});
+    QCOMPARE(stock(), 5);
 }
 
 void TestStock::journalFilters_data()
