@@ -61,6 +61,8 @@ private slots:
     void componentsAndIcons();
     void rights_data();
     void rights();
+    void inPlaceEditFollowsTheEditRight_data();
+    void inPlaceEditFollowsTheEditRight();
     void registersANewKey_data();
     void registersANewKey();
     void refreshKeepsColumnsAndPosition();
@@ -193,6 +195,70 @@ void TestGridFrame::rights()
     f->actRefreshExecute();
     QCOMPARE(enabled(f), expected);
     QCOMPARE(messages.count(), 0);
+}
+
+void TestGridFrame::inPlaceEditFollowsTheEditRight_data()
+{
+    QTest::addColumn<int>("right");
+    QTest::addColumn<bool>("ownerDisablesEdit");
+    QTest::addColumn<bool>("editable");
+    QTest::newRow("forbidden") << 1 << false << false;
+    QTest::newRow("view") << 2 << false << false;
+    QTest::newRow("change") << 3 << false << true;
+    QTest::newRow("full") << 4 << false << true;
+    // The owner's own edit command (its card) is no part of the in-place right.
+    QTest::newRow("change-edit-command-disabled") << 3 << true << true;
+    QTest::newRow("view-edit-command-disabled") << 2 << true << false;
+}
+
+// Cells of the named fields take edits only while the role's right on the frame reaches the
+// edit level; other cells never do. An edit is announced once it has run its course, and a
+// double click on an editable cell edits it instead of opening the card.
+void TestGridFrame::inPlaceEditFollowsTheEditRight()
+{
+    QFETCH(int, right);
+    QFETCH(bool, ownerDisablesEdit);
+    QFETCH(bool, editable);
+    m_db->exec(
+        QStringLiteral("insert into ACTIONS (ACTNAME, TACTION) values ('Тестовый список', '%1')").arg(kKey));
+    m_db->exec(QStringLiteral("insert into ROLES_ACTIONS (ID_ROLE, ID_ACTION, ID_RIGHTS) "
+                              "select 2, ID, %1 from ACTIONS where TACTION = '%2'")
+                   .arg(right)
+                   .arg(kKey));
+    CurrentRoleID = 2;
+    RecordedMessages messages;
+    TFwFM *form = open(false);
+    TGridFrame *f = form->frmFw;
+    if (ownerDisablesEdit)
+        f->actEdit->setEnabled(false);
+    f->setInPlaceEdit({QStringLiteral("name")});
+    f->actRefresh->trigger();
+    f->dataset()->close();
+    f->dataset()->open(); // the rows even where the right hides them
+    f->Model->createColumns();
+    QCOMPARE(f->inPlaceEditAllowed(), editable);
+    QCOMPARE(f->GridView->selectionBehavior(), QAbstractItemView::SelectItems);
+    const QModelIndex name = f->Model->index(0, f->Model->columnOfField(u"NAME"));
+    const QModelIndex summ = f->Model->index(0, f->Model->columnOfField(u"SUMM"));
+    QCOMPARE(bool(f->Model->flags(name) & Qt::ItemIsEditable), editable);
+    QVERIFY(!(f->Model->flags(summ) & Qt::ItemIsEditable));
+    QSignalSpy edited(f, &TGridFrame::cellEdited);
+    QCOMPARE(f->Model->setData(name, QStringLiteral("Гамма")), editable);
+    QTRY_COMPARE(edited.size(), editable ? 1 : 0);
+    if (editable) {
+        QCOMPARE(edited.at(0), (QVariantList{0, name.column()}));
+        WhenModal card([](QWidget *w) { static_cast<TfmDialog *>(w)->ClickCancel(); });
+        emit f->GridView->doubleClicked(name);
+        QVERIFY(!card.ran());
+    }
+    // A later check with full rights gives nothing back.
+    CurrentRoleID = 1;
+    f->actRefreshExecute();
+    QCOMPARE(f->inPlaceEditAllowed(), editable);
+    f->setInPlaceEdit({});
+    QVERIFY(!(f->Model->flags(name) & Qt::ItemIsEditable));
+    QCOMPARE(f->GridView->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(messages.texts(), QStringList{});
 }
 
 void TestGridFrame::registersANewKey_data()

@@ -263,6 +263,12 @@ void TestGridModel::delegateEditsThroughTheFactory()
     delegate.setModelData(combo, &model, lookupCell);
     QCOMPARE(ds->state(), Dataset::State::Edit);
     QCOMPARE(lookupCell.data().toString(), QStringLiteral("Возврат поставщику"));
+    // Choosing from the list is the whole edit: the delegate commits it and closes the editor.
+    QSignalSpy committed(&delegate, &QAbstractItemDelegate::commitData);
+    QSignalSpy closed(&delegate, &QAbstractItemDelegate::closeEditor);
+    emit combo->keyEdited();
+    QCOMPARE(committed.size(), 1);
+    QCOMPARE(closed.size(), 1);
 
     const QModelIndex moneyCell = model.index(0, model.columnOfField(u"SUMM"));
     editor.reset(delegate.createEditor(&parent, option, moneyCell));

@@ -77,8 +77,17 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     case ColumnKind::Check:
     case ColumnKind::Picker:
         return nullptr;
-    case ColumnKind::Lookup:
-        return quill::ui::createEditor(EditorKind::Lookup, c.lookup, c.spec.lookup.field, parent);
+    case ColumnKind::Lookup: {
+        auto *combo = qobject_cast<LookupCombo *>(
+            quill::ui::createEditor(EditorKind::Lookup, c.lookup, c.spec.lookup.field, parent));
+        // A choice from the list is the whole edit: it is handed to the model at once.
+        auto *self = const_cast<GridDelegate *>(this);
+        connect(combo, &LookupCombo::keyEdited, self, [self, combo] {
+            emit self->commitData(combo);
+            emit self->closeEditor(combo);
+        });
+        return combo;
+    }
     case ColumnKind::DateTime:
         return quill::ui::createEditor(EditorKind::DateTime, nullptr, {}, parent);
     case ColumnKind::Currency:

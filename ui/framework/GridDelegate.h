@@ -8,7 +8,8 @@ namespace quill::ui {
 // check box column as a centred box (1 ticked, 0 and NULL empty), and, where the model lets a
 // cell be edited, edits it with the framework's editors: a lookup combo over the column's
 // list, a date-time editor "dd.MM.yyyy HH:mm", a money editor, a text editor. Texts come
-// from the model (dates, money with the system's separators, lookup texts).
+// from the model (dates, money with the system's separators, lookup texts). Choosing an entry
+// of a lookup cell's list commits the edit and closes the editor.
 class GridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -143,6 +143,21 @@ void GridModel::setCaption(int column, const QString &caption)
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
+void GridModel::setTag(int column, int tag)
+{
+    if (column < 0 || column >= m_columns.size() || m_columns[column].spec.tag == tag)
+        return;
+    m_columns[column].spec.tag = tag;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void GridModel::setEditableFields(const QStringList &fields)
+{
+    m_editableFields.clear();
+    for (const QString &f : fields)
+        m_editableFields.insert(f.toUpper());
+}
+
 void GridModel::resolveFields()
 {
     for (GridColumn &c : m_columns)
@@ -347,7 +362,8 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     const GridColumn &c = m_columns[index.column()]; // per painted cell: no copy
-    if (m_editable && c.spec.tag <= 0 && !c.spec.system) {
+    if (m_editable && c.spec.tag <= 0 && !c.spec.system &&
+        (m_editableFields.isEmpty() || m_editableFields.contains(c.spec.name))) {
         f |= Qt::ItemIsEditable;
         if (c.spec.kind == ColumnKind::Check)
             f |= Qt::ItemIsUserCheckable;
@@ -370,6 +386,7 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
     if (!m_dataset->setCurrentRow(index.row()))
         return false;
     m_dataset->setValue(c.field, v);
+    emit cellEdited(index.row(), index.column());
     return true;
 }
 

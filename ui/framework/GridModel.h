@@ -76,10 +76,17 @@ public:
     const GridColumn &column(int column) const { return m_columns.at(column); }
     int columnOfField(QStringView fieldName) const; // -1 when none
     void setCaption(int column, const QString &caption);
+    // 1 marks a column that is not directly editable (in the grid, and read-only in a
+    // list-style card); 0 lets it be.
+    void setTag(int column, int tag);
 
     // The grid's columns are read-only unless this is switched on (then columns with tag 0
     // are edited through the delegate into the dataset's row).
     void setEditable(bool on) { m_editable = on; }
+    bool isEditable() const { return m_editable; }
+    // While editing is on, only the columns of these fields (any letter case) take edits;
+    // empty (the default): every column with tag 0 that is not a system column.
+    void setEditableFields(const QStringList &fields);
 
     // The value of a cell as the dataset holds it (a lookup column: the key).
     QVariant rawValue(int row, int column) const;
@@ -102,7 +109,9 @@ public:
 
 signals:
     void currentRowChanged(int row); // the dataset's current row moved
-    void fetchFinished();            // every row of the result is here
+    // A cell took an edit: its new value is in the dataset's row, which is being edited.
+    void cellEdited(int row, int column);
+    void fetchFinished(); // every row of the result is here
     // The background fetch failed: the rows fetched so far stay, the rest is not to be had.
     void fetchFailed(const QString &message);
 
@@ -120,6 +129,7 @@ private:
     QList<GridColumn> m_columns;
     int m_rows = 0; // rows announced to the views; never more than the dataset holds
     bool m_editable = false;
+    QSet<QString> m_editableFields; // upper case; empty: no restriction
     LookupResolver m_resolver;
     QTimer m_fetchTimer;
     int m_budgetMs = 100;

@@ -34,6 +34,7 @@
 
 #include <cstdlib>
 #include <cxxabi.h>
+#include <optional>
 #include <typeinfo>
 
 using quill::ui::IconId;
@@ -180,7 +181,12 @@ TGridFrame::TGridFrame(QWidget *AOwner) : QFrame(AOwner)
     GridView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(GridView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { pmMain->popup(GridView->viewport()->mapToGlobal(pos)); });
-    connect(GridView, &QAbstractItemView::doubleClicked, this, [this] { GridViewDblClick(); });
+    connect(GridView, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (!editsInPlace(index)) // an editable cell is edited by the view itself
+            GridViewDblClick();
+    });
+    // After the edit has run its course (the delegate's commit, the editor closed).
+    connect(Model, &quill::ui::GridModel::cellEdited, this, &TGridFrame::cellEdited, Qt::QueuedConnection);
     GridView->installEventFilter(this);
     connect(Model, &quill::ui::GridModel::fetchFailed, this,
             [](const QString &message) { showRefreshFailure(message); });
@@ -278,18 +284,53 @@ void TGridFrame::CheckStateAction()
         actions->close();
         id = find();
     }
+    // The role's right on this frame, asked once per check and only when something is to be
+    // decided; 0 for a frame the actions list does not know.
+    std::optional<int> right;
+    auto rightAbove = [&](int threshold) {
+        if (!right)
+            right =
+                id.isNull()
+                    ? 0
+                    : Query->ExecProc(QStringLiteral("spGetRights"), {CurrentRoleID, id}).value(0).toInt();
+        return *right > threshold;
+    };
     const std::pair<QAction *, int> thresholds[] = {{actRefresh, 1}, {actAdd, 3}, {actEdit, 2}, {actDel, 3}};
-    for (const auto &[action, threshold] : thresholds) {
-        if (!action->isEnabled())
-            continue;
-        bool allowed = false;
-        if (!id.isNull()) {
-            const QVariantList out = Query->ExecProc(QStringLiteral("spGetRights"), {CurrentRoleID, id});
-            allowed = out.value(0).toInt() > threshold;
-        }
-        if (!allowed)
+    for (const auto &[action, threshold] : thresholds)
+        if (action->isEnabled() && !rightAbove(threshold))
             action->setEnabled(false);
+    if (m_editRight && !rightAbove(2)) {
+        m_editRight = false;
+        applyInPlaceEdit();
     }
+}
+
+void TGridFrame::setInPlaceEdit(const QStringList &fields)
+{
+    m_inPlaceFields = fields;
+    applyInPlaceEdit();
+}
+
+bool TGridFrame::inPlaceEditAllowed() const
+{
+    return !m_inPlaceFields.isEmpty() && m_editRight;
+}
+
+void TGridFrame::applyInPlaceEdit()
+{
+    const bool on = inPlaceEditAllowed();
+    Model->setEditableFields(m_inPlaceFields);
+    Model->setEditable(on);
+    GridView->setSelectionBehavior(m_inPlaceFields.isEmpty() ? QAbstractItemView::SelectRows
+                                                             : QAbstractItemView::SelectItems);
+    GridView->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                                       QAbstractItemView::EditKeyPressed
+                                 : QAbstractItemView::NoEditTriggers);
+}
+
+bool TGridFrame::editsInPlace(const QModelIndex &index) const
+{
+    return inPlaceEditAllowed() && index.isValid() && (Model->flags(index) & Qt::ItemIsEditable);
 }
 
 void TGridFrame::actRefreshExecute()
@@ -464,6 +505,8 @@ bool TGridFrame::eventFilter(QObject *watched, QEvent *event)
             actDel->trigger();
             return true;
         case Qt::Key_F2:
+            if (editsInPlace(GridView->currentIndex()))
+                return QFrame::eventFilter(watched, event); // the view edits the cell
             if (actEdit->isEnabled() && actEdit->isVisible())
                 actEdit->trigger();
             return true;

@@ -101,6 +101,19 @@ public:
     // actDblClick has none until an owner binds one).
     void setExecuteHandler(QAction *action, std::function<void()> handler);
 
+    // In-place editing: the owner names the fields whose cells take edits (an empty list
+    // switches it off). The cells are editable only while the frame's rights give it the edit
+    // level (right > 2 on its action, the edit command's threshold), whether or not the owner
+    // has disabled the edit command itself; like the actions, a refused right is never given
+    // back during the frame's life. The grid then selects single cells: a double click, a
+    // click on the current cell or F2 edits an editable cell in place; elsewhere the double
+    // click and the keys run the frame's actions as always. Every edit is followed, from the
+    // event loop, by cellEdited; the new value is in the dataset's row, not yet posted.
+    void setInPlaceEdit(const QStringList &fields);
+    bool inPlaceEditAllowed() const;
+    // Whether the rights checked so far give this frame the edit level.
+    bool editRight() const { return m_editRight; }
+
     void Test(QObject *Sender = nullptr);
     void CheckStateAction();
     QWidget *GetParentForm() const;
@@ -127,6 +140,9 @@ public slots:
     void GridViewDblClick();
     void miExcelExportClick();
 
+signals:
+    void cellEdited(int row, int column);
+
 protected:
     void alGridExecute(QAction *action);
     // The grid's keys: Insert adds, Delete deletes, Enter or F2 edits (or chooses, as a double
@@ -151,6 +167,10 @@ private:
         ~CardGuard() { frame->freeCard(); }
     };
     QAction *makeAction(const char *name, const QString &caption, int iconId);
+    void applyInPlaceEdit();
+    bool editsInPlace(const QModelIndex &index) const;
 
     QHash<QAction *, std::function<void()>> m_handlers;
+    QStringList m_inPlaceFields;
+    bool m_editRight = true; // until a rights check refuses it
 };
