@@ -19,24 +19,43 @@ double best(const QList<double> &runs)
     return *std::min_element(runs.begin(), runs.end());
 }
 
+double median(QList<double> runs)
+{
+    std::sort(runs.begin(), runs.end());
+    const qsizetype n = runs.size();
+    return n % 2 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2;
+}
+
 double msSince(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+namespace {
+
+// The values of a dataset's parameters in the order of the select's markers.
+QVariantList markerValues(const Dataset &ds, const NamedSql &prepared)
+{
+    QVariantList positional;
+    for (const QString &name : prepared.positions)
+        positional.append(ds.param(name));
+    return positional;
+}
+
+} // namespace
+
+BareFetch::BareFetch(Database &db, const Dataset &ds)
+    : BareFetch(db, parseNamedParameters(ds.selectSql()).sql,
+                markerValues(ds, parseNamedParameters(ds.selectSql())))
+{
+}
+
 ListTiming timeList(Database &db, Dataset &ds, const QVariantList &values, int runs, const QString &key)
 {
     const QStringList names = ds.paramNames();
-    QHash<QString, QVariant> byName;
-    for (qsizetype i = 0; i < names.size(); ++i) {
+    for (qsizetype i = 0; i < names.size(); ++i)
         ds.setParam(names[i], values.value(i));
-        byName.insert(names[i].toUpper(), values.value(i));
-    }
-    const NamedSql prepared = parseNamedParameters(ds.selectSql());
-    QVariantList positional;
-    for (const QString &name : prepared.positions)
-        positional.append(byName.value(name));
-    BareFetch bare(db, prepared.sql, positional);
+    BareFetch bare(db, ds);
 
     ds.open(); // prepares the dataset's statement and warms the page cache
     ds.close();
@@ -94,5 +113,58 @@ QString plate(Lcg &rnd, int i, int region)
     const QString second = letter();
     return first + number + second + letter() + QString::number(region + i / 1000);
 }
+
+namespace shop {
+using namespace Qt::StringLiterals;
+
+double fillReferences(Database &db)
+{
+    QElapsedTimer t;
+    t.start();
+    Lcg rnd(12345);
+    const QVariant null;
+    for (int i = 1; i <= kCategories; ++i)
+        db.executeProcedure(u"spCmatEdit"_s, {null, u"Категория материалов %1"_s.arg(i)});
+    for (int i = 1; i <= kSuppliers; ++i)
+        db.executeProcedure(u"spProdEdit"_s, {null, u"Поставщик %1"_s.arg(i)});
+    for (int i = 1; i <= 6; ++i)
+        db.executeProcedure(u"spCServEdit"_s, {null, u"Категория услуг %1"_s.arg(i)});
+
+    for (int i = 0; i < kCustomers; ++i) {
+        const QString name = customerName(rnd, i);
+        QVariantList v{null,
+                       name,
+                       u"+7 9%1"_s.arg(rnd.next(1000000000), 9, 10, QChar(u'0')),
+                       u"г. Тверь, ул. %1, д. %2"_s.arg(rnd.pick(pools::streets)).arg(rnd.next(200)),
+                       null,
+                       u"client%1@example.ru"_s.arg(i),
+                       null};
+        for (int k = 0; k < 14; ++k)
+            v.append(null);
+        v << rnd.next(5) << double(rnd.next(10000)) << u"%1"_s.arg(i, 8, 10, QChar(u'0'));
+        db.executeProcedure(u"spCustEdit"_s, v);
+    }
+    for (int i = 0; i < kVehicles; ++i)
+        db.executeProcedure(u"spAutoEdit"_s,
+                            {null, 1 + rnd.next(3), 1 + rnd.next(4), 1 + rnd.next(4), plate(rnd, i, 77),
+                             1 + rnd.next(20), u"XW8ZZZ%1"_s.arg(i, 11, 10, QChar(u'0')),
+                             rnd.pick(pools::drives), rnd.pick(pools::colours), null});
+    for (int i = 0; i < kMaterials; ++i) {
+        const QString name = rnd.pick(pools::materials) + u" %1"_s.arg(i);
+        const int category = rnd.next(kCategories + 1); // 0: no category
+        db.executeProcedure(u"spMatEdit"_s,
+                            {null, name, category ? QVariant(category) : null, u"А-%1"_s.arg(i),
+                             u"%1"_s.arg(300000 + i), rnd.next(50), double(rnd.next(100000)) / 4,
+                             1 + rnd.next(kSuppliers), 1 + rnd.next(3), null});
+    }
+    for (int i = 0; i < kServices; ++i)
+        db.executeProcedure(u"spServEdit"_s,
+                            {null, rnd.pick(pools::services) + u" %1"_s.arg(i), u"У-%1"_s.arg(i),
+                             u"%1"_s.arg(500000 + i), 1 + rnd.next(6), 0.5 * (1 + rnd.next(4)),
+                             double(100 * (1 + rnd.next(30))), null});
+    return msSince(t);
+}
+
+} // namespace shop
 
 } // namespace quill::bench

@@ -31,6 +31,7 @@ inline void figure(const char *name, double value, const char *unit)
     figure(QString::fromLatin1(name), value, unit);
 }
 double best(const QList<double> &runs);
+double median(QList<double> runs);
 double msSince(const QElapsedTimer &t);
 
 // The bare loop: the dataset's select, prepared once, its parameters bound straight into
@@ -87,7 +88,11 @@ public:
         m_st.check(sql);
     }
 
-    int run()
+    // The same select as a dataset runs it: its text and its parameters' current values.
+    BareFetch(Database &db, const Dataset &ds);
+
+    // Fetches every row, or the first maxRows when maxRows >= 0; returns the rows fetched.
+    int run(int maxRows = -1)
     {
         using namespace Firebird;
         fb::Ref<IResultSet> rs(
@@ -95,7 +100,7 @@ public:
         m_st.check();
         int rows = 0;
         unsigned sum = 0;
-        while (rs->fetchNext(m_st.get(), m_outBuf.data()) == IStatus::RESULT_OK) {
+        while (rows != maxRows && rs->fetchNext(m_st.get(), m_outBuf.data()) == IStatus::RESULT_OK) {
             sum += m_outBuf[0];
             ++rows;
         }
@@ -147,5 +152,18 @@ extern const QStringList surnames, names, streets, colours, drives, materials, s
 QString customerName(Lcg &rnd, int i);
 // A plate of the Russian form, "А123ВС77": the number from i, the region growing every thousand.
 QString plate(Lcg &rnd, int i, int region);
+
+// The reference lists of a shop, filled through the Edit procedures into a new database:
+// material and service categories, suppliers, then the customers, vehicles, materials and
+// services below. Returns the milliseconds it took.
+namespace shop {
+constexpr int kCustomers = 10000;
+constexpr int kVehicles = 20000;
+constexpr int kMaterials = 5000;
+constexpr int kServices = 2000;
+constexpr int kCategories = 20;
+constexpr int kSuppliers = 10;
+double fillReferences(Database &db);
+} // namespace shop
 
 } // namespace quill::bench

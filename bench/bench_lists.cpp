@@ -43,61 +43,7 @@ namespace {
 
 using namespace quill::bench;
 
-constexpr int kCustomers = 10000;
-constexpr int kVehicles = 20000;
-constexpr int kMaterials = 5000;
-constexpr int kServices = 2000;
-constexpr int kCategories = 20;
-constexpr int kSuppliers = 10;
 constexpr int kRuns = 9; // dataset and bare, alternating; the best of each counts
-
-double fill(Database &db)
-{
-    QElapsedTimer t;
-    t.start();
-    Lcg rnd(12345);
-    const QVariant null;
-    for (int i = 1; i <= kCategories; ++i)
-        db.executeProcedure(u"spCmatEdit"_s, {null, u"Категория материалов %1"_s.arg(i)});
-    for (int i = 1; i <= kSuppliers; ++i)
-        db.executeProcedure(u"spProdEdit"_s, {null, u"Поставщик %1"_s.arg(i)});
-    for (int i = 1; i <= 6; ++i)
-        db.executeProcedure(u"spCServEdit"_s, {null, u"Категория услуг %1"_s.arg(i)});
-
-    for (int i = 0; i < kCustomers; ++i) {
-        const QString name = customerName(rnd, i);
-        QVariantList v{null,
-                       name,
-                       u"+7 9%1"_s.arg(rnd.next(1000000000), 9, 10, QChar(u'0')),
-                       u"г. Тверь, ул. %1, д. %2"_s.arg(rnd.pick(pools::streets)).arg(rnd.next(200)),
-                       null,
-                       u"client%1@example.ru"_s.arg(i),
-                       null};
-        for (int k = 0; k < 14; ++k)
-            v.append(null);
-        v << rnd.next(5) << double(rnd.next(10000)) << u"%1"_s.arg(i, 8, 10, QChar(u'0'));
-        db.executeProcedure(u"spCustEdit"_s, v);
-    }
-    for (int i = 0; i < kVehicles; ++i)
-        db.executeProcedure(u"spAutoEdit"_s,
-                            {null, 1 + rnd.next(3), 1 + rnd.next(4), 1 + rnd.next(4), plate(rnd, i, 77),
-                             1 + rnd.next(20), u"XW8ZZZ%1"_s.arg(i, 11, 10, QChar(u'0')),
-                             rnd.pick(pools::drives), rnd.pick(pools::colours), null});
-    for (int i = 0; i < kMaterials; ++i) {
-        const QString name = rnd.pick(pools::materials) + u" %1"_s.arg(i);
-        const int category = rnd.next(kCategories + 1); // 0: no category
-        db.executeProcedure(u"spMatEdit"_s,
-                            {null, name, category ? QVariant(category) : null, u"А-%1"_s.arg(i),
-                             u"%1"_s.arg(300000 + i), rnd.next(50), double(rnd.next(100000)) / 4,
-                             1 + rnd.next(kSuppliers), 1 + rnd.next(3), null});
-    }
-    for (int i = 0; i < kServices; ++i)
-        db.executeProcedure(u"spServEdit"_s,
-                            {null, rnd.pick(pools::services) + u" %1"_s.arg(i), u"У-%1"_s.arg(i),
-                             u"%1"_s.arg(500000 + i), 1 + rnd.next(6), 0.5 * (1 + rnd.next(4)),
-                             double(100 * (1 + rnd.next(30))), null});
-    return msSince(t);
-}
 
 // One timed list: the dataset, its select with the values in order, and the isql text.
 struct List
@@ -190,9 +136,10 @@ int main(int argc, char **argv)
         if (!dm.isConnected() || dm.GlobalInitError())
             qFatal("provisioning failed");
         file = dm.FullDBFileName;
-        const double ms = fill(dm.pFIBDatabaseMain);
+        const double ms = shop::fillReferences(dm.pFIBDatabaseMain);
         figure(u"fill_ms"_s, ms, "ms");
-        figure(u"fill_calls_per_s"_s, (kCustomers + kVehicles + kMaterials + kServices) / (ms / 1000),
+        figure(u"fill_calls_per_s"_s,
+               (shop::kCustomers + shop::kVehicles + shop::kMaterials + shop::kServices) / (ms / 1000),
                "calls/s");
     }
 
