@@ -6,9 +6,45 @@
 
 namespace quill::documents {
 
-void writeModel(Sheet &sheet, const QAbstractItemModel &model, const QList<ExportColumn> &columns)
+namespace {
+
+const QString kMoneyFormat = QStringLiteral("#,##0.00");
+const QString kDateTimeFormat = QStringLiteral("dd.mm.yyyy hh:mm");
+
+} // namespace
+
+void writeCell(Sheet &sheet, int row, int column, const QModelIndex &index, quill::ui::ColumnKind kind,
+               CellFormat format)
 {
     using quill::ui::ColumnKind;
+    const QVariant raw = index.data(Qt::EditRole);
+    switch (kind) {
+    case ColumnKind::Currency:
+        format.numberFormat = kMoneyFormat;
+        sheet.write(row, column, raw.isNull() ? QVariant() : QVariant(raw.toDouble()), format,
+                    index.data(Qt::DisplayRole).toString());
+        break;
+    case ColumnKind::DateTime:
+        format.numberFormat = kDateTimeFormat;
+        sheet.write(row, column, raw, format, index.data(Qt::DisplayRole).toString());
+        break;
+    case ColumnKind::Check:
+        sheet.write(row, column, raw.toInt() == 1, format);
+        break;
+    case ColumnKind::Lookup:
+    case ColumnKind::Picker: {
+        const QString shown = index.data(Qt::DisplayRole).toString();
+        sheet.write(row, column, shown.isEmpty() ? QVariant() : QVariant(shown), format);
+        break;
+    }
+    case ColumnKind::Plain:
+        sheet.write(row, column, raw, format, index.data(Qt::DisplayRole).toString());
+        break;
+    }
+}
+
+void writeModel(Sheet &sheet, const QAbstractItemModel &model, const QList<ExportColumn> &columns)
+{
     CellFormat head;
     head.bold = true;
     head.border = true;
@@ -17,36 +53,65 @@ void writeModel(Sheet &sheet, const QAbstractItemModel &model, const QList<Expor
     for (int i = 0; i < columns.size(); ++i)
         sheet.writeText(0, i, columns[i].caption, head);
 
-    for (int row = 0; row < model.rowCount(); ++row) {
-        for (int i = 0; i < columns.size(); ++i) {
-            const QModelIndex index = model.index(row, columns[i].column);
-            const QVariant raw = index.data(Qt::EditRole);
-            const QString shown = index.data(Qt::DisplayRole).toString();
-            CellFormat cell;
-            cell.border = true;
-            switch (columns[i].kind) {
-            case ColumnKind::Currency:
-                cell.numberFormat = QStringLiteral("#,##0.00");
-                sheet.write(row + 1, i, raw.isNull() ? QVariant() : QVariant(raw.toDouble()), cell, shown);
-                break;
-            case ColumnKind::DateTime:
-                cell.numberFormat = QStringLiteral("dd.mm.yyyy hh:mm");
-                sheet.write(row + 1, i, raw, cell, shown);
-                break;
-            case ColumnKind::Check:
-                sheet.write(row + 1, i, raw.toInt() == 1, cell);
-                break;
-            case ColumnKind::Lookup:
-            case ColumnKind::Picker:
-                sheet.write(row + 1, i, shown.isEmpty() ? QVariant() : QVariant(shown), cell);
-                break;
-            case ColumnKind::Plain:
-                sheet.write(row + 1, i, raw, cell, shown);
-                break;
-            }
+    CellFormat cell;
+    cell.border = true;
+    for (int row = 0; row < model.rowCount(); ++row)
+        for (int i = 0; i < columns.size(); ++i)
+            writeCell(sheet, row + 1, i, model.index(row, columns[i].column), columns[i].kind, cell);
+    sheet.fitColumns();
+}
+
+void writeReport(Sheet &sheet, const QAbstractItemModel &model, const ReportLayout &layout)
+{
+    // Rows and columns count from 0 here: row 2 of the sheet is 1.
+    constexpr int kTitleRow = 1, kHeadRow = 3, kFirstDataRow = 4;
+    const int last = int(layout.columns.size()) - 1;
+    if (last < 0)
+        return;
+    CellFormat title;
+    title.bold = true;
+    title.fontSize = 16;
+    title.alignment = Qt::AlignHCenter;
+    sheet.merge(kTitleRow, 0, kTitleRow, last, layout.title, title);
+    CellFormat centred;
+    centred.alignment = Qt::AlignHCenter;
+    sheet.merge(kTitleRow + 1, 0, kTitleRow + 1, last, QString(), centred);
+
+    CellFormat head = centred;
+    head.border = true;
+    head.mediumBorder = true;
+    for (int i = 0; i <= last; ++i)
+        sheet.writeText(kHeadRow, i, layout.columns[i].caption, head);
+
+    CellFormat cell;
+    cell.border = true;
+    QList<double> totals(layout.summed.size(), 0.0);
+    const int rows = model.rowCount();
+    for (int row = 0; row < rows; ++row) {
+        for (int i = 0; i <= last; ++i)
+            writeCell(sheet, kFirstDataRow + row, i, model.index(row, layout.columns[i].column),
+                      layout.columns[i].kind, cell);
+        for (qsizetype s = 0; s < layout.summed.size(); ++s)
+            totals[s] +=
+                model.index(row, layout.columns[layout.summed[s]].column).data(Qt::EditRole).toDouble();
+    }
+    if (rows > 0) {
+        for (qsizetype s = 0; s < layout.summed.size(); ++s) {
+            const int column = layout.summed[s];
+            CellFormat total;
+            if (layout.columns[column].kind == quill::ui::ColumnKind::Currency)
+                total.numberFormat = kMoneyFormat;
+            sheet.write(kFirstDataRow + rows, column, totals[s], total);
         }
     }
     sheet.fitColumns();
+}
+
+void exportReport(const QString &path, const QAbstractItemModel &model, const ReportLayout &layout)
+{
+    Workbook book(path);
+    writeReport(book.addSheet(layout.title), model, layout);
+    book.save();
 }
 
 void exportModel(const QString &path, const QString &sheetName, const QAbstractItemModel &model,

@@ -121,7 +121,7 @@ void *Workbook::format(const CellFormat &f)
     else if (f.alignment & Qt::AlignVCenter)
         format_set_align(x, LXW_ALIGN_VERTICAL_CENTER);
     if (f.border)
-        format_set_border(x, LXW_BORDER_THIN);
+        format_set_border(x, f.mediumBorder ? LXW_BORDER_MEDIUM : LXW_BORDER_THIN);
     if (!f.numberFormat.isEmpty())
         format_set_num_format(x, utf8(f.numberFormat).constData());
     if (f.wrap)

@@ -27,8 +27,9 @@ struct CellFormat
     bool bold = false;
     double fontSize = 0;          // points; 0 keeps the workbook's default (11)
     Qt::Alignment alignment = {}; // horizontal and vertical flags; none keeps the default
-    bool border = false;          // a thin line on all four sides
-    QString numberFormat;         // an Excel number format: "@" (text), "#,##0.00", "dd.mm.yyyy hh:mm"
+    bool border = false;          // a line on all four sides, thin unless mediumBorder
+    bool mediumBorder = false;
+    QString numberFormat; // an Excel number format: "@" (text), "#,##0.00", "dd.mm.yyyy hh:mm"
     bool wrap = false;
 
     friend bool operator==(const CellFormat &, const CellFormat &) = default;

@@ -474,17 +474,20 @@ Dataset &TDataDM::reportDataset(Report report) const
     return *dataset(u"dbOtchetMaterial");
 }
 
-void TDataDM::OpenReport(Report report, int stateId, int payStateId, const QDate &start, const QDate &end)
+void TDataDM::OpenReport(Report report, int stateId, int payStateId, const QDate &start, const QDate &end,
+                         int firstRows)
 {
     Dataset &ds = reportDataset(report);
-    ds.setSelectSql(ReportSql(report, stateId != 0, payStateId != 0));
+    const QString sql = ReportSql(report, stateId != 0, payStateId != 0);
+    if (ds.selectSql() != sql)
+        ds.setSelectSql(sql);
     if (stateId != 0)
         ds.setParam(QStringLiteral("idstatus"), stateId);
     if (payStateId != 0)
         ds.setParam(QStringLiteral("paystate"), payStateId);
     ds.setParam(QStringLiteral("dtstart"), start.startOfDay());
     ds.setParam(QStringLiteral("dtend"), end.addDays(1).startOfDay());
-    ds.open();
+    ds.open(firstRows);
 }
 
 Dataset *TDataDM::addDataset(const QString &name, const QString &sql, const QString &dataSource)

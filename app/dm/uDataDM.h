@@ -103,8 +103,11 @@ public:
     static QString ReportSql(Report report, bool byState, bool byPayState);
     quill::Dataset &reportDataset(Report report) const;
     // Builds the report's text for the chosen filters (0 = all) and opens it over the days
-    // start to end, the whole last day included.
-    void OpenReport(Report report, int stateId, int payStateId, const QDate &start, const QDate &end);
+    // start to end, the whole last day included: every row, or the first firstRows (the
+    // dataset's fetchMore brings the rest). The statement of a text is kept while the
+    // filters keep it.
+    void OpenReport(Report report, int stateId, int payStateId, const QDate &start, const QDate &end,
+                    int firstRows = -1);
 
     // POSTs an empty form to the address (http turned into https when isHttps) and hands the
     // answer's body, as UTF-8 text, to done; any failure (no network, 5 s without a

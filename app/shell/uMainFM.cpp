@@ -15,6 +15,7 @@
 #include "uMaterialsFM.h"
 #include "uOperationTypeFM.h"
 #include "uOptionsFM.h"
+#include "uReportFM.h"
 #include "uRequisitsFM.h"
 #include "uScriptFM.h"
 #include "uServicesFM.h"
@@ -84,6 +85,17 @@ template <class T> TfmBase *openList(TChildHost *host)
     return TfmBase::Create<T>(host);
 }
 
+// A report opens maximised whatever placement it had when last closed.
+template <class T> TfmBase *openReport(TChildHost *host)
+{
+    TfmBase *report = TfmBase::Create<T>(host);
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(report->parentWidget()))
+        frame->showMaximized();
+    else
+        report->showMaximized();
+    return report;
+}
+
 enum class Kind
 {
     Command, // runs what the main window binds to it
@@ -147,11 +159,11 @@ const ActionRow kActions[] = {
      Menu::Journals, false, nullptr, {2, 3}, Kind::Window, nullptr, false},
 
     {&TMainFM::actOtchetVipZakaz, "actOtchetVipZakaz", "Отчет о выполненных заказах", false, IconId::OrderReport,
-     Menu::Reports, false, "Отчет о заказах", kNoTool, Kind::Window, nullptr, false},
+     Menu::Reports, false, "Отчет о заказах", kNoTool, Kind::Window, &openReport<TfmVipZakaz>, false},
     {&TMainFM::actOtchetUslug, "actOtchetUslug", "Отчет о хитах услуг", false, IconId::ServiceReport,
-     Menu::Reports, false, nullptr, kNoTool, Kind::Window, nullptr, false},
+     Menu::Reports, false, nullptr, kNoTool, Kind::Window, &openReport<TfmOtchetUslug>, false},
     {&TMainFM::actOtchetMaterial, "actOtchetMaterial", "Отчет о хитах материалов", false, IconId::MaterialReport,
-     Menu::Reports, false, nullptr, kNoTool, Kind::Window, nullptr, false},
+     Menu::Reports, false, nullptr, kNoTool, Kind::Window, &openReport<TfmOtchetMaterial>, false},
 
     {&TMainFM::actCascade, "actCascade", "Каскадом", true, IconId::Cascade,
      Menu::Windows, false, nullptr, kNoTool, Kind::Command, nullptr, false},

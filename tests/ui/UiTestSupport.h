@@ -91,7 +91,7 @@ private:
 };
 
 // Reads a workbook through openpyxl (/usr/bin/python3): {"sheets": [{"name", "cells":
-// {"A1": {"value", "bold", "size", "border", "format", "align"}}, "merged": [...],
+// {"A1": {"value", "type", "bold", "size", "border", "line", "format", "align"}}, "merged": [...],
 // "widths": {"A": w}}]}. Fails the test when it cannot.
 QByteArray readWorkbookJson(const QString &path);
 

@@ -18,6 +18,9 @@ def cell_json(c):
         "bold": bool(c.font.b),
         "size": float(c.font.sz) if c.font.sz else None,
         "border": all(s is not None and s.style == "thin" for s in (b.left, b.right, b.top, b.bottom)),
+        # The style of the line on all four sides ("thin", "medium"), None when they differ.
+        "line": b.left.style if len({s.style if s else None for s in (b.left, b.right, b.top, b.bottom)}) == 1
+        else None,
         "format": c.number_format,
         "align": c.alignment.horizontal,
         "valign": c.alignment.vertical,

@@ -557,6 +557,11 @@ TGridFrame::UrlOpener TGridFrame::setUrlOpener(UrlOpener opener)
     return previous;
 }
 
+bool TGridFrame::openUrl(const QUrl &url)
+{
+    return urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
+}
+
 void TGridFrame::ExportToFile(const QString &path)
 {
     Model->fetchAll();
@@ -578,8 +583,7 @@ void TGridFrame::miExcelExportClick()
         file.close();
         ExportToFile(path);
         const QUrl url = QUrl::fromLocalFile(path);
-        const bool opened = urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
-        if (opened)
+        if (openUrl(url))
             return;
         const QString text =
             QStringLiteral("Таблица выгружена в файл\n%1\nно ни одна программа не открыла его. Этот файл "

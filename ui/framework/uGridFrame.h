@@ -129,6 +129,9 @@ public:
     // When nothing opens it, the user is told the file's name and offered "Сохранить как…".
     using UrlOpener = std::function<bool(const QUrl &)>;
     static UrlOpener setUrlOpener(UrlOpener opener);
+    // Opens a file or address with its associated program through that opener; false when
+    // nothing opened it.
+    static bool openUrl(const QUrl &url);
 
     static constexpr int kFirstRows = 200; // fetched by a refresh; the model fetches the rest
 
