@@ -12,6 +12,23 @@
 
 namespace quill::ui {
 
+namespace {
+
+// The row indicator strip: a fixed width and no texts. Its size hint is that width; the
+// header's own one measures the texts of up to 200 rows again after every insertion of rows.
+class RowHeader : public QHeaderView
+{
+public:
+    explicit RowHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
+    {
+        setSectionsClickable(true); // as the view's own row header: a click selects the row
+        setHighlightSections(true);
+    }
+    QSize sizeHint() const override { return {minimumWidth(), defaultSectionSize()}; }
+};
+
+} // namespace
+
 GridView::GridView(QWidget *parent) : QTableView(parent), EmptyText(QStringLiteral("Нет данных"))
 {
     setObjectName(QStringLiteral("GridView"));
@@ -35,6 +52,7 @@ GridView::GridView(QWidget *parent) : QTableView(parent), EmptyText(QStringLiter
     setWordWrap(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
+    setVerticalHeader(new RowHeader(this));
     QHeaderView *rows = verticalHeader();
     rows->setFixedWidth(13);
     rows->setSectionResizeMode(QHeaderView::Interactive);
