@@ -346,13 +346,17 @@ void TGridFrame::refresh()
     const int topRow = GridView->verticalScrollBar()->value();
     quill::Dataset *ds = dataset();
     const int recNo = ds && ds->isOpen() ? ds->currentRow() : -1;
+    // The rows up to the current one and those on the screen from the top row: the first
+    // slice of a shown grid; the model fetches the rest.
+    const int needed = std::max(
+        recNo, topRow + GridView->height() / std::max(1, GridView->verticalHeader()->defaultSectionSize()));
     if (ds) {
         try {
             if (FillParameters)
                 FillParameters(*ds);
             if (ds->isOpen())
                 ds->close();
-            ds->open(kFirstRows);
+            ds->open(GridView->isVisible() ? needed + 1 : std::max(needed + 1, kFirstRows));
             Model->createColumns();
         } catch (const quill::DbError &e) {
             showRefreshFailure(e.message());
@@ -363,8 +367,6 @@ void TGridFrame::refresh()
     ReadColumnCaption();
     if (!ds || !ds->isOpen())
         return;
-    const int needed = std::max(
-        recNo, topRow + GridView->height() / std::max(1, GridView->verticalHeader()->defaultSectionSize()));
     if (needed >= ds->recordCount())
         ds->fetchMore(needed + 1 - ds->recordCount());
     if (recNo >= 0 && ds->recordCount() > 0)

@@ -133,7 +133,8 @@ public:
     // nothing opened it.
     static bool openUrl(const QUrl &url);
 
-    static constexpr int kFirstRows = 200; // fetched by a refresh; the model fetches the rest
+    // Fetched by a refresh of a hidden grid (a shown one fetches its screen); the model fetches the rest.
+    static constexpr int kFirstRows = 200;
 
 public slots:
     void actRefreshExecute();
