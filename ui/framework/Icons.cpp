@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -442,15 +443,23 @@ void setUpIconTheme()
 
 QIcon icon(IconId id)
 {
+    // Looked up and drawn once: every grid frame asks for the same few at its creation.
+    static QHash<IconId, QIcon> made;
+    if (const auto it = made.constFind(id); it != made.cend())
+        return *it;
     setUpIconTheme();
+    QIcon out;
     for (const QString &name : iconNames(id)) {
         QIcon themed = QIcon::fromTheme(name);
-        if (!themed.isNull() && !themed.availableSizes().isEmpty())
-            return themed;
-        if (!themed.isNull() && !themed.pixmap(32).isNull())
-            return themed;
+        if (!themed.isNull() && (!themed.availableSizes().isEmpty() || !themed.pixmap(32).isNull())) {
+            out = themed;
+            break;
+        }
     }
-    return drawnIcon(drawingFor(id));
+    if (out.isNull())
+        out = drawnIcon(drawingFor(id));
+    made.insert(id, out);
+    return out;
 }
 
 QIcon programIcon()
