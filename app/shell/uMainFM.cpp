@@ -15,8 +15,10 @@
 #include "uMaterialsFM.h"
 #include "uOperationTypeFM.h"
 #include "uOptionsFM.h"
+#include "uPaymentFM.h"
 #include "uReportFM.h"
 #include "uRequisitsFM.h"
+#include "uSalaryFM.h"
 #include "uScriptFM.h"
 #include "uServicesFM.h"
 
@@ -154,9 +156,9 @@ const ActionRow kActions[] = {
     {&TMainFM::actShowOrder, "actShowOrder", "Журнал заказов", true, IconId::Orders,
      Menu::Journals, false, nullptr, {2, 2}, Kind::Window, nullptr, false},
     {&TMainFM::actShowSalary, "actShowSalary", "Журнал з/п", true, IconId::Salary,
-     Menu::Journals, false, nullptr, {2, 4}, Kind::Window, nullptr, false},
+     Menu::Journals, false, nullptr, {2, 4}, Kind::Window, &openList<TSalaryFM>, false},
     {&TMainFM::actShowPayment, "actShowPayment", "Журнал кассы", true, IconId::CashBook,
-     Menu::Journals, false, nullptr, {2, 3}, Kind::Window, nullptr, false},
+     Menu::Journals, false, nullptr, {2, 3}, Kind::Window, &openList<TPaymentFM>, false},
 
     {&TMainFM::actOtchetVipZakaz, "actOtchetVipZakaz", "Отчет о выполненных заказах", false, IconId::OrderReport,
      Menu::Reports, false, "Отчет о заказах", kNoTool, Kind::Window, &openReport<TfmVipZakaz>, false},

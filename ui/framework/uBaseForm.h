@@ -76,6 +76,11 @@ public:
         return form;
     }
 
+    // Journal period: deUp := now − 30 days, deTo := now, without the editors' change
+    // signals firing (the refresh that follows is the only query). Journals and the cards
+    // that hold a period of their own use it.
+    static void SetJournalPeriod(QDateTimeEdit *deUp, QDateTimeEdit *deTo);
+
     TChildHost *MainFormHandle = nullptr;
     QFrame *pnlMain = nullptr;
     QTimer *tmrFilter = nullptr;
@@ -93,10 +98,6 @@ protected:
     virtual void tmrFilterTimer();
     // The close protocol: tells the main window (WMDestroyChild), then frees the window.
     virtual void FormClose(CloseAction &Action);
-
-    // Journal period: deUp := now − 30 days, deTo := now, without the editors' change
-    // signals firing (the refresh that follows is the only query).
-    static void SetJournalPeriod(QDateTimeEdit *deUp, QDateTimeEdit *deTo);
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -8,9 +8,14 @@
 #include "uDataDM.h"
 #include "uErrorDisplay.h"
 
+#include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+
+#include <tuple>
 
 namespace quill::ui {
 
@@ -19,6 +24,8 @@ namespace {
 QGroupBox *addGroup(QWidget *box, QHBoxLayout *row, const QString &title, QWidget *editor)
 {
     auto *group = new QGroupBox(title, box);
+    // The title stays readable however many groups share the row.
+    group->setMinimumWidth(group->fontMetrics().horizontalAdvance(title) + 16);
     editor->setParent(group);
     (new QHBoxLayout(group))->addWidget(editor);
     row->addWidget(group, 1);
@@ -44,6 +51,34 @@ LookupCombo *addLookupFilter(QWidget *box, QHBoxLayout *row, const QString &titl
     if (DataDM)
         combo->setLookup(DataDM->dataSource(dataSource), field);
     return combo;
+}
+
+PeriodFilter addPeriodFilter(QWidget *box, QHBoxLayout *row)
+{
+    auto *group = new QGroupBox(QStringLiteral("За период"), box);
+    group->setObjectName(QStringLiteral("gbPeriod"));
+    auto *layout = new QHBoxLayout(group);
+    PeriodFilter period;
+    for (auto [editor, name, label] :
+         {std::tuple{&period.deUp, "deUp", "С: "}, {&period.deTo, "deTo", " по : "}}) {
+        layout->addWidget(new QLabel(QString::fromUtf8(label), group));
+        *editor = new QDateTimeEdit(group);
+        (*editor)->setObjectName(QString::fromLatin1(name));
+        (*editor)->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        (*editor)->setCalendarPopup(true);
+        (*editor)->setMinimumWidth((*editor)->sizeHint().width());
+        layout->addWidget(*editor, 1);
+    }
+    row->addWidget(group, 2);
+    return period;
+}
+
+QCheckBox *addDeletedFilter(QWidget *box, QHBoxLayout *row)
+{
+    auto *check = new QCheckBox(QStringLiteral("Удаленные"), box);
+    check->setObjectName(QStringLiteral("cbDel"));
+    row->addWidget(check);
+    return check;
 }
 
 MaterialFilters::MaterialFilters(QWidget *box)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QCheckBox;
+class QDateTimeEdit;
 class QHBoxLayout;
 class QLineEdit;
 class QWidget;
@@ -19,6 +21,17 @@ QLineEdit *addTextFilter(QWidget *box, QHBoxLayout *row, const QString &title, c
 // The same with a lookup over the data module's data source showing field.
 LookupCombo *addLookupFilter(QWidget *box, QHBoxLayout *row, const QString &title, const QString &name,
                              const QString &dataSource, const QString &field);
+
+// The period group "За период" of a journal: "С: " deUp " по : " deTo, dates without time
+// (dd.MM.yyyy) with a calendar; the window sets them (TfmBase::SetJournalPeriod) on show.
+struct PeriodFilter
+{
+    QDateTimeEdit *deUp = nullptr;
+    QDateTimeEdit *deTo = nullptr;
+};
+PeriodFilter addPeriodFilter(QWidget *box, QHBoxLayout *row);
+// The check box cbDel "Удаленные" of a list with soft deletion, at the end of row.
+QCheckBox *addDeletedFilter(QWidget *box, QHBoxLayout *row);
 
 // The material filters of the catalogue and the picker, in one row of box: "Наименование
 // товара" (edMatName), "Категория товаров" (edCategory), "Артикул" (edArticul), "Код товара"

@@ -1,0 +1,501 @@
+#include "Editors.h"
+#include "GridModel.h"
+#include "GridView.h"
+#include "TestMain.h"
+#include "UiTestSupport.h"
+#include "uDataDM.h"
+#include "uGridFrame.h"
+#include "uMainFM.h"
+#include "uPaymentCardFM.h"
+#include "uPaymentFM.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using quill::test::columnTexts;
+using quill::test::RecordedMessages;
+using quill::test::ScriptedAsker;
+using quill::test::UiDatabase;
+using quill::test::WhenModal;
+using quill::ui::LookupCombo;
+
+namespace {
+
+constexpr char kPurpose[] = "PURPOSE_LKP_PURPOSE_F_PURPOSE";
+constexpr char kCust[] = "IDCUST_LKP_CUST_F_CUSTNAME";
+constexpr char kObject[] = "IDOBJ_LKP_OBJECT_F_OBJNAME";
+
+// Иванов has one order open for payment (Z-1, 1000), Петрова two (Z-2, 500; Z-3, 700).
+void addOrders(UiDatabase &db)
+{
+    for (const char *name : {"Иванов Петр", "Петрова Анна"})
+        db.exec(QStringLiteral("insert into CUST (CUSTNAME) values ('%1')").arg(QString::fromUtf8(name)));
+    const QString order = QStringLiteral("insert into ORDERS (NUM, IDCUST, SUMORDER) values ('%1', "
+                                         "(select ID from CUST where CUSTNAME = '%2'), %3)");
+    db.exec(order.arg(u"Z-1", u"Иванов Петр", u"1000"));
+    db.exec(order.arg(u"Z-2", u"Петрова Анна", u"500"));
+    db.exec(order.arg(u"Z-3", u"Петрова Анна", u"700"));
+}
+
+int idOf(UiDatabase &db, const QString &table, const QString &where)
+{
+    return db.scalar(QStringLiteral("select ID from %1 where %2").arg(table, where)).toInt();
+}
+
+QString text(const QVariant &v)
+{
+    return v.isNull() ? QStringLiteral("NULL") : v.toString();
+}
+
+// A payment as the database stores it: type, purpose, customer, object, amount.
+QStringList stored(UiDatabase &db, int id)
+{
+    QStringList out;
+    for (const char *column : {"PTYPE", "PURPOSE", "IDCUST", "IDOBJECT", "SUMM"})
+        out.append(text(db.scalar(
+            QStringLiteral("select %1 from PAY where ID = %2").arg(QString::fromLatin1(column)).arg(id))));
+    return out;
+}
+
+void choose(LookupCombo *combo, const QString &text)
+{
+    QVERIFY2(combo, qPrintable(text));
+    const int index = combo->findText(text);
+    QVERIFY2(index > 0, qPrintable(text));
+    combo->setCurrentIndex(index);
+    emit combo->activated(index); // as the user chooses
+}
+
+// The entries a lookup editor offers, its empty first entry left out.
+QStringList offered(LookupCombo *combo)
+{
+    QStringList out;
+    for (int i = 1; i < combo->count(); ++i)
+        out.append(combo->itemText(i));
+    out.sort();
+    return out;
+}
+
+// The amount editor's value as stored() shows it.
+QString amountOf(TPaymentCardFM *card)
+{
+    return text(card->findChild<quill::ui::CurrencyEdit *>(QStringLiteral("TCXSUMM"))->value());
+}
+
+// Triggers a frame action that opens the card and runs f on the card once it is shown.
+void onCard(QAction *action, const std::function<void(TPaymentCardFM *)> &f)
+{
+    WhenModal modal([&](QWidget *w) {
+        auto *card = qobject_cast<TPaymentCardFM *>(w);
+        QVERIFY(card);
+        f(card);
+    });
+    action->trigger();
+    QVERIFY(modal.ran());
+}
+
+} // namespace
+
+class TestPayments : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { quill::test::deleteLeftoverWindows(); }
+    void journal();
+    void journalFilters_data();
+    void journalFilters();
+    void filterLengths_data();
+    void filterLengths();
+    void newPaymentCascade_data();
+    void newPaymentCascade();
+    void singleOrderChosenOnOpening();
+    void directionButtons();
+    void storedPaymentKeepsItsAmount();
+    void expenseOpensOnRasxod();
+    void cancelledPaymentIsMarkedDeleted();
+    void mainWindowOpensTheJournals_data();
+    void mainWindowOpensTheJournals();
+};
+
+// The journal: its filter, its captions, the last 30 days up to now, the object's key hidden.
+void TestPayments::journal()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    RecordedMessages messages;
+    const QDateTime before = QDateTime::currentDateTime();
+    QPointer<TPaymentFM> form = TfmBase::Create<TPaymentFM>(nullptr);
+    TGridFrame *f = form->frmPayments;
+    QCOMPARE(f->RightsKey(), QStringLiteral("PaymentFM.frmPayments"));
+    QCOMPARE(f->gbGrid->title(), QStringLiteral("Платежи"));
+    QCOMPARE(form->gbFilter->title(), QStringLiteral("Параметры выбора"));
+    QCOMPARE(form->deUp->date(), before.date().addDays(-30));
+    QCOMPARE(form->deTo->date(), before.date());
+    QCOMPARE(form->deUp->displayFormat(), QStringLiteral("dd.MM.yyyy"));
+    QCOMPARE(form->cbDel->text(), QStringLiteral("Удаленные"));
+    QVERIFY(form->lcbType->findText(QStringLiteral("Расход")) > 0);
+    QVERIFY(form->lcbPurpose->findText(QStringLiteral("Оплата поставки")) > 0); // every direction
+    QVERIFY(form->lcbNal->findText(QStringLiteral("Наличный")) > 0);
+    const QList<int> shown = f->GridView->visibleColumns();
+    QVERIFY(!shown.contains(f->Model->columnOfField(u"IDOBJ_LKP_OBJECT_F_OBJNAME")));
+    QVERIFY(shown.contains(f->Model->columnOfField(u"OBJTEXT")));
+    for (int c : shown) {
+        const QString caption = f->Model->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(caption != f->Model->column(c).spec.name, qPrintable(caption));
+    }
+    QCOMPARE(messages.texts(), QStringList{});
+    delete form;
+}
+
+void TestPayments::journalFilters_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList all{QStringLiteral("PAY-1"), QStringLiteral("PAY-2"), QStringLiteral("PAY-3")};
+    QTest::newRow("none") << QString() << QString() << all;
+    QTest::newRow("number") << QStringLiteral("edPayNum") << QStringLiteral("y-2")
+                            << QStringList{QStringLiteral("PAY-2")};
+    // Case-insensitive over Cyrillic; a payment without a customer always passes.
+    QTest::newRow("customer") << QStringLiteral("edClientName") << QStringLiteral("иван")
+                              << QStringList{QStringLiteral("PAY-1"), QStringLiteral("PAY-3")};
+    QTest::newRow("type") << QStringLiteral("lcbType") << QStringLiteral("Расход")
+                          << QStringList{QStringLiteral("PAY-2")};
+    QTest::newRow("purpose") << QStringLiteral("lcbPurpose") << QStringLiteral("Оплата заказа")
+                             << QStringList{QStringLiteral("PAY-1"), QStringLiteral("PAY-3")};
+    QTest::newRow("cash") << QStringLiteral("lcbNal") << QStringLiteral("Наличный")
+                          << QStringList{QStringLiteral("PAY-1")};
+    QTest::newRow("deleted") << QStringLiteral("cbDel") << QString() << QStringList{QStringLiteral("PAY-4")};
+}
+
+// The journal under each of its filters, typed, chosen or ticked as staff do.
+void TestPayments::journalFilters()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addOrders(db);
+    const QString pay = QStringLiteral("insert into PAY (PAYNUM, PTYPE, PURPOSE, IDCUST, SUMM, NAL, DEL) "
+                                       "values ('%1', %2, %3, %4, 100, %5, %6)");
+    const QString ivanov =
+        QString::number(idOf(db, QStringLiteral("CUST"), QStringLiteral("CUSTNAME = 'Иванов Петр'")));
+    const QString petrova =
+        QString::number(idOf(db, QStringLiteral("CUST"), QStringLiteral("CUSTNAME = 'Петрова Анна'")));
+    db.exec(pay.arg(u"PAY-1", u"1", u"1", ivanov, u"2", u"0"));
+    db.exec(pay.arg(u"PAY-2", u"2", u"2", petrova, u"1", u"0"));
+    db.exec(pay.arg(u"PAY-3", u"1", u"1", u"NULL", u"1", u"NULL"));
+    db.exec(pay.arg(u"PAY-4", u"1", u"1", ivanov, u"2", u"1"));
+    RecordedMessages messages;
+    QPointer<TPaymentFM> form = TfmBase::Create<TPaymentFM>(nullptr);
+    TGridFrame *f = form->frmPayments;
+    if (auto *line = form->findChild<QLineEdit *>(editor)) {
+        line->setFocus();
+        quill::test::typeText(line, text);
+    } else if (auto *combo = form->findChild<LookupCombo *>(editor)) {
+        choose(combo, text);
+    } else if (auto *check = form->findChild<QCheckBox *>(editor)) {
+        check->click();
+    }
+    const auto numbers = [f] {
+        QStringList n = columnTexts(f, "PAYNUM");
+        n.sort();
+        return n;
+    };
+    QTRY_COMPARE(numbers(), expected);
+    QCOMPARE(messages.texts(), QStringList{});
+    if (editor.isEmpty()) {
+        form->resize(1250, 500);
+        QCoreApplication::processEvents();
+        QVERIFY(form->grab().save(quill::test::screenshotFolder() + QStringLiteral("/payment-window.png")));
+    }
+    delete form;
+}
+
+void TestPayments::filterLengths_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("number") << QStringLiteral("edPayNum") << 30;
+    QTest::newRow("customer") << QStringLiteral("edClientName") << 48;
+}
+
+// A text filter holds no more than its parameter carries with the two percent signs, so a
+// long text typed never makes the refresh fail.
+void TestPayments::filterLengths()
+{
+    QFETCH(QString, editor);
+    QFETCH(int, limit);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    db.exec(QStringLiteral("insert into PAY (PAYNUM, SUMM) values (NULL, 100)"));
+    RecordedMessages messages;
+    QPointer<TPaymentFM> form = TfmBase::Create<TPaymentFM>(nullptr);
+    auto *line = form->findChild<QLineEdit *>(editor);
+    QVERIFY(line);
+    QSignalSpy refreshed(form->frmPayments->dataset(), &quill::Dataset::opened);
+    line->setFocus();
+    quill::test::typeText(line, QString(limit + 5, u'Ж'));
+    QCOMPARE(line->text(), QString(limit, u'Ж'));
+    QTRY_VERIFY(!refreshed.isEmpty());
+    QVERIFY(form->frmPayments->dataset()->isOpen());
+    QCOMPARE(messages.texts(), QStringList{});
+    delete form;
+}
+
+void TestPayments::newPaymentCascade_data()
+{
+    QTest::addColumn<QString>("customer");
+    QTest::addColumn<QString>("object"); // chosen by the cascade, empty: none
+    QTest::addColumn<QString>("amount"); // filled by the cascade
+    QTest::addColumn<QString>("pick");   // then chosen by the user, empty: none
+    QTest::addColumn<QString>("paid");   // the amount stored
+    QTest::newRow("one-open-order") << QStringLiteral("Иванов Петр") << QStringLiteral("Z-1")
+                                    << QStringLiteral("1000") << QString() << QStringLiteral("1000");
+    QTest::newRow("two-open-orders") << QStringLiteral("Петрова Анна") << QString() << QStringLiteral("NULL")
+                                     << QStringLiteral("Z-3") << QStringLiteral("700");
+}
+
+// A new payment opens as income for an order; choosing a customer narrows the orders to
+// theirs, a single one is chosen with its outstanding amount; choosing an order sets its
+// customer and amount. The cascade's own changes start no second cascade.
+void TestPayments::newPaymentCascade()
+{
+    QFETCH(QString, customer);
+    QFETCH(QString, object);
+    QFETCH(QString, amount);
+    QFETCH(QString, pick);
+    QFETCH(QString, paid);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addOrders(db);
+    ScriptedAsker asker;
+    RecordedMessages messages;
+    QPointer<TPaymentFM> form = TfmBase::Create<TPaymentFM>(nullptr);
+    QSignalSpy clientLists(db.dm().dataset(u"spClientsOpen"), &quill::Dataset::opened);
+    onCard(form->frmPayments->actAdd, [&](TPaymentCardFM *card) {
+        QCOMPARE(card->windowTitle(), QStringLiteral("Новая кассовая операция"));
+        QVERIFY(card->btnPrixod->isChecked() && !card->btnRasxod->isChecked());
+        QCOMPARE(card->PrixodRasxod, 1);
+        QCOMPARE(card->lookupEditor(kPurpose)->currentText(), QStringLiteral("Оплата заказа"));
+        QCOMPARE(offered(card->lookupEditor(kCust)),
+                 (QStringList{QStringLiteral("Иванов Петр"), QStringLiteral("Петрова Анна")}));
+        QCOMPARE(offered(card->lookupEditor(kObject)),
+                 (QStringList{QStringLiteral("Z-1"), QStringLiteral("Z-2"), QStringLiteral("Z-3")}));
+        QCOMPARE(card->lookupEditor(kCust)->currentText(), QString());
+        QCOMPARE(card->lookupEditor(kObject)->currentText(), QString());
+        QCOMPARE(card->findChild<QGroupBox *>(QStringLiteral("SUMM"))->title(), QStringLiteral("Сумма, р."));
+        QCoreApplication::processEvents(); // pending layout, before the picture
+        QVERIFY(card->grab().save(quill::test::screenshotFolder() + QStringLiteral("/payment-card.png")));
+
+        clientLists.clear();
+        choose(card->lookupEditor(kCust), customer);
+        QCOMPARE(clientLists.size(), 1); // the customer put back by the cascade starts nothing
+        QVERIFY(!card->IsOpened);
+        QCOMPARE(card->lookupEditor(kCust)->currentText(), customer);
+        QCOMPARE(card->lookupEditor(kObject)->currentText(), object);
+        QCOMPARE(amountOf(card), amount);
+        if (!pick.isEmpty()) {
+            QCOMPARE(offered(card->lookupEditor(kObject)).size(), 2); // that customer's orders
+            choose(card->lookupEditor(kObject), pick);
+            QCOMPARE(card->lookupEditor(kCust)->currentText(), customer);
+            QCOMPARE(amountOf(card), paid);
+        }
+        card->ClickOK();
+    });
+    QCOMPARE(messages.texts(), QStringList{});
+    const QString num = pick.isEmpty() ? object : pick;
+    const int order = idOf(db, QStringLiteral("ORDERS"), QStringLiteral("NUM = '%1'").arg(num));
+    const int payment = idOf(db, QStringLiteral("PAY"), QStringLiteral("IDOBJECT = %1").arg(order));
+    const int cust = idOf(db, QStringLiteral("CUST"), QStringLiteral("CUSTNAME = '%1'").arg(customer));
+    QCOMPARE(stored(db, payment), (QStringList{QStringLiteral("1"), QStringLiteral("1"),
+                                               QString::number(cust), QString::number(order), paid}));
+    QCOMPARE(db.scalar(QStringLiteral("select PAYSTATE from ORDERS where ID = %1").arg(order)).toInt(), 3);
+    QCOMPARE(db.scalar(QStringLiteral("select OBJTEXT from PAY where ID = %1").arg(payment)).toString(), num);
+    delete form;
+}
+
+// With one order open for payment in the whole shop, a new payment is for it at once.
+void TestPayments::singleOrderChosenOnOpening()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addOrders(db);
+    db.exec(QStringLiteral("update ORDERS set PAYSTATE = 3 where NUM <> 'Z-2'"));
+    ScriptedAsker asker;
+    RecordedMessages messages;
+    QPointer<TPaymentFM> form = TfmBase::Create<TPaymentFM>(nullptr);
+    onCard(form->frmPayments->actAdd, [&](TPaymentCardFM *card) {
+        QCOMPARE(card->lookupEditor(kCust)->currentText(), QStringLiteral("Петрова Анна"));
+        QCOMPARE(card->lookupEditor(kObject)->currentText(), QStringLiteral("Z-2"));
+        QCOMPARE(amountOf(card), QStringLiteral("500"));
+        card->ClickOK();
+    });
+    QCOMPARE(messages.texts(), QStringList{});
+    QCOMPARE(db.scalar(QStringLiteral("select PAYSTATE from ORDERS where NUM = 'Z-2'")).toInt(), 3);
+    delete form;
+}
+
+// Each press of a direction button clears the purpose and chooses the direction's single
+// purpose anew; the expense lists stock documents, not orders.
+void TestPayments::directionButtons()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addOrders(db);
+    ScriptedAsker asker;
+    RecordedMessages messages;
+    QPointer<TPaymentFM> form = TfmBase::Create<TPaymentFM>(nullptr);
+    onCard(form->frmPayments->actAdd, [&](TPaymentCardFM *card) {
+        LookupCombo *purpose = card->lookupEditor(kPurpose);
+        for (int round = 0; round < 2; ++round) {
+            card->btnRasxod->click();
+            QVERIFY(card->btnRasxod->isChecked() && !card->btnPrixod->isChecked());
+            QCOMPARE(card->PrixodRasxod, 2);
+            QCOMPARE(offered(purpose), QStringList{QStringLiteral("Оплата поставки")});
+            QCOMPARE(purpose->currentText(), QStringLiteral("Оплата поставки"));
+            QCOMPARE(offered(card->lookupEditor(kObject)), QStringList{});
+            card->btnPrixod->click();
+            QVERIFY(card->btnPrixod->isChecked() && !card->btnRasxod->isChecked());
+            QCOMPARE(card->PrixodRasxod, 1);
+            QCOMPARE(purpose->currentText(), QStringLiteral("Оплата заказа"));
+            QCOMPARE(offered(card->lookupEditor(kObject)).size(), 3);
+        }
+        card->btnRasxod->click();
+        card->ClickOK();
+    });
+    QCOMPARE(messages.texts(), QStringList{});
+    const int payment = db.scalar(QStringLiteral("select max(ID) from PAY")).toInt();
+    QCOMPARE(stored(db, payment).mid(0, 2), (QStringList{QStringLiteral("2"), QStringLiteral("2")}));
+    delete form;
+}
+
+// Looking at a stored payment and confirming it changes nothing: the lists hold only its
+// customer and order, and the amount stays what was paid (not the order's outstanding sum).
+// Emptying the order lists every customer and order open for payment again.
+void TestPayments::storedPaymentKeepsItsAmount()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addOrders(db);
+    const int ivanov = idOf(db, QStringLiteral("CUST"), QStringLiteral("CUSTNAME = 'Иванов Петр'"));
+    const int z1 = idOf(db, QStringLiteral("ORDERS"), QStringLiteral("NUM = 'Z-1'"));
+    db.exec(
+        QStringLiteral("insert into PAY (PTYPE, PURPOSE, IDCUST, IDOBJECT, SUMM, NAL) values (1, 1, %1, %2, "
+                       "300, 2)")
+            .arg(ivanov)
+            .arg(z1));
+    const int payment = db.scalar(QStringLiteral("select max(ID) from PAY")).toInt();
+    const QStringList kept{QStringLiteral("1"), QStringLiteral("1"), QString::number(ivanov),
+                           QString::number(z1), QStringLiteral("300")};
+    ScriptedAsker asker;
+    RecordedMessages messages;
+    QPointer<TPaymentFM> form = TfmBase::Create<TPaymentFM>(nullptr);
+    QVERIFY(form->frmPayments->dataset()->locate(u"ID", payment));
+    onCard(form->frmPayments->actEdit, [&](TPaymentCardFM *card) {
+        QCOMPARE(card->windowTitle(), QStringLiteral("Редактировать кассовую операцию"));
+        QVERIFY(card->btnPrixod->isChecked());
+        QCOMPARE(offered(card->lookupEditor(kCust)), QStringList{QStringLiteral("Иванов Петр")});
+        QCOMPARE(offered(card->lookupEditor(kObject)), QStringList{QStringLiteral("Z-1")});
+        QCOMPARE(card->lookupEditor(kObject)->currentText(), QStringLiteral("Z-1"));
+        QCOMPARE(amountOf(card), QStringLiteral("300"));
+        card->ClickOK();
+    });
+    QCOMPARE(messages.texts(), QStringList{});
+    QCOMPARE(stored(db, payment), kept);
+
+    // Emptied, the order lets every open customer and order back in; the rest stays.
+    QVERIFY(form->frmPayments->dataset()->locate(u"ID", payment));
+    asker.queue(false); // the changes are not saved
+    onCard(form->frmPayments->actEdit, [&](TPaymentCardFM *card) {
+        choose(card->lookupEditor(kObject), QStringLiteral("Z-1"));
+        LookupCombo *object = card->lookupEditor(kObject);
+        object->setCurrentIndex(0);
+        emit object->activated(0);
+        QCOMPARE(offered(card->lookupEditor(kCust)),
+                 (QStringList{QStringLiteral("Иванов Петр"), QStringLiteral("Петрова Анна")}));
+        QCOMPARE(offered(object).size(), 3);
+        card->ClickCancel();
+    });
+    QCOMPARE(stored(db, payment), kept);
+    delete form;
+}
+
+// A payment of type 2 opens on "Расход" and is saved as an expense again.
+void TestPayments::expenseOpensOnRasxod()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    db.exec(QStringLiteral("insert into PAY (PTYPE, PURPOSE, SUMM) values (2, 2, 50)"));
+    const int payment = db.scalar(QStringLiteral("select max(ID) from PAY")).toInt();
+    ScriptedAsker asker;
+    RecordedMessages messages;
+    QPointer<TPaymentFM> form = TfmBase::Create<TPaymentFM>(nullptr);
+    QVERIFY(form->frmPayments->dataset()->locate(u"ID", payment));
+    onCard(form->frmPayments->actEdit, [&](TPaymentCardFM *card) {
+        QVERIFY(card->btnRasxod->isChecked() && !card->btnPrixod->isChecked());
+        QCOMPARE(card->lookupEditor(kPurpose)->currentText(), QStringLiteral("Оплата поставки"));
+        card->ClickOK();
+    });
+    QCOMPARE(messages.texts(), QStringList{});
+    QCOMPARE(stored(db, payment),
+             (QStringList{QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("NULL"),
+                          QStringLiteral("NULL"), QStringLiteral("50")}));
+    delete form;
+}
+
+// A new payment cancelled is only marked deleted: numbered already, it is listed among the
+// deleted payments, and the next payment gets the next number.
+void TestPayments::cancelledPaymentIsMarkedDeleted()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    ScriptedAsker asker;
+    RecordedMessages messages;
+    QPointer<TPaymentFM> form = TfmBase::Create<TPaymentFM>(nullptr);
+    asker.queue(false);
+    onCard(form->frmPayments->actAdd, [](TPaymentCardFM *card) { card->ClickCancel(); });
+    const int blank = db.scalar(QStringLiteral("select max(ID) from PAY")).toInt();
+    QCOMPARE(db.scalar(QStringLiteral("select DEL from PAY where ID = %1").arg(blank)).toInt(), 1);
+    QCOMPARE(form->frmPayments->Model->rowCount(), 0);
+    onCard(form->frmPayments->actAdd, [](TPaymentCardFM *card) { card->ClickOK(); });
+    QCOMPARE(columnTexts(form->frmPayments, "PAYNUM"),
+             QStringList{QStringLiteral("PAY-%1").arg(10001 + blank)});
+    form->cbDel->click();
+    QTRY_COMPARE(columnTexts(form->frmPayments, "PAYNUM"),
+                 QStringList{QStringLiteral("PAY-%1").arg(10000 + blank)});
+    QCOMPARE(messages.texts(), QStringList{});
+    delete form;
+}
+
+void TestPayments::mainWindowOpensTheJournals_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("cash-book") << QStringLiteral("actShowPayment") << QStringLiteral("TPaymentFM");
+    QTest::newRow("salary") << QStringLiteral("actShowSalary") << QStringLiteral("TSalaryFM");
+}
+
+// Each journal opens from its action, once, under the action's caption.
+void TestPayments::mainWindowOpensTheJournals()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, window);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    RecordedMessages messages;
+    TMainFM w;
+    w.resize(1000, 700);
+    w.show();
+    auto *a = w.findChild<QAction *>(action);
+    QVERIFY(a);
+    a->trigger();
+    a->trigger();
+    QCOMPARE(w.mdiArea->subWindowList().size(), 1);
+    TfmBase *journal = w.childFor(a);
+    QVERIFY(journal);
+    QCOMPARE(QString::fromLatin1(journal->metaObject()->className()), window);
+    QCOMPARE(journal->windowTitle(), a->text());
+    QCOMPARE(messages.texts(), QStringList{});
+}
+
+QUILL_TEST_MAIN(TestPayments)
+#include "tst_payments.moc"

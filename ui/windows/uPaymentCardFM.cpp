@@ -1,0 +1,188 @@
+#include "uPaymentCardFM.h"
+
+#include "Dataset.h"
+#include "Editors.h"
+#include "ValueText.h"
+#include "uDataDM.h"
+#include "uErrorDisplay.h"
+
+#include "ui_uPaymentCardFM.h"
+
+#include <QPushButton>
+
+namespace {
+
+constexpr char kType[] = "PTYPE_LKP_PAYTYPE_F_PAYNAME";
+constexpr char kPurpose[] = "PURPOSE_LKP_PURPOSE_F_PURPOSE";
+constexpr char kCust[] = "IDCUST_LKP_CUST_F_CUSTNAME";
+constexpr char kObject[] = "IDOBJ_LKP_OBJECT_F_OBJNAME";
+constexpr char kAmount[] = "SUMM";
+
+QVariant noKey()
+{
+    return QVariant(QMetaType::fromType<int>());
+}
+
+// Reopens a list of the cascade with its parameters; its single row, or nothing.
+const quill::Dataset *reopen(const char *name,
+                             std::initializer_list<std::pair<const char *, QVariant>> params)
+{
+    quill::Dataset *list = DataDM->dataset(QString::fromLatin1(name));
+    for (const auto &[param, value] : params)
+        list->setParam(QString::fromLatin1(param), value);
+    list->close();
+    list->open();
+    return list->recordCount() == 1 ? list : nullptr;
+}
+
+} // namespace
+
+TPaymentCardFM::TPaymentCardFM(quill::ui::GridView *AGridView, const QString &AProcName,
+                               const QString &ParentName)
+    : TComplexFM(AGridView, AProcName, ParentName), m_ui(std::make_unique<Ui::PaymentCardBody>())
+{
+    setObjectName(QStringLiteral("PaymentCardFM"));
+    m_ui->setupUi(pnlMain);
+    pnlTop = m_ui->pnlTop;
+    btnPrixod = m_ui->btnPrixod;
+    btnRasxod = m_ui->btnRasxod;
+    for (QPushButton *button : {btnPrixod, btnRasxod}) {
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this,
+                [this, button] { quill::errors::guard([&] { btnPrixodRasxodClick(button); }); });
+    }
+    resize(560, 640);
+}
+
+TPaymentCardFM::~TPaymentCardFM() = default;
+
+quill::ui::LookupCombo *TPaymentCardFM::lookupEditor(const char *field) const
+{
+    return findChild<quill::ui::LookupCombo *>(QStringLiteral("TCX") + QString::fromLatin1(field));
+}
+
+void TPaymentCardFM::FormShow()
+{
+    TComplexFM::FormShow();
+    IsOpened = false;
+    using quill::ui::LookupCombo;
+    if (LookupCombo *object = lookupEditor(kObject))
+        connect(object, &LookupCombo::keyEdited, this, [this] {
+            quill::errors::guard([this] { TCX_IDOBJ_LKP_OBJECT_F_OBJNAMEPropertiesChange(); });
+        });
+    if (LookupCombo *cust = lookupEditor(kCust))
+        connect(cust, &LookupCombo::keyEdited, this, [this] {
+            quill::errors::guard([this] { TCX_IDCUST_LKP_CUST_F_CUSTNAMEPropertiesChange(); });
+        });
+    if (DataDM) {
+        const std::pair<const char *, const char *> lists[] = {
+            {kPurpose, "dsPurposesOpen"}, {kCust, "dsClientsOpen"}, {kObject, "dsObjectOpen"}};
+        for (const auto &[field, source] : lists)
+            if (LookupCombo *editor = lookupEditor(field))
+                editor->setLookup(DataDM->dataSource(QString::fromLatin1(source)), editor->displayField());
+    }
+    const int type = Dataset && Dataset->hasField(QString::fromLatin1(kType))
+                         ? Dataset->value(QString::fromLatin1(kType)).toInt()
+                         : 0;
+    m_keepAmount = EditMode();
+    (type >= 2 ? btnRasxod : btnPrixod)->click();
+    m_keepAmount = false;
+}
+
+void TPaymentCardFM::btnPrixodRasxodClick(QPushButton *Sender)
+{
+    btnPrixod->setChecked(false);
+    btnRasxod->setChecked(false);
+    Sender->setChecked(true);
+    PrixodRasxod = btnPrixod->isChecked() ? 1 : 2;
+    TryReopenDatasets(0);
+}
+
+void TPaymentCardFM::TCX_IDCUST_LKP_CUST_F_CUSTNAMEPropertiesChange()
+{
+    TryReopenDatasets(1);
+}
+
+void TPaymentCardFM::TCX_IDOBJ_LKP_OBJECT_F_OBJNAMEPropertiesChange()
+{
+    TryReopenDatasets(2);
+}
+
+void TPaymentCardFM::TryReopenDatasets(int Mode)
+{
+    if (IsOpened)
+        return;
+    IsOpened = true;
+    struct Clear
+    {
+        bool &flag;
+        ~Clear() { flag = false; }
+    } clear{IsOpened};
+    ReopenDatasets(Mode);
+}
+
+void TPaymentCardFM::putValue(const char *field, const QVariant &value)
+{
+    const QString name = QString::fromLatin1(field);
+    if (!Dataset || Dataset->eof() || !Dataset->hasField(name))
+        return;
+    if (!quill::sameValue(Dataset->value(name), value))
+        Dataset->setValue(name, value);
+}
+
+QVariant TPaymentCardFM::keyOf(const char *field) const
+{
+    if (quill::ui::LookupCombo *editor = lookupEditor(field))
+        return editor->keyValue().isNull() ? noKey() : editor->keyValue();
+    const QString name = QString::fromLatin1(field);
+    return Dataset && !Dataset->eof() && Dataset->hasField(name) ? Dataset->value(name) : noKey();
+}
+
+void TPaymentCardFM::ReopenDatasets(int Mode)
+{
+    switch (Mode) {
+    case 0:
+        putValue(kPurpose, noKey());
+        break;
+    case 1:
+        putValue(kObject, noKey());
+        putValue(kAmount, QVariant(QMetaType::fromType<double>()));
+        break;
+    case 2:
+        putValue(kCust, noKey());
+        break;
+    default:
+        break;
+    }
+    if (!DataDM)
+        return;
+    const quill::Dataset *purpose = reopen("spPurposesOpen", {{"IDPAYTYPE", PrixodRasxod}});
+    putValue(kPurpose, purpose ? purpose->value(0, purpose->fieldIndex(u"ID")) : noKey());
+
+    if (const quill::Dataset *cust =
+            reopen("spClientsOpen",
+                   {{"IDPAYTYPE", PrixodRasxod}, {"IDCUST", keyOf(kCust)}, {"IDOBJ", keyOf(kObject)}}))
+        putValue(kCust, cust->value(0, cust->fieldIndex(u"ID")));
+
+    if (const quill::Dataset *object =
+            reopen("spObjectOpen",
+                   {{"IDPAYTYPE", PrixodRasxod}, {"IDCUST", keyOf(kCust)}, {"IDOBJ", keyOf(kObject)}})) {
+        putValue(kObject, object->value(0, object->fieldIndex(u"ID")));
+        if (!m_keepAmount)
+            putValue(kAmount, object->value(0, object->fieldIndex(u"PAYDIFF")));
+    }
+}
+
+void TPaymentCardFM::CreateDataArray()
+{
+    TComplexFM::CreateDataArray();
+    auto replace = [this](const char *field, const QVariant &value) {
+        const qsizetype at = DataFields.indexOf(QString::fromLatin1(field));
+        if (at >= 0 && Dataset && Dataset->hasField(QString::fromLatin1(field)))
+            DataArray[at] = value;
+    };
+    replace(kType, PrixodRasxod);
+    for (const char *field : {kPurpose, kCust, kObject})
+        if (lookupEditor(field))
+            replace(field, keyOf(field));
+}

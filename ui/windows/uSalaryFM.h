@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ListWindow.h"
+
+class QDateTimeEdit;
+class QLineEdit;
+
+// The salary journal "Журнал з/п": spSalaryOpen under the filter "Параметры выбора" (period,
+// employee name), edited in the salary card TSalaryCardFM through spSalaryEdit.
+class TSalaryFM : public quill::ui::ListWindow
+{
+    Q_OBJECT
+public:
+    explicit TSalaryFM(TChildHost *AMainFormHandle = nullptr);
+
+    // The name pattern travels with its two percent signs in a parameter of 30 characters:
+    // the editor holds no more than fits.
+    static constexpr int kEmplNameLength = 28;
+
+    QGroupBox *const gbFilter;
+    QDateTimeEdit *deUp = nullptr;
+    QDateTimeEdit *deTo = nullptr;
+    QLineEdit *edEmplName = nullptr;
+    TGridFrame *const frmSalary;
+
+protected:
+    // The last 30 days up to now, one refresh.
+    void FormShow() override;
+};
