@@ -211,6 +211,7 @@ void TestPayments::journalFilters()
     QTRY_COMPARE(numbers(), expected);
     QCOMPARE(messages.texts(), QStringList{});
     if (editor.isEmpty()) {
+        form->showNormal();
         form->resize(1250, 500);
         QCoreApplication::processEvents();
         QVERIFY(form->grab().save(quill::test::screenshotFolder() + QStringLiteral("/payment-window.png")));
@@ -319,12 +320,14 @@ void TestPayments::newPaymentCascade()
     delete form;
 }
 
-// With one order open for payment in the whole shop, a new payment is for it at once.
+// With one order open for payment in the whole shop, a new payment is for it at once; the
+// date it is saved with is the time of the save, whatever the card showed.
 void TestPayments::singleOrderChosenOnOpening()
 {
     UiDatabase db(UiDatabase::Scripts::Carried);
     addOrders(db);
     db.exec(QStringLiteral("update ORDERS set PAYSTATE = 3 where NUM <> 'Z-2'"));
+    const QDateTime saved = QDateTime::currentDateTime().addSecs(-1);
     ScriptedAsker asker;
     RecordedMessages messages;
     QPointer<TPaymentFM> form = TfmBase::Create<TPaymentFM>(nullptr);
@@ -332,10 +335,17 @@ void TestPayments::singleOrderChosenOnOpening()
         QCOMPARE(card->lookupEditor(kCust)->currentText(), QStringLiteral("Петрова Анна"));
         QCOMPARE(card->lookupEditor(kObject)->currentText(), QStringLiteral("Z-2"));
         QCOMPARE(amountOf(card), QStringLiteral("500"));
+        auto *date = card->findChild<QDateTimeEdit *>(QStringLiteral("TCXPAY_DATE"));
+        date->setDateTime(QDateTime(QDate(2020, 1, 1), QTime(9, 0)));
         card->ClickOK();
     });
     QCOMPARE(messages.texts(), QStringList{});
     QCOMPARE(db.scalar(QStringLiteral("select PAYSTATE from ORDERS where NUM = 'Z-2'")).toInt(), 3);
+    // The date shown is not what is stored: a payment carries the time of its save.
+    QVERIFY(db.scalar(QStringLiteral(
+                          "select PAYDATE from PAY where IDOBJECT = (select ID from ORDERS where NUM = "
+                          "'Z-2')"))
+                .toDateTime() >= saved);
     delete form;
 }
 
