@@ -54,11 +54,11 @@ QString text(const QVariant &v)
     return v.isNull() ? QStringLiteral("NULL") : v.toString();
 }
 
-// A payment as the database stores it: type, purpose, customer, object, amount.
+// A payment as the database stores it: type, purpose, customer, object, amount, cash flag.
 QStringList stored(UiDatabase &db, int id)
 {
     QStringList out;
-    for (const char *column : {"PTYPE", "PURPOSE", "IDCUST", "IDOBJECT", "SUMM"})
+    for (const char *column : {"PTYPE", "PURPOSE", "IDCUST", "IDOBJECT", "SUMM", "NAL"})
         out.append(text(db.scalar(
             QStringLiteral("select %1 from PAY where ID = %2").arg(QString::fromLatin1(column)).arg(id))));
     return out;
@@ -306,6 +306,7 @@ void TestPayments::newPaymentCascade()
             QCOMPARE(card->lookupEditor(kCust)->currentText(), customer);
             QCOMPARE(amountOf(card), paid);
         }
+        choose(card->lookupEditor("NAME_LKP_NAL_F_NAME"), QStringLiteral("Наличный"));
         card->ClickOK();
     });
     QCOMPARE(messages.texts(), QStringList{});
@@ -313,8 +314,9 @@ void TestPayments::newPaymentCascade()
     const int order = idOf(db, QStringLiteral("ORDERS"), QStringLiteral("NUM = '%1'").arg(num));
     const int payment = idOf(db, QStringLiteral("PAY"), QStringLiteral("IDOBJECT = %1").arg(order));
     const int cust = idOf(db, QStringLiteral("CUST"), QStringLiteral("CUSTNAME = '%1'").arg(customer));
-    QCOMPARE(stored(db, payment), (QStringList{QStringLiteral("1"), QStringLiteral("1"),
-                                               QString::number(cust), QString::number(order), paid}));
+    QCOMPARE(stored(db, payment),
+             (QStringList{QStringLiteral("1"), QStringLiteral("1"), QString::number(cust),
+                          QString::number(order), paid, QStringLiteral("2")}));
     QCOMPARE(db.scalar(QStringLiteral("select PAYSTATE from ORDERS where ID = %1").arg(order)).toInt(), 3);
     QCOMPARE(db.scalar(QStringLiteral("select OBJTEXT from PAY where ID = %1").arg(payment)).toString(), num);
     delete form;
@@ -397,8 +399,8 @@ void TestPayments::storedPaymentKeepsItsAmount()
             .arg(ivanov)
             .arg(z1));
     const int payment = db.scalar(QStringLiteral("select max(ID) from PAY")).toInt();
-    const QStringList kept{QStringLiteral("1"), QStringLiteral("1"), QString::number(ivanov),
-                           QString::number(z1), QStringLiteral("300")};
+    const QStringList kept{QStringLiteral("1"), QStringLiteral("1"),   QString::number(ivanov),
+                           QString::number(z1), QStringLiteral("300"), QStringLiteral("2")};
     ScriptedAsker asker;
     RecordedMessages messages;
     QPointer<TPaymentFM> form = TfmBase::Create<TPaymentFM>(nullptr);
@@ -450,7 +452,7 @@ void TestPayments::expenseOpensOnRasxod()
     QCOMPARE(messages.texts(), QStringList{});
     QCOMPARE(stored(db, payment),
              (QStringList{QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("NULL"),
-                          QStringLiteral("NULL"), QStringLiteral("50")}));
+                          QStringLiteral("NULL"), QStringLiteral("50"), QStringLiteral("NULL")}));
     delete form;
 }
 
