@@ -67,6 +67,7 @@ private slots:
     void registersANewKey();
     void refreshKeepsColumnsAndPosition();
     void captionsFromTheSettingsFile();
+    void columnsHiddenByTheSettingsFile();
     void refreshFailureShowsTheReason();
     void backgroundFetchFailureIsShown();
     void emptyListShowsNoData();
@@ -348,6 +349,35 @@ void TestGridFrame::captionsFromTheSettingsFile()
     QCOMPARE(written.value(QStringLiteral("SUMM")), QStringLiteral("Сумма, р."));
     QCOMPARE(quill::ui::settings::readSection(QStringLiteral("Other.frmFw")).value(QStringLiteral("ID")),
              QStringLiteral("Чужой"));
+}
+
+// The section's "Hidden" fields start hidden, are offered by the header's menu, and a column
+// the user shows again stays shown through later refreshes; a protocol-hidden column stays
+// out of the menu.
+void TestGridFrame::columnsHiddenByTheSettingsFile()
+{
+    quill::test::SettingsFile ini(
+        "[FwTestFM.frmFw]\nHidden = COMMENT, SYS_KEY ,NOSUCH\nCOMMENT=Примечание\n");
+    TFwFM *form = open();
+    TGridFrame *f = form->frmFw;
+    const int note = f->Model->columnOfField(u"COMMENT");
+    const int name = f->Model->columnOfField(u"NAME");
+    QVERIFY(note >= 0 && name >= 0);
+    QVERIFY(f->GridView->isColumnHidden(note));
+    QVERIFY(!f->GridView->isColumnHidden(name));
+    QVERIFY(f->GridView->isColumnHidden(f->Model->columnOfField(u"SYS_KEY")));
+    std::unique_ptr<QMenu> menu(f->GridView->createColumnMenu(nullptr));
+    QAction *entry = nullptr;
+    for (QAction *a : menu->actions()) {
+        QVERIFY(a->text() != QStringLiteral("SYS_KEY"));
+        if (a->text() == QStringLiteral("Примечание"))
+            entry = a;
+    }
+    QVERIFY(entry && !entry->isChecked());
+    entry->setChecked(true);
+    QVERIFY(!f->GridView->isColumnHidden(note));
+    f->actRefresh->trigger();
+    QVERIFY(!f->GridView->isColumnHidden(note));
 }
 
 void TestGridFrame::refreshFailureShowsTheReason()

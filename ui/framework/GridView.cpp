@@ -68,6 +68,9 @@ GridView::GridView(QWidget *parent) : QTableView(parent), EmptyText(QStringLiter
     QHeaderView *columns = horizontalHeader();
     columns->setSectionResizeMode(QHeaderView::Interactive);
     columns->setHighlightSections(false);
+    // Captions start at the column's left edge, so a caption wider than its column keeps
+    // its first letters.
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setSectionsMovable(true);
     columns->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(columns, &QHeaderView::customContextMenuRequested, this, [this](const QPoint &pos) {

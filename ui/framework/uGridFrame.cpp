@@ -534,14 +534,18 @@ bool TGridFrame::eventFilter(QObject *watched, QEvent *event)
 void TGridFrame::ReadColumnCaption()
 {
     const QHash<QString, QString> stored = quill::ui::settings::readSection(RightsKey());
-    if (stored.isEmpty())
-        return;
+    QStringList startHidden = stored.value(QStringLiteral("Hidden")).split(u',', Qt::SkipEmptyParts);
+    for (QString &field : startHidden)
+        field = field.trimmed();
     for (int c = 0; c < Model->columnCount(); ++c) {
         const auto &column = Model->column(c);
         const QString value = stored.value(column.spec.name, column.caption);
         if (value != column.caption)
             Model->setCaption(c, value);
+        if (c >= m_columnsRead && startHidden.contains(column.spec.name))
+            GridView->setUserColumnVisible(c, false);
     }
+    m_columnsRead = Model->columnCount();
 }
 
 void TGridFrame::WriteColumnCaption(QObject *)

@@ -119,6 +119,9 @@ public:
     QWidget *GetParentForm() const;
     // Parent form's name, ".", the frame's name: the rights key and the captions' section.
     QString RightsKey() const;
+    // The captions of the section RightsKey() (key = field name). Its key "Hidden" lists,
+    // comma-separated, the fields the list starts without: each is hidden when its column is
+    // created, and the header's menu shows it again.
     void ReadColumnCaption();
     void WriteColumnCaption(QObject *Sender = nullptr);
 
@@ -177,4 +180,5 @@ private:
     QHash<QAction *, std::function<void()>> m_handlers;
     QStringList m_inPlaceFields;
     bool m_editRight = true; // until a rights check refuses it
+    int m_columnsRead = 0;   // the columns ReadColumnCaption has seen (they only accumulate)
 };

@@ -74,15 +74,6 @@ TCustFM::TCustFM(TChildHost *AMainFormHandle)
 void TCustFM::FormShow()
 {
     ListWindow::FormShow();
-    // The requisites belong to the card; the list starts without them (the header's menu
-    // shows them again).
-    if (!m_requisitesHidden && frmCust->Model->columnCount() > 0) {
-        m_requisitesHidden = true;
-        for (const char *field : {"INN", "FULL_NAME", "KPP", "JUR_ADDR", "OGRN", "OKONH", "OKVED", "OKPO",
-                                  "BIK", "BANK", "PAY_ACC", "CORR_ACC", "GEN_DIR", "GLAV_BUH"})
-            if (const int c = frmCust->Model->columnOfField(QString::fromLatin1(field)); c >= 0)
-                frmCust->GridView->setUserColumnVisible(c, false);
-    }
     if (!DataDM)
         return;
     quill::errors::guard([] {

@@ -29,7 +29,4 @@ public:
 protected:
     // Refreshes the list, then reopens the filter's make and model lists.
     void FormShow() override;
-
-private:
-    bool m_requisitesHidden = false;
 };

@@ -1,0 +1,211 @@
+#include "GridModel.h"
+#include "GridView.h"
+#include "TestMain.h"
+#include "UiTestSupport.h"
+#include "uAutoFM.h"
+#include "uCustDialogFM.h"
+#include "uCustFM.h"
+#include "uDialogForm.h"
+#include "uDiscountFM.h"
+#include "uEmployeeFM.h"
+#include "uGridFrame.h"
+#include "uMaterialsDialogFM.h"
+#include "uMaterialsFM.h"
+#include "uOperationTypeFM.h"
+#include "uServicesFM.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <functional>
+
+using quill::test::RecordedMessages;
+using quill::test::ScriptedAsker;
+using quill::test::UiDatabase;
+using quill::test::WhenModal;
+
+namespace {
+
+using Opener = std::function<QWidget *()>;
+
+template <class T> Opener listWindow()
+{
+    return [] { return TfmBase::Create<T>(nullptr); };
+}
+
+template <class T> Opener picker()
+{
+    return [] {
+        auto *dialog = new T;
+        dialog->show();
+        return dialog;
+    };
+}
+
+// What staff read as a caption: a Russian text, not the field's own name.
+bool isCaption(const QString &text, const QString &field)
+{
+    static const QRegularExpression cyrillic(QStringLiteral("[А-Яа-яЁё]"));
+    return !text.trimmed().isEmpty() && text != field && text.contains(cyrillic);
+}
+
+// Keys and system values: the row's ID, a SYS_ column, a plain key column (IDCUST).
+bool isKeyColumn(const QString &field)
+{
+    static const QRegularExpression key(QStringLiteral("^(ID[A-Z_]*|SYS_.*)$"));
+    return key.match(field).hasMatch() && !field.contains(QStringLiteral("_LKP_"));
+}
+
+// Every column the frame shows carries a caption from the settings file; no key column is
+// shown.
+void verifyGrid(TGridFrame *f)
+{
+    const QString where = f->RightsKey() + QStringLiteral(": ");
+    QVERIFY2(f->Model->columnCount() > 0, qPrintable(where + QStringLiteral("no columns")));
+    const QList<int> shown = f->GridView->visibleColumns();
+    QVERIFY2(!shown.isEmpty(), qPrintable(where + QStringLiteral("nothing shown")));
+    for (int c : shown) {
+        const QString field = f->Model->column(c).spec.name;
+        const QString caption = f->Model->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(isCaption(caption, field), qPrintable(where + field + QStringLiteral(" = ") + caption));
+        QVERIFY2(!isKeyColumn(field), qPrintable(where + field + QStringLiteral(" is shown")));
+    }
+}
+
+// Every label or column box of the card that is shown carries a caption from the settings
+// file; at least one column of the grid has one.
+void verifyCard(QWidget *card, TGridFrame *f)
+{
+    const QString where = card->objectName() + QStringLiteral(": ");
+    int captioned = 0;
+    for (const auto &column : f->Model->columns()) {
+        const QString field = column.spec.name;
+        QString text;
+        if (auto *label = card->findChild<QLabel *>(field + QStringLiteral("_LBL"))) {
+            if (label->isHidden())
+                continue;
+            text = label->text();
+        } else if (auto *box = card->findChild<QGroupBox *>(field)) {
+            text = box->title();
+        } else {
+            continue; // a designed card without a box for it
+        }
+        QVERIFY2(isCaption(text, field), qPrintable(where + field + QStringLiteral(" = ") + text));
+        ++captioned;
+    }
+    QVERIFY2(captioned > 0, qPrintable(where + QStringLiteral("no labels")));
+}
+
+QString pictureName(const QString &row)
+{
+    return quill::test::screenshotFolder() + QStringLiteral("/list-") + QString(row).replace(u' ', u'-') +
+           QStringLiteral(".png");
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Opener)
+
+class TestListWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { quill::test::deleteLeftoverWindows(); }
+    void captionsAndHiddenColumns_data();
+    void captionsAndHiddenColumns();
+};
+
+void TestListWindows::captionsAndHiddenColumns_data()
+{
+    QTest::addColumn<Opener>("open");
+    QTest::addColumn<QStringList>("frames");
+    auto keys = [](std::initializer_list<const char *> names) {
+        QStringList out;
+        for (const char *n : names)
+            out.append(QString::fromLatin1(n));
+        return out;
+    };
+    QTest::newRow("discounts") << listWindow<TDiscountFM>() << keys({"DiscountFM.frmDiscount"});
+    QTest::newRow("operation types") << listWindow<TOperationTypeFM>()
+                                     << keys({"OperationTypeFM.frmOperationType"});
+    QTest::newRow("customers") << listWindow<TCustFM>()
+                               << keys({"CustFM.frmCust", "CustCardFM.frmOrders", "CustCardFM.frmPayments"});
+    QTest::newRow("vehicles") << listWindow<TAutoFM>()
+                              << keys({"AutoFM.frmAuto", "AutoFM.frmMark", "AutoFM.frmModel",
+                                       "AutoFM.frmAType", "AutoFM.frmAYear"});
+    QTest::newRow("services") << listWindow<TServicesFM>() << keys({"ServicesFM.frmServices"});
+    QTest::newRow("employees") << listWindow<TEmployeeFM>() << keys({"EmployeeFM.frmEmployee"});
+    QTest::newRow("materials") << listWindow<TMaterialsFM>() << keys({"MaterialsFM.frmMaterials"});
+    QTest::newRow("customer picker") << picker<TCustDialogFM>() << keys({"CustDialogFM.frmCust"});
+    QTest::newRow("material picker") << picker<TMaterialsDialogFM>()
+                                     << keys({"MaterialsDialogFM.frmMaterials"});
+}
+
+// Each list window on the template database: every frame refreshed shows its columns under
+// Russian captions and no key column; the card of each frame (edit of the first row, or add
+// where the frame does not edit) shows Russian labels, and so do the lists inside the card.
+void TestListWindows::captionsAndHiddenColumns()
+{
+    QFETCH(Opener, open);
+    QFETCH(QStringList, frames);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    // A customer with a vehicle, an order and a payment, so that the customer card's
+    // histories have a row each; the other lists keep the template's rows.
+    db.exec(QStringLiteral("insert into CUST (CUSTNAME, MOBI_PHONE) values ('Иванов Петр', '111-11')"));
+    db.exec(QStringLiteral("insert into AUTO (MARK, REG) select min(ID), 'A123BC' from MARK"));
+    db.exec(QStringLiteral("insert into ORDERS (NUM, IDCUST, IDAUTO) select 'Z-1', max(C.ID), max(A.ID) "
+                           "from CUST C, AUTO A"));
+    db.exec(QStringLiteral("insert into PAY (PAYNUM, IDCUST, SUMM) select 'P-1', max(ID), 500 from CUST"));
+    ScriptedAsker asker;
+    RecordedMessages messages;
+    QPointer<QWidget> form = open();
+    QVERIFY(form);
+    QStringList found;
+    for (TGridFrame *f : form->findChildren<TGridFrame *>()) {
+        found.append(f->RightsKey());
+        f->actRefresh->trigger();
+        verifyGrid(f);
+        if (QTest::currentTestFailed())
+            break;
+
+        // The card of the first row; a new row's where the list is empty or edits nothing.
+        const bool edit = f->actEdit->isEnabled() && f->Model->rowCount() > 0;
+        if (!edit && !f->actAdd->isEnabled())
+            continue;
+        WhenModal card([&](QWidget *w) {
+            auto *dialog = qobject_cast<TfmDialog *>(w);
+            QVERIFY(dialog);
+            [&] {
+                verifyCard(w, f);
+                for (TGridFrame *inner : w->findChildren<TGridFrame *>()) {
+                    found.append(inner->RightsKey());
+                    inner->actRefresh->trigger();
+                    verifyGrid(inner);
+                }
+            }();
+            QCoreApplication::processEvents(); // pending layout, before the picture
+            w->grab().save(pictureName(f->RightsKey() + QStringLiteral(" card")));
+            dialog->ClickCancel(); // also after a failed check: the card must close
+        });
+        if (edit)
+            f->actEdit->trigger();
+        else
+            f->ToolButton2->click(); // the owner's add where it has one (the material picker)
+        QVERIFY2(card.ran(), qPrintable(f->RightsKey()));
+        if (QTest::currentTestFailed())
+            break;
+    }
+    for (const QString &key : frames)
+        QVERIFY2(found.contains(key), qPrintable(key + QStringLiteral(" not found in ") + found.join(u' ')));
+    QCOMPARE(messages.texts(), QStringList{});
+    QCoreApplication::processEvents();
+    form->grab().save(pictureName(QString::fromUtf8(QTest::currentDataTag())));
+    delete form;
+}
+
+QUILL_TEST_MAIN(TestListWindows)
+#include "tst_listwindows.moc"
