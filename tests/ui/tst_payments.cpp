@@ -117,6 +117,7 @@ private slots:
     void newPaymentCascade();
     void singleOrderChosenOnOpening();
     void directionButtons();
+    void expenseForAStockDocument();
     void storedPaymentKeepsItsAmount();
     void expenseOpensOnRasxod();
     void cancelledPaymentIsMarkedDeleted();
@@ -381,6 +382,41 @@ void TestPayments::directionButtons()
     QCOMPARE(messages.texts(), QStringList{});
     const int payment = db.scalar(QStringLiteral("select max(ID) from PAY")).toInt();
     QCOMPARE(stored(db, payment).mid(0, 2), (QStringList{QStringLiteral("2"), QStringLiteral("2")}));
+    delete form;
+}
+
+// An expense pays a stock document of kind 2: its supplier and the document are chosen when
+// they are the only ones open, with the document's outstanding amount, and the document is
+// paid.
+void TestPayments::expenseForAStockDocument()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addOrders(db);
+    db.exec(QStringLiteral("insert into CUST (CUSTNAME) values ('ШинТорг')"));
+    const int supplier = idOf(db, QStringLiteral("CUST"), QStringLiteral("CUSTNAME = 'ШинТорг'"));
+    db.exec(QStringLiteral("insert into STOREMAT (NUM, IDOTYPE, IDCUST, SUMSTORE) values ('S-1', 2, %1, 400)")
+                .arg(supplier));
+    db.exec(QStringLiteral("insert into STOREMAT (NUM, IDOTYPE, IDCUST, SUMSTORE) values ('S-2', 1, %1, 900)")
+                .arg(supplier));
+    const int document = idOf(db, QStringLiteral("STOREMAT"), QStringLiteral("NUM = 'S-1'"));
+    ScriptedAsker asker;
+    RecordedMessages messages;
+    QPointer<TPaymentFM> form = TfmBase::Create<TPaymentFM>(nullptr);
+    onCard(form->frmPayments->actAdd, [&](TPaymentCardFM *card) {
+        card->btnRasxod->click();
+        QCOMPARE(card->lookupEditor(kCust)->currentText(), QStringLiteral("ШинТорг"));
+        QCOMPARE(offered(card->lookupEditor(kObject)), QStringList{QStringLiteral("S-1")});
+        QCOMPARE(card->lookupEditor(kObject)->currentText(), QStringLiteral("S-1"));
+        QCOMPARE(amountOf(card), QStringLiteral("400"));
+        card->ClickOK();
+    });
+    QCOMPARE(messages.texts(), QStringList{});
+    const int payment = db.scalar(QStringLiteral("select max(ID) from PAY")).toInt();
+    QCOMPARE(stored(db, payment),
+             (QStringList{QStringLiteral("2"), QStringLiteral("2"), QString::number(supplier),
+                          QString::number(document), QStringLiteral("400"), QStringLiteral("NULL")}));
+    QCOMPARE(db.scalar(QStringLiteral("select PAYSTATUS from STOREMAT where ID = %1").arg(document)).toInt(),
+             3);
     delete form;
 }
 
