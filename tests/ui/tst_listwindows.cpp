@@ -1,3 +1,4 @@
+#include "Dataset.h"
 #include "GridModel.h"
 #include "GridView.h"
 #include "TestMain.h"
@@ -5,6 +6,7 @@
 #include "uAutoFM.h"
 #include "uCustDialogFM.h"
 #include "uCustFM.h"
+#include "uDataDM.h"
 #include "uDialogForm.h"
 #include "uDiscountFM.h"
 #include "uEmployeeFM.h"
@@ -12,6 +14,7 @@
 #include "uMaterialsDialogFM.h"
 #include "uMaterialsFM.h"
 #include "uOperationTypeFM.h"
+#include "uRequisitsFM.h"
 #include "uServicesFM.h"
 
 #include <QAction>
@@ -77,13 +80,12 @@ void verifyGrid(TGridFrame *f)
 }
 
 // Every label or column box of the card that is shown carries a caption from the settings
-// file; at least one column of the grid has one.
-void verifyCard(QWidget *card, TGridFrame *f)
+// file; at least one of the fields has one.
+void verifyCard(QWidget *card, const QStringList &fields)
 {
     const QString where = card->objectName() + QStringLiteral(": ");
     int captioned = 0;
-    for (const auto &column : f->Model->columns()) {
-        const QString field = column.spec.name;
+    for (const QString &field : fields) {
         QString text;
         if (auto *label = card->findChild<QLabel *>(field + QStringLiteral("_LBL"))) {
             if (label->isHidden())
@@ -98,6 +100,14 @@ void verifyCard(QWidget *card, TGridFrame *f)
         ++captioned;
     }
     QVERIFY2(captioned > 0, qPrintable(where + QStringLiteral("no labels")));
+}
+
+QStringList fieldsOf(TGridFrame *f)
+{
+    QStringList out;
+    for (const auto &column : f->Model->columns())
+        out.append(column.spec.name);
+    return out;
 }
 
 QString pictureName(const QString &row)
@@ -117,6 +127,7 @@ private slots:
     void cleanup() { quill::test::deleteLeftoverWindows(); }
     void captionsAndHiddenColumns_data();
     void captionsAndHiddenColumns();
+    void requisitesLabels();
 };
 
 void TestListWindows::captionsAndHiddenColumns_data()
@@ -180,7 +191,7 @@ void TestListWindows::captionsAndHiddenColumns()
             auto *dialog = qobject_cast<TfmDialog *>(w);
             QVERIFY(dialog);
             [&] {
-                verifyCard(w, f);
+                verifyCard(w, fieldsOf(f));
                 for (TGridFrame *inner : w->findChildren<TGridFrame *>()) {
                     found.append(inner->RightsKey());
                     inner->actRefresh->trigger();
@@ -205,6 +216,21 @@ void TestListWindows::captionsAndHiddenColumns()
     QCoreApplication::processEvents();
     form->grab().save(pictureName(QString::fromUtf8(QTest::currentDataTag())));
     delete form;
+}
+
+// The shop's requisites, a card without a grid: a Russian label for every column.
+void TestListWindows::requisitesLabels()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    quill::Dataset *ds = db.dm().dataset(u"spRequisitsOpen");
+    ds->open();
+    TRequisitsFM card(ds, QStringLiteral("spCustEdit"));
+    card.show();
+    QStringList fields;
+    for (const quill::Column &f : ds->fields())
+        fields.append(f.name);
+    verifyCard(&card, fields);
+    ds->close();
 }
 
 QUILL_TEST_MAIN(TestListWindows)
