@@ -14,7 +14,9 @@
 #include "uMaterialsDialogFM.h"
 #include "uMaterialsFM.h"
 #include "uOperationTypeFM.h"
+#include "uPaymentFM.h"
 #include "uRequisitsFM.h"
+#include "uSalaryFM.h"
 #include "uServicesFM.h"
 
 #include <QAction>
@@ -151,6 +153,9 @@ void TestListWindows::captionsAndHiddenColumns_data()
     QTest::newRow("services") << listWindow<TServicesFM>() << keys({"ServicesFM.frmServices"});
     QTest::newRow("employees") << listWindow<TEmployeeFM>() << keys({"EmployeeFM.frmEmployee"});
     QTest::newRow("materials") << listWindow<TMaterialsFM>() << keys({"MaterialsFM.frmMaterials"});
+    QTest::newRow("cash book") << listWindow<TPaymentFM>() << keys({"PaymentFM.frmPayments"});
+    QTest::newRow("salary") << listWindow<TSalaryFM>()
+                            << keys({"SalaryFM.frmSalary", "SalaryCardFM.frmEmpl"});
     QTest::newRow("customer picker") << picker<TCustDialogFM>() << keys({"CustDialogFM.frmCust"});
     QTest::newRow("material picker") << picker<TMaterialsDialogFM>()
                                      << keys({"MaterialsDialogFM.frmMaterials"});
