@@ -21,6 +21,7 @@
 #include "uSalaryFM.h"
 #include "uScriptFM.h"
 #include "uServicesFM.h"
+#include "uStoreFM.h"
 
 #include <QAction>
 #include <QApplication>
@@ -152,7 +153,7 @@ const ActionRow kActions[] = {
      Menu::Dictionaries, false, nullptr, {1, 7}, Kind::Window, &openList<TAutoFM>, true},
 
     {&TMainFM::actShowStore, "actShowStore", "Журнал складских операций", true, IconId::Stock,
-     Menu::Journals, false, nullptr, {2, 1}, Kind::Window, nullptr, false},
+     Menu::Journals, false, nullptr, {2, 1}, Kind::Window, &openList<TStoreFM>, false},
     {&TMainFM::actShowOrder, "actShowOrder", "Журнал заказов", true, IconId::Orders,
      Menu::Journals, false, nullptr, {2, 2}, Kind::Window, nullptr, false},
     {&TMainFM::actShowSalary, "actShowSalary", "Журнал з/п", true, IconId::Salary,

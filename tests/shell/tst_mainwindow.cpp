@@ -424,7 +424,7 @@ void TestMainWindow::menusAndToolBar()
 
 void TestMainWindow::actionsOpenTheirWindows()
 {
-    // The two windows of this version open from their actions, once each; an action whose
+    // The windows of this version open from their actions, once each; an action whose
     // window comes later opens nothing; only the customer window's entry runs its action.
     UiDatabase db(UiDatabase::Scripts::Carried);
     TMainFM w;
@@ -434,9 +434,11 @@ void TestMainWindow::actionsOpenTheirWindows()
     w.actShowOperationType->trigger();
     w.actShowDiscount->trigger();
     w.actShowOrder->trigger();
-    QCOMPARE(w.mdiArea->subWindowList().size(), 2);
+    w.actShowStore->trigger();
+    QCOMPARE(w.mdiArea->subWindowList().size(), 3);
     QVERIFY(w.childFor(w.actShowDiscount));
     QVERIFY(w.childFor(w.actShowOperationType));
+    QCOMPARE(w.childFor(w.actShowStore)->windowTitle(), QStringLiteral("Журнал складских операций"));
     QCOMPARE(w.childFor(w.actShowDiscount)->windowTitle(), w.actShowDiscount->text());
     QVERIFY(!w.childFor(w.actShowOrder));
 }

@@ -218,7 +218,7 @@ void TestShell::oneInstancePerWindowAndWindowMenu()
                                                         QStringLiteral("Справочник накопительных скидок")}));
     QCOMPARE(w.mdiArea->subWindowList().size(), 2);
     // An action whose window is not built yet opens nothing and says nothing.
-    w.actShowStore->trigger();
+    w.actShowOrder->trigger();
     QCOMPARE(w.mdiArea->subWindowList().size(), 2);
 }
 

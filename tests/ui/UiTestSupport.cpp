@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include "Editors.h"
 #include "GridModel.h"
 #include "uGridFrame.h"
 
@@ -8,11 +9,13 @@
 #include "uDataDM.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
 #include <QProcess>
@@ -161,6 +164,25 @@ QByteArray readWorkbookJson(const QString &path)
         return {};
     }
     return p.readAllStandardOutput();
+}
+
+void useFilter(QWidget *window, const QString &editor, const QString &text)
+{
+    if (auto *line = window->findChild<QLineEdit *>(editor)) {
+        typeText(line, text);
+    } else if (auto *combo = window->findChild<ui::LookupCombo *>(editor)) {
+        const int index = combo->findText(text);
+        if (index < 0) {
+            QTest::qFail(qPrintable(QStringLiteral("no entry ") + text), __FILE__, __LINE__);
+            return;
+        }
+        combo->setCurrentIndex(index);
+        emit combo->activated(index); // the user's choice
+    } else if (auto *box = window->findChild<QCheckBox *>(editor)) {
+        box->click();
+    } else {
+        QTest::qFail(qPrintable(QStringLiteral("no filter editor ") + editor), __FILE__, __LINE__);
+    }
 }
 
 void typeText(QWidget *widget, const QString &text)

@@ -99,6 +99,11 @@ QByteArray readWorkbookJson(const QString &path);
 // only ASCII).
 void typeText(QWidget *widget, const QString &text);
 
+// Works the filter editor named editor of a window as staff do: types text into a line
+// edit, chooses the entry text of a lookup combo, clicks a check box. Fails the test when the
+// window has no such editor or the combo no such entry.
+void useFilter(QWidget *window, const QString &editor, const QString &text);
+
 // Deletes the windows a test function left open (one that failed or skipped half-way), so
 // that none of them queries a database the next test no longer has. For cleanup().
 void deleteLeftoverWindows();

@@ -145,15 +145,8 @@ void TestCustomers::customerFilters()
     const QList<int> shown = f->GridView->visibleColumns();
     QVERIFY(shown.contains(f->Model->columnOfField(u"MOBI_PHONE")));
     QVERIFY(!shown.contains(f->Model->columnOfField(u"INN"))); // the card's, not the list's
-    if (auto *line = form->findChild<QLineEdit *>(editor)) {
-        line->setFocus();
-        quill::test::typeText(line, text);
-    } else if (auto *combo = form->findChild<quill::ui::LookupCombo *>(editor)) {
-        const int index = combo->findText(text);
-        QVERIFY(index >= 0);
-        combo->setCurrentIndex(index);
-        emit combo->activated(index); // the user's choice
-    }
+    if (!editor.isEmpty())
+        quill::test::useFilter(form, editor, text);
     QTRY_COMPARE(sortedNames(f), expected);
     QCOMPARE(messages.texts(), QStringList{});
     delete form;
@@ -416,17 +409,8 @@ void TestCustomers::vehicleFilters()
     addCustomers(db);
     RecordedMessages messages;
     QPointer<TAutoFM> form = TfmBase::Create<TAutoFM>(nullptr);
-    if (auto *line = form->findChild<QLineEdit *>(editor)) {
-        line->setFocus();
-        quill::test::typeText(line, text);
-    } else if (auto *combo = form->findChild<quill::ui::LookupCombo *>(editor)) {
-        const int index = combo->findText(text);
-        QVERIFY(index >= 0);
-        combo->setCurrentIndex(index);
-        emit combo->activated(index); // the user's choice
-    } else if (auto *box = form->findChild<QCheckBox *>(editor)) {
-        box->click();
-    }
+    if (!editor.isEmpty())
+        quill::test::useFilter(form, editor, text);
     auto plates = [&] {
         QStringList out = columnTexts(form->frmAuto, "REG");
         out.sort();
