@@ -18,6 +18,7 @@
 #include "uRequisitsFM.h"
 #include "uSalaryFM.h"
 #include "uServicesFM.h"
+#include "uStoreFM.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -156,6 +157,8 @@ void TestListWindows::captionsAndHiddenColumns_data()
     QTest::newRow("cash book") << listWindow<TPaymentFM>() << keys({"PaymentFM.frmPayments"});
     QTest::newRow("salary") << listWindow<TSalaryFM>()
                             << keys({"SalaryFM.frmSalary", "SalaryCardFM.frmEmpl"});
+    QTest::newRow("stock journal") << listWindow<TStoreFM>()
+                                   << keys({"StoreFM.frmStore", "StoreCardFM.frmMaterials"});
     QTest::newRow("customer picker") << picker<TCustDialogFM>() << keys({"CustDialogFM.frmCust"});
     QTest::newRow("material picker") << picker<TMaterialsDialogFM>()
                                      << keys({"MaterialsDialogFM.frmMaterials"});
