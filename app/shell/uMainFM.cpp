@@ -22,6 +22,7 @@
 #include "uScriptFM.h"
 #include "uServicesFM.h"
 #include "uStoreFM.h"
+#include "uUsersFM.h"
 
 #include <QAction>
 #include <QApplication>
@@ -141,7 +142,7 @@ const ActionRow kActions[] = {
     {&TMainFM::actShowServices, "actShowServices", "Справочник услуг", true, IconId::Services,
      Menu::Dictionaries, false, nullptr, {1, 4}, Kind::Window, &openList<TServicesFM>, false},
     {&TMainFM::actShowUsers, "actShowUsers", "Справочник пользователей", true, IconId::Users,
-     Menu::Dictionaries, false, nullptr, {1, 1}, Kind::Window, nullptr, false},
+     Menu::Dictionaries, false, nullptr, {1, 1}, Kind::Window, &openList<TUsersFM>, false},
     {&TMainFM::actShowOperationType, "actShowOperationType", "Справочник складских операций", true,
      IconId::OperationTypes,
      Menu::Dictionaries, false, nullptr, kNoTool, Kind::Window, &openList<TOperationTypeFM>, false},

@@ -10,6 +10,31 @@
 
 namespace quill::ui {
 
+TGridFrame *createFrame(QWidget *parent, const ListWindowSpec &spec)
+{
+    auto *frame = new TGridFrame(parent);
+    frame->setObjectName(spec.frameName);
+    if (!spec.gridTitle.isEmpty())
+        frame->gbGrid->setTitle(spec.gridTitle);
+    if (DataDM)
+        frame->setDataset(DataDM->dataset(spec.dataset));
+    return frame;
+}
+
+void wireFrame(TGridFrame *frame, const ListWindowSpec &spec)
+{
+    frame->ProcName = spec.procName;
+    frame->AddCaption = spec.addCaption;
+    frame->EditCaption = spec.editCaption;
+    frame->DelCaption = spec.delCaption;
+    frame->CreateDictFM = [frame, card = spec.card, factory = spec.designedCard, editProc = spec.editProc] {
+        if (card == ListWindowSpec::Card::Designed && factory)
+            frame->DictFM = factory(frame->GridView, editProc, frame->objectName());
+        else
+            frame->DictFM = new TDictFM(frame->GridView, editProc, frame->objectName());
+    };
+}
+
 ListWindow::ListWindow(TChildHost *AMainFormHandle, ListWindowSpec spec)
     : TfmBase(AMainFormHandle), m_spec(std::move(spec))
 {
@@ -22,12 +47,7 @@ ListWindow::ListWindow(TChildHost *AMainFormHandle, ListWindowSpec spec)
         m_filterBox->hide();
         layout->addWidget(m_filterBox);
     }
-    m_frame = new TGridFrame(pnlMain);
-    m_frame->setObjectName(m_spec.frameName);
-    if (!m_spec.gridTitle.isEmpty())
-        m_frame->gbGrid->setTitle(m_spec.gridTitle);
-    if (DataDM)
-        m_frame->setDataset(DataDM->dataset(m_spec.dataset));
+    m_frame = createFrame(pnlMain, m_spec);
     layout->addWidget(m_frame, 1);
 }
 
@@ -41,16 +61,7 @@ void ListWindow::setFilters(filter::Table table)
 void ListWindow::FormCreate()
 {
     TfmBase::FormCreate();
-    m_frame->ProcName = m_spec.procName;
-    m_frame->AddCaption = m_spec.addCaption;
-    m_frame->EditCaption = m_spec.editCaption;
-    m_frame->DelCaption = m_spec.delCaption;
-    m_frame->CreateDictFM = [this] {
-        if (m_spec.card == ListWindowSpec::Card::Designed && m_spec.designedCard)
-            m_frame->DictFM = m_spec.designedCard(m_frame->GridView, m_spec.editProc, m_frame->objectName());
-        else
-            m_frame->DictFM = new TDictFM(m_frame->GridView, m_spec.editProc, m_frame->objectName());
-    };
+    wireFrame(m_frame, m_spec);
     if (!m_filters.rows().isEmpty()) {
         m_filters.connectChanges(this, [this] { FilterChange(); });
         m_frame->FillParameters = [this](quill::Dataset &ds) { m_filters.fill(ds); };

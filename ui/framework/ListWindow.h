@@ -22,7 +22,7 @@ struct ListWindowSpec
     enum class Card
     {
         Generated, // a TDictFM: one label and one editor per grid column
-        Designed,  // a TComplexFM descendant that designedCard builds
+        Designed,  // a card of the window's own (a TComplexFM or TDictFM descendant) that designedCard builds
     };
     using CardFactory =
         std::function<TCustomDictFM *(GridView *view, const QString &editProc, const QString &frameName)>;
@@ -48,6 +48,12 @@ template <class T> ListWindowSpec::CardFactory designedCard()
         return new T(view, editProc, frameName);
     };
 }
+
+// A frame as spec describes it: named frameName, titled gridTitle, showing the data module's
+// dataset. wireFrame (for FormCreate) gives it the procedure family, the texts and the card
+// factory. Windows with several frames describe each by a spec (formName is the window's).
+TGridFrame *createFrame(QWidget *parent, const ListWindowSpec &spec);
+void wireFrame(TGridFrame *frame, const ListWindowSpec &spec);
 
 // A list window built from its description: the optional filter box, the frame bound to the
 // dataset and wired in FormCreate, a refresh each time the window is shown. Plain filters are

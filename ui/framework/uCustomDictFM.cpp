@@ -189,6 +189,19 @@ bool TCustomDictFM::Save()
     return true;
 }
 
+bool TCustomDictFM::RequireInput(const QWidget *editor, const QString &text, const QString &title)
+{
+    bool given = false;
+    if (const auto *combo = qobject_cast<const quill::ui::LookupCombo *>(editor))
+        given = !combo->keyValue().isNull() && !combo->currentText().trimmed().isEmpty();
+    else if (editor)
+        given =
+            !quill::ui::editorValue(editor, QMetaType::fromType<QString>()).toString().trimmed().isEmpty();
+    if (!given)
+        quill::errors::show(quill::errors::Severity::Error, text, title);
+    return given;
+}
+
 void TCustomDictFM::actOKExecute()
 {
     if (ModalResult() != mrOk && !NotClose)

@@ -101,6 +101,9 @@ protected:
     // and bound to DS's field, 10 point; records it as the last of its kind.
     QWidget *CreateFieldEditor(int kind, const quill::ui::GridColumn *column, const QString &field,
                                QWidget *parent, const QString &name);
+    // For a card's own confirm checks: false, after showing text in a box titled title, when
+    // the editor is missing or holds nothing but blanks (a lookup: no entry chosen).
+    static bool RequireInput(const QWidget *editor, const QString &text, const QString &title);
     // Posts, builds DataArray and executes FProcName. On failure ExecuteError holds the
     // text, the error display has shown the refusal, and false is returned.
     bool Save();
