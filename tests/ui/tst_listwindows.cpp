@@ -19,6 +19,7 @@
 #include "uSalaryFM.h"
 #include "uServicesFM.h"
 #include "uStoreFM.h"
+#include "uUsersFM.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -162,6 +163,10 @@ void TestListWindows::captionsAndHiddenColumns_data()
     QTest::newRow("customer picker") << picker<TCustDialogFM>() << keys({"CustDialogFM.frmCust"});
     QTest::newRow("material picker") << picker<TMaterialsDialogFM>()
                                      << keys({"MaterialsDialogFM.frmMaterials"});
+    QTest::newRow("users") << listWindow<TUsersFM>()
+                           << keys({"UsersFM.frmUser", "UsersFM.frmActions", "UsersFM.frmRolesActions",
+                                    "UsersFM.frmRoles", "UsersFM.frmStates", "UsersFM.frmRights",
+                                    "RolesCardFM.frmRolesAction"});
 }
 
 // Each list window on the template database: every frame refreshed shows its columns under
