@@ -2,11 +2,30 @@
 
 #include "Dataset.h"
 #include "SqlParams.h"
+#include "uErrorDisplay.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace quill::bench {
+
+void startRun(const QTemporaryDir &work)
+{
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(work.filePath(QStringLiteral("lock"))));
+    errors::setPresenter([](errors::Severity, const QString &text) { qFatal("%s", qPrintable(text)); });
+}
+
+TDataDM::Options dataModuleOptions(const QTemporaryDir &work, const QString &dataLocation)
+{
+    TDataDM::Options o;
+    o.arguments = QStringList{};
+    o.programFolder = work.filePath(QStringLiteral("program"));
+    o.dataLocation = dataLocation;
+    o.forcedWrites = false;
+    return o;
+}
 
 void figure(const QString &name, double value, const char *unit)
 {

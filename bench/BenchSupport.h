@@ -7,12 +7,14 @@
 #include "Cp1251.h"
 #include "Database.h"
 #include "FbApi.h"
+#include "uDataDM.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariant>
 
 #include <cstring>
@@ -23,6 +25,12 @@ class Dataset;
 }
 
 namespace quill::bench {
+
+// A benchmark's run: the engine's lock files in its work folder, every error shown stops it.
+void startRun(const QTemporaryDir &work);
+// A data module on dataLocation as the program makes it (forced writes off), its program
+// folder in the run's work folder.
+TDataDM::Options dataModuleOptions(const QTemporaryDir &work, const QString &dataLocation);
 
 // One figure: "name: value unit".
 void figure(const QString &name, double value, const char *unit);

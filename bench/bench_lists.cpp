@@ -110,8 +110,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir work;
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(work.filePath(u"lock"_s)));
-    errors::setPresenter([](errors::Severity, const QString &text) { qFatal("%s", qPrintable(text)); });
+    startRun(work);
 
     const QStringList only = app.arguments().mid(1);
     const QVariant null;
@@ -125,11 +124,7 @@ int main(int argc, char **argv)
     };
 
     // A new database as the program makes it, filled through the procedures.
-    TDataDM::Options o;
-    o.arguments = QStringList{};
-    o.programFolder = work.filePath(u"program"_s);
-    o.dataLocation = work.path();
-    o.forcedWrites = false;
+    const TDataDM::Options o = dataModuleOptions(work, work.path());
     QString file;
     {
         TDataDM dm(o);
