@@ -213,10 +213,17 @@ void GridModel::fetchSlice()
         emit fetchFinished();
         return;
     }
+    // Block after block while the next one, as long as the last took, still ends within the
+    // budget: the slice stays inside it instead of passing it by one block.
     QElapsedTimer clock;
     clock.start();
+    const qint64 budget = qint64(m_budgetMs) * 1000000;
+    qint64 block = 0;
     try {
-        while (clock.elapsed() < m_budgetMs && m_dataset->fetchMore(kSliceRows) > 0) {
+        for (qint64 start = 0; start + block <= budget; start = clock.nsecsElapsed()) {
+            if (m_dataset->fetchMore(kSliceRows) == 0)
+                break;
+            block = clock.nsecsElapsed() - start;
         }
     } catch (const quill::DbError &e) {
         m_fetchTimer.stop();

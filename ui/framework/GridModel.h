@@ -40,10 +40,11 @@ struct GridColumn
 // The generic table model over one of the data module's long-lived datasets.
 //
 // Rows: exactly the rows the dataset has fetched. When the dataset opens with only a first
-// slice, the model fetches the rest on a zero-interval timer in slices of about
-// sliceBudget() milliseconds, so the event loop runs between slices and a result of any size
-// never freezes the window. Rows are removed on close and inserted on open (never a reset),
-// so the view keeps its column state across refreshes.
+// slice, the model fetches the rest on a zero-interval timer in slices that end within
+// sliceBudget() milliseconds (one block of rows at the least; 50, so that with the repaint
+// after a slice the window never stands still for 100 ms), so the event loop runs between
+// slices and a result of any size never freezes the window. Rows are removed on close and inserted on open
+// (never a reset), so the view keeps its column state across refreshes.
 //
 // Columns: created by createColumns() from the dataset's fields, once per field name, and
 // never removed; a later open whose result lacks a field leaves that column empty.
@@ -132,7 +133,7 @@ private:
     QSet<QString> m_editableFields; // upper case; empty: no restriction
     LookupResolver m_resolver;
     QTimer m_fetchTimer;
-    int m_budgetMs = 100;
+    int m_budgetMs = 50;
     // Display texts of the lookup lists, by column, built on first use and dropped whenever
     // the list changes.
     mutable QHash<int, QHash<QString, QString>> m_lookupTexts;
