@@ -439,35 +439,45 @@ void TestUsers::cardRefusesMissingValues_data()
     QTest::addColumn<QString>("frame");
     QTest::addColumn<QString>("field"); // the one entered
     QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("viaCancel"); // Cancel, then yes to saving the changes
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("user-without-name")
-        << QStringLiteral("frmUser") << QStringLiteral("ID_ROLE_LKP_ROLES_F_ROLENAME") << QVariant(2)
-        << QStringLiteral("Не указано имя пользователя!");
-    QTest::newRow("user-name-of-blanks")
-        << QStringLiteral("frmUser") << QStringLiteral("USERNAME") << QVariant(QStringLiteral("   "))
-        << QStringLiteral("Не указано имя пользователя!");
+    const QString noName = QStringLiteral("Не указано имя пользователя!");
+    const QString role = QStringLiteral("ID_ROLE_LKP_ROLES_F_ROLENAME");
+    QTest::newRow("user-without-name") << QStringLiteral("frmUser") << role << QVariant(2) << false << noName;
+    QTest::newRow("user-without-name-saved-on-cancel")
+        << QStringLiteral("frmUser") << role << QVariant(2) << true << noName;
+    QTest::newRow("user-name-of-blanks") << QStringLiteral("frmUser") << QStringLiteral("USERNAME")
+                                         << QVariant(QStringLiteral("   ")) << false << noName;
     QTest::newRow("user-without-role")
         << QStringLiteral("frmUser") << QStringLiteral("USERNAME") << QVariant(QStringLiteral("Кассир"))
-        << QStringLiteral("Не указана роль пользователя!");
+        << false << QStringLiteral("Не указана роль пользователя!");
     QTest::newRow("state-without-name")
         << QStringLiteral("frmStates") << QStringLiteral("COMMENT") << QVariant(QStringLiteral("временно"))
-        << QStringLiteral("Не указано наименование статуса!");
-    QTest::newRow("role-without-name") << QStringLiteral("frmRoles") << QStringLiteral("ROLENAME")
-                                       << QVariant(QString()) << QStringLiteral("Не указано название роли!");
+        << false << QStringLiteral("Не указано наименование статуса!");
+    QTest::newRow("role-without-name")
+        << QStringLiteral("frmRoles") << QStringLiteral("ROLENAME") << QVariant(QString()) << false
+        << QStringLiteral("Не указано название роли!");
+    QTest::newRow("role-without-name-saved-on-cancel")
+        << QStringLiteral("frmRoles") << QStringLiteral("ROLENAME") << QVariant(QString()) << true
+        << QStringLiteral("Не указано название роли!");
 }
 
-// A card confirmed without its required value shows the refusal and stays open; nothing is
-// stored, and cancelling it removes the blank row.
+// A card confirmed without its required value, by OK or by saving the changes on Cancel,
+// shows the refusal and stays open; nothing is stored, and cancelling it removes the blank
+// row.
 void TestUsers::cardRefusesMissingValues()
 {
     QFETCH(QString, frame);
     QFETCH(QString, field);
     QFETCH(QVariant, value);
+    QFETCH(bool, viaCancel);
     QFETCH(QString, refusal);
     UiDatabase db(UiDatabase::Scripts::Carried);
     RecordedMessages messages;
     ScriptedAsker asker;
-    asker.queue(false); // "Данные были изменены. Сохранить?": no
+    if (viaCancel)
+        asker.queue(true); // "Данные были изменены. Сохранить?": yes
+    asker.queue(false);    // and on leaving: no
     QPointer<TUsersFM> form = TfmBase::Create<TUsersFM>(nullptr);
     TGridFrame *f = frameOf(form, frame);
     const int rows = f->Model->rowCount();
@@ -477,7 +487,10 @@ void TestUsers::cardRefusesMissingValues()
         QVERIFY(dialog);
         auto close = cancelUnlessClosing(dialog);
         enter(w, field, value);
-        dialog->ClickOK();
+        if (viaCancel)
+            dialog->ClickCancel();
+        else
+            dialog->ClickOK();
         QCoreApplication::processEvents();
         stayedOpen = dialog->isVisible();
     });

@@ -218,8 +218,12 @@ void TCustomDictFM::FormCloseQuery(bool &)
     if (ModalResult() == mrCancel && Dataset && Dataset->state() == quill::Dataset::State::Edit) {
         if (quill::ui::askOkCancel(this, QStringLiteral("Подтверждение"),
                                    QStringLiteral("Данные были изменены. Сохранить?"))) {
-            // A save that fails keeps the card open, as a failed OK does.
-            SetModalResult(Save() ? mrOk : mrNone);
+            // Saved as OK saves, through the card's own confirm and its checks: a refusal or a
+            // failed save keeps the card open, as after OK.
+            SetModalResult(mrOk);
+            actOKExecute();
+            if (!ExecuteError.isEmpty())
+                SetModalResult(mrNone);
         } else {
             Dataset->cancel();
             SetModalResult(mrCancel);

@@ -33,7 +33,8 @@ struct GridColumn;
 // the input rules (InputRules.h), post the row in memory, build DataArray, execute FProcName.
 // A refusal or failure is shown by the error display naming the field where one is at fault,
 // keeps its text in ExecuteError and the card open with the input (FormCloseQuery); nothing
-// is stored. Cancel over a changed row asks "Данные были изменены. Сохранить?".
+// is stored. Cancel over a changed row asks "Данные были изменены. Сохранить?"; yes confirms
+// the card as OK does (the card's own checks included).
 class TCustomDictFM : public TfmDialog
 {
     Q_OBJECT
