@@ -9,6 +9,8 @@ JOBS       ?= $(shell nproc)
 PACKAGES := g++ make cmake ninja-build pkg-config qt6-base-dev firebird-dev \
             firebird3.0-server-core firebird3.0-utils libxlsxwriter-dev zlib1g-dev \
             fonts-dejavu-core adwaita-icon-theme python3-openpyxl openssl qt6-translations-l10n
+# What the tests need besides: LibreOffice reads back the documents the program writes.
+TEST_PACKAGES := libreoffice-writer-nogui
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 FORMAT_PACKAGES := clang-format git
 
@@ -28,6 +30,7 @@ run: build
 	@$(BUILD)/app/quillmoret $(ARGS)
 
 test: build
+	@./tools/install-deps.sh $(TEST_PACKAGES)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Every benchmark, by name (one line per figure).

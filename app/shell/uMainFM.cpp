@@ -1,6 +1,6 @@
 #include "uMainFM.h"
 
-#include "GridFooter.h"
+#include "AmountInWords.h"
 #include "Icons.h"
 #include "Questions.h"
 #include "Settings.h"
@@ -245,8 +245,10 @@ TMainFM::TMainFM(TLoginFM *login, QWidget *parent) : QMainWindow(parent), m_logi
         currency->addWidget(edit);
     }
     GroupBox1->hide();
-    // Footer sums read the short currency text at the moment they are shown.
-    quill::ui::GridFooter::setCurrencySource([this] { return edVal1->text(); });
+    // Footer sums and documents read the currency texts at the moment of use.
+    quill::documents::setCurrencySource([this] {
+        return quill::documents::CurrencyTexts{edVal1->text(), edVal2->text(), edVal3->text()};
+    });
 
     restorePlacement();
 }
@@ -257,7 +259,7 @@ TMainFM::~TMainFM()
     mdiArea->disconnect(this);
     for (TfmBase *child : mdiArea->findChildren<TfmBase *>())
         child->disconnect(this);
-    quill::ui::GridFooter::setCurrencySource({});
+    quill::documents::setCurrencySource({});
 }
 
 void TMainFM::makeActions()

@@ -1,3 +1,4 @@
+#include "AmountInWords.h"
 #include "GridFooter.h"
 #include "Icons.h"
 #include "TestMain.h"
@@ -453,6 +454,10 @@ void TestMainWindow::footersReadTheCurrencyText()
         QCOMPARE(quill::ui::GridFooter::currencyText(), QStringLiteral("р."));
         w.edVal1->setText(QStringLiteral("руб."));
         QCOMPARE(quill::ui::GridFooter::currencyText(), QStringLiteral("руб."));
+        w.edVal2->setText(QStringLiteral("рублей"));
+        w.edVal3->setText(QStringLiteral("копеек"));
+        QCOMPARE(quill::documents::currencyTexts().roubles, QStringLiteral("рублей"));
+        QCOMPARE(quill::documents::currencyTexts().kopecks, QStringLiteral("копеек"));
     }
     QCOMPARE(quill::ui::GridFooter::currencyText(), QStringLiteral("р."));
 }

@@ -1,3 +1,4 @@
+#include "AmountInWords.h"
 #include "FwForms.h"
 #include "GridFooter.h"
 #include "GridModel.h"
@@ -458,10 +459,11 @@ void TestGridFrame::footerSummaries()
     QFETCH(QString, text);
     using quill::ui::GridFooter;
     const GridFooter::Kind kind = count ? GridFooter::Kind::Count : GridFooter::Kind::Sum;
-    std::function<QString()> previous;
+    quill::documents::CurrencySource previous;
     if (!currency.isEmpty())
-        previous = GridFooter::setCurrencySource([currency] { return currency; });
-    const auto restore = qScopeGuard([&] { GridFooter::setCurrencySource(previous); });
+        previous = quill::documents::setCurrencySource(
+            [currency] { return quill::documents::CurrencyTexts{currency}; });
+    const auto restore = qScopeGuard([&] { quill::documents::setCurrencySource(previous); });
 
     TFwFM *form = open();
     form->resize(700, 400);

@@ -1,5 +1,6 @@
 #include "GridFooter.h"
 
+#include "AmountInWords.h"
 #include "ColumnProtocol.h"
 #include "GridModel.h"
 #include "GridView.h"
@@ -12,25 +13,9 @@
 
 namespace quill::ui {
 
-namespace {
-
-std::function<QString()> &currencySource()
-{
-    static std::function<QString()> source;
-    return source;
-}
-
-} // namespace
-
 QString GridFooter::currencyText()
 {
-    const auto &source = currencySource();
-    return source ? source() : QStringLiteral("р.");
-}
-
-std::function<QString()> GridFooter::setCurrencySource(std::function<QString()> source)
-{
-    return std::exchange(currencySource(), std::move(source));
+    return quill::documents::currencyTexts().sign;
 }
 
 GridFooter::GridFooter(GridView *view, QWidget *parent) : QWidget(parent), m_view(view)

@@ -44,10 +44,9 @@ public:
     // The text shown under the column, empty for a summary that does not exist.
     QString text(const QString &field, Kind kind = Kind::Sum) const;
 
-    // The short currency text ("р." unless a source is set); the main window is the source.
+    // The short currency text of the program's currency source (quill::documents::currencyTexts:
+    // the main window's, "р." while there is none).
     static QString currencyText();
-    // Returns the previous source; an empty one restores "р.".
-    static std::function<QString()> setCurrencySource(std::function<QString()> source);
 
 public slots:
     void recompute();

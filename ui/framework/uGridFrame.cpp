@@ -9,6 +9,7 @@
 #include "Icons.h"
 #include "ModelExport.h"
 #include "Questions.h"
+#include "RtfDocument.h"
 #include "Settings.h"
 #include "Workbook.h"
 #include "uBaseForm.h"
@@ -77,17 +78,30 @@ QString deleteErrorText(const QString &engineLead = {})
     } catch (const quill::DbError &e) {
         if (!engineLead.isEmpty() && e.kind() == quill::DbError::Kind::Engine)
             return quill::errors::userText(e, engineLead);
-        return kDeleteError + QStringLiteral("quill::DbError ") + e.message();
-    } catch (const quill::documents::WorkbookError &e) {
-        return kDeleteError + QStringLiteral("quill::documents::WorkbookError ") + e.message();
-    } catch (const std::exception &e) {
-        return kDeleteError + demangled(typeid(e).name()) + u' ' + QString::fromLocal8Bit(e.what());
+        return kDeleteError + quill::ui::exceptionDescription();
     } catch (...) {
-        return kDeleteError + QStringLiteral("unknown");
+        return kDeleteError + quill::ui::exceptionDescription();
     }
 }
 
 } // namespace
+
+QString quill::ui::exceptionDescription()
+{
+    try {
+        throw;
+    } catch (const quill::DbError &e) {
+        return QStringLiteral("quill::DbError ") + e.message();
+    } catch (const quill::documents::WorkbookError &e) {
+        return QStringLiteral("quill::documents::WorkbookError ") + e.message();
+    } catch (const quill::documents::RtfError &e) {
+        return QStringLiteral("quill::documents::RtfError ") + e.message();
+    } catch (const std::exception &e) {
+        return demangled(typeid(e).name()) + u' ' + QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown");
+    }
+}
 
 // ---- FrameButton
 

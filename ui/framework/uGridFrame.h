@@ -22,6 +22,10 @@ namespace quill::ui {
 class GridFooter;
 class GridModel;
 class GridView;
+
+// The class name and message of the exception being handled ("quill::DbError …"), as the
+// system's error texts name a failure. Called only inside a handler.
+QString exceptionDescription();
 } // namespace quill::ui
 
 // Kept by every grid frame for its owner: the identifier of the row about to be edited.

@@ -1,0 +1,161 @@
+#include "AmountInWords.h"
+
+#include <QStringList>
+
+#include <cmath>
+#include <utility>
+
+namespace quill::documents {
+
+namespace {
+
+CurrencySource &source()
+{
+    static CurrencySource s;
+    return s;
+}
+
+struct DigitWords
+{
+    const char16_t *hundreds, *tens, *unitsMasculine, *unitsFeminine, *tenPlus;
+};
+
+const DigitWords kDigits[10] = {
+    {u"", u"", u"", u"", u"десять"},
+    {u"сто", u"", u"один", u"одна", u"одиннадцать"},
+    {u"двести", u"двадцать", u"два", u"две", u"двенадцать"},
+    {u"триста", u"тридцать", u"три", u"три", u"тринадцать"},
+    {u"четыреста", u"сорок", u"четыре", u"четыре", u"четырнадцать"},
+    {u"пятьсот", u"пятьдесят", u"пять", u"пять", u"пятнадцать"},
+    {u"шестьсот", u"шестьдесят", u"шесть", u"шесть", u"шестнадцать"},
+    {u"семьсот", u"семьдесят", u"семь", u"семь", u"семнадцать"},
+    {u"восемьсот", u"восемьдесят", u"восемь", u"восемь", u"восемнадцать"},
+    {u"девятьсот", u"девяносто", u"девять", u"девять", u"девятнадцать"},
+};
+
+// Group names by index: last digit 1, last digit 2 to 4, otherwise (and 10 to 19).
+const char16_t *const kScales[5][3] = {
+    {u"", u"", u""},
+    {u"тысяча", u"тысячи", u"тысяч"},
+    {u"миллион", u"миллиона", u"миллионов"},
+    {u"миллиард", u"миллиарда", u"миллиардов"},
+    {u"триллион", u"триллиона", u"триллионов"},
+};
+
+// Whether the group's last two digits form 10 to 19.
+bool endsInTeen(const QString &g)
+{
+    return g.size() >= 2 && g.at(g.size() - 2) == u'1';
+}
+
+// Joins the non-empty parts by single blanks.
+QString joined(std::initializer_list<QString> parts)
+{
+    QStringList out;
+    for (const QString &p : parts)
+        if (!p.isEmpty())
+            out.append(p);
+    return out.join(u' ');
+}
+
+} // namespace
+
+CurrencySource setCurrencySource(CurrencySource s)
+{
+    return std::exchange(source(), std::move(s));
+}
+
+CurrencyTexts currencyTexts()
+{
+    return source() ? source()() : CurrencyTexts{};
+}
+
+QString DigitToWords(const QString &Digit, int Position, int Gender)
+{
+    if (Digit.size() != 1 || !Digit.at(0).isDigit())
+        return {};
+    const DigitWords &w = kDigits[Digit.at(0).digitValue()];
+    switch (Position) {
+    case Hundreds:
+        return QString::fromUtf16(w.hundreds);
+    case Tens:
+        return QString::fromUtf16(w.tens);
+    case Units:
+        return QString::fromUtf16(Gender == kMasculine ? w.unitsMasculine : w.unitsFeminine);
+    case TenPlus:
+        return QString::fromUtf16(w.tenPlus);
+    default:
+        return {};
+    }
+}
+
+QString GroupToWords(const QString &G, int Gender)
+{
+    const qsizetype n = G.size();
+    if (endsInTeen(G))
+        return joined({n == 3 ? DigitToWords(G.mid(0, 1), Hundreds, Gender) : QString(),
+                       DigitToWords(G.mid(n - 1, 1), TenPlus, Gender)});
+    QStringList words;
+    for (qsizetype i = 0; i < n; ++i) {
+        const int position = int(Units - (n - 1 - i));
+        const QString w = DigitToWords(G.mid(i, 1), position, Gender);
+        if (!w.isEmpty())
+            words.append(w);
+    }
+    return words.join(u' ');
+}
+
+QString GroupScaleName(int I, const QString &G)
+{
+    if (I < 1 || I > 4 || G.isEmpty())
+        return {};
+    if (endsInTeen(G))
+        return QString::fromUtf16(kScales[I][2]);
+    const int last = G.back().digitValue();
+    if (last == 1)
+        return QString::fromUtf16(kScales[I][0]);
+    if (last >= 2 && last <= 4)
+        return QString::fromUtf16(kScales[I][1]);
+    return QString::fromUtf16(kScales[I][2]);
+}
+
+QString AmountInWords(const QString &Major, const QString &Minor, double Amount)
+{
+    const qint64 kopecksTotal = std::llround(Amount * 100);
+    QString r = QString::number(kopecksTotal / 100);
+    const QString k = QStringLiteral("%1").arg(kopecksTotal % 100, 2, 10, QChar(u'0'));
+
+    QString words;
+    int i = 0;
+    while (!r.isEmpty()) {
+        const QString g = r.right(3);
+        r.chop(g.size());
+        const QString w = GroupToWords(g, i == 1 ? kFeminine : kMasculine);
+        // A group of zeros above the units has no words and is not named either.
+        const QString name = w.isEmpty() ? QString() : GroupScaleName(i, g);
+        words = joined({w, name, words});
+        ++i;
+    }
+    if (words.isEmpty())
+        words = QStringLiteral("ноль");
+    QString result = words + u' ' + Major + u' ' + k + u' ' + Minor;
+    result[0] = result.at(0).toUpper();
+    return result;
+}
+
+QString FormatMoney(double X, const QString &sign)
+{
+    return QString::number(X, 'f', 2) + u' ' + sign + u' ';
+}
+
+QString FormatMoney(double X)
+{
+    return FormatMoney(X, currencyTexts().sign);
+}
+
+double RoundToKopecks(double amount)
+{
+    return std::nearbyint(amount * 100) / 100;
+}
+
+} // namespace quill::documents

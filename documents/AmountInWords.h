@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// The money texts of the order documents: the Russian amount in words printed under the
+// totals, and the amount with the short currency sign. Free functions without state; the
+// currency texts are the main window's, read through currencyTexts() at the moment of use.
+namespace quill::documents {
+
+// The three currency texts the main window keeps (and the options window edits).
+struct CurrencyTexts
+{
+    QString sign = QStringLiteral("р.");      // short form, after amounts
+    QString roubles = QStringLiteral("руб."); // after the roubles in words
+    QString kopecks = QStringLiteral("коп."); // after the kopecks in words
+};
+
+// The program's one source of currency texts: the main window installs it; without one the
+// defaults above are read. Returns the previous source.
+using CurrencySource = std::function<CurrencyTexts()>;
+CurrencySource setCurrencySource(CurrencySource source);
+CurrencyTexts currencyTexts();
+
+// Gender of a group's units: 1 masculine, anything else feminine (the thousands).
+constexpr int kMasculine = 1;
+constexpr int kFeminine = 2;
+
+// Position of a digit in its group of three.
+enum DigitPosition
+{
+    Hundreds = 1,
+    Tens = 2,
+    Units = 3,
+    TenPlus = 4, // 10 to 19: ten plus the digit
+};
+
+// The word of one digit ("0" to "9") at its position; empty for a zero and for a ten's 1.
+QString DigitToWords(const QString &Digit, int Position, int Gender);
+// The words of a group of one to three digits, joined by single blanks; empty for zeros.
+QString GroupToWords(const QString &G, int Gender);
+// The name of group I (1 thousands ... 4 trillions) as its digits G decline it; empty for
+// the units group and above trillions.
+QString GroupScaleName(int I, const QString &G);
+// "Двенадцать тысяч триста сорок пять руб. 67 коп.": the whole roubles in words (zero reads
+// "Ноль"; a group of three zeros above the units is not named), Major, the kopecks as two
+// digits, Minor. Amount is not negative and has at most two decimals.
+QString AmountInWords(const QString &Major, const QString &Minor, double Amount);
+
+// "1417.50 р. ": two decimals (rounded), a point, no grouping, a blank, the sign and a
+// trailing blank.
+QString FormatMoney(double X, const QString &sign);
+// The same with the main window's short sign.
+QString FormatMoney(double X);
+
+// The amount rounded to whole kopecks, half to even.
+double RoundToKopecks(double amount);
+
+} // namespace quill::documents

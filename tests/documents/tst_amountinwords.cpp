@@ -1,0 +1,109 @@
+#include "AmountInWords.h"
+#include "TestMain.h"
+
+#include <QTest>
+
+using namespace quill::documents;
+
+class TestAmountInWords : public QObject
+{
+    Q_OBJECT
+private slots:
+    void amountInWords_data();
+    void amountInWords();
+    void formatMoney_data();
+    void formatMoney();
+    void currencyTextsFollowTheirSource();
+    void kopecksRoundHalfToEven_data();
+    void kopecksRoundHalfToEven();
+};
+
+void TestAmountInWords::amountInWords_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("one") << 1.0 << u"Один руб. 00 коп."_qs;
+    QTest::newRow("two") << 2.0 << u"Два руб. 00 коп."_qs;
+    QTest::newRow("twenty-one") << 21.0 << u"Двадцать один руб. 00 коп."_qs;
+    QTest::newRow("hundred-five") << 105.0 << u"Сто пять руб. 00 коп."_qs;
+    QTest::newRow("thousand") << 1000.0 << u"Одна тысяча руб. 00 коп."_qs;
+    QTest::newRow("two-thousand") << 2000.0 << u"Две тысячи руб. 00 коп."_qs;
+    QTest::newRow("five-thousand") << 5000.0 << u"Пять тысяч руб. 00 коп."_qs;
+    QTest::newRow("eleven-thousand") << 11000.0 << u"Одиннадцать тысяч руб. 00 коп."_qs;
+    QTest::newRow("with-kopecks") << 12345.67 << u"Двенадцать тысяч триста сорок пять руб. 67 коп."_qs;
+    QTest::newRow("million-and-more")
+        << 1234567.0 << u"Один миллион двести тридцать четыре тысячи пятьсот шестьдесят семь руб. 00 коп."_qs;
+    QTest::newRow("zero-roubles") << 0.5 << u"Ноль руб. 50 коп."_qs;
+    QTest::newRow("zero") << 0.0 << u"Ноль руб. 00 коп."_qs;
+    QTest::newRow("zero-thousands-unnamed") << 1000000.0 << u"Один миллион руб. 00 коп."_qs;
+    QTest::newRow("milliard") << 1000000000.0 << u"Один миллиард руб. 00 коп."_qs;
+    QTest::newRow("largest")
+        << 999999999999.99
+        << u"Девятьсот девяносто девять миллиардов девятьсот девяносто девять миллионов девятьсот девяносто "
+           "девять тысяч девятьсот девяносто девять руб. 99 коп."_qs;
+    QTest::newRow("teens-in-two-groups") << 11011.0 << u"Одиннадцать тысяч одиннадцать руб. 00 коп."_qs;
+    QTest::newRow("feminine-thousands") << 21000.0 << u"Двадцать одна тысяча руб. 00 коп."_qs;
+    QTest::newRow("vat-of-an-order") << 675.0 << u"Шестьсот семьдесят пять руб. 00 коп."_qs;
+    QTest::newRow("two-million-three-thousand")
+        << 2003040.05 << u"Два миллиона три тысячи сорок руб. 05 коп."_qs;
+}
+
+void TestAmountInWords::amountInWords()
+{
+    QFETCH(double, amount);
+    QFETCH(QString, words);
+    QCOMPARE(AmountInWords(u"руб."_qs, u"коп."_qs, amount), words);
+}
+
+void TestAmountInWords::formatMoney_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("sign");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("half") << 1417.5 << u"р."_qs << u"1417.50 р. "_qs;
+    QTest::newRow("zero") << 0.0 << u"р."_qs << u"0.00 р. "_qs;
+    QTest::newRow("no-grouping") << 1234567.891 << u"р."_qs << u"1234567.89 р. "_qs;
+    QTest::newRow("rounded-up") << 2.999 << u"руб."_qs << u"3.00 руб. "_qs;
+}
+
+void TestAmountInWords::formatMoney()
+{
+    QFETCH(double, amount);
+    QFETCH(QString, sign);
+    QFETCH(QString, text);
+    QCOMPARE(FormatMoney(amount, sign), text);
+}
+
+void TestAmountInWords::currencyTextsFollowTheirSource()
+{
+    QCOMPARE(FormatMoney(5), u"5.00 р. "_qs);
+    QString sign = u"$"_qs;
+    const CurrencySource previous = setCurrencySource([&] {
+        return CurrencyTexts{sign, u"долл."_qs, u"цент."_qs};
+    });
+    QCOMPARE(FormatMoney(5), u"5.00 $ "_qs);
+    sign = u"€"_qs;
+    QCOMPARE(FormatMoney(5), u"5.00 € "_qs); // read at the moment of use
+    QCOMPARE(currencyTexts().kopecks, u"цент."_qs);
+    setCurrencySource(previous);
+    QCOMPARE(currencyTexts().roubles, u"руб."_qs);
+}
+
+void TestAmountInWords::kopecksRoundHalfToEven_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<double>("rounded");
+    QTest::newRow("quarter-down") << 0.125 << 0.12;
+    QTest::newRow("three-eighths-up") << 0.375 << 0.38;
+    QTest::newRow("plain") << 12.344 << 12.34;
+}
+
+void TestAmountInWords::kopecksRoundHalfToEven()
+{
+    QFETCH(double, amount);
+    QFETCH(double, rounded);
+    QCOMPARE(RoundToKopecks(amount), rounded);
+}
+
+QUILL_TEST_GUILESS_MAIN(TestAmountInWords)
+#include "tst_amountinwords.moc"

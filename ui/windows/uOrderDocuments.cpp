@@ -1,0 +1,355 @@
+#include "uOrderDocuments.h"
+
+#include "AmountInWords.h"
+#include "Dataset.h"
+#include "RtfDocument.h"
+#include "uDataDM.h"
+#include "uErrorDisplay.h"
+#include "uGridFrame.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QScopeGuard>
+#include <QUrl>
+
+#include <exception>
+#include <utility>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace quill::ui {
+
+using namespace quill::documents;
+
+namespace {
+
+const QString kNoOrder = u"Необходимо выбрать заказ"_s;
+const QString kNoCustomer = u"В данном заказе отсутствует заказчик(клиент)"_s;
+const QString kNoLines = u"В данном заказе отсутствуют предоставленные услуги и материалы"_s;
+const QString kCopyFailed = u"Не удалось скопировать шаблон "_s;
+const QString kDocumentError = u"Ошибка создания документа Word \r\n"_s;
+
+QString &templateFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+QString text(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+// A number as the documents print quantities and rates: its shortest form, Russian style.
+QString number(double v)
+{
+    return QLocale(QLocale::Russian).toString(v, 'g', QLocale::FloatingPointShortest);
+}
+
+// One row of a dataset, its fields by name; a field the result lacks reads as null.
+class RowReader
+{
+public:
+    RowReader(const Dataset &ds, int row) : m_ds(ds), m_row(row) {}
+    QVariant operator[](QStringView field) const
+    {
+        const int column = m_ds.fieldIndex(field);
+        return column < 0 ? QVariant() : m_ds.value(m_row, column);
+    }
+    QString text(QStringView field) const { return quill::ui::text((*this)[field]); }
+    double number(QStringView field) const { return (*this)[field].toDouble(); }
+
+private:
+    const Dataset &m_ds;
+    int m_row;
+};
+
+// The row of the order list that holds the order, or -1.
+int orderRow(const Dataset *orders, int id)
+{
+    if (!orders || !orders->isOpen() || id == 0)
+        return -1;
+    const int column = orders->fieldIndex(u"ID");
+    if (column < 0)
+        return -1;
+    for (int r = 0; r < orders->recordCount(); ++r)
+        if (orders->value(r, column).toInt() == id)
+            return r;
+    return -1;
+}
+
+// A number that names a folder, or climbs out of one, makes no file name in the document folder.
+bool isPlainName(const QString &num)
+{
+    return !num.contains(u'/') && !num.contains(u'\\') && !num.contains(u"..") && !num.contains(QChar(0));
+}
+
+const OrderDocumentKind *kindOf(const QString &fileName)
+{
+    for (const OrderDocumentKind &k : orderDocumentKinds())
+        if (fileName == QStringView(k.fileName))
+            return &k;
+    return nullptr;
+}
+
+Dataset &dataset(QStringView name)
+{
+    Dataset *ds = DataDM ? DataDM->dataset(name) : nullptr;
+    if (!ds)
+        throw std::runtime_error("no dataset " + name.toString().toStdString());
+    return *ds;
+}
+
+struct Line
+{
+    QString name;
+    double quantity = 0; // OHOURS: hours worked, or pieces
+    double unitPrice = 0;
+    QVariant vatRate;
+    double vat = 0;
+    double sum = 0;
+};
+
+// What a line puts in the columns after its running number and name.
+enum class LineValue
+{
+    Quantity,
+    UnitPrice,
+    Amount, // unit price × quantity
+    VatRate,
+    Vat,
+    Sum, // after discount
+};
+struct LineColumn
+{
+    int column;
+    LineValue value;
+};
+
+const std::vector<LineColumn> &lineColumns(OrderDocumentKind::Layout layout)
+{
+    using V = LineValue;
+    static const std::vector<LineColumn> shortLayout{{3, V::Quantity}, {4, V::UnitPrice}, {5, V::Sum}};
+    static const std::vector<LineColumn> invoice{{3, V::Quantity}, {4, V::UnitPrice}, {5, V::Amount},
+                                                 {6, V::VatRate},  {7, V::Vat},       {8, V::Sum}};
+    static const std::vector<LineColumn> vatInvoice{{4, V::Quantity}, {5, V::UnitPrice}, {6, V::Amount},
+                                                    {8, V::VatRate},  {9, V::Vat},       {10, V::Sum}};
+    switch (layout) {
+    case OrderDocumentKind::Layout::Invoice:
+        return invoice;
+    case OrderDocumentKind::Layout::VatInvoice:
+        return vatInvoice;
+    default:
+        return shortLayout;
+    }
+}
+
+// Fills the copied template: the lines into the line table, then the placeholders.
+void fill(RtfDocument &doc, const OrderDocumentKind &kind, const RowReader &order, const RowReader &customer,
+          const RowReader &shop, const std::vector<Line> &lines)
+{
+    const CurrencyTexts currency = currencyTexts();
+    auto money = [&](double x) { return FormatMoney(x, currency.sign); };
+    const int t = kind.lineTable;
+    int count = 0;
+    double vatTotal = 0, beforeDiscount = 0, orderSum = 0;
+    for (const Line &l : lines) {
+        const double amount = l.unitPrice * l.quantity;
+        const QString rate = l.vatRate.isNull() ? QString() : number(l.vatRate.toDouble()) + u'%';
+        // A line the table cannot take stays as far as it was written; the next one follows.
+        try {
+            doc.addRow(t);
+            const int row = doc.rowCount(t);
+            doc.setCell(t, row, 1, QString::number(row - 1));
+            doc.setCell(t, row, 2, l.name);
+            ++count;
+            for (const LineColumn &c : lineColumns(kind.layout)) {
+                switch (c.value) {
+                case LineValue::Quantity:
+                    doc.setCell(t, row, c.column, number(l.quantity));
+                    break;
+                case LineValue::UnitPrice:
+                    doc.setCell(t, row, c.column, money(l.unitPrice));
+                    break;
+                case LineValue::Amount:
+                    doc.setCell(t, row, c.column, money(amount));
+                    break;
+                case LineValue::VatRate:
+                    doc.setCell(t, row, c.column, rate);
+                    break;
+                case LineValue::Vat:
+                    doc.setCell(t, row, c.column, money(l.vat));
+                    break;
+                case LineValue::Sum:
+                    doc.setCell(t, row, c.column, money(l.sum));
+                    break;
+                }
+            }
+            vatTotal += l.vat;
+            beforeDiscount += amount;
+            orderSum += l.sum;
+        } catch (const RtfError &) {
+        }
+    }
+
+    const QDateTime created = order[u"CREATE_DATE"].toDateTime();
+    const QString date = created.isValid() ? created.date().toString(u"dd.MM.yy"_s) : QString();
+    const QString num = order.text(u"NUM");
+    doc.replaceAll({
+        {u"#itog#"_s, money(orderSum)},
+        {u"#itogP#"_s, AmountInWords(currency.roubles, currency.kopecks, RoundToKopecks(orderSum))},
+        {u"#NDSP#"_s, AmountInWords(currency.roubles, currency.kopecks, RoundToKopecks(vatTotal))},
+        {u"#colZ#"_s, QString::number(count)},
+        {u"#summaZ#"_s, money(beforeDiscount)},
+        {u"#NDS#"_s, money(vatTotal)},
+        {u"#MainName#"_s, shop.text(u"CUSTNAME")},
+        {u"#MainINN#"_s, shop.text(u"INN")},
+        {u"#MainSchet#"_s, shop.text(u"PAY_ACC")},
+        {u"#MainAddress#"_s, shop.text(u"ADDRESS")},
+        {u"#MainTel#"_s, shop.text(u"PHONES")},
+        {u"#MainFax#"_s, QString()},
+        {u"#MainBank#"_s, shop.text(u"BANK")},
+        {u"#MainKorChet#"_s, shop.text(u"CORR_ACC")},
+        {u"#MainBIK#"_s, shop.text(u"BIK")},
+        {u"#MainChief#"_s, shop.text(u"GEN_DIR")},
+        {u"#MainBuh#"_s, shop.text(u"GLAV_BUH")},
+        {u"#ZakazData#"_s, num + u" от "_s + date},
+        {u"#data#"_s, date},
+        {u"#ClientName#"_s, customer.text(u"CUST_NAME")},
+        {u"#ClientAddress#"_s, customer.text(u"FACT_ADDR")},
+        {u"#ClientINN#"_s, customer.text(u"INNKPP")},
+        {u"#ClientTel#"_s, customer.text(u"PHONES")},
+        {u"#AvtoMarka#"_s, order.text(u"SYS_MOD_NAME")},
+        {u"#AvtoNomer#"_s, order.text(u"REG")},
+        {u"#AvtoVIN#"_s, order.text(u"VIN")},
+        {u"#AvtoDvig#"_s, order.text(u"DRIVE")},
+        {u"#AvtoColor#"_s, order.text(u"COLNAME")},
+        {u"#AvtoPrim#"_s, order.text(u"COMMENT")},
+        {u"#ZakazNomer#"_s, num},
+        {u"#nomer#"_s, num},
+        {u"#nomerZ#"_s, num},
+    });
+}
+
+// One document from its template: copied to the output, filled, saved.
+void produce(const OrderDocumentKind &kind, const QString &output, const RowReader &order,
+             const RowReader &customer, const std::vector<Line> &lines)
+{
+    const QString source =
+        QDir(orderTemplateFolder()).filePath(QString::fromUtf16(kind.fileName) + u".rtf"_s);
+    QDir().mkpath(DataDM->UserDocFolder);
+    if (QFileInfo::exists(output))
+        QFile::remove(output);
+    if (!QFile::copy(source, output)) {
+        errors::showError(kCopyFailed + output);
+        return;
+    }
+    Dataset &shop = dataset(u"spRequisitsOpen");
+    shop.open();
+    const auto closeShop = qScopeGuard([&] { shop.close(); });
+    RtfDocument doc = RtfDocument::load(output);
+    // Whatever happens while filling, the document is saved as far as it was filled.
+    std::exception_ptr failure;
+    try {
+        fill(doc, kind, order, customer, RowReader(shop, 0), lines);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    doc.save(output);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void makeZakaz(int OrderID, const QString &FileName)
+{
+    const Dataset *orders = DataDM ? DataDM->dataset(u"spOrdersOpen") : nullptr;
+    const int row = orderRow(orders, OrderID);
+    if (row < 0) {
+        errors::showError(kNoOrder);
+        return;
+    }
+    const RowReader order(*orders, row);
+    const int customerId = order[u"SYS_IDCUST"].toInt();
+    if (customerId == 0) {
+        errors::showError(kNoCustomer);
+        return;
+    }
+
+    Dataset &customers = dataset(u"spCustOpen2");
+    customers.setParam(u"ID_CUST"_s, customerId);
+    customers.open();
+    Dataset &source = dataset(u"spOrdMatServOpen");
+    source.setParam(u"IDORDER"_s, OrderID);
+    source.open();
+    std::vector<Line> lines;
+    for (int r = 0; r < source.recordCount(); ++r) {
+        const RowReader l(source, r);
+        // COST is the price of the standard HOURS of a service; a document prints the
+        // price of one unit of what was worked (a material's HOURS is 1).
+        const double hours = l.number(u"HOURS");
+        lines.push_back({l.text(u"SERVNAME"), l.number(u"OHOURS"),
+                         l.number(u"COST") / (hours > 0 ? hours : 1), l[u"NDS"], l.number(u"OUTNDS"),
+                         l.number(u"SUMM")});
+    }
+    if (lines.empty()) {
+        errors::showError(kNoLines);
+        return;
+    }
+
+    const QString num = order.text(u"NUM");
+    const QString output = DataDM->UserDocFolder + FileName + num + u".rtf"_s;
+    const OrderDocumentKind *kind = kindOf(FileName);
+    if (!kind || !isPlainName(num)) {
+        errors::showError(kCopyFailed + output);
+        return;
+    }
+    try {
+        produce(*kind, output, order, RowReader(customers, 0), lines);
+    } catch (...) {
+        errors::showError(kDocumentError + exceptionDescription());
+    }
+    if (!QFileInfo::exists(output))
+        return;
+    if (!TGridFrame::openUrl(QUrl::fromLocalFile(output)))
+        errors::showError(
+            u"Документ сохранён в файл\n%1\nно ни одна программа не открыла его."_s.arg(output));
+}
+
+} // namespace
+
+const QList<OrderDocumentKind> &orderDocumentKinds()
+{
+    using L = OrderDocumentKind::Layout;
+    static const QList<OrderDocumentKind> kinds{
+        {u"zakaz", u"Заявка", true, 3, L::Short},  {u"zakaz-nar", u"Заказ-наряд", false, 3, L::Short},
+        {u"schet", u"Счет", false, 2, L::Invoice}, {u"schet-fact", u"Счет-фактура", false, 2, L::VatInvoice},
+        {u"act", u"Акт", false, 3, L::Short},
+    };
+    return kinds;
+}
+
+QString orderTemplateFolder()
+{
+    if (!templateFolderOverride().isEmpty())
+        return templateFolderOverride();
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(u"templates"_s);
+    if (QFileInfo(beside).isDir())
+        return beside;
+    return QDir(QStringLiteral(QUILL_INSTALL_DATA_DIR)).filePath(u"templates"_s);
+}
+
+void setOrderTemplateFolder(const QString &folder)
+{
+    templateFolderOverride() = folder;
+}
+
+void MakeZakaz(int OrderID, const QString &FileName)
+{
+    errors::guard([&] { makeZakaz(OrderID, FileName); });
+}
+
+} // namespace quill::ui
