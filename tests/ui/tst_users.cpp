@@ -10,9 +10,11 @@
 #include "uUsersFM.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
@@ -53,13 +55,26 @@ QModelIndex rightCell(TGridFrame *f, int row)
     return f->Model->index(row, f->Model->columnOfField(u"ID_RIGHT_LKP_RIGHTS_F_RIGHTNAME"));
 }
 
-// Chooses a right in a permission cell as the user does: opens the cell's editor and picks the
-// entry. False when the cell opens no editor.
+// A double click as the platform delivers it: press, release, press, double click, release.
+void doubleClick(QWidget *widget, const QPoint &at)
+{
+    const QPointF global = widget->mapToGlobal(QPointF(at));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(at), global, Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+}
+
+// Chooses a right in a permission cell as the user does: a double click opens the cell's
+// editor (and no card), and the entry is picked. False when the cell opens no editor.
 bool chooseRight(TGridFrame *f, int row, int right)
 {
     const QModelIndex cell = rightCell(f, row);
-    f->GridView->setCurrentIndex(cell);
-    f->GridView->edit(cell);
+    QCoreApplication::processEvents(); // the view takes in the rows that arrived
+    f->GridView->scrollTo(cell);
+    doubleClick(f->GridView->viewport(), f->GridView->visualRect(cell).center());
     auto *combo = f->GridView->viewport()->findChild<quill::ui::LookupCombo *>();
     if (!combo)
         return false;
