@@ -1,6 +1,7 @@
 #include "uOptionsFM.h"
 
 #include "ToolRights.h"
+#include "ValueText.h"
 #include "uDataDM.h"
 #include "uErrorDisplay.h"
 
@@ -9,7 +10,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QVBoxLayout>
 
 const QString TOptionsFM::RightsKey = QStringLiteral("OptionsFM.Options");
@@ -97,7 +97,7 @@ void TOptionsFM::FormShow()
         double days = DataDM->GetConfigString(QStringLiteral("CREATE_DB")).trimmed().toDouble(&ok);
         if (!ok)
             days = 0;
-        edDBCreate->setText(QLocale::system().toString(FromDays(days), QLocale::ShortFormat));
+        edDBCreate->setText(FromDays(days).toString(QString::fromUtf16(quill::kDateTimeFormat)));
         const bool editable = quill::tools::roleRight(RightsKey, QStringLiteral("Параметры программы")) >=
                               quill::tools::kEditRight;
         for (const NumberingKey &k : kNumbering)

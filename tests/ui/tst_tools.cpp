@@ -160,8 +160,7 @@ void TestTools::optionsShowsNewDatabase()
     QCOMPARE(options.edOrderNum->text(), u"A-"_s);
     QCOMPARE(options.edOrderPostfix->text(), u"001"_s);
     QCOMPARE(TOptionsFM::FromDays(days), QDateTime(QDate(2025, 12, 9), QTime(18, 0)));
-    QCOMPARE(options.edDBCreate->text(),
-             QLocale::system().toString(QDateTime(QDate(2025, 12, 9), QTime(18, 0)), QLocale::ShortFormat));
+    QCOMPARE(options.edDBCreate->text(), u"09.12.2025 18:00"_s);
     QVERIFY(options.edDBCreate->isReadOnly());
     QCOMPARE(options.edVal2->text(), u"евро"_s);
     saveShot(&options, u"tools-options"_s);
@@ -172,8 +171,7 @@ void TestTools::optionsShowsNewDatabase()
     db.dm().SetConfigString(u"CREATE_DB"_s, u"не дата"_s);
     TOptionsFM again(&v1, &v2, &v3);
     again.show();
-    QCOMPARE(again.edDBCreate->text(),
-             QLocale::system().toString(QDateTime(QDate(1899, 12, 30), QTime(0, 0)), QLocale::ShortFormat));
+    QCOMPARE(again.edDBCreate->text(), u"30.12.1899 00:00"_s);
 }
 
 void TestTools::optionsConfirmStoresCancelKeepsCurrency_data()
