@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace quill::ui {
@@ -30,6 +31,10 @@ QString toText(const QVariant &v)
 LookupCombo::LookupCombo(QWidget *parent) : QComboBox(parent)
 {
     setInsertPolicy(QComboBox::NoInsert);
+    // Sized for a name of some length, not for the longest entry: measuring every entry of a
+    // list of thousands (the customers) held up the window's first layout for tens of ms.
+    setMinimumContentsLength(15);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(this, &QComboBox::activated, this, [this](int index) {
         m_key = itemData(index);
         if (isEditable())
@@ -71,9 +76,17 @@ void LookupCombo::reload()
         if (m_list && m_list->isOpen()) {
             const int idField = m_list->fieldIndex(u"ID");
             const int textField = m_list->fieldIndex(m_field);
-            if (idField >= 0 && textField >= 0)
-                for (int row = 0; row < m_list->recordCount(); ++row)
-                    addItem(m_list->value(row, textField).toString(), m_list->value(row, idField));
+            if (idField >= 0 && textField >= 0) {
+                // The entries go in at once: one insertion for the view instead of one a row.
+                QList<QStandardItem *> items;
+                items.reserve(m_list->recordCount());
+                for (int row = 0; row < m_list->recordCount(); ++row) {
+                    auto *item = new QStandardItem(m_list->value(row, textField).toString());
+                    item->setData(m_list->value(row, idField), Qt::UserRole);
+                    items.append(item);
+                }
+                qobject_cast<QStandardItemModel *>(model())->invisibleRootItem()->appendRows(items);
+            }
         }
         showKey();
         if (isEditable() && !typed.isEmpty() && typed != currentText())

@@ -21,7 +21,8 @@ namespace quill::ui {
 
 // A choice among the rows of a list (a dataset whose field ID is the key), showing one of its
 // fields. The first entry is empty and stands for NULL. The combo follows its list: when the
-// list is reopened or changes, the entries are rebuilt and the chosen key kept.
+// list is reopened or changes, the entries are rebuilt and the chosen key kept. Its width
+// asks for 15 characters, whatever the entries.
 class LookupCombo : public QComboBox
 {
     Q_OBJECT
