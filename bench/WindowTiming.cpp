@@ -8,6 +8,7 @@
 #include "uGridFrame.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QTimer>
 
@@ -182,6 +183,10 @@ void timeOpening(Database &db, const QString &key, const std::function<TfmBase *
     // page cache; the grids it leaves tell what the bare loop fetches.
     TfmBase *first = create();
     waitForFirstScreen(first);
+    if (const QString folder = qEnvironmentVariable("QUILL_BENCH_SCREENSHOTS"); !folder.isEmpty()) {
+        QCoreApplication::processEvents(); // the pending layout, before the picture
+        first->grab().save(QDir(folder).filePath(key + u".png"_s));
+    }
     BareGrids bare(db, first);
     delete first;
     settle();

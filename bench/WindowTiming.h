@@ -62,7 +62,8 @@ double emptyWindow();
 void report(const QString &key, double ms, double bareMs);
 
 // <key>_open: from the creation of the window until its first screen, against the bare fetch
-// of the same rows plus an empty child window.
+// of the same rows plus an empty child window. With QUILL_BENCH_SCREENSHOTS=<folder> the
+// window's picture after its first opening is kept there as <key>.png.
 void timeOpening(Database &db, const QString &key, const std::function<TfmBase *()> &create);
 
 // One filter change of an open window (apply) until its grids hold their first screen again,
