@@ -1,8 +1,8 @@
 #include "RtfDocument.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -55,23 +55,6 @@ bool isDestination(const QByteArray &word)
     return names.contains(word);
 }
 
-// Words that end a run of text: a match never reaches over them.
-bool isBreak(const QByteArray &word)
-{
-    static const QByteArrayList names = {"par",  "line", "cell",     "row",    "tab",
-                                         "sect", "page", "nestcell", "nestrow"};
-    return names.contains(word);
-}
-
-// Words that stand for text of a cell (cleared with it).
-bool isTextWord(const QByteArray &word)
-{
-    static const QByteArrayList names = {"par",     "line",    "tab",    "u",         "emdash",    "endash",
-                                         "bullet",  "lquote",  "rquote", "ldblquote", "rdblquote", "emspace",
-                                         "enspace", "qmspace", "zwj",    "zwnj"};
-    return names.contains(word);
-}
-
 bool isLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -119,9 +102,65 @@ RtfDocument RtfDocument::load(const QString &path)
 
 void RtfDocument::save(const QString &path) const
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(toRtf()) < 0 || !f.commit())
+    const QByteArray bytes = toRtf();
+    // A new file rather than an old one cut short: file systems flush a truncated file at
+    // once, which costs more than the whole document.
+    if (QFileInfo::exists(path))
+        QFile::remove(path);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write(bytes) != bytes.size() || !f.flush())
         throw RtfError(QStringLiteral("Не удалось сохранить файл %1: %2").arg(path, f.errorString()));
+}
+
+RtfDocument::Token::Code RtfDocument::wordCode(const QByteArray &word)
+{
+    static const QHash<QByteArray, Token::Code> codes = {
+        {"par", Token::Par},
+        {"pard", Token::Pard},
+        {"sect", Token::Sect},
+        {"page", Token::Page},
+        {"trowd", Token::Trowd},
+        {"intbl", Token::Intbl},
+        {"cell", Token::Cell},
+        {"row", Token::Row},
+        {"line", Token::Line},
+        {"tab", Token::Tab},
+        {"u", Token::U},
+        {"trhdr", Token::Trhdr},
+        {"nestcell", Token::NestCell},
+        {"nestrow", Token::NestRow},
+        {"emdash", Token::TextOther},
+        {"endash", Token::TextOther},
+        {"bullet", Token::TextOther},
+        {"lquote", Token::TextOther},
+        {"rquote", Token::TextOther},
+        {"ldblquote", Token::TextOther},
+        {"rdblquote", Token::TextOther},
+        {"emspace", Token::TextOther},
+        {"enspace", Token::TextOther},
+        {"qmspace", Token::TextOther},
+        {"zwj", Token::TextOther},
+        {"zwnj", Token::TextOther},
+    };
+    return codes.value(word, Token::Other);
+}
+
+bool RtfDocument::isBreak(const Token &t)
+{
+    switch (t.code) {
+    case Token::Par:
+    case Token::Line:
+    case Token::Cell:
+    case Token::Row:
+    case Token::Tab:
+    case Token::Sect:
+    case Token::Page:
+    case Token::NestCell:
+    case Token::NestRow:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void RtfDocument::parse(const QByteArray &rtf)
@@ -135,7 +174,7 @@ void RtfDocument::parse(const QByteArray &rtf)
     std::vector<Group> groups{Group{}};
     int pendingFallback = 0;
     const qsizetype n = rtf.size();
-    m_tokens.reserve(size_t(n / 4));
+    m_tokens.reserve(size_t(n / 2) + 1024); // room for the rows and values a filler adds
 
     auto push = [&](Token t) {
         Group &g = groups.back();
@@ -186,7 +225,7 @@ void RtfDocument::parse(const QByteArray &rtf)
             while (j < n && isLetter(rtf.at(j)))
                 ++j;
             t.kind = Token::Word;
-            t.word = rtf.mid(i + 1, j - i - 1);
+            const QByteArray word = rtf.mid(i + 1, j - i - 1);
             const qsizetype digits = j;
             if (j < n && (rtf.at(j) == '-' || isDigit(rtf.at(j)))) {
                 ++j;
@@ -197,20 +236,21 @@ void RtfDocument::parse(const QByteArray &rtf)
             }
             if (j < n && rtf.at(j) == ' ')
                 ++j;
-            if (t.word == "bin" && t.hasParam && t.param > 0)
+            if (word == "bin" && t.hasParam && t.param > 0)
                 j = std::min(n, j + t.param);
             t.raw = rtf.mid(i, j - i);
+            t.code = wordCode(word);
             i = j;
             Group &g = groups.back();
-            if (g.first && isDestination(t.word))
+            if (g.first && isDestination(word))
                 g.hidden = true;
-            if (t.word == "bin")
+            if (word == "bin")
                 t.hidden = true;
-            if (t.word == "ansicpg" && t.hasParam)
+            if (word == "ansicpg" && t.hasParam)
                 m_codePage = t.param;
-            if (t.word == "uc" && t.hasParam)
+            if (word == "uc" && t.hasParam)
                 g.uc = std::max(0, t.param);
-            if (t.word == "u") {
+            if (t.code == Token::U) {
                 pendingFallback = g.uc;
             } else {
                 takeFallback(t);
@@ -228,7 +268,7 @@ void RtfDocument::parse(const QByteArray &rtf)
             const char s = rtf.at(i + 1);
             if (s == '\r' || s == '\n') {
                 t.kind = Token::Word; // a backslash before a line end is a paragraph mark
-                t.word = "par";
+                t.code = Token::Par;
             } else {
                 t.kind = Token::Symbol;
                 if (s == '*' && groups.back().first)
@@ -291,7 +331,7 @@ QByteArray RtfDocument::toRtf() const
     for (const Token &t : m_tokens) {
         if (t.kind == Token::Deleted)
             continue;
-        const QByteArray bytes = t.kind == Token::Value ? encode(t.value) : t.raw;
+        const QByteArray bytes = t.kind == Token::Value ? encode(m_values[size_t(t.param)]) : t.raw;
         if (bytes.isEmpty())
             continue;
         const char first = bytes.at(0);
@@ -357,24 +397,24 @@ void RtfDocument::layout() const
         const Token &t = m_tokens[size_t(i)];
         if (t.kind != Token::Word || t.hidden)
             continue;
-        const QByteArray &w = t.word;
+        const auto w = t.code;
         if (!inRow) {
-            if (w == "pard") {
+            if (w == Token::Pard) {
                 lastPard = i;
-            } else if (w == "par" || w == "sect" || w == "page") {
+            } else if (w == Token::Par || w == Token::Sect || w == Token::Page) {
                 tableOpen = false;
                 boundary = i + 1;
                 lastPard = -1;
-            } else if (w == "trowd" || w == "intbl") {
+            } else if (w == Token::Trowd || w == Token::Intbl) {
                 inRow = true;
                 current = Row{};
-                current.start = (w == "intbl" && lastPard >= boundary) ? lastPard : i;
+                current.start = (w == Token::Intbl && lastPard >= boundary) ? lastPard : i;
             }
             continue;
         }
-        if (w == "cell") {
+        if (w == Token::Cell) {
             current.cells.push_back(i);
-        } else if (w == "row") {
+        } else if (w == Token::Row) {
             current.end = i + 1;
             // The range is made whole: groups it closes that opened before it, and groups it
             // opens that close after it, belong to the row.
@@ -451,7 +491,8 @@ bool RtfDocument::isContent(const Token &t) const
     case Token::Symbol:
         return t.raw != "\\*";
     case Token::Word:
-        return t.fallback || isTextWord(t.word);
+        return t.fallback || t.code == Token::Par || t.code == Token::Line || t.code == Token::Tab ||
+               t.code == Token::U || t.code == Token::TextOther;
     default:
         return false;
     }
@@ -473,10 +514,10 @@ void RtfDocument::setCell(int table, int r, int column, const QString &text)
     }
     Token value;
     value.kind = Token::Value;
-    value.value = text;
+    value.param = addValue(text);
     if (first < 0) {
         m_tokens.insert(m_tokens.begin() + end, std::move(value));
-        m_dirty = true;
+        shift(end, 1);
         return;
     }
     // The first piece of the old text becomes the value, in the place its formatting applies.
@@ -525,14 +566,44 @@ void RtfDocument::addRow(int table)
                 at(i).kind = Token::Deleted;
         Token anchor;
         anchor.kind = Token::Value;
+        anchor.param = addValue({});
         copy.insert(copy.begin() + (end - last.start), std::move(anchor));
     }
     for (Token &t : copy)
-        if (t.kind == Token::Word && t.word == "trhdr")
+        if (t.kind == Token::Word && t.code == Token::Trhdr)
             t.kind = Token::Deleted; // an appended row is a body row, never a repeated header
     m_tokens.insert(m_tokens.begin() + last.end, std::make_move_iterator(copy.begin()),
                     std::make_move_iterator(copy.end()));
-    m_dirty = true;
+    // The new row follows the last one in the same table: the layout is moved, not rebuilt.
+    shift(last.end, int(copy.size()));
+    Row added;
+    added.start = last.end;
+    added.end = last.end + int(copy.size());
+    for (size_t c = 0; c < last.cells.size(); ++c)
+        added.cells.push_back(last.end + (last.cells[c] - last.start) + int(c) + 1); // an anchor before each
+    m_tables[size_t(table - 1)].rows.push_back(std::move(added));
+}
+
+int RtfDocument::addValue(const QString &text)
+{
+    m_values.push_back(text);
+    return int(m_values.size() - 1);
+}
+
+void RtfDocument::shift(int from, int by)
+{
+    if (m_dirty)
+        return;
+    for (Table &t : m_tables)
+        for (Row &r : t.rows) {
+            if (r.start >= from)
+                r.start += by;
+            if (r.end > from)
+                r.end += by;
+            for (int &c : r.cells)
+                if (c >= from)
+                    c += by;
+        }
 }
 
 RtfDocument::TextMap RtfDocument::textMap() const
@@ -566,9 +637,9 @@ RtfDocument::TextMap RtfDocument::textMap() const
             break;
         }
         case Token::Word:
-            if (isBreak(t.word)) {
+            if (isBreak(t)) {
                 map.add(QChar(u'\n'), -1);
-            } else if (t.word == "u") {
+            } else if (t.code == Token::U) {
                 const char16_t u = char16_t(t.param < 0 ? t.param + 65536 : t.param);
                 // Only what the code page cannot hold comes this way; a letter of a
                 // placeholder never does, so it is never matched.
@@ -611,46 +682,67 @@ int RtfDocument::replaceAll(const std::vector<std::pair<QString, QString>> &repl
             at += len;
         }
     }
-    std::sort(matches.begin(), matches.end(), [](const Match &a, const Match &b) { return a.from > b.from; });
+    if (matches.empty())
+        return 0;
 
-    for (const Match &m : matches) {
-        // The matched characters go, from the last back, so earlier offsets stay valid.
-        for (qsizetype k = m.from + m.length - 1; k >= m.from; --k) {
-            Token &t = m_tokens[size_t(map.token[size_t(k)])];
-            if (t.kind == Token::Text) {
-                t.raw.remove(map.offset[size_t(k)], 1);
-            } else {
-                t.kind = Token::Deleted;
-            }
+    // One pass builds the new token stream: matched characters left out, each match's value
+    // put where its first character stood (a text token split there).
+    const qsizetype chars = map.text.size();
+    const std::vector<bool> &dropped = claimed;
+    std::vector<int> valueAt(size_t(chars), -1);
+    for (const Match &m : matches)
+        valueAt[size_t(m.from)] = addValue(replacements[m.value].second);
+    auto valueToken = [](int param) {
+        Token t;
+        t.kind = Token::Value;
+        t.param = param;
+        return t;
+    };
+    std::vector<Token> out;
+    out.reserve(m_tokens.size() + 2 * matches.size());
+    qsizetype k = 0;
+    for (int i = 0; i < int(m_tokens.size()); ++i) {
+        while (k < chars && map.token[size_t(k)] < 0)
+            ++k;
+        if (k >= chars || map.token[size_t(k)] != i) {
+            out.push_back(std::move(m_tokens[size_t(i)]));
+            continue;
         }
-        const int first = map.token[size_t(m.from)];
-        const int offset = map.offset[size_t(m.from)];
-        Token value;
-        value.kind = Token::Value;
-        value.value = replacements[m.value].second;
-        Token &head = m_tokens[size_t(first)];
-        if (head.kind == Token::Text && offset > 0) {
-            Token tail = head;
-            tail.raw = head.raw.mid(offset);
-            head.raw.truncate(offset);
-            const auto pos = m_tokens.begin() + first + 1;
-            if (tail.raw.isEmpty()) {
-                m_tokens.insert(pos, std::move(value));
-            } else {
-                Token both[2] = {std::move(value), std::move(tail)};
-                m_tokens.insert(pos, std::make_move_iterator(both), std::make_move_iterator(both + 2));
-            }
-        } else {
-            if (head.kind == Token::Text && head.raw.isEmpty())
-                head.kind = Token::Deleted;
-            m_tokens.insert(m_tokens.begin() + first, std::move(value));
+        Token &t = m_tokens[size_t(i)];
+        qsizetype end = k;
+        bool touched = false;
+        for (; end < chars && map.token[size_t(end)] == i; ++end)
+            touched = touched || dropped[size_t(end)];
+        if (!touched) {
+            out.push_back(std::move(t));
+            k = end;
+            continue;
         }
+        if (t.kind != Token::Text) {
+            if (valueAt[size_t(k)] >= 0)
+                out.push_back(valueToken(valueAt[size_t(k)]));
+            if (!dropped[size_t(k)])
+                out.push_back(std::move(t));
+            ++k;
+            continue;
+        }
+        Token part = t;
+        part.raw.clear();
+        for (; k < chars && map.token[size_t(k)] == i; ++k) {
+            if (valueAt[size_t(k)] >= 0) {
+                if (!part.raw.isEmpty())
+                    out.push_back(part);
+                part.raw.clear();
+                out.push_back(valueToken(valueAt[size_t(k)]));
+            }
+            if (!dropped[size_t(k)])
+                part.raw.append(t.raw.at(map.offset[size_t(k)]));
+        }
+        if (!part.raw.isEmpty())
+            out.push_back(std::move(part));
     }
-    for (Token &t : m_tokens)
-        if (t.kind == Token::Text && t.raw.isEmpty())
-            t.kind = Token::Deleted;
-    if (!matches.empty())
-        m_dirty = true;
+    m_tokens = std::move(out);
+    m_dirty = true;
     return int(matches.size());
 }
 

@@ -40,7 +40,7 @@ class RtfDocument
 public:
     explicit RtfDocument(const QByteArray &rtf); // throws RtfError when it is not RTF
     static RtfDocument load(const QString &path);
-    void save(const QString &path) const; // throws RtfError
+    void save(const QString &path) const; // a new file in place of any old one; throws RtfError
     QByteArray toRtf() const;
 
     int tableCount() const;
@@ -66,7 +66,7 @@ private:
         {
             Open,
             Close,
-            Word,    // \name or \nameN; word holds the name, param the number
+            Word,    // \name or \nameN; code tells the words we look at, param holds N
             Symbol,  // \x
             Hex,     // \'hh; param holds the byte
             Text,    // plain bytes
@@ -74,14 +74,33 @@ private:
             Value,   // text we put in; raw is empty, value holds it
             Deleted,
         };
+        // The words the layout and the text look at, known when the token is read.
+        enum Code : std::uint8_t
+        {
+            Other,
+            Par,
+            Pard,
+            Sect,
+            Page,
+            Trowd,
+            Intbl,
+            Cell,
+            Row,
+            Line,
+            Tab,
+            U,
+            Trhdr,
+            NestCell,
+            NestRow,
+            TextOther, // \emdash, \bullet, quotes, spaces: text of a cell
+        };
         Kind kind = Text;
+        Code code = Other;
         bool hidden = false;   // inside a destination: not text, not structure
         bool fallback = false; // the stand-in characters after a \u
         bool hasParam = false;
         int param = 0;
-        QByteArray raw;  // as written
-        QByteArray word; // control word name
-        QString value;
+        QByteArray raw; // as written; a value's text is m_values[param]
     };
     struct Row
     {
@@ -94,8 +113,13 @@ private:
     };
     struct TextMap; // visible characters and where they come from
 
+    static Token::Code wordCode(const QByteArray &word);
+    static bool isBreak(const Token &t);
     void parse(const QByteArray &rtf);
     void layout() const;
+    // Moves the cached layout over tokens inserted at from: rows starting there or later,
+    // row ends and cells after it.
+    void shift(int from, int by);
     const Row &row(int table, int row) const;
     std::pair<int, int> cellRange(const Row &r, int column) const;
     bool isContent(const Token &t) const;
@@ -103,7 +127,10 @@ private:
     QByteArray encode(const QString &text) const;
     QChar byteChar(unsigned char b) const;
 
+    int addValue(const QString &text);
+
     std::vector<Token> m_tokens;
+    std::vector<QString> m_values; // the text of each value token
     int m_codePage = 1252;
     QString m_byteChars;         // the code page's character of each byte
     QHash<QChar, char> m_byteOf; // and back, for the characters above ASCII

@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <exception>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -235,31 +236,35 @@ void fill(RtfDocument &doc, const OrderDocumentKind &kind, const RowReader &orde
     });
 }
 
-// One document from its template: copied to the output, filled, saved.
+// One document: the template copied to the output, filled in memory and written once. Whatever
+// fails after the copy, the output holds the document as far as it was filled.
 void produce(const OrderDocumentKind &kind, const QString &output, const RowReader &order,
              const RowReader &customer, const std::vector<Line> &lines)
 {
-    const QString source =
-        QDir(orderTemplateFolder()).filePath(QString::fromUtf16(kind.fileName) + u".rtf"_s);
+    QFile source(QDir(orderTemplateFolder()).filePath(QString::fromUtf16(kind.fileName) + u".rtf"_s));
     QDir().mkpath(DataDM->UserDocFolder);
     if (QFileInfo::exists(output))
         QFile::remove(output);
-    if (!QFile::copy(source, output)) {
+    QFile target(output);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         errors::showError(kCopyFailed + output);
         return;
     }
-    Dataset &shop = dataset(u"spRequisitsOpen");
-    shop.open();
-    const auto closeShop = qScopeGuard([&] { shop.close(); });
-    RtfDocument doc = RtfDocument::load(output);
-    // Whatever happens while filling, the document is saved as far as it was filled.
+    const QByteArray original = source.readAll();
+    std::optional<RtfDocument> doc;
     std::exception_ptr failure;
     try {
-        fill(doc, kind, order, customer, RowReader(shop, 0), lines);
+        Dataset &shop = dataset(u"spRequisitsOpen");
+        shop.open();
+        const auto closeShop = qScopeGuard([&] { shop.close(); });
+        doc.emplace(original);
+        fill(*doc, kind, order, customer, RowReader(shop, 0), lines);
     } catch (...) {
         failure = std::current_exception();
     }
-    doc.save(output);
+    const QByteArray bytes = doc ? doc->toRtf() : original;
+    if (target.write(bytes) != bytes.size() || !target.flush())
+        throw RtfError(u"Не удалось сохранить файл %1: %2"_s.arg(output, target.errorString()));
     if (failure)
         std::rethrow_exception(failure);
 }
