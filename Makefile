@@ -34,7 +34,7 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Every benchmark, by name (one line per figure).
-BENCHMARKS := quill_bench quill_bench_lists quill_bench_orders quill_bench_startup quill_bench_windows quill_bench_journals quill_bench_documents
+BENCHMARKS := quill_bench quill_bench_lists quill_bench_orders quill_bench_startup quill_bench_windows quill_bench_journals quill_bench_documents quill_bench_reports
 
 bench: build
 	@for b in $(BENCHMARKS); do $(BUILD)/bench/$$b || exit 1; done

@@ -4,12 +4,41 @@
 
 #include <QAbstractItemModel>
 
+#include <cmath>
+#include <string>
+
 namespace quill::documents {
 
 namespace {
 
 const QString kMoneyFormat = QStringLiteral("#,##0.00");
 const QString kDateTimeFormat = QStringLiteral("dd.mm.yyyy hh:mm");
+
+// A text of n characters: what a column is sized by where the shown text's length is known
+// without making the text (the dates' and the money's, thousands of times over).
+const QString &ofLength(qsizetype n)
+{
+    static QList<QString> texts;
+    while (texts.size() <= n)
+        texts.append(QString(texts.size(), u'0'));
+    return texts[n];
+}
+
+// The length of the money text ("-12 345,60"): the integer digits grouped by threes, two
+// decimals, the sign.
+qsizetype moneyLength(double value)
+{
+    const double cents = std::round(std::abs(value) * 100);
+    if (!(cents < 1e17))
+        return quill::ui::formatCurrency(value).size();
+    int digits = 1;
+    for (qint64 whole = qint64(cents) / 100; whole >= 10; whole /= 10)
+        ++digits;
+    return digits + (digits - 1) / 3 + 3 + (value < 0 && cents > 0 ? 1 : 0);
+}
+
+// The shown date-time, "dd.MM.yyyy HH:mm", is as long as its pattern.
+const qsizetype kDateTimeLength = qsizetype(std::char_traits<char16_t>::length(quill::kDateTimeFormat));
 
 } // namespace
 
@@ -21,12 +50,14 @@ void writeCell(Sheet &sheet, int row, int column, const QModelIndex &index, quil
     switch (kind) {
     case ColumnKind::Currency:
         format.numberFormat = kMoneyFormat;
-        sheet.write(row, column, raw.isNull() ? QVariant() : QVariant(raw.toDouble()), format,
-                    index.data(Qt::DisplayRole).toString());
+        if (raw.isNull())
+            sheet.write(row, column, QVariant(), format);
+        else
+            sheet.write(row, column, raw.toDouble(), format, ofLength(moneyLength(raw.toDouble())));
         break;
     case ColumnKind::DateTime:
         format.numberFormat = kDateTimeFormat;
-        sheet.write(row, column, raw, format, index.data(Qt::DisplayRole).toString());
+        sheet.write(row, column, raw, format, raw.isNull() ? QString() : ofLength(kDateTimeLength));
         break;
     case ColumnKind::Check:
         sheet.write(row, column, raw.toInt() == 1, format);
@@ -105,6 +136,7 @@ void writeReport(Sheet &sheet, const QAbstractItemModel &model, const ReportLayo
         }
     }
     sheet.fitColumns();
+    sheet.fitToPageWidth(layout.columns.size() > 5);
 }
 
 void exportReport(const QString &path, const QAbstractItemModel &model, const ReportLayout &layout)

@@ -48,7 +48,8 @@ struct ReportLayout
 // 3 merged and empty, the head in row 4 (centred, medium borders), the model's rows from row
 // 5 (thin borders, typed as writeModel types them) and, when there is a row, the totals of
 // the summed columns in the row after the last (numbers, the column's number format); the
-// columns fitted to the head and the data.
+// columns fitted to the head and the data; printed one page wide (landscape when the columns
+// are more than five).
 void writeReport(Sheet &sheet, const QAbstractItemModel &model, const ReportLayout &layout);
 // A new workbook at path with the report on one sheet named after its title. Throws
 // WorkbookError; no file is left when it fails.

@@ -155,8 +155,13 @@ double Sheet::widthForText(const QString &text, const CellFormat &format)
     // About one unit per character of the default 11-point font, the longest line counting;
     // bold type and larger sizes widen it.
     qsizetype longest = 0;
-    for (const QString &line : text.split(u'\n'))
-        longest = std::max(longest, line.size());
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        longest = std::max(longest, end - start);
+        start = end + 1;
+    }
     double w = double(longest) * 1.1 + 2;
     if (format.bold)
         w *= 1.1;
@@ -244,6 +249,13 @@ void Sheet::setRowHeight(int row, double points)
     const lxw_error rc = worksheet_set_row(sheet(m_ws), lxw_row_t(row), points, nullptr);
     if (rc != LXW_NO_ERROR)
         m_book.fail(rc, QStringLiteral("Не удалось задать высоту строки %1").arg(row + 1));
+}
+
+void Sheet::fitToPageWidth(bool landscape)
+{
+    if (landscape)
+        worksheet_set_landscape(sheet(m_ws));
+    worksheet_fit_to_pages(sheet(m_ws), 1, 0);
 }
 
 void Sheet::fitColumns(double minWidth, double maxWidth)

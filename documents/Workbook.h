@@ -55,6 +55,9 @@ public:
     // Width in the file's unit, the width of one "0" of the default font.
     void setColumnWidth(int column, double width);
     void setRowHeight(int row, double points);
+    // Printing: the sheet's columns on one page's width (as many pages down as it takes),
+    // in landscape when asked.
+    void fitToPageWidth(bool landscape);
     // Sets every written column's width from its widest text (merged cells not counted),
     // between minWidth and maxWidth.
     void fitColumns(double minWidth = 6, double maxWidth = 80);

@@ -117,6 +117,7 @@ private slots:
     void opensOnTheMonth();
     void filtersChooseOrders_data();
     void filtersChooseOrders();
+    void footerFollowsTheBackgroundFetch();
     void exportWritesTheWorkbook_data();
     void exportWritesTheWorkbook();
     void materialReportTotals();
@@ -256,6 +257,31 @@ void TestReports::filtersChooseOrders()
         QVERIFY(byPay > std::max(where, byState) && byPay < period);
 }
 
+void TestReports::footerFollowsTheBackgroundFetch()
+{
+    // More orders than a refresh fetches at once: the grid's model brings the rest in slices,
+    // and the sums under the grid hold every order once, after a second refresh too.
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    db.exec(u"insert into CUST (ID, CUSTNAME) values (601, 'Клиент')"_s);
+    const int orders = 2 * TGridFrame::kFirstRows + 50;
+    const QDate first(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    db.exec(u"execute block as declare i integer = 0; begin while (i < %1) do begin"
+            " insert into ORDERS (CREATE_DATE, IDCUST, SUMORDER, SUMPAY) values ('%2', 601, 10.25, 0.25);"
+            " i = i + 1; end end"_s.arg(orders)
+                .arg(sqlTime(first.startOfDay().addSecs(3600))));
+
+    std::unique_ptr<ReportWindow> w(TfmBase::Create<TfmVipZakaz>(nullptr));
+    TGridFrame *f = w->frmReport;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass > 0)
+            QTest::mouseClick(w->cxButton1, Qt::LeftButton);
+        QTRY_VERIFY(!f->Model->isFetching());
+        QCOMPARE(f->Model->rowCount(), orders);
+        QCOMPARE(f->Footer->value(u"SUMORDER"_s), 10.25 * orders);
+        QCOMPARE(f->Footer->value(u"sumOplata"_s), 10.0 * orders);
+    }
+}
+
 void TestReports::exportWritesTheWorkbook_data()
 {
     QTest::addColumn<int>("orders");
@@ -350,7 +376,9 @@ void TestReports::exportWritesTheWorkbook()
     QVERIFY(!cell(u"I"_s + row).value(u"border").toBool());
     for (QChar c : columns.left(8))
         QVERIFY(cell(c + row).value(u"value").toVariant().isNull());
-    QFile::copy(path, quill::test::screenshotFolder() + u"/report-orders.xlsx"_s);
+    const QString kept = quill::test::screenshotFolder() + u"/report-orders.xlsx"_s;
+    QFile::remove(kept);
+    QFile::copy(path, kept);
 }
 
 void TestReports::materialReportTotals()

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QScrollBar>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace quill::ui {
@@ -29,8 +31,16 @@ GridFooter::GridFooter(GridView *view, QWidget *parent) : QWidget(parent), m_vie
     connect(header, &QHeaderView::geometriesChanged, this, &GridFooter::place);
     connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &GridFooter::place);
     if (GridModel *model = view->gridModel()) {
-        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
-                            &QAbstractItemModel::columnsInserted})
+        // Rows appended at the end (a background fetch) are added to the sums; anything else
+        // recomputes them.
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex &, int first, int last) {
+                    if (first == m_counted)
+                        addRows(first, last);
+                    else
+                        recompute();
+                });
+        for (auto signal : {&QAbstractItemModel::rowsRemoved, &QAbstractItemModel::columnsInserted})
             connect(model, signal, this, &GridFooter::recompute);
         connect(model, &QAbstractItemModel::modelReset, this, &GridFooter::recompute);
         connect(model, &QAbstractItemModel::dataChanged, this, &GridFooter::recompute);
@@ -80,12 +90,20 @@ QString GridFooter::text(const QString &field, Kind kind) const
 
 void GridFooter::recompute()
 {
+    for (Item &item : m_items)
+        item.value = 0;
+    m_counted = 0;
+    GridModel *model = m_view->gridModel();
+    addRows(0, model ? model->rowCount() - 1 : -1);
+}
+
+void GridFooter::addRows(int first, int last)
+{
     GridModel *model = m_view->gridModel();
     for (Item &item : m_items) {
-        item.value = 0;
         const int column = model ? model->columnOfField(item.field) : -1;
         if (column >= 0) {
-            for (int row = 0; row < model->rowCount(); ++row) {
+            for (int row = first; row <= last; ++row) {
                 const QVariant v = model->rawValue(row, column);
                 if (item.kind == Kind::Count)
                     item.value += v.isNull() ? 0 : 1;
@@ -100,6 +118,7 @@ void GridFooter::recompute()
         else
             item.label->setText(formatCurrency(item.value) + u' ' + currencyText());
     }
+    m_counted = std::max(m_counted, last + 1);
     place();
     emit recomputed();
 }

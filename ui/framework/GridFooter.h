@@ -15,8 +15,9 @@ class GridView;
 
 // The footer row under a grid: each summary (a sum or a count over one column) sits under its
 // column and follows it when the column is moved, resized or hidden. The summaries are
-// computed over every row the model holds and again whenever its rows or values change, so
-// they are complete once the background fetch has finished; recomputed() follows each pass.
+// computed over every row the model holds and again whenever its rows or values change (rows
+// appended at the end are only added to them), so they are complete once the background
+// fetch has finished; recomputed() follows each pass.
 //
 // A sum of money reads "3 000,00 р.": the Russian number with two decimals, a space and the
 // short currency text read at the moment of use (currencyText()). A value that is not a
@@ -66,10 +67,13 @@ private:
         QLabel *label = nullptr;
     };
     const Item *find(const QString &field, Kind kind) const;
+    // Adds the model's rows first to last to the sums and shows them.
+    void addRows(int first, int last);
     void place();
 
     GridView *m_view;
     QList<Item> m_items;
+    int m_counted = 0; // the model's rows the sums hold: the first m_counted
 };
 
 } // namespace quill::ui

@@ -196,7 +196,7 @@ void GridModel::onClosed()
 
 void GridModel::onRowsAppended(int, int last)
 {
-    if (!m_dataset)
+    if (!m_dataset || m_inSlice)
         return;
     last = std::min(last, m_dataset->recordCount() - 1);
     if (last < m_rows)
@@ -219,6 +219,9 @@ void GridModel::fetchSlice()
     clock.start();
     const qint64 budget = qint64(m_budgetMs) * 1000000;
     qint64 block = 0;
+    bool failed = false;
+    QString failure;
+    m_inSlice = true;
     try {
         for (qint64 start = 0; start + block <= budget; start = clock.nsecsElapsed()) {
             if (m_dataset->fetchMore(kSliceRows) == 0)
@@ -226,8 +229,15 @@ void GridModel::fetchSlice()
             block = clock.nsecsElapsed() - start;
         }
     } catch (const quill::DbError &e) {
+        failed = true;
+        failure = e.message();
+    }
+    m_inSlice = false;
+    if (m_dataset && m_dataset->isOpen())
+        onRowsAppended(m_rows, m_dataset->recordCount() - 1);
+    if (failed) {
         m_fetchTimer.stop();
-        emit fetchFailed(e.message());
+        emit fetchFailed(failure);
         return;
     }
     if (m_dataset->isFetchedAll()) {

@@ -134,6 +134,7 @@ private:
     LookupResolver m_resolver;
     QTimer m_fetchTimer;
     int m_budgetMs = 50;
+    bool m_inSlice = false; // a slice announces its rows once, at its end
     // Display texts of the lookup lists, by column, built on first use and dropped whenever
     // the list changes.
     mutable QHash<int, QHash<QString, QString>> m_lookupTexts;
