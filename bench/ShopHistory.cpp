@@ -298,6 +298,38 @@ void fill(Database &db)
     figure(u"fill_calls"_s, fill.calls(), "calls");
 }
 
+int largeOrder(Database &db, int lines)
+{
+    auto count = [&](const char *table, int order) {
+        return db.query(u"select count(*) from %1 where IDORDER = ?"_s.arg(QLatin1StringView(table)), {order})
+            .value(0)
+            .value(0)
+            .toInt();
+    };
+    const auto open = db.query(u"select first 20 ID from ORDERS where IDSTATUS between 1 and 5"
+                               " and coalesce(DEL, 0) = 0 order by ID desc"_s);
+    for (const QVariantList &row : open)
+        if (count("ORDSERV", row[0].toInt()) == lines && count("ORDMAT", row[0].toInt()) == lines)
+            return row[0].toInt();
+    if (open.isEmpty())
+        qFatal("no open order to give %d lines", lines);
+    const int order = open.front()[0].toInt();
+    const QVariant null;
+    const QVariant employee = db.query(u"select first 1 ID from EMPLS order by ID"_s).value(0).value(0);
+    const int services = lines - count("ORDSERV", order);
+    for (const QVariantList &s : db.query(u"select first %1 ID from SERV order by ID desc"_s.arg(services)))
+        db.executeProcedure(u"spOrdServEdit"_s,
+                            {null, order, s[0], 1.0, null, null, null, null, null, 0.0, null, employee});
+    const int materials = lines - count("ORDMAT", order);
+    for (const QVariantList &m :
+         db.query(u"select first %1 ID from MAT where QUANTITY > 1 order by ID desc"_s.arg(materials)))
+        db.executeProcedure(u"spOrdMatEdit"_s,
+                            {null, order, m[0], 1, null, null, null, null, 0.0, null, employee});
+    if (count("ORDSERV", order) != lines || count("ORDMAT", order) != lines)
+        qFatal("order %d did not get its %d lines", order, lines);
+    return order;
+}
+
 QString dataFolder(QStringList &args, const QTemporaryDir &work)
 {
     const qsizetype at = args.indexOf(u"--data"_s);

@@ -26,6 +26,11 @@ constexpr int kYears = 10;
 // Fills a new database and prints the fill figures (fill_*).
 void fill(Database &db);
 
+// An open order of the last days with `lines` service lines and `lines` material lines: the
+// newest such order, else the newest open order given the lines it lacks (from materials in
+// stock, one piece each). Returns its ID.
+int largeOrder(Database &db, int lines);
+
 // The application-data folder of a run: the folder after "--data" in args (both taken out of
 // them), else the run's work folder.
 QString dataFolder(QStringList &args, const QTemporaryDir &work);

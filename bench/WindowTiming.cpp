@@ -144,7 +144,7 @@ void waitForAllRows(TfmBase *window)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-BareGrids::BareGrids(Database &db, TfmBase *window)
+BareGrids::BareGrids(Database &db, QWidget *window)
 {
     for (TGridFrame *frame : window->findChildren<TGridFrame *>())
         grids.push_back({std::make_unique<BareFetch>(db, *frame->dataset()), firstScreen(frame)});

@@ -16,6 +16,7 @@
 class TDataDM;
 class TfmBase;
 class TGridFrame;
+class QWidget;
 
 namespace quill::bench {
 
@@ -51,8 +52,8 @@ struct BareGrids
     };
     std::vector<Grid> grids;
 
-    BareGrids(Database &db, TfmBase *window);
-    double run(); // milliseconds
+    BareGrids(Database &db, QWidget *window); // a window or a card
+    double run();                             // milliseconds
 };
 
 // Creating and showing an empty child window (a plain TfmBase); milliseconds.

@@ -10,6 +10,14 @@
 //                     of that screen; _all_longest_gap_ms is the longest time the event loop
 //                     stood still from the change until every row had arrived (the worst run),
 //                     _all_rows_ms the time until then.
+//  <journal>_card_*:  the card of a row (the order card: of an open order with 10 service and
+//                     10 material lines, ShopHistory's largeOrder; the others: the journal's
+//                     first row) through the frame's edit action until every grid of the card
+//                     holds its first screen, against the bare fetch of those rows plus an
+//                     empty modal card; the card is cancelled each time;
+//  orders_card_quantity_edit_*: a quantity typed into the order card's first material line
+//                     until "К оплате" (TCX_SUMM_NETTO) shows the new sum, against the bare
+//                     spOrdMatValuesEdit plus the bare refetch of the material lines.
 //  Medians of nine runs of each after one warm-up. A journal not built into the program is
 //  named in a line "<journal>_built: 0 windows".
 //
@@ -19,11 +27,16 @@
 //   journal: orders, store, pay, salary (all when none given).
 
 #include "BenchSupport.h"
+#include "Dataset.h"
+#include "GridModel.h"
+#include "Questions.h"
 #include "ShopHistory.h"
 #include "WindowTiming.h"
 #include "uBaseForm.h"
 #include "uDataDM.h"
+#include "uDialogForm.h"
 #include "uErrorDisplay.h"
+#include "uGridFrame.h"
 #if __has_include("uOrderFM.h")
 #include "uOrderFM.h"
 #define QUILL_BENCH_ORDERS 1
@@ -44,6 +57,7 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
 
@@ -53,9 +67,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int kLines = 10; // service and material lines of the order whose card is timed
+
 struct Journal
 {
     QString key;
+    const char *frame;                 // the journal's grid frame
     std::function<TfmBase *()> create; // empty: not built into the program
 };
 
@@ -90,6 +107,147 @@ void timeAllDates(Database &db, const Journal &j)
     settle();
 }
 
+// Turns the event loop until ready() holds.
+void waitUntil(const std::function<bool()> &ready)
+{
+    while (!ready())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+bool gridsHoldFirstScreen(QWidget *card)
+{
+    for (TGridFrame *frame : card->findChildren<TGridFrame *>()) {
+        const Dataset *ds = frame->dataset();
+        if (!ds || !ds->isOpen() || frame->Model->rowCount() < firstScreen(frame))
+            return false;
+    }
+    return true;
+}
+
+// Opens the card of the row with the given ID through the journal frame's edit action and,
+// inside its modal loop, calls inside(card, ms) once every grid of the card holds its first
+// screen (ms since the edit began); the card is then cancelled, nothing saved.
+void withCard(TGridFrame *frame, int id, const std::function<void(TfmDialog *card, double ms)> &inside)
+{
+    if (id <= 0)
+        id = frame->dataset()->value(u"ID").toInt();
+    else if (!frame->dataset()->locate(u"ID", id))
+        qFatal("row %d is not in %s", id, qPrintable(frame->objectName()));
+    const ui::Asker previous = ui::setAsker([](const QString &, const QString &) { return false; });
+    QElapsedTimer t;
+    QTimer poll;
+    poll.setInterval(0);
+    bool done = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *card = qobject_cast<TfmDialog *>(QApplication::activeModalWidget());
+        if (done || !card || !gridsHoldFirstScreen(card))
+            return;
+        done = true;
+        inside(card, msSince(t));
+        card->ClickCancel();
+    });
+    poll.start();
+    t.start();
+    frame->actEdit->trigger();
+    if (!done)
+        qFatal("the card of %d did not open", id);
+    ui::setAsker(previous);
+    waitForAllRows(static_cast<TfmBase *>(frame->GetParentForm()));
+    settle();
+}
+
+// A plain dialog shown modally until its first turn of the event loop; milliseconds.
+double emptyCard()
+{
+    QElapsedTimer t;
+    t.start();
+    double ms = 0;
+    TfmDialog card;
+    QTimer::singleShot(0, &card, [&] {
+        ms = msSince(t);
+        card.ClickCancel();
+    });
+    card.Execute();
+    return ms;
+}
+
+// The card of a journal's row until all its grids are filled, against the bare fetch of the
+// same rows plus an empty card; with edit (the order card): a quantity typed in place into the
+// first material line until the card's total shows the new sum, against the bare
+// spOrdMatValuesEdit and the bare refetch of the line list.
+void timeCard(Database &db, const QString &key, const std::function<TfmBase *()> &create,
+              const char *frameName, int id, bool edit)
+{
+    TfmBase *journal = create();
+    waitForFirstScreen(journal);
+    auto *frame = journal->findChild<TGridFrame *>(QString::fromLatin1(frameName));
+    if (!frame)
+        qFatal("%s has no %s", qPrintable(key), frameName);
+    std::unique_ptr<BareGrids> bare;
+    std::unique_ptr<BareFetch> bareLines;
+    QVariantList lineValues; // ID, IDORDER, OCNT, DISCOUNT of the edited line
+    int quantity = 0;
+    // Types the other quantity (1 or 2) into the first material line, then waits for the total.
+    auto typeQuantity = [&](TfmDialog *card) -> double {
+        auto *lines = card->findChild<TGridFrame *>(u"frmOrdMat"_s);
+        auto *total = card->findChild<QWidget *>(u"TCX_SUMM_NETTO"_s);
+        if (!lines || !total)
+            qFatal("the order card lacks frmOrdMat or TCX_SUMM_NETTO");
+        const int column = lines->Model->columnOfField(u"OCNT");
+        const QString before = total->property("text").toString();
+        quantity = quantity == 1 ? 2 : 1;
+        QElapsedTimer t;
+        t.start();
+        lines->Model->setData(lines->Model->index(0, column), quantity, Qt::EditRole);
+        waitUntil([&] { return total->property("text").toString() != before; });
+        const double ms = msSince(t);
+        Dataset *ds = lines->dataset();
+        if (!bareLines) {
+            bareLines = std::make_unique<BareFetch>(db, *ds);
+            lineValues = {ds->value(0, ds->fieldIndex(u"ID")), id, quantity,
+                          ds->value(0, ds->fieldIndex(u"DISCOUNT"))};
+        }
+        return ms;
+    };
+    withCard(frame, id, [&](TfmDialog *card, double) { // the warm-up
+        bare = std::make_unique<BareGrids>(db, card);
+        if (edit) {
+            const Dataset *lines = card->findChild<TGridFrame *>(u"frmOrdMat"_s)->dataset();
+            quantity = lines->value(0, lines->fieldIndex(u"OCNT")).toInt();
+            typeQuantity(card);
+        }
+    });
+    QList<double> opens, bares, edits, bareEdits;
+    for (int i = 0; i < windowRuns(); ++i) {
+        bares.append(bare->run() + emptyCard());
+        if (edit) {
+            QElapsedTimer t;
+            t.start();
+            lineValues[2] = quantity == 1 ? 2 : 1;
+            db.executeProcedure(u"spOrdMatValuesEdit"_s, lineValues);
+            bareLines->run();
+            bareEdits.append(msSince(t));
+            lineValues[2] = quantity; // back as the card left it
+            db.executeProcedure(u"spOrdMatValuesEdit"_s, lineValues);
+        }
+        withCard(frame, id, [&](TfmDialog *card, double ms) {
+            opens.append(ms);
+            if (edit)
+                edits.append(typeQuantity(card));
+        });
+    }
+    int rows = 0;
+    for (const BareGrids::Grid &g : bare->grids)
+        rows += g.rows;
+    figure(key + u"_card_grids"_s, double(bare->grids.size()), "grids");
+    figure(key + u"_card_rows"_s, rows, "rows");
+    report(key + u"_card"_s, median(opens), median(bares));
+    if (edit)
+        report(key + u"_card_quantity_edit"_s, median(edits), median(bareEdits));
+    delete journal;
+    settle();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -109,24 +267,24 @@ int main(int argc, char **argv)
     const SignedIn user(dm);
     const QList<Journal> journals{
 #ifdef QUILL_BENCH_ORDERS
-        {u"orders"_s, creator<TOrderFM>()},
+        {u"orders"_s, "frmOrders", creator<TOrderFM>()},
 #else
-        {u"orders"_s, {}},
+        {u"orders"_s, "frmOrders", {}},
 #endif
 #ifdef QUILL_BENCH_STORE
-        {u"store"_s, creator<TStoreFM>()},
+        {u"store"_s, "frmStore", creator<TStoreFM>()},
 #else
-        {u"store"_s, {}},
+        {u"store"_s, "frmStore", {}},
 #endif
 #ifdef QUILL_BENCH_PAY
-        {u"pay"_s, creator<TPaymentFM>()},
+        {u"pay"_s, "frmPayments", creator<TPaymentFM>()},
 #else
-        {u"pay"_s, {}},
+        {u"pay"_s, "frmPayments", {}},
 #endif
 #ifdef QUILL_BENCH_SALARY
-        {u"salary"_s, creator<TSalaryFM>()},
+        {u"salary"_s, "frmSalary", creator<TSalaryFM>()},
 #else
-        {u"salary"_s, {}},
+        {u"salary"_s, "frmSalary", {}},
 #endif
     };
     for (const Journal &j : journals) {
@@ -138,6 +296,9 @@ int main(int argc, char **argv)
         }
         timeOpening(dm.pFIBDatabaseMain, j.key, j.create);
         timeAllDates(dm.pFIBDatabaseMain, j);
+        const bool orders = j.key == u"orders";
+        timeCard(dm.pFIBDatabaseMain, j.key, j.create, j.frame,
+                 orders ? history::largeOrder(dm.pFIBDatabaseMain, kLines) : 0, orders);
     }
     return 0;
 }
