@@ -20,16 +20,6 @@ namespace quill::bench {
 
 namespace {
 
-bool holdsFirstScreen(TfmBase *window)
-{
-    for (TGridFrame *frame : window->findChildren<TGridFrame *>()) {
-        const Dataset *ds = frame->dataset();
-        if (!ds || !ds->isOpen() || frame->Model->rowCount() < firstScreen(frame))
-            return false;
-    }
-    return true;
-}
-
 bool fetching(TfmBase *window)
 {
     for (TGridFrame *frame : window->findChildren<TGridFrame *>())
@@ -130,6 +120,16 @@ int firstScreen(TGridFrame *frame)
     const int fit = frame->GridView->viewport()->height() / rowHeight + 1;
     const Dataset *ds = frame->dataset();
     return ds->isFetchedAll() ? std::min(fit, ds->recordCount()) : fit;
+}
+
+bool holdsFirstScreen(QWidget *window)
+{
+    for (TGridFrame *frame : window->findChildren<TGridFrame *>()) {
+        const Dataset *ds = frame->dataset();
+        if (!ds || !ds->isOpen() || frame->Model->rowCount() < firstScreen(frame))
+            return false;
+    }
+    return true;
 }
 
 void waitForFirstScreen(TfmBase *window)

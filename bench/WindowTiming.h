@@ -36,6 +36,8 @@ int windowRuns();
 void settle();
 // The rows a grid shows on its first screen: as many as fit its viewport, or all there are.
 int firstScreen(TGridFrame *frame);
+// Every grid of the window (or card) holds its first screen.
+bool holdsFirstScreen(QWidget *window);
 // Turns the event loop until every grid of the window holds its first screen.
 void waitForFirstScreen(TfmBase *window);
 // Turns the event loop until no grid of the window fetches in the background.

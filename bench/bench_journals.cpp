@@ -114,16 +114,6 @@ void waitUntil(const std::function<bool()> &ready)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-bool gridsHoldFirstScreen(QWidget *card)
-{
-    for (TGridFrame *frame : card->findChildren<TGridFrame *>()) {
-        const Dataset *ds = frame->dataset();
-        if (!ds || !ds->isOpen() || frame->Model->rowCount() < firstScreen(frame))
-            return false;
-    }
-    return true;
-}
-
 // Opens the card of the row with the given ID through the journal frame's edit action and,
 // inside its modal loop, calls inside(card, ms) once every grid of the card holds its first
 // screen (ms since the edit began); the card is then cancelled, nothing saved.
@@ -140,7 +130,7 @@ void withCard(TGridFrame *frame, int id, const std::function<void(TfmDialog *car
     bool done = false;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto *card = qobject_cast<TfmDialog *>(QApplication::activeModalWidget());
-        if (done || !card || !gridsHoldFirstScreen(card))
+        if (done || !card || !holdsFirstScreen(card))
             return;
         done = true;
         inside(card, msSince(t));
