@@ -24,7 +24,7 @@ namespace {
 //   B: lines whose VAT (20 % inside the sums) totals 675.
 //   C: a service priced 1000 for 2 standard hours, worked 3 hours.
 //   D: a customer whose name looks like RTF and like a placeholder.
-//   E: no lines.  F: no customer.  G: a number with a path in it.
+//   E: no lines.  F: no customer.  G: a number that climbs out of the document folder.
 struct Shop
 {
     UiDatabase db{UiDatabase::Scripts::Carried};
@@ -86,8 +86,8 @@ struct Shop
         service(order(u"F"_qs, QVariant()), u"Мойка"_qs, 300, 1, 1);
         const int g = order(u"G"_qs, plain);
         service(g, u"Мойка"_qs, 300, 1, 1);
-        db.exec(u"update ORDERS set NUM = '../P-1' where ID = %1"_qs.arg(g));
-        numbers[u"G"_qs] = u"../P-1"_qs;
+        db.exec(u"update ORDERS set NUM = '/../../P-1' where ID = %1"_qs.arg(g));
+        numbers[u"G"_qs] = u"/../../P-1"_qs;
         db.dm().dataset(u"spOrdersOpen")->open();
     }
 };
@@ -296,6 +296,10 @@ void TestOrderDocuments::refusals()
         qScopeGuard([] { quill::ui::setOrderTemplateFolder(QStringLiteral(QUILL_TEMPLATE_DIR)); });
     const QString output = DataDM->UserDocFolder + kind + m_shop->numbers.value(order) + u".rtf"_qs;
     QFile::remove(output);
+    // A folder named as the kind, so that a number with a path in it could reach out of the
+    // document folder were it taken as a path.
+    QDir().mkpath(DataDM->UserDocFolder + kind);
+    const QString outside = DataDM->UserIniFolder + u"P-1.rtf"_qs;
     const QStringList before = QDir(DataDM->UserDocFolder).entryList(QDir::Files);
 
     RecordedMessages messages;
@@ -304,7 +308,7 @@ void TestOrderDocuments::refusals()
     QCOMPARE(messages.texts(), QStringList{message.contains(u"%1") ? message.arg(output) : message});
     QCOMPARE(desktop.opened, QStringList());
     QCOMPARE(QDir(DataDM->UserDocFolder).entryList(QDir::Files), before);
-    QVERIFY(!QFileInfo::exists(QFileInfo(DataDM->UserDocFolder).dir().filePath(kind + u"P-1.rtf"_qs)));
+    QVERIFY(!QFileInfo::exists(outside));
 }
 
 void TestOrderDocuments::twoDocumentsTwoFiles()
