@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QListView>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -35,6 +36,10 @@ LookupCombo::LookupCombo(QWidget *parent) : QComboBox(parent)
     // list of thousands (the customers) held up the window's first layout for tens of ms.
     setMinimumContentsLength(15);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // Entries of one line each: the list lays out one of them, not every one again whenever
+    // the font changes or the list opens.
+    if (auto *entries = qobject_cast<QListView *>(view()))
+        entries->setUniformItemSizes(true);
     connect(this, &QComboBox::activated, this, [this](int index) {
         m_key = itemData(index);
         if (isEditable())
