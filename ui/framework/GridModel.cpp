@@ -9,6 +9,7 @@ namespace quill::ui {
 namespace {
 
 constexpr int kSliceRows = 256;
+constexpr int kAnnounceMs = 250; // between two announcements of rows fetched in the background
 
 QString keyText(const QVariant &key)
 {
@@ -178,6 +179,7 @@ void GridModel::onOpened()
         m_rows = count;
         endInsertRows();
     }
+    m_announced.start();
     if (!m_dataset->isFetchedAll())
         m_fetchTimer.start();
     else
@@ -233,8 +235,14 @@ void GridModel::fetchSlice()
         failure = e.message();
     }
     m_inSlice = false;
-    if (m_dataset && m_dataset->isOpen())
+    // The rows fetched reach the views a few times a second (each announcement lays the
+    // views out and repaints them), and all of them once the fetch ends or fails.
+    const bool last = failed || !m_dataset || !m_dataset->isOpen() || m_dataset->isFetchedAll();
+    if (m_dataset && m_dataset->isOpen() &&
+        (last || !m_announced.isValid() || m_announced.elapsed() >= kAnnounceMs)) {
         onRowsAppended(m_rows, m_dataset->recordCount() - 1);
+        m_announced.start();
+    }
     if (failed) {
         m_fetchTimer.stop();
         emit fetchFailed(failure);

@@ -39,12 +39,14 @@ struct GridColumn
 
 // The generic table model over one of the data module's long-lived datasets.
 //
-// Rows: exactly the rows the dataset has fetched. When the dataset opens with only a first
+// Rows: the rows the dataset has fetched. When the dataset opens with only a first
 // slice, the model fetches the rest on a zero-interval timer in slices that end within
 // sliceBudget() milliseconds (one block of rows at the least; 50, so that with the repaint
 // after a slice the window never stands still for 100 ms), so the event loop runs between
-// slices and a result of any size never freezes the window. Rows are removed on close and inserted on open
-// (never a reset), so the view keeps its column state across refreshes.
+// slices and a result of any size never freezes the window; the rows of those slices reach
+// the views every 250 ms or so (each time they lay out and repaint), and all of them when the
+// fetch ends or fails. Rows are removed on close and inserted on open (never a reset), so the
+// view keeps its column state across refreshes.
 //
 // Columns: created by createColumns() from the dataset's fields, once per field name, and
 // never removed; a later open whose result lacks a field leaves that column empty.
@@ -134,7 +136,8 @@ private:
     LookupResolver m_resolver;
     QTimer m_fetchTimer;
     int m_budgetMs = 50;
-    bool m_inSlice = false; // a slice announces its rows once, at its end
+    bool m_inSlice = false;    // a slice announces its rows at its end, if at all
+    QElapsedTimer m_announced; // since rows last reached the views
     // Display texts of the lookup lists, by column, built on first use and dropped whenever
     // the list changes.
     mutable QHash<int, QHash<QString, QString>> m_lookupTexts;
