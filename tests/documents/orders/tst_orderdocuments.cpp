@@ -134,6 +134,8 @@ private slots:
     void documentsOfAnOrder();
     void refusals_data();
     void refusals();
+    void templatesResavedByLibreOffice_data();
+    void templatesResavedByLibreOffice();
     void twoDocumentsTwoFiles();
     void nothingOpensTheDocument();
 
@@ -309,6 +311,48 @@ void TestOrderDocuments::refusals()
     QCOMPARE(desktop.opened, QStringList());
     QCOMPARE(QDir(DataDM->UserDocFolder).entryList(QDir::Files), before);
     QVERIFY(!QFileInfo::exists(outside));
+}
+
+void TestOrderDocuments::templatesResavedByLibreOffice_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("run");
+    const QStringList shortRun{u"1"_qs, u"Замена масла"_qs, u"2"_qs, u"1000.00 р."_qs, u"2000.00 р."_qs};
+    QTest::newRow("request") << u"zakaz"_qs << shortRun;
+    QTest::newRow("work-order") << u"zakaz-nar"_qs << shortRun;
+    QTest::newRow("invoice") << u"schet"_qs << shortRun + QStringList{u"20%"_qs, u"333.33 р."_qs};
+    QTest::newRow("vat-invoice") << u"schet-fact"_qs
+                                 << QStringList{u"1"_qs, u"Замена масла"_qs, QString(), u"2"_qs,
+                                                u"1000.00 р."_qs};
+    QTest::newRow("act") << u"act"_qs << shortRun;
+}
+
+void TestOrderDocuments::templatesResavedByLibreOffice()
+{
+    // A template opened and saved again in a word processor is written its way (runs,
+    // groups, row definitions of its own): it still fills.
+    QFETCH(QString, kind);
+    QFETCH(QStringList, run);
+    QTemporaryDir folder;
+    QString error;
+    const QString resaved =
+        convertDocument(QDir(QStringLiteral(QUILL_TEMPLATE_DIR)).filePath(kind + u".rtf"_qs), u"rtf"_qs,
+                        folder.path(), &error);
+    QVERIFY2(!resaved.isEmpty(), qPrintable(error));
+    quill::ui::setOrderTemplateFolder(folder.path());
+    const auto restore =
+        qScopeGuard([] { quill::ui::setOrderTemplateFolder(QStringLiteral(QUILL_TEMPLATE_DIR)); });
+
+    RecordedMessages messages;
+    Desktop desktop;
+    MakeZakaz(m_shop->orders.value(u"A"_qs), kind);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(desktop.opened.size(), 1);
+    const QStringList lines = trimmedLines(desktop.opened.constFirst());
+    const QRegularExpression placeholder(u"#[A-Za-z]+#"_qs);
+    QVERIFY2(!placeholder.match(lines.join(u'\n')).hasMatch(), qPrintable(lines.join(u" | ")));
+    QVERIFY2(containsRun(lines, run), qPrintable(lines.join(u" | ")));
+    QVERIFY(lines.join(u' ').contains(u"Три тысячи пятьсот руб. 00 коп."_qs));
 }
 
 void TestOrderDocuments::twoDocumentsTwoFiles()
