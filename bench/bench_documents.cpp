@@ -16,7 +16,7 @@
 #include "uGridFrame.h"
 #include "uOrderDocuments.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -72,7 +72,7 @@ int makeOrder(Database &db)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     QTemporaryDir work;
     qputenv("FIREBIRD_LOCK", QFile::encodeName(work.filePath(u"lock"_s)));
     errors::setPresenter([](errors::Severity, const QString &text) { qFatal("%s", qPrintable(text)); });
