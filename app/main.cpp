@@ -11,6 +11,7 @@
 #include "uMainFM.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <memory>
 
@@ -62,6 +63,9 @@ int main(int argc, char **argv)
         TMainFM mainWindow(&login);
         mainWindow.showMaximized();
         quill::startup::trace("window-shown");
+        // The first start of a day keeps a verified copy of the database, made in the
+        // background once the window is up.
+        QTimer::singleShot(0, DataDM, [] { DataDM->BackupDaily(); });
         // A request seen in an event loop of the start-up (the login's) ends the program here.
         if (quill::shutdown::requested())
             mainWindow.close();

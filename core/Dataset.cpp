@@ -140,6 +140,12 @@ int Dataset::fetchMore(int maxRows)
     return added;
 }
 
+void Dataset::unprepare()
+{
+    close();
+    m_stmt.reset();
+}
+
 void Dataset::close()
 {
     if (m_stmt)

@@ -56,6 +56,9 @@ public:
     int fetchMore(int maxRows); // rows added; 0 at the end
     bool isFetchedAll() const { return !m_stmt || !m_stmt->isOpen(); }
     void close();
+    // Closes and lets go of the prepared statement, before its attachment goes; the next
+    // open prepares it anew. Parameters keep their values.
+    void unprepare();
     // Closes and opens again, fetching everything, and moves back to the row with the same
     // ID (the first field named ID) if it is still there, else to the same position.
     void refresh();

@@ -1,15 +1,20 @@
 #include "uOptionsFM.h"
 
+#include "Questions.h"
 #include "ToolRights.h"
 #include "ValueText.h"
 #include "uDataDM.h"
 #include "uErrorDisplay.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 const QString TOptionsFM::RightsKey = QStringLiteral("OptionsFM.Options");
@@ -35,7 +40,6 @@ TOptionsFM::TOptionsFM(QLineEdit *val1, QLineEdit *val2, QLineEdit *val3, QWidge
 {
     setObjectName(QStringLiteral("OptionsFM"));
     setWindowTitle(QStringLiteral("Параметры программы"));
-    resize(420, 330);
     auto *layout = new QVBoxLayout(pnlMain);
 
     gbNumbering = new QGroupBox(QStringLiteral("Нумерация"), pnlMain);
@@ -63,9 +67,45 @@ TOptionsFM::TOptionsFM(QLineEdit *val1, QLineEdit *val2, QLineEdit *val3, QWidge
         row->addWidget(*edit);
     }
     layout->addWidget(gbCurrency);
+
+    gbData = new QGroupBox(QStringLiteral("Данные"), pnlMain);
+    gbData->setObjectName(QStringLiteral("gbData"));
+    auto *data = new QVBoxLayout(gbData);
+    auto *paths = new QFormLayout;
+    auto addPath = [&](QLineEdit *&edit, const char *name, const QString &caption) {
+        edit = new QLineEdit(gbData);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setReadOnly(true);
+        paths->addRow(caption, edit);
+    };
+    addPath(edDBPath, "edDBPath", QStringLiteral("Файл базы данных"));
+    addPath(edBackupFolder, "edBackupFolder", QStringLiteral("Папка резервных копий"));
+    data->addLayout(paths);
+    auto *buttons = new QHBoxLayout;
+    btnBackup = new QPushButton(QStringLiteral("Резервная копия"), gbData);
+    btnBackup->setObjectName(QStringLiteral("btnBackup"));
+    btnRestore = new QPushButton(QStringLiteral("Восстановить из копии"), gbData);
+    btnRestore->setObjectName(QStringLiteral("btnRestore"));
+    buttons->addWidget(btnBackup);
+    buttons->addWidget(btnRestore);
+    buttons->addStretch(1);
+    data->addLayout(buttons);
+    lblBackup = new QLabel(gbData);
+    lblBackup->setObjectName(QStringLiteral("lblBackup"));
+    lblBackup->setWordWrap(true);
+    data->addWidget(lblBackup);
+    layout->addWidget(gbData);
     layout->addStretch(1);
+    resize(540, 500);
 
     connect(actOK, &QAction::triggered, this, &TOptionsFM::actOKExecute);
+    connect(btnBackup, &QPushButton::clicked, this, &TOptionsFM::actBackupExecute);
+    connect(btnRestore, &QPushButton::clicked, this, &TOptionsFM::actRestoreExecute);
+    if (DataDM)
+        connect(DataDM, &TDataDM::backupFinished, this, [this](const quill::backup::Result &result) {
+            lblBackup->setText(result.ok ? result.message : QStringLiteral("Резервная копия не создана"));
+            UpdateDataButtons();
+        });
     connect(this, &QDialog::finished, this, &TOptionsFM::FormClose);
 }
 
@@ -86,9 +126,18 @@ void TOptionsFM::FormShow()
     for (const NumberingKey &k : kNumbering)
         (this->*k.editor)->setReadOnly(true);
     actOK->setEnabled(false);
+    m_editable = false;
+    UpdateDataButtons();
+    ReadConfig();
+}
+
+void TOptionsFM::ReadConfig()
+{
     quill::errors::guard([this] {
         if (!DataDM)
             return;
+        edDBPath->setText(QDir::toNativeSeparators(DataDM->FullDBFileName));
+        edBackupFolder->setText(QDir::toNativeSeparators(DataDM->BackupFolder));
         DataDM->tConfig().close();
         DataDM->tConfig().open();
         for (const NumberingKey &k : kNumbering)
@@ -103,7 +152,46 @@ void TOptionsFM::FormShow()
         for (const NumberingKey &k : kNumbering)
             (this->*k.editor)->setReadOnly(!editable);
         actOK->setEnabled(editable);
+        m_editable = editable;
+        UpdateDataButtons();
     });
+}
+
+void TOptionsFM::UpdateDataButtons()
+{
+    const bool idle = DataDM && DataDM->isConnected() && !DataDM->isBackupRunning();
+    btnBackup->setEnabled(m_editable && idle);
+    btnRestore->setEnabled(m_editable && idle);
+}
+
+void TOptionsFM::actBackupExecute()
+{
+    if (!DataDM || !m_editable || !DataDM->StartBackup())
+        return;
+    lblBackup->setText(QStringLiteral("Создается резервная копия…"));
+    UpdateDataButtons();
+}
+
+void TOptionsFM::actRestoreExecute()
+{
+    if (!DataDM || !m_editable)
+        return;
+    const QString file =
+        quill::ui::chooseOpenPath(this, QStringLiteral("Восстановить из копии"), DataDM->BackupFolder,
+                                  QStringLiteral("Резервные копии (*.fbk)"));
+    if (file.isEmpty())
+        return;
+    if (!quill::ui::askOkCancel(this, QStringLiteral("Подтверждение"),
+                                QStringLiteral("Заменить базу данных копией %1?\r\nТекущая база данных будет "
+                                               "сохранена в резервной копии.")
+                                    .arg(QDir::toNativeSeparators(file))))
+        return;
+    if (DataDM->RestoreFromBackup(file)) {
+        lblBackup->setText(
+            QStringLiteral("База данных восстановлена из копии %1").arg(QFileInfo(file).fileName()));
+        ReadConfig();
+    }
+    UpdateDataButtons();
 }
 
 void TOptionsFM::actOKExecute()

@@ -5,7 +5,9 @@
 #include <QDateTime>
 
 class QGroupBox;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 
 // The options dialog: the three numbering keys of the configuration store (REPORTSNUM,
 // ORDERSNUM, ORDERSPOSTFIX), the database's creation moment (CREATE_DB, read only) and the
@@ -16,6 +18,11 @@ class QLineEdit;
 // Closing, whichever way, copies the currency texts back: they take effect after "Отмена" too.
 // The numbering is guarded as its own place (OptionsFM.Options): without the edit right the
 // dialog opens with it read-only and "Принять" disabled.
+//
+// "Данные" shows the database file's path and offers a backup ("Резервная копия", made in the
+// background; its outcome is shown under the buttons) and a restore ("Восстановить из копии": a
+// copy chosen in the backup folder replaces the database after a confirmation, the current one
+// kept as a copy first). Both need the same edit right.
 class TOptionsFM : public TfmDialog
 {
     Q_OBJECT
@@ -32,6 +39,12 @@ public:
     QLineEdit *edVal1 = nullptr;
     QLineEdit *edVal2 = nullptr;
     QLineEdit *edVal3 = nullptr;
+    QGroupBox *gbData = nullptr; // "Данные"
+    QLineEdit *edDBPath = nullptr;
+    QLineEdit *edBackupFolder = nullptr;
+    QPushButton *btnBackup = nullptr;
+    QPushButton *btnRestore = nullptr;
+    QLabel *lblBackup = nullptr;
 
     static const QString RightsKey; // "OptionsFM.Options"
 
@@ -40,11 +53,16 @@ public:
 
 public slots:
     void actOKExecute();
+    void actBackupExecute();
+    void actRestoreExecute();
 
 protected:
     void FormShow() override;
 
 private:
     void FormClose();
+    void ReadConfig();
+    void UpdateDataButtons();
+    bool m_editable = false;
     QLineEdit *m_source[3];
 };

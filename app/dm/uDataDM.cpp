@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+
+#include <cstdio>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -227,6 +230,8 @@ void TDataDM::DataModuleCreate()
     // database is never deleted by a command-line argument.
     FullDBFileName =
         UserDataFolder + (m_debug ? QStringLiteral("database-debug.fdb") : QStringLiteral("database.fdb"));
+    // The debug file's copies never mix with the shop's, nor push them out of the rotation.
+    BackupFolder = UserIniFolder + (m_debug ? QStringLiteral("backup-debug/") : QStringLiteral("backup/"));
 
     // The engine's lock files go to a folder of the program's own, shared by every
     // instance on the same data folder (so a second one is refused, not let in twice).
@@ -320,16 +325,20 @@ bool TDataDM::buildDatabase()
     return ok;
 }
 
-bool TDataDM::moveIntoPlace(const QString &from, const QString &to)
+bool TDataDM::moveIntoPlace(const QString &from, const QString &to, bool replace)
 {
     // Contents on disk before the name, the name on disk before the file is used: a power
-    // cut leaves either no database or a complete one. QFile::rename never replaces a file.
+    // cut leaves either no database or a complete one (the old or the new when replacing:
+    // rename(2) swaps the name in one step). QFile::rename never replaces a file.
     bool synced = false;
     {
         QFile file(from);
         synced = file.open(QIODevice::ReadWrite) && ::fsync(file.handle()) == 0;
     }
-    if (!synced || !QFile::rename(from, to)) {
+    const bool moved = synced && (replace ? ::rename(QFile::encodeName(from).constData(),
+                                                     QFile::encodeName(to).constData()) == 0
+                                          : QFile::rename(from, to));
+    if (!moved) {
         quill::errors::showError(
             QStringLiteral("Не удалось сохранить новую базу данных под именем %1").arg(to));
         return false;
@@ -345,6 +354,7 @@ bool TDataDM::moveIntoPlace(const QString &from, const QString &to)
 
 void TDataDM::DataModuleDestroy()
 {
+    m_backup.reset(); // waits for a backup that still runs
     if (!pFIBDatabaseMain.isAttached())
         return;
     for (auto &ds : m_datasets)
@@ -354,6 +364,86 @@ void TDataDM::DataModuleDestroy()
     } catch (const DbError &e) {
         quill::errors::showError(e.message());
     }
+}
+
+bool TDataDM::isBackupRunning() const
+{
+    return m_backup && m_backup->isRunning();
+}
+
+bool TDataDM::StartBackup()
+{
+    if (!pFIBDatabaseMain.isAttached() || isBackupRunning())
+        return false;
+    if (!m_backup) {
+        m_backup = std::make_unique<quill::backup::BackupTask>(FullDBFileName, BackupFolder);
+        connect(m_backup.get(), &quill::backup::BackupTask::finished, this,
+                [this](const quill::backup::Result &result) {
+                    if (!result.ok)
+                        quill::errors::showError(result.message);
+                    emit backupFinished(result);
+                });
+    }
+    m_backup->start(QDateTime::currentDateTime());
+    return true;
+}
+
+void TDataDM::BackupDaily()
+{
+    if (m_debug || !pFIBDatabaseMain.isAttached())
+        return;
+    if (quill::backup::needsCopyFor(quill::backup::copiesIn(BackupFolder), QDate::currentDate()))
+        StartBackup();
+}
+
+bool TDataDM::RestoreFromBackup(const QString &backupFile)
+{
+    if (!pFIBDatabaseMain.isAttached())
+        return false;
+    if (m_backup)
+        m_backup->wait();
+    // The database as it stands is kept first; without that copy nothing is replaced.
+    const quill::backup::Result kept =
+        quill::backup::makeVerifiedBackup(FullDBFileName, BackupFolder, QDateTime::currentDateTime());
+    if (!kept.ok) {
+        quill::errors::showError(kept.message);
+        return false;
+    }
+    // The chosen copy is restored beside the database and counted before anything is touched.
+    const QString restored = FullDBFileName + QStringLiteral(".restore");
+    QFile::remove(restored);
+    try {
+        quill::backup::restoreChecked(backupFile, restored, true);
+    } catch (const DbError &e) {
+        QFile::remove(restored);
+        quill::errors::showError(QStringLiteral("Не удалось восстановить базу данных из копии %1.\r\n%2")
+                                     .arg(QDir::toNativeSeparators(backupFile), e.message()));
+        return false;
+    }
+
+    emit databaseReplacing();
+    for (auto &ds : m_datasets)
+        ds->unprepare();
+    try {
+        pFIBDatabaseMain.detach();
+    } catch (const DbError &e) {
+        QFile::remove(restored);
+        quill::errors::showError(e.message());
+        return false;
+    }
+    const bool moved = moveIntoPlace(restored, FullDBFileName, true);
+    if (!moved)
+        QFile::remove(restored);
+    try {
+        pFIBDatabaseMain.attach(FullDBFileName);
+    } catch (const DbError &e) {
+        quill::errors::showError(e.message());
+        SetGlobalInitError(true);
+        return false;
+    }
+    attached();
+    emit databaseReplaced();
+    return moved;
 }
 
 bool TDataDM::UpdateDatabase()

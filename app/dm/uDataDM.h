@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Backup.h"
 #include "Database.h"
 #include "Dataset.h"
 #include "ScriptRunner.h"
@@ -58,6 +59,7 @@ public:
     QString UserDataFolder; // UserIniFolder + "db/"
     QString UserDocFolder;  // UserIniFolder + "doc/"
     QString FullDBFileName; // UserDataFolder + "database.fdb" ("database-debug.fdb" in debug mode)
+    QString BackupFolder;   // UserIniFolder + "backup/" ("backup-debug/" in debug mode)
     int iRetry = 0;
     int MatID = 0; // set by the stock card when a material is picked
 
@@ -128,12 +130,30 @@ public:
 
     static QString carriedScript(const QString &resource);
 
+    // Backups (quill::backup): a verified copy of the database in BackupFolder, made off the
+    // GUI thread; backupFinished follows in the GUI thread, and a copy that failed its check
+    // is reported through the error display as well. StartBackup is refused (false) while one
+    // runs. BackupDaily starts one when the folder has no copy of today (never in debug mode).
+    bool StartBackup();
+    bool isBackupRunning() const;
+    void BackupDaily();
+    // Replaces the database with a restored copy: the current database is first kept as a
+    // verified copy, the chosen one is restored beside it and checked, then the data module
+    // detaches (databaseReplacing lets the windows close first), puts it in place and attaches
+    // again. Errors are shown; false leaves the current database attached as it was.
+    bool RestoreFromBackup(const QString &backupFile);
+
+signals:
+    void backupFinished(const quill::backup::Result &result);
+    void databaseReplacing();
+    void databaseReplaced();
+
 private:
     void DataModuleCreate();
     void DataModuleDestroy();
     bool buildDatabase();
     void attached();
-    static bool moveIntoPlace(const QString &from, const QString &to);
+    static bool moveIntoPlace(const QString &from, const QString &to, bool replace = false);
     void createDatasets();
     quill::Dataset *addDataset(const QString &name, const QString &sql, const QString &dataSource = {});
     int findConfigRow(const QString &key);
@@ -146,6 +166,7 @@ private:
     QHash<QString, quill::Dataset *> m_byName;       // upper-case dataset names
     QHash<QString, quill::Dataset *> m_byDataSource; // upper-case data-source names
     quill::Dataset *m_tConfig = nullptr;
+    std::unique_ptr<quill::backup::BackupTask> m_backup;
 };
 
 // The one data module of the running program.

@@ -214,6 +214,9 @@ TMainFM::TMainFM(TLoginFM *login, QWidget *parent) : QMainWindow(parent), m_logi
     connect(actChangeUser, &QAction::triggered, this, &TMainFM::actChangeUserExecute);
     connect(actExit, &QAction::triggered, this, &TMainFM::actExitExecute);
     connect(actOptions, &QAction::triggered, this, &TMainFM::actOptionsExecute);
+    // A restore replaces the database under the open windows: they close first.
+    if (DataDM)
+        connect(DataDM, &TDataDM::databaseReplacing, mdiArea, &QMdiArea::closeAllSubWindows);
     connect(actAbout, &QAction::triggered, this, [this] { TAboutFM(this).Execute(); });
     connect(actRequisits, &QAction::triggered, this, [] { TRequisitsFM::ShowModal(); });
     connect(actCascade, &QAction::triggered, mdiArea, &QMdiArea::cascadeSubWindows);

@@ -223,6 +223,8 @@ void TestTools::rightsMakeDialogsReadOnly()
     options.show();
     QCOMPARE(options.actOK->isEnabled(), editable);
     QCOMPARE(options.edOrderNum->isReadOnly(), !editable);
+    QCOMPARE(options.btnBackup->isEnabled(), editable);
+    QCOMPARE(options.btnRestore->isEnabled(), editable);
     options.ClickCancel();
     QTRY_VERIFY(!options.isVisible());
 

@@ -20,6 +20,12 @@ SavePathChooser &chooser()
     return c;
 }
 
+OpenPathChooser &openChooser()
+{
+    static OpenPathChooser c;
+    return c;
+}
+
 } // namespace
 
 Asker setAsker(Asker asker)
@@ -66,6 +72,20 @@ QString chooseSavePath(QWidget *parent, const QString &title, const QString &sug
         return chooser()(parent, title, suggested);
     return QFileDialog::getSaveFileName(parent, title, suggested,
                                         QStringLiteral("Книга Excel (*.xlsx);;Все файлы (*)"));
+}
+
+OpenPathChooser setOpenPathChooser(OpenPathChooser c)
+{
+    OpenPathChooser previous = std::move(openChooser());
+    openChooser() = std::move(c);
+    return previous;
+}
+
+QString chooseOpenPath(QWidget *parent, const QString &title, const QString &folder, const QString &filter)
+{
+    if (openChooser())
+        return openChooser()(parent, title, folder, filter);
+    return QFileDialog::getOpenFileName(parent, title, folder, filter);
 }
 
 } // namespace quill::ui

@@ -29,4 +29,11 @@ using SavePathChooser =
 SavePathChooser setSavePathChooser(SavePathChooser chooser);
 QString chooseSavePath(QWidget *parent, const QString &title, const QString &suggested);
 
+// The file-open dialog over a folder, with a name filter ("Резервные копии (*.fbk)"); tests
+// replace it. Returns the chosen path, empty when cancelled.
+using OpenPathChooser = std::function<QString(QWidget *parent, const QString &title, const QString &folder,
+                                              const QString &filter)>;
+OpenPathChooser setOpenPathChooser(OpenPathChooser chooser);
+QString chooseOpenPath(QWidget *parent, const QString &title, const QString &folder, const QString &filter);
+
 } // namespace quill::ui

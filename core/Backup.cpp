@@ -1,0 +1,339 @@
+#include "Backup.h"
+
+#include "Database.h"
+#include "DbError.h"
+#include "FbApi.h"
+
+#include <ibase.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace quill::backup {
+
+using namespace Firebird;
+
+namespace {
+
+const QString kPrefix = QStringLiteral("quillmoret-");
+const QString kSuffix = QStringLiteral(".fbk");
+const QString kMomentFormat = QStringLiteral("yyyyMMdd-HHmmss");
+
+// Table names as the engine writes them in its backup and restore output, and in the
+// metadata; anything else is not a plain table name of ours and is never put into a select.
+const QRegularExpression kTableName(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
+
+// One run of a service action on the embedded engine's services manager. The service's
+// output is read to its end; its lines are handed back. The engine reports a failed action
+// through the status of the query that reads the output's end.
+QStringList runService(const QByteArray &startBlock, const QString &context)
+{
+    fb::Status st;
+    fb::Ref<IXpbBuilder> spb(fb::util()->getXpbBuilder(st.get(), IXpbBuilder::SPB_ATTACH, nullptr, 0));
+    st.check(context);
+    spb->insertString(st.get(), isc_spb_user_name, "SYSDBA");
+    spb->insertTag(st.get(), isc_spb_utf8_filename);
+    st.check(context);
+    fb::Ref<IService> svc(fb::provider()->attachServiceManager(
+        st.get(), "service_mgr", spb->getBufferLength(st.get()), spb->getBuffer(st.get())));
+    st.check(context);
+
+    svc->start(st.get(), unsigned(startBlock.size()),
+               reinterpret_cast<const unsigned char *>(startBlock.constData()));
+    st.check(context);
+
+    QByteArray output;
+    const unsigned char items[] = {isc_info_svc_to_eof};
+    // The engine takes the reply's length as 16 bits.
+    std::vector<unsigned char> buffer(32 * 1024);
+    for (bool more = true; more;) {
+        svc->query(st.get(), 0, nullptr, sizeof items, items, unsigned(buffer.size()), buffer.data());
+        st.check(context);
+        more = false;
+        const unsigned char *p = buffer.data();
+        const unsigned char *const end = p + buffer.size();
+        while (p < end && *p != isc_info_end) {
+            const unsigned char item = *p++;
+            if (item == isc_info_svc_to_eof || item == isc_info_svc_line) {
+                const int length = isc_portable_integer(p, 2);
+                p += 2;
+                output.append(reinterpret_cast<const char *>(p), length);
+                p += length;
+                if (length > 0)
+                    more = true;
+            } else if (item == isc_info_truncated || item == isc_info_data_not_ready ||
+                       item == isc_info_svc_timeout) {
+                more = true;
+            } else {
+                break;
+            }
+        }
+    }
+    fb::finish(
+        svc, st, [](IService *s, CheckStatusWrapper *status) { s->detach(status); }, context);
+    return QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The rows per table a verbose backup or restore reports: "...data for table NAME" followed
+// by "N records written" / "N records restored" (the last number before the next table).
+RowCounts parseCounts(const QStringList &lines, const char *verb)
+{
+    static const QRegularExpression table(QStringLiteral("data for table (\\S+)"));
+    const QRegularExpression records(QStringLiteral("(\\d+) records %1").arg(QString::fromLatin1(verb)));
+    RowCounts counts;
+    QString current;
+    for (const QString &line : lines) {
+        if (const auto m = table.match(line); m.hasMatch()) {
+            current = m.captured(1);
+            counts.insert(current, 0);
+        } else if (const auto r = records.match(line); r.hasMatch() && !current.isEmpty()) {
+            counts[current] = r.captured(1).toLongLong();
+        }
+    }
+    return counts;
+}
+
+QByteArray startBlock(unsigned char action, const QString &database, const QString &file, bool restore)
+{
+    fb::Status st;
+    fb::Ref<IXpbBuilder> b(fb::util()->getXpbBuilder(st.get(), IXpbBuilder::SPB_START, nullptr, 0));
+    st.check();
+    b->insertTag(st.get(), action);
+    b->insertString(st.get(), isc_spb_dbname, database.toUtf8().constData());
+    b->insertString(st.get(), isc_spb_bkp_file, file.toUtf8().constData());
+    b->insertTag(st.get(), isc_spb_verbose);
+    if (restore)
+        b->insertInt(st.get(), isc_spb_options, isc_spb_res_create);
+    st.check();
+    return QByteArray(reinterpret_cast<const char *>(b->getBuffer(st.get())),
+                      int(b->getBufferLength(st.get())));
+}
+
+DbError checkFailed(const QString &text, const QString &context = {})
+{
+    return DbError(DbError::Kind::Usage, text, context);
+}
+
+QString describe(const RowCounts &counts)
+{
+    QStringList parts;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        parts.append(it.key() + u'=' + QString::number(it.value()));
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString fileNameFor(const QDateTime &moment)
+{
+    return kPrefix + moment.toString(kMomentFormat) + kSuffix;
+}
+
+std::optional<QDateTime> momentOf(const QString &fileName)
+{
+    if (!fileName.startsWith(kPrefix) || !fileName.endsWith(kSuffix) ||
+        fileName.size() != kPrefix.size() + kMomentFormat.size() + kSuffix.size())
+        return std::nullopt;
+    const QDateTime moment =
+        QDateTime::fromString(fileName.mid(kPrefix.size(), kMomentFormat.size()), kMomentFormat);
+    if (!moment.isValid())
+        return std::nullopt;
+    return moment;
+}
+
+QStringList expiredCopies(const QStringList &fileNames, const QDate &today)
+{
+    struct Copy
+    {
+        QDateTime moment;
+        QString name;
+    };
+    std::vector<Copy> copies;
+    for (const QString &name : fileNames)
+        if (const auto moment = momentOf(name); moment && moment->date() <= today)
+            copies.push_back({*moment, name});
+    std::sort(copies.begin(), copies.end(), [](const Copy &a, const Copy &b) {
+        return a.moment != b.moment ? a.moment > b.moment : a.name > b.name;
+    });
+
+    QSet<QDate> days;
+    QSet<int> months;
+    QStringList expired;
+    for (const Copy &c : copies) {
+        const QDate day = c.moment.date();
+        const int month = day.year() * 12 + day.month();
+        bool keep = false;
+        if (!days.contains(day) && days.size() < kDailyCopies) {
+            days.insert(day);
+            keep = true;
+        }
+        if (!months.contains(month) && months.size() < kMonthlyCopies) {
+            months.insert(month);
+            keep = true;
+        }
+        // A day or month seen already has its newest copy kept.
+        days.insert(day);
+        months.insert(month);
+        if (!keep)
+            expired.append(c.name);
+    }
+    return expired;
+}
+
+bool needsCopyFor(const QStringList &fileNames, const QDate &day)
+{
+    return std::none_of(fileNames.begin(), fileNames.end(), [&](const QString &name) {
+        const auto moment = momentOf(name);
+        return moment && moment->date() == day;
+    });
+}
+
+QStringList copiesIn(const QString &folder)
+{
+    QStringList names;
+    const QStringList all = QDir(folder).entryList({kPrefix + u'*' + kSuffix}, QDir::Files);
+    for (const QString &name : all)
+        if (momentOf(name))
+            names.append(name);
+    std::sort(names.begin(), names.end(), std::greater<>());
+    return names;
+}
+
+RowCounts backupDatabase(const QString &database, const QString &backupFile)
+{
+    const QString context = QStringLiteral("backup %1").arg(database);
+    if (QFileInfo::exists(backupFile))
+        throw checkFailed(QStringLiteral("Файл резервной копии уже существует: %1").arg(backupFile), context);
+    return parseCounts(runService(startBlock(isc_action_svc_backup, database, backupFile, false), context),
+                       "written");
+}
+
+RowCounts restoreDatabase(const QString &backupFile, const QString &database, bool forcedWrites)
+{
+    const QString context = QStringLiteral("restore %1").arg(backupFile);
+    const RowCounts counts = parseCounts(
+        runService(startBlock(isc_action_svc_restore, database, backupFile, true), context), "restored");
+    Database::setForcedWrites(database, forcedWrites);
+    return counts;
+}
+
+RowCounts countRows(const QString &database)
+{
+    Database db;
+    db.attach(database);
+    RowCounts counts;
+    const auto tables =
+        db.query(QStringLiteral("select trim(rdb$relation_name) from rdb$relations "
+                                "where rdb$relation_type = 0 and coalesce(rdb$system_flag, 0) = 0"));
+    for (const QVariantList &row : tables) {
+        const QString name = row.value(0).toString();
+        if (!kTableName.match(name).hasMatch())
+            throw checkFailed(QStringLiteral("Недопустимое имя таблицы: %1").arg(name), database);
+        counts.insert(
+            name, db.query(QStringLiteral("select count(*) from ") + name).value(0).value(0).toLongLong());
+    }
+    db.detach();
+    return counts;
+}
+
+void checkRows(const RowCounts &reported, const RowCounts &counted, const QString &context)
+{
+    // A restore reports only the tables it wrote rows into: any other table must be empty.
+    bool same = !reported.isEmpty();
+    for (auto it = reported.begin(); same && it != reported.end(); ++it)
+        same = counted.contains(it.key()) && counted.value(it.key()) == it.value();
+    for (auto it = counted.begin(); same && it != counted.end(); ++it)
+        same = reported.contains(it.key()) || it.value() == 0;
+    if (!same)
+        throw checkFailed(QStringLiteral("Число строк восстановленной копии не совпадает с сохраненным "
+                                         "(в копии: %1; восстановлено: %2)")
+                              .arg(describe(reported), describe(counted)),
+                          context);
+}
+
+void restoreChecked(const QString &backupFile, const QString &database, bool forcedWrites)
+{
+    const RowCounts reported = restoreDatabase(backupFile, database, forcedWrites);
+    checkRows(reported, countRows(database), backupFile);
+}
+
+void verifyBackup(const QString &backupFile, const RowCounts &expected, const QString &scratchFolder)
+{
+    QTemporaryDir scratch(QDir(scratchFolder).filePath(QStringLiteral(".verify-XXXXXX")));
+    if (!scratch.isValid())
+        throw checkFailed(QStringLiteral("Не удалось создать временную папку в %1").arg(scratchFolder),
+                          backupFile);
+    const QString file = scratch.filePath(QStringLiteral("verify.fdb"));
+    restoreDatabase(backupFile, file, false);
+    checkRows(expected, countRows(file), backupFile);
+}
+
+Result makeVerifiedBackup(const QString &database, const QString &folder, const QDateTime &moment,
+                          const QString &scratchFolder)
+{
+    Result result;
+    result.file = QDir(folder).filePath(fileNameFor(moment));
+    try {
+        if (!QDir().mkpath(folder))
+            throw checkFailed(QStringLiteral("Не удалось создать папку %1").arg(folder));
+        const RowCounts written = backupDatabase(database, result.file);
+        verifyBackup(result.file, written, scratchFolder.isEmpty() ? folder : scratchFolder);
+    } catch (const DbError &e) {
+        QFile::remove(result.file);
+        result.message = QStringLiteral("Резервная копия базы данных не создана: копия не прошла проверку "
+                                        "восстановлением. Прежние копии сохранены.\r\n%1")
+                             .arg(e.message());
+        return result;
+    }
+    result.ok = true;
+    const QDir dir(folder);
+    for (const QString &name : expiredCopies(copiesIn(folder), moment.date()))
+        if (QFile::remove(dir.filePath(name)))
+            result.removed.append(name);
+    result.message = QStringLiteral("Резервная копия сохранена: %1").arg(QFileInfo(result.file).fileName());
+    return result;
+}
+
+BackupTask::BackupTask(QString database, QString folder, QObject *parent)
+    : QObject(parent), m_database(std::move(database)), m_folder(std::move(folder))
+{
+    qRegisterMetaType<quill::backup::Result>();
+}
+
+BackupTask::~BackupTask()
+{
+    wait();
+}
+
+void BackupTask::wait()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void BackupTask::start(const QDateTime &moment)
+{
+    if (m_running)
+        return;
+    wait();
+    m_running = true;
+    m_thread = std::thread([this, moment] {
+        Result result = makeVerifiedBackup(m_database, m_folder, moment);
+        QMetaObject::invokeMethod(
+            this,
+            [this, result] {
+                m_running = false;
+                emit finished(result);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+} // namespace quill::backup

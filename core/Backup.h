@@ -1,0 +1,100 @@
+#pragma once
+
+// Backups of the shop's database through the engine's own backup and restore (the services
+// manager of the embedded engine), their check, and the rule that says which copies stay.
+//
+// A copy is named quillmoret-YYYYMMDD-HHMMSS.fbk after the local moment it was made. A new
+// copy counts only once it has been restored into a scratch file and every table of that file
+// holds the rows the backup wrote for it; only then are expired copies removed.
+
+#include <QDate>
+#include <QDateTime>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <thread>
+
+namespace quill::backup {
+
+// Rows per table (upper-case table names).
+using RowCounts = QMap<QString, qint64>;
+
+// Copies kept: the newest of each of the last kDailyCopies days that have one, and the
+// newest of each of the last kMonthlyCopies months that have one.
+constexpr int kDailyCopies = 14;
+constexpr int kMonthlyCopies = 12;
+
+QString fileNameFor(const QDateTime &moment);
+// The moment a copy's file name gives; nullopt for a name of any other form.
+std::optional<QDateTime> momentOf(const QString &fileName);
+
+// The rotation as a pure rule: of the file names given (names of other forms are never
+// touched), those that expire as of today. Copies dated after today (a clock set wrong) are
+// kept and do not push out the others.
+QStringList expiredCopies(const QStringList &fileNames, const QDate &today);
+// Whether none of the names is a copy made on the day.
+bool needsCopyFor(const QStringList &fileNames, const QDate &day);
+// The copies' names in a folder, newest first.
+QStringList copiesIn(const QString &folder);
+
+// The engine's backup of a database file into a backup file (which must not exist); returns
+// the rows it wrote per table. Throws DbError.
+RowCounts backupDatabase(const QString &database, const QString &backupFile);
+// The engine's restore of a backup file into a new database file; forced writes as asked.
+// Returns the rows it restored per table. Throws DbError.
+RowCounts restoreDatabase(const QString &backupFile, const QString &database, bool forcedWrites);
+// Rows of every table of a database file, counted through an attachment of its own.
+RowCounts countRows(const QString &database);
+// Throws DbError unless the rows counted per table are those a backup or restore reported
+// (a table it does not name must be empty).
+void checkRows(const RowCounts &reported, const RowCounts &counted, const QString &context);
+// restoreDatabase, then the restored file's rows counted and checked against the report.
+void restoreChecked(const QString &backupFile, const QString &database, bool forcedWrites);
+// Restores the backup into a scratch file in scratchFolder and compares its tables' rows with
+// the expected ones; the scratch file is removed. Throws DbError when they differ.
+void verifyBackup(const QString &backupFile, const RowCounts &expected, const QString &scratchFolder);
+
+struct Result
+{
+    bool ok = false;
+    QString file;        // the new copy (removed again when it failed its check)
+    QString message;     // Russian, for the user
+    QStringList removed; // expired copies removed after the check
+};
+
+// A verified backup of the database into folder (created when missing), named after moment;
+// the check restores into scratchFolder (folder itself when empty). Only a copy that passed
+// its check lets expired copies go; one that failed is removed and nothing else is touched.
+// Never throws.
+Result makeVerifiedBackup(const QString &database, const QString &folder, const QDateTime &moment,
+                          const QString &scratchFolder = {});
+
+// makeVerifiedBackup on a thread of its own; finished arrives in the thread the task lives in.
+// The destructor waits for the backup to end.
+class BackupTask : public QObject
+{
+    Q_OBJECT
+public:
+    BackupTask(QString database, QString folder, QObject *parent = nullptr);
+    ~BackupTask() override;
+    void start(const QDateTime &moment);
+    bool isRunning() const { return m_running; }
+    void wait();
+
+signals:
+    void finished(const quill::backup::Result &result);
+
+private:
+    QString m_database;
+    QString m_folder;
+    std::thread m_thread;
+    bool m_running = false;
+};
+
+} // namespace quill::backup
+
+Q_DECLARE_METATYPE(quill::backup::Result)
