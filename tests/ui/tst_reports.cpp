@@ -483,6 +483,7 @@ void TestReports::mainWindowOpensEachOnceMaximised()
     QCOMPARE(report->windowTitle(), a->text());
     auto *frame = qobject_cast<QMdiSubWindow *>(report->parentWidget());
     QVERIFY(frame && frame->isMaximized());
+    QVERIFY(w.grab().save(quill::test::screenshotFolder() + u"/main-window-"_s + form + u".png"_s));
 
     frame->showNormal();
     frame->setGeometry(10, 10, 400, 300);

@@ -256,7 +256,7 @@ TfmVipZakaz::TfmVipZakaz(TChildHost *AMainFormHandle)
                    {.formName = QStringLiteral("fmVipZakaz"),
                     .report = TDataDM::Report::VipZakaz,
                     .title = QStringLiteral("Отчёт о заказах"),
-                    .columns = {{QStringLiteral("NUM"), QStringLiteral("№ заказа"), 85},
+                    .columns = {{QStringLiteral("NUM"), QStringLiteral("№ заказа"), 95},
                                 {QStringLiteral("CREATE_DATE"), QStringLiteral("Дата заказа"), 115},
                                 {QStringLiteral("STATUS_DATE"), QStringLiteral("Дата изменения"), 115},
                                 {QStringLiteral("STATENAME"), QStringLiteral("Статус"), 80},
