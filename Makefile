@@ -9,13 +9,14 @@ JOBS       ?= $(shell nproc)
 PACKAGES := g++ make cmake ninja-build pkg-config qt6-base-dev firebird-dev \
             firebird3.0-server-core firebird3.0-utils libxlsxwriter-dev zlib1g-dev \
             fonts-dejavu-core adwaita-icon-theme python3-openpyxl openssl qt6-translations-l10n
-# What the tests need besides: LibreOffice reads back the documents the program writes.
-TEST_PACKAGES := libreoffice-writer-nogui
+# What the tests need besides: LibreOffice reads back the documents the program writes;
+# desktop-file-validate checks the package's menu entry.
+TEST_PACKAGES := libreoffice-writer-nogui desktop-file-utils
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 FORMAT_PACKAGES := clang-format git
 
 
-.PHONY: deps configure build run test bench fuzz format format-check clean
+.PHONY: deps configure build run test package bench fuzz format format-check clean
 
 deps:
 	@./tools/install-deps.sh $(PACKAGES)
@@ -32,6 +33,10 @@ run: build
 test: build
 	@./tools/install-deps.sh $(TEST_PACKAGES)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The Debian package of the program, in $(BUILD)/package/.
+package: build
+	@cmake --build $(BUILD) --target package
 
 # Every benchmark, by name (one line per figure).
 BENCHMARKS := quill_bench quill_bench_lists quill_bench_orders quill_bench_startup quill_bench_windows quill_bench_journals quill_bench_documents quill_bench_reports

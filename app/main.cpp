@@ -3,12 +3,14 @@
 // data module goes last and commits.
 
 #include "Icons.h"
+#include "Settings.h"
 #include "ShutdownSignals.h"
 #include "Startup.h"
 #include "uDataDM.h"
 #include "uErrorDisplay.h"
 #include "uLoginFM.h"
 #include "uMainFM.h"
+#include "uOrderDocuments.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -21,6 +23,8 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(quill::ui::programIcon());
     QApplication::setApplicationName(QStringLiteral("Quillmoret"));
     QApplication::setApplicationVersion(QStringLiteral(QUILL_VERSION));
+    // The desktop's menu entry (quillmoret.desktop) names the windows' icon and group.
+    QApplication::setDesktopFileName(QStringLiteral("quillmoret"));
     quill::startup::useRussian();
     quill::shutdown::install();
 
@@ -40,6 +44,12 @@ int main(int argc, char **argv)
         quill::startup::bringToFront();
         quill::startup::trace("brought-to-front");
     });
+
+    // Where the read-only files were found: beside the program, or in its installed data folder.
+    quill::startup::trace(
+        (QStringLiteral("settings-file ") + quill::ui::settings::filePath()).toUtf8().constData());
+    quill::startup::trace(
+        (QStringLiteral("templates-folder ") + quill::ui::orderTemplateFolder()).toUtf8().constData());
 
     TDataDM::Options options;
     options.engineSignal = quill::shutdown::notify;

@@ -8,7 +8,7 @@
 # framework the window framework
 # windows   the list windows and cards
 # shell     login, main window, start-up, signal handling
-# program   the executable's entry
+# program   the executable's entry, the icon export of its package
 set(QUILL_LAYERS core data documents framework windows shell program)
 
 set(QUILL_LAYER_core_DIRS core db)
@@ -23,8 +23,8 @@ set(QUILL_LAYER_windows_DIRS ui/windows tools tests/documents/orders)
 set(QUILL_LAYER_windows_TARGETS quill_ui_windows quill_tools)
 set(QUILL_LAYER_shell_DIRS app/shell)
 set(QUILL_LAYER_shell_TARGETS quill_shell)
-set(QUILL_LAYER_program_DIRS app/*)
-set(QUILL_LAYER_program_TARGETS quillmoret)
+set(QUILL_LAYER_program_DIRS app/* packaging)
+set(QUILL_LAYER_program_TARGETS quillmoret quill_icon_export)
 
 # Layers whose targets, with everything they link, stay free of the widget toolkit.
 set(QUILL_NO_WIDGET_LAYERS core documents)

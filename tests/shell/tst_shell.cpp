@@ -8,7 +8,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalSocket>
@@ -463,54 +462,13 @@ void TestShell::screenshot()
 namespace {
 
 // The real program in a sandbox home of its own, its start traced on standard output.
-class Program
+class Program : public quill::test::Program
 {
 public:
     Program(const quill::test::Sandbox &home, const QStringList &arguments)
+        : quill::test::Program(QStringLiteral(QUILL_PROGRAM), home, arguments)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("FIREBIRD_LOCK"), home.filePath(QStringLiteral("lock")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QUILL_TRACE_STARTUP"), QStringLiteral("1"));
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(QUILL_PROGRAM), arguments);
     }
-    ~Program()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    QProcess &process() { return m_process; }
-    void signal(int number) { ::kill(pid_t(m_process.processId()), number); }
-
-    // Reads the trace until the line comes; false when the program ends or stays silent first.
-    bool waitForLine(const QByteArray &line, int timeoutMs = 60000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        for (;;) {
-            while (m_process.canReadLine())
-                if (m_process.readLine().trimmed() == line)
-                    return true;
-            if (deadline.hasExpired() ||
-                !m_process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
-                return false;
-        }
-    }
-
-    // Ends by itself within the time given, normally and with the code given.
-    bool endsWith(int code, int timeoutMs = 60000)
-    {
-        return m_process.waitForFinished(timeoutMs) && m_process.exitStatus() == QProcess::NormalExit &&
-               m_process.exitCode() == code;
-    }
-
-private:
-    QProcess m_process;
 };
 
 QString dataFolder(const quill::test::Sandbox &home)

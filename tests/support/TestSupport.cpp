@@ -4,6 +4,7 @@
 #include "uDataDM.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -158,6 +161,55 @@ void installFailingPresenter()
                              text;
         QTest::qFail(qPrintable(what), __FILE__, __LINE__);
     });
+}
+
+Program::Program(const QString &executable, const Sandbox &home, const QStringList &arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), home.filePath(QStringLiteral("lock")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QUILL_TRACE_STARTUP"), QStringLiteral("1"));
+    m_process.setProcessEnvironment(env);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(executable, arguments);
+}
+
+Program::~Program()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+}
+
+void Program::signal(int number)
+{
+    ::kill(pid_t(m_process.processId()), number);
+}
+
+bool Program::waitForLine(const QByteArray &line, int timeoutMs, QByteArrayList *before)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        while (m_process.canReadLine()) {
+            const QByteArray read = m_process.readLine().trimmed();
+            if (read == line)
+                return true;
+            if (before)
+                before->append(read);
+        }
+        if (deadline.hasExpired() ||
+            !m_process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
+            return false;
+    }
+}
+
+bool Program::endsWith(int code, int timeoutMs)
+{
+    return m_process.waitForFinished(timeoutMs) && m_process.exitStatus() == QProcess::NormalExit &&
+           m_process.exitCode() == code;
 }
 
 } // namespace quill::test

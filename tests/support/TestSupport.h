@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -61,6 +62,27 @@ public:
 private:
     QList<QPair<errors::Severity, QString>> m_messages;
     errors::Presenter m_previous;
+};
+
+// A program started in a sandbox home of its own (HOME, XDG_DATA_HOME, FIREBIRD_LOCK inside
+// it), offscreen, its start traced on standard output (QUILL_TRACE_STARTUP); killed when
+// still running at the end.
+class Program
+{
+public:
+    Program(const QString &executable, const Sandbox &home, const QStringList &arguments);
+    ~Program();
+    QProcess &process() { return m_process; }
+    void signal(int number);
+
+    // Reads the trace until the line comes; false when the program ends or stays silent first.
+    // The lines read before it are added to *before when given.
+    bool waitForLine(const QByteArray &line, int timeoutMs = 60000, QByteArrayList *before = nullptr);
+    // Ends by itself within the time given, normally and with the code given.
+    bool endsWith(int code, int timeoutMs = 60000);
+
+private:
+    QProcess m_process;
 };
 
 } // namespace quill::test

@@ -16,11 +16,14 @@ QString &overridePath()
     return path;
 }
 
+QString programFolder()
+{
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+}
+
 QString besideProgram()
 {
-    const QString dir =
-        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    return QDir(dir).filePath(fileName());
+    return QDir(programFolder()).filePath(fileName());
 }
 
 // The file is plain INI in UTF-8: "[section]" lines, "key=value" lines, comments starting
@@ -63,6 +66,22 @@ bool isEntry(const QString &line, QString *key, QString *value)
 
 } // namespace
 
+QString installedDataFolder()
+{
+    return QDir::cleanPath(QDir(programFolder()).filePath(QStringLiteral(QUILL_INSTALL_DATA_RELATIVE)));
+}
+
+QString programDataFile(const QString &name)
+{
+    const QString places[] = {programFolder(), installedDataFolder(), QStringLiteral(QUILL_INSTALL_DATA_DIR)};
+    for (const QString &place : places) {
+        const QString path = QDir(place).filePath(name);
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return {};
+}
+
 QString fileName()
 {
     return QStringLiteral("quillmoret.ini");
@@ -72,13 +91,8 @@ QString filePath()
 {
     if (!overridePath().isEmpty())
         return overridePath();
-    const QString beside = besideProgram();
-    if (QFileInfo::exists(beside))
-        return beside;
-    const QString installed = QDir(QStringLiteral(QUILL_INSTALL_DATA_DIR)).filePath(fileName());
-    if (QFileInfo::exists(installed))
-        return installed;
-    return beside;
+    const QString found = programDataFile(fileName());
+    return found.isEmpty() ? besideProgram() : found;
 }
 
 void setFilePathOverride(const QString &path)

@@ -3,11 +3,11 @@
 #include "AmountInWords.h"
 #include "Dataset.h"
 #include "RtfDocument.h"
+#include "Settings.h"
 #include "uDataDM.h"
 #include "uErrorDisplay.h"
 #include "uGridFrame.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -341,10 +341,8 @@ QString orderTemplateFolder()
 {
     if (!templateFolderOverride().isEmpty())
         return templateFolderOverride();
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(u"templates"_s);
-    if (QFileInfo(beside).isDir())
-        return beside;
-    return QDir(QStringLiteral(QUILL_INSTALL_DATA_DIR)).filePath(u"templates"_s);
+    const QString found = settings::programDataFile(u"templates"_s);
+    return found.isEmpty() ? QDir(settings::installedDataFolder()).filePath(u"templates"_s) : found;
 }
 
 void setOrderTemplateFolder(const QString &folder)

@@ -27,7 +27,8 @@ struct OrderDocumentKind
 // The five kinds, in the order of the print choice.
 const QList<OrderDocumentKind> &orderDocumentKinds();
 
-// The folder of the templates: templates/ beside the program, else the installed data folder's.
+// The folder of the templates: templates/ beside the program, else the installed data folder's
+// (settings::programDataFile).
 QString orderTemplateFolder();
 // Tests point it elsewhere; an empty path restores the lookup.
 void setOrderTemplateFolder(const QString &folder);
