@@ -97,8 +97,8 @@ int main(int argc, char **argv)
     BareFetch lines(db, u"select * from spOrdMatServOpen(?)"_s, {order});
     BareFetch shop(db, u"select * from spRequisitsOpen"_s, {});
     BareFetch client(db, u"select * from spCustOpen2(?)"_s, {customer});
-    const QString bareCopy = work.filePath(u"bare.rtf"_s);
     auto bare = [&](const QString &kind) {
+        const QString bareCopy = work.filePath(kind + u"-bare.rtf"_s); // one per kind, as the documents
         QFile::remove(bareCopy);
         if (!QFile::copy(QDir(ui::orderTemplateFolder()).filePath(kind + u".rtf"_s), bareCopy))
             qFatal("cannot copy the template");
