@@ -53,8 +53,10 @@ private:
 };
 
 // Runs apply and turns the event loop until the window's filter refresh has run and every
-// grid holds its first screen; milliseconds.
-double untilRefreshed(TfmBase *window, const std::function<void()> &apply)
+// grid holds its first screen; milliseconds. With the delay set aside: the change itself,
+// then, once the events the delay leaves time for are handled (the editor's repaint), the
+// refresh from the filter timer's firing on.
+double untilRefreshed(TfmBase *window, const std::function<void()> &apply, bool delayAside)
 {
     bool refreshed = false;
     // Runs after the window's own handler of the same timer, that is after the refresh.
@@ -63,10 +65,22 @@ double untilRefreshed(TfmBase *window, const std::function<void()> &apply)
     QElapsedTimer t;
     t.start();
     apply();
+    double ms = 0;
+    const int delay = window->tmrFilter->interval();
+    if (delayAside) {
+        ms = msSince(t);
+        if (!window->tmrFilter->isActive())
+            qFatal("the change started no refresh");
+        window->tmrFilter->stop();
+        settle();
+        window->tmrFilter->start(0);
+        t.restart();
+    }
     while (!refreshed)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     waitForFirstScreen(window);
-    const double ms = msSince(t);
+    ms += msSince(t);
+    window->tmrFilter->setInterval(delay);
     QObject::disconnect(done);
     return ms;
 }
@@ -213,10 +227,8 @@ void timeOpening(Database &db, const QString &key, const std::function<TfmBase *
 FilterTiming timeFilterChange(Database &db, TfmBase *window, const std::function<void()> &apply,
                               const std::function<void()> &reset)
 {
-    const int delay = window->tmrFilter->interval();
-    window->tmrFilter->setInterval(0);
     resetAndWait(window, reset);
-    untilRefreshed(window, apply); // the warm-up
+    untilRefreshed(window, apply, true); // the warm-up
     BareGrids bare(db, window);
     QList<double> changes, bares, gaps, allRows;
     for (int i = 0; i < windowRuns(); ++i) {
@@ -225,12 +237,11 @@ FilterTiming timeFilterChange(Database &db, TfmBase *window, const std::function
         QElapsedTimer t;
         t.start();
         const LoopWatch watch;
-        changes.append(untilRefreshed(window, apply));
+        changes.append(untilRefreshed(window, apply, true));
         waitForAllRows(window);
         allRows.append(msSince(t));
         gaps.append(watch.longestMs());
     }
-    window->tmrFilter->setInterval(delay);
     resetAndWait(window, reset);
     FilterTiming out{median(changes), median(bares), *std::max_element(gaps.begin(), gaps.end()),
                      median(allRows), 0};
@@ -245,7 +256,7 @@ double timeDelayedFilterChange(TfmBase *window, const std::function<void()> &app
     QList<double> runs;
     for (int i = 0; i < 3; ++i) {
         resetAndWait(window, reset);
-        runs.append(untilRefreshed(window, apply));
+        runs.append(untilRefreshed(window, apply, false));
     }
     resetAndWait(window, reset);
     return median(runs);

@@ -70,7 +70,8 @@ void report(const QString &key, double ms, double bareMs);
 void timeOpening(Database &db, const QString &key, const std::function<TfmBase *()> &create);
 
 // One filter change of an open window (apply) until its grids hold their first screen again,
-// with the window's filter delay set to zero, against the bare fetch of the same rows; reset
+// the window's filter delay set aside (the change, then the refresh from the timer's firing),
+// against the bare fetch of the same rows; reset
 // goes back to the state before it (untimed, every row fetched). Also measured: the longest
 // time the event loop stood still from the change until every row had arrived, and the time
 // until then.

@@ -6,7 +6,7 @@
 //                     holds its first screen of rows, against the bare fetch of the same rows
 //                     plus an empty child window (WindowTiming);
 //  <journal>_all_*:   the period widened to all dates (deUp set to 30.12.1899) until the first
-//                     screen shows again, the filter delay set to zero, against the bare fetch
+//                     screen shows again, the filter delay set aside, against the bare fetch
 //                     of that screen; _all_longest_gap_ms is the longest time the event loop
 //                     stood still from the change until every row had arrived (the worst run),
 //                     _all_rows_ms the time until then.

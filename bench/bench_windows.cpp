@@ -12,7 +12,7 @@
 //  <window>_open_ratio: open over bare.
 //  cust_filter_*:      one letter typed into the customer name filter of an open customer
 //                      list until the list is refreshed with its first screen, the filter
-//                      delay set to zero, against the bare fetch of the filtered select's first
+//                      delay set aside, against the bare fetch of the filtered select's first
 //                      screen; cust_filter_delayed_ms is the same typing with the window's own
 //                      filter delay, for reference.
 //  Medians of nine runs of each (QUILL_BENCH_RUNS=n for more, when profiling), alternating,
