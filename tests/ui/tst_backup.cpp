@@ -98,6 +98,7 @@ private slots:
     void backupRestoresSameRowsAndSums();
     void failedCheckKeepsOlderCopies_data();
     void failedCheckKeepsOlderCopies();
+    void dailyBackupOncePerDay();
     void optionsWindowBackup();
     void optionsWindowRestore_data();
     void optionsWindowRestore();
@@ -221,6 +222,25 @@ void TestBackup::failedCheckKeepsOlderCopies()
     }
 }
 
+void TestBackup::dailyBackupOncePerDay()
+{
+    UiDatabase db(Scripts::Carried);
+    TDataDM &dm = db.dm();
+    // Yesterday's copy does not count for today.
+    QVERIFY(QDir().mkpath(dm.BackupFolder));
+    QFile old(QDir(dm.BackupFolder).filePath(backup::fileNameFor(QDateTime::currentDateTime().addDays(-1))));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+    QSignalSpy finished(&dm, &TDataDM::backupFinished);
+    dm.BackupDaily();
+    QVERIFY(dm.isBackupRunning());
+    QVERIFY(finished.wait(60000));
+    QVERIFY(finished.first().first().value<backup::Result>().ok);
+    QCOMPARE(backup::copiesIn(dm.BackupFolder).size(), 2);
+    dm.BackupDaily();
+    QVERIFY(!dm.isBackupRunning());
+}
+
 void TestBackup::optionsWindowBackup()
 {
     UiDatabase db(Scripts::Carried);
@@ -241,9 +261,6 @@ void TestBackup::optionsWindowBackup()
     QCOMPARE(options.lblBackup->text(), result.message);
     QVERIFY(options.btnRestore->isEnabled());
     QVERIFY(options.grab().save(quill::test::screenshotFolder() + u"/options-backup.png"_s));
-    // The day has its copy now: the start of the day does not make another.
-    db.dm().BackupDaily();
-    QVERIFY(!db.dm().isBackupRunning());
     options.ClickCancel();
 }
 
