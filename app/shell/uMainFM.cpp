@@ -17,6 +17,7 @@
 #include "uOptionsFM.h"
 #include "uPaymentFM.h"
 #include "uReportFM.h"
+#include "uOrderFM.h"
 #include "uRequisitsFM.h"
 #include "uSalaryFM.h"
 #include "uScriptFM.h"
@@ -156,7 +157,7 @@ const ActionRow kActions[] = {
     {&TMainFM::actShowStore, "actShowStore", "Журнал складских операций", true, IconId::Stock,
      Menu::Journals, false, nullptr, {2, 1}, Kind::Window, &openList<TStoreFM>, false},
     {&TMainFM::actShowOrder, "actShowOrder", "Журнал заказов", true, IconId::Orders,
-     Menu::Journals, false, nullptr, {2, 2}, Kind::Window, nullptr, false},
+     Menu::Journals, false, nullptr, {2, 2}, Kind::Window, &openList<TOrderFM>, false},
     {&TMainFM::actShowSalary, "actShowSalary", "Журнал з/п", true, IconId::Salary,
      Menu::Journals, false, nullptr, {2, 4}, Kind::Window, &openList<TSalaryFM>, false},
     {&TMainFM::actShowPayment, "actShowPayment", "Журнал кассы", true, IconId::CashBook,
@@ -248,6 +249,11 @@ TMainFM::TMainFM(TLoginFM *login, QWidget *parent) : QMainWindow(parent), m_logi
         currency->addWidget(edit);
     }
     GroupBox1->hide();
+    // The order list takes the filter a window asks for (a vehicle's orders).
+    setOrderFilterApplier([](TfmBase *orders, const TFilterOrder &filter) {
+        if (auto *list = qobject_cast<TOrderFM *>(orders))
+            list->ApplyFilter(filter);
+    });
     // Footer sums and documents read the currency texts at the moment of use.
     quill::documents::setCurrencySource([this] {
         return quill::documents::CurrencyTexts{edVal1->text(), edVal2->text(), edVal3->text()};

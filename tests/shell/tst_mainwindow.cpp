@@ -425,8 +425,7 @@ void TestMainWindow::menusAndToolBar()
 
 void TestMainWindow::actionsOpenTheirWindows()
 {
-    // The windows of this version open from their actions, once each; an action whose
-    // window comes later opens nothing; only the customer window's entry runs its action.
+    // The windows open from their actions, once each, titled by the action.
     UiDatabase db(UiDatabase::Scripts::Carried);
     TMainFM w;
     w.resize(1000, 700);
@@ -436,12 +435,12 @@ void TestMainWindow::actionsOpenTheirWindows()
     w.actShowDiscount->trigger();
     w.actShowOrder->trigger();
     w.actShowStore->trigger();
-    QCOMPARE(w.mdiArea->subWindowList().size(), 3);
+    QCOMPARE(w.mdiArea->subWindowList().size(), 4);
     QVERIFY(w.childFor(w.actShowDiscount));
     QVERIFY(w.childFor(w.actShowOperationType));
     QCOMPARE(w.childFor(w.actShowStore)->windowTitle(), QStringLiteral("Журнал складских операций"));
     QCOMPARE(w.childFor(w.actShowDiscount)->windowTitle(), w.actShowDiscount->text());
-    QVERIFY(!w.childFor(w.actShowOrder));
+    QCOMPARE(w.childFor(w.actShowOrder)->windowTitle(), QStringLiteral("Журнал заказов"));
 }
 
 void TestMainWindow::footersReadTheCurrencyText()

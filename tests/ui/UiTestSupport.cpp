@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -207,6 +208,27 @@ QStringList columnTexts(TGridFrame *frame, const char *field)
     for (int r = 0; r < frame->Model->rowCount(); ++r)
         out.append(frame->Model->index(r, c).data().toString());
     return out;
+}
+
+void retype(QWidget *card, const QString &field, const QString &text)
+{
+    auto *box = card->findChild<QGroupBox *>(field);
+    QVERIFY2(box, qPrintable(field));
+    QWidget *editor = box->findChild<QWidget *>(QStringLiteral("TCX") + field);
+    QVERIFY2(editor, qPrintable(field));
+    if (auto *combo = qobject_cast<quill::ui::LookupCombo *>(editor)) {
+        combo->setFocus();
+        combo->lineEdit()->selectAll();
+        combo->lineEdit()->del();
+        typeText(combo->lineEdit(), text);
+    } else if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        line->setFocus();
+        line->selectAll();
+        line->del();
+        typeText(line, text);
+    } else {
+        QFAIL(qPrintable(field + QStringLiteral(": no text editor")));
+    }
 }
 
 QString screenshotFolder()

@@ -111,6 +111,10 @@ void deleteLeftoverWindows();
 // The display texts of one column of a frame's grid, row by row.
 QStringList columnTexts(TGridFrame *frame, const char *field);
 
+// Types text into the editor generated in a designed card's box for field (a lookup's text or
+// a line editor), replacing what it held.
+void retype(QWidget *card, const QString &field, const QString &text);
+
 // The folder the tests write their screenshots to (the build folder of the tests).
 QString screenshotFolder();
 

@@ -25,6 +25,7 @@ using quill::test::UiDatabase;
 using quill::test::WhenModal;
 
 using quill::test::columnTexts;
+using quill::test::retype;
 
 namespace {
 
@@ -33,28 +34,6 @@ using Opener = std::function<quill::ui::ListWindow *()>;
 template <class T> Opener opener()
 {
     return [] { return TfmBase::Create<T>(nullptr); };
-}
-
-// Types text into the editor generated in the card's box for field, replacing what it held.
-void retype(QWidget *card, const QString &field, const QString &text)
-{
-    auto *box = card->findChild<QGroupBox *>(field);
-    QVERIFY2(box, qPrintable(field));
-    QWidget *editor = box->findChild<QWidget *>(QStringLiteral("TCX") + field);
-    QVERIFY2(editor, qPrintable(field));
-    if (auto *combo = qobject_cast<quill::ui::LookupCombo *>(editor)) {
-        combo->setFocus();
-        combo->lineEdit()->selectAll();
-        combo->lineEdit()->del();
-        quill::test::typeText(combo->lineEdit(), text);
-    } else if (auto *line = qobject_cast<QLineEdit *>(editor)) {
-        line->setFocus();
-        line->selectAll();
-        line->del();
-        quill::test::typeText(line, text);
-    } else {
-        QFAIL(qPrintable(field + QStringLiteral(": no text editor")));
-    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "uDictForm.h"
 #include "uGridFrame.h"
 #include "uMainFM.h"
+#include "uOrderFM.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -473,8 +474,10 @@ void TestCustomers::mainWindowOpensBoth()
     }
     QVERIFY(vehicles->frmAuto->dataset()->locate(u"REG", QStringLiteral("A123BC")));
     vehicles->miShowOrders->trigger();
-    QCOMPARE(w.mdiArea->subWindowList().size(), 2);
-    QVERIFY(!w.childFor(w.actShowOrder));
+    QCOMPARE(w.mdiArea->subWindowList().size(), 3);
+    auto *orders = qobject_cast<TOrderFM *>(w.childFor(w.actShowOrder));
+    QVERIFY(orders);
+    QCOMPARE(orders->edReg->text(), QStringLiteral("A123BC"));
     QCOMPARE(messages.texts(), QStringList{});
     w.actCloseAll->trigger();
     QTRY_VERIFY(w.mdiArea->findChildren<TfmBase *>().isEmpty());

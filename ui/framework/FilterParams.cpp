@@ -7,6 +7,8 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace quill::ui::filter {
 
 void SetContains(quill::Dataset &ds, const QString &param, const QLineEdit *editor)
@@ -99,6 +101,18 @@ void Table::fill(quill::Dataset &ds) const
             break;
         }
     }
+}
+
+void Table::fillAll(quill::Dataset &ds) const
+{
+    for (const QString &name : ds.paramNames()) {
+        const bool own = std::any_of(m_rows.begin(), m_rows.end(), [&](const Binding &row) {
+            return row.param.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (!own)
+            ds.setParam(name, QVariant());
+    }
+    fill(ds);
 }
 
 } // namespace quill::ui::filter

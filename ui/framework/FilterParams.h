@@ -68,6 +68,9 @@ public:
     void connectChanges(QObject *context, const std::function<void()> &onChange) const;
     // Sets each row's parameter from its editor (only the parameters the dataset has).
     void fill(quill::Dataset &ds) const;
+    // The same, and every other parameter of the dataset to NULL: for a list that windows
+    // with more filters share, whose values must not narrow this one.
+    void fillAll(quill::Dataset &ds) const;
 
 private:
     QList<Binding> m_rows;

@@ -337,6 +337,8 @@ Drawing drawingFor(IconId id)
         return glyphOnSquare(QColor(0xc6, 0x28, 0x28), QStringLiteral("✕"));
     case IconId::Pick:
         return glyphOnSquare(QColor(0x55, 0x55, 0x55), QStringLiteral("…"));
+    case IconId::Print:
+        return glyphOnSquare(QColor(0x37, 0x47, 0x4f), QStringLiteral("П"));
     default:
         break;
     }
@@ -372,6 +374,8 @@ QStringList iconNames(IconId id)
         return {QStringLiteral("dialog-cancel"), QStringLiteral("process-stop")};
     case IconId::Pick:
         return {QStringLiteral("edit-find"), QStringLiteral("document-open")};
+    case IconId::Print:
+        return {QStringLiteral("document-print")};
     case IconId::Customers:
         return {QStringLiteral("address-book-new"), QStringLiteral("x-office-address-book")};
     case IconId::Materials:

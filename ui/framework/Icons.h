@@ -24,6 +24,7 @@ enum class IconId
     Ok,
     Cancel,
     Pick,
+    Print,
     // The main window's actions.
     Users,
     Discounts,

@@ -5,7 +5,7 @@
 #include "uDataDM.h"
 #include "uErrorDisplay.h"
 #include "uGridFrame.h"
-#include "uMaterialsCardFM.h"
+#include "uMaterialsFM.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -27,20 +27,12 @@ TMaterialsDialogFM::TMaterialsDialogFM(QWidget *AMainFormHandle) : PickerDialog(
     edArticul = filters.edArticul;
     edScode = filters.edScode;
 
-    frmMaterials = new TGridFrame(pnlMain);
-    frmMaterials->setObjectName(QStringLiteral("frmMaterials"));
-    frmMaterials->gbGrid->setTitle(QStringLiteral("Список материалов"));
+    quill::ui::ListWindowSpec list = TMaterialsFM::Spec();
+    list.dataset = QStringLiteral("spMatDialog");
+    list.gridTitle = QStringLiteral("Список материалов");
+    frmMaterials = quill::ui::createFrame(pnlMain, list);
+    quill::ui::wireFrame(frmMaterials, list);
     layout->addWidget(frmMaterials, 1);
-    if (DataDM)
-        frmMaterials->setDataset(DataDM->dataset(u"spMatDialog"));
-    frmMaterials->ProcName = QStringLiteral("spMat");
-    frmMaterials->AddCaption = QStringLiteral("Новый материал");
-    frmMaterials->EditCaption = QStringLiteral("Редактировать материал");
-    frmMaterials->DelCaption = QStringLiteral("Вы уверены, что хотите удалить выбранный материал?");
-    frmMaterials->CreateDictFM = [this] {
-        frmMaterials->DictFM = new TMaterialsCardFM(frmMaterials->GridView, QStringLiteral("spMatEdit"),
-                                                    frmMaterials->objectName());
-    };
     frmMaterials->actEdit->setEnabled(false);
     frmMaterials->ToolButton2->OnClick = [this] { frmMaterialsToolButton2Click(); };
 

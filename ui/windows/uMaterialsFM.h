@@ -13,6 +13,9 @@ class TMaterialsFM : public quill::ui::ListWindow
 public:
     explicit TMaterialsFM(TChildHost *AMainFormHandle = nullptr);
 
+    // The list as this window shows it; the order card's picker offers the same list.
+    static quill::ui::ListWindowSpec Spec();
+
     QGroupBox *const gbFilter;
     QLineEdit *edMatName = nullptr;
     QLineEdit *edCategory = nullptr;

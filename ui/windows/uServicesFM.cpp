@@ -7,21 +7,24 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 
+quill::ui::ListWindowSpec TServicesFM::Spec()
+{
+    return {.formName = QStringLiteral("ServicesFM"),
+            .frameName = QStringLiteral("frmServices"),
+            .dataset = QStringLiteral("spServOpen"),
+            .procName = QStringLiteral("spServ"),
+            .gridTitle = QStringLiteral("Справочник услуг"),
+            .addCaption = QStringLiteral("Новая услуга"),
+            .editCaption = QStringLiteral("Редактировать услугу"),
+            .delCaption = QStringLiteral("Вы уверены, что хотите удалить выбранную услугу?"),
+            .card = quill::ui::ListWindowSpec::Card::Designed,
+            .editProc = QStringLiteral("spServEdit"),
+            .designedCard = quill::ui::designedCard<TServicesCardFM>(),
+            .filterBox = true};
+}
+
 TServicesFM::TServicesFM(TChildHost *AMainFormHandle)
-    : ListWindow(AMainFormHandle,
-                 {.formName = QStringLiteral("ServicesFM"),
-                  .frameName = QStringLiteral("frmServices"),
-                  .dataset = QStringLiteral("spServOpen"),
-                  .procName = QStringLiteral("spServ"),
-                  .gridTitle = QStringLiteral("Справочник услуг"),
-                  .addCaption = QStringLiteral("Новая услуга"),
-                  .editCaption = QStringLiteral("Редактировать услугу"),
-                  .delCaption = QStringLiteral("Вы уверены, что хотите удалить выбранную услугу?"),
-                  .card = quill::ui::ListWindowSpec::Card::Designed,
-                  .editProc = QStringLiteral("spServEdit"),
-                  .designedCard = quill::ui::designedCard<TServicesCardFM>(),
-                  .filterBox = true}),
-      gbFilter(filterBox()), frmServices(frame())
+    : ListWindow(AMainFormHandle, Spec()), gbFilter(filterBox()), frmServices(frame())
 {
     using quill::ui::addTextFilter;
     auto *row = new QHBoxLayout(gbFilter);

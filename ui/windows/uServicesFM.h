@@ -13,6 +13,9 @@ class TServicesFM : public quill::ui::ListWindow
 public:
     explicit TServicesFM(TChildHost *AMainFormHandle = nullptr);
 
+    // The list as this window shows it; the order card's picker offers the same list.
+    static quill::ui::ListWindowSpec Spec();
+
     QGroupBox *const gbFilter;
     QLineEdit *edServName = nullptr;
     QLineEdit *edCategory = nullptr;

@@ -1,0 +1,555 @@
+#include "Editors.h"
+#include "GridFooter.h"
+#include "GridModel.h"
+#include "GridView.h"
+#include "TestMain.h"
+#include "UiTestSupport.h"
+#include "uCustDialogFM.h"
+#include "uDataDM.h"
+#include "uGridFrame.h"
+#include "uOrdMatCardFM.h"
+#include "uOrderFM.h"
+#include "uOrdersCardFM.h"
+#include "uSelectPrintDocFM.h"
+
+#include <QAbstractItemDelegate>
+#include <QAction>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+using quill::test::RecordedMessages;
+using quill::test::ScriptedAsker;
+using quill::test::UiDatabase;
+using quill::test::WhenModal;
+
+using quill::test::columnTexts;
+
+namespace {
+
+QString stamp(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+// An order numbered num, created at created, in the state, for the vehicle of the plate.
+void addOrder(UiDatabase &db, const QString &num, const QDateTime &created, int state = 2,
+              const QString &reg = {}, int del = 0)
+{
+    if (!reg.isEmpty() && db.count(QStringLiteral("AUTO"), QStringLiteral("REG = '%1'").arg(reg)) == 0)
+        db.exec(QStringLiteral("insert into AUTO (MARK, REG) values ((select ID from MARK where MARKNAME = "
+                               "'Volkswagen'), '%1')")
+                    .arg(reg));
+    db.exec(
+        QStringLiteral("insert into ORDERS (NUM, CREATE_DATE, IDSTATUS, IDAUTO, DEL) values ('%1', '%2', %3, "
+                       "(select ID from AUTO where REG = '%4'), %5)")
+            .arg(num, stamp(created))
+            .arg(state)
+            .arg(reg)
+            .arg(del));
+}
+
+// Money as the tests write it: the group separator (a no-break space in some locales) as a space.
+QString plain(QString text)
+{
+    return text.replace(QChar(0xA0), u' ');
+}
+
+QStringList money(TGridFrame *frame, const char *field)
+{
+    QStringList out;
+    for (const QString &t : columnTexts(frame, field))
+        out.append(plain(t));
+    return out;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+// Chooses the entry of the text as the user would.
+void choose(quill::ui::LookupCombo *combo, const QString &text)
+{
+    const int index = combo->findText(text, Qt::MatchExactly);
+    QVERIFY2(index > 0, qPrintable(text));
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+template <class T> T *editorOf(QWidget *card, const QString &field)
+{
+    auto *box = card->findChild<QGroupBox *>(field);
+    return box ? box->findChild<T *>(QStringLiteral("TCX") + field) : nullptr;
+}
+
+// The card of the order numbered num, opened for editing from the list; work runs on it
+// while it is shown, then the card is cancelled unless work closed it.
+void editOrder(TOrderFM *list, const QString &num, const std::function<void(TOrdersCardFM *)> &work)
+{
+    QVERIFY(list->frmOrders->dataset()->locate(u"NUM", num));
+    WhenModal edit([&](QWidget *w) {
+        auto *card = qobject_cast<TOrdersCardFM *>(w);
+        QVERIFY(card);
+        work(card);
+        if (card->isVisible() && card->ModalResult() == TfmDialog::mrNone)
+            card->ClickCancel();
+    });
+    list->frmOrders->actEdit->trigger();
+    QVERIFY(edit.ran());
+}
+
+// A service "Диагностика" at 1000 for one standard hour, a material "Фильтр" at 200 with 10
+// in stock, an employee, and the order Z-1 with lines as asked.
+struct LinesFixture
+{
+    explicit LinesFixture(UiDatabase &db) : db(db)
+    {
+        addOrder(db, QStringLiteral("Z-1"), QDateTime::currentDateTime().addDays(-1));
+        order = db.scalar(QStringLiteral("select ID from ORDERS where NUM = 'Z-1'")).toInt();
+        db.exec(QStringLiteral("insert into SERV (SERVNAME, HOURS, COST) values ('Диагностика', 1, 1000)"));
+        db.exec(QStringLiteral("insert into SERV (SERVNAME, HOURS, COST) values ('Мойка', 1, 500)"));
+        db.exec(QStringLiteral("insert into EMPLS (EMPLNAME) values ('Петров')"));
+        for (const char *name : {"Фильтр", "Масло", "Свеча", "Ремень"})
+            db.exec(QStringLiteral("insert into MAT (MATNAME, QUANTITY, COST) values ('%1', 10, 200)")
+                        .arg(QString::fromUtf8(name)));
+    }
+    void addService(const char *name, double discount = 0)
+    {
+        db.exec(
+            QStringLiteral("insert into ORDSERV (IDORDER, IDSERV, OHOURS, DISCOUNT) values (%1, (select ID "
+                           "from SERV where SERVNAME = '%2'), 1, %3)")
+                .arg(order)
+                .arg(QString::fromUtf8(name))
+                .arg(discount));
+    }
+    void addMaterial(const char *name, int count, double discount)
+    {
+        db.exec(QStringLiteral(
+                    "insert into ORDMAT (IDORDER, IDMAT, OCNT, DISCOUNT, IDEMPL) values (%1, (select ID "
+                    "from MAT where MATNAME = '%2'), %3, %4, (select ID from EMPLS))")
+                    .arg(order)
+                    .arg(QString::fromUtf8(name))
+                    .arg(count)
+                    .arg(discount));
+    }
+    UiDatabase &db;
+    int order = 0;
+};
+
+} // namespace
+
+class TestOrders : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { quill::test::deleteLeftoverWindows(); }
+    void listFilters_data();
+    void listFilters();
+    void vehicleFilterRecord();
+    void filterTextFitsItsParameter();
+    void cardSavesOnlyWithAKeyField_data();
+    void cardSavesOnlyWithAKeyField();
+    void stateStampsTheStatusDate();
+    void hoursEditedInTheGrid_data();
+    void hoursEditedInTheGrid();
+    void bulkDiscount_data();
+    void bulkDiscount();
+    void severalMaterialsAtOnce_data();
+    void severalMaterialsAtOnce();
+    void printChoice();
+};
+
+void TestOrders::listFilters_data()
+{
+    QTest::addColumn<QString>("filter"); // what is set: "", "state:<name>", "num:", "reg:", "deleted"
+    QTest::addColumn<QStringList>("expected");
+    // Opening shows the live orders from the start of the day 30 days ago to the end of today.
+    QTest::newRow("last-30-days") << QString()
+                                  << QStringList{QStringLiteral("A-30"), QStringLiteral("B-now"),
+                                                 QStringLiteral("C-closed"), QStringLiteral("D-late")};
+    QTest::newRow("active") << QStringLiteral("state:-Активен-")
+                            << QStringList{QStringLiteral("A-30"), QStringLiteral("B-now"),
+                                           QStringLiteral("D-late")};
+    QTest::newRow("closed") << QStringLiteral("state:Закрыт") << QStringList{QStringLiteral("C-closed")};
+    QTest::newRow("number") << QStringLiteral("num:-n") << QStringList{QStringLiteral("B-now")};
+    QTest::newRow("plate") << QStringLiteral("reg:777")
+                           << QStringList{QStringLiteral("B-now"), QStringLiteral("C-closed")};
+    QTest::newRow("deleted") << QStringLiteral("deleted") << QStringList{QStringLiteral("E-deleted")};
+}
+
+void TestOrders::listFilters()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, expected);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate today = now.date();
+    addOrder(db, QStringLiteral("A-30"), QDateTime(today.addDays(-30), QTime(0, 5)), 1,
+             QStringLiteral("A123BC"));
+    addOrder(db, QStringLiteral("O-31"), QDateTime(today.addDays(-31), QTime(23, 50)), 2);
+    addOrder(db, QStringLiteral("B-now"), now, 2, QStringLiteral("K777MM"));
+    addOrder(db, QStringLiteral("C-closed"), now.addDays(-2), 6, QStringLiteral("K777MM"));
+    addOrder(db, QStringLiteral("D-late"), QDateTime(today, QTime(23, 59)), 5, QStringLiteral("A123BC"));
+    addOrder(db, QStringLiteral("E-deleted"), now.addDays(-3), 3, {}, 1);
+    RecordedMessages messages;
+    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
+    QCOMPARE(list->deUp->date(), today.addDays(-30));
+    QCOMPARE(list->deTo->date(), today);
+    QCOMPARE(list->lcbOStateMain->itemText(1), QStringLiteral("-Активен-"));
+
+    if (filter.startsWith(u"state:"))
+        choose(list->lcbOStateMain, filter.mid(6));
+    else if (filter.startsWith(u"num:"))
+        quill::test::typeText(list->edNum, filter.mid(4));
+    else if (filter.startsWith(u"reg:"))
+        quill::test::typeText(list->edReg, filter.mid(4));
+    else if (filter == u"deleted")
+        list->cbDel->click();
+    QTRY_COMPARE(sorted(columnTexts(list->frmOrders, "NUM")), expected);
+    QCOMPARE(messages.texts(), QStringList{});
+    if (filter.isEmpty())
+        QVERIFY(list->grab().save(quill::test::screenshotFolder() + QStringLiteral("/order-list.png")));
+    delete list;
+}
+
+void TestOrders::vehicleFilterRecord()
+{
+    // A vehicle's orders: every date up to now, its plate, the other filters cleared, live orders.
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addOrder(db, QStringLiteral("OLD"), QDateTime::currentDateTime().addYears(-3), 6,
+             QStringLiteral("A123BC"));
+    addOrder(db, QStringLiteral("NEW"), QDateTime::currentDateTime().addDays(-1), 2,
+             QStringLiteral("A123BC"));
+    addOrder(db, QStringLiteral("OTHER"), QDateTime::currentDateTime().addDays(-1), 2,
+             QStringLiteral("K777MM"));
+    RecordedMessages messages;
+    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
+    choose(list->lcbOStateMain, QStringLiteral("В работе"));
+    quill::test::typeText(list->edNum, QStringLiteral("OTH"));
+    list->cbDel->click();
+    QTRY_VERIFY(!list->tmrFilter->isActive());
+
+    TFilterOrder filter; // as the vehicle window sends it: no period start
+    filter.deTo = QDateTime::currentDateTime();
+    filter.Reg = QStringLiteral("A123BC");
+    list->ApplyFilter(filter);
+    QCOMPARE(list->deUp->date(), QDate(1899, 12, 30));
+    QCOMPARE(list->deTo->date(), QDate::currentDate());
+    QCOMPARE(list->edReg->text(), QStringLiteral("A123BC"));
+    QCOMPARE(list->edNum->text(), QString());
+    QVERIFY(list->lcbOStateMain->keyValue().isNull());
+    QVERIFY(!list->cbDel->isChecked());
+    QTRY_COMPARE(sorted(columnTexts(list->frmOrders, "NUM")),
+                 (QStringList{QStringLiteral("NEW"), QStringLiteral("OLD")}));
+    QCOMPARE(messages.texts(), QStringList{});
+    delete list;
+}
+
+void TestOrders::filterTextFitsItsParameter()
+{
+    // The number and plate patterns are VARCHAR(32) with their two percent signs: typing more
+    // never makes the refresh fail.
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addOrder(db, QStringLiteral("Z-1"), QDateTime::currentDateTime(), 2, QStringLiteral("A123BC"));
+    RecordedMessages messages;
+    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
+    for (QLineEdit *editor : {list->edNum, list->edReg}) {
+        quill::test::typeText(editor, QString(40, QLatin1Char('9')));
+        QCOMPARE(editor->text().size(), 30);
+        QTRY_VERIFY(!list->tmrFilter->isActive());
+        QCOMPARE(list->frmOrders->Model->rowCount(), 0);
+        editor->clear();
+    }
+    QTRY_COMPARE(list->frmOrders->Model->rowCount(), 1);
+    QCOMPARE(messages.texts(), QStringList{});
+    delete list;
+}
+
+void TestOrders::cardSavesOnlyWithAKeyField_data()
+{
+    QTest::addColumn<QString>("field"); // the one key field typed into; none when empty
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("none") << QString() << QString() << false;
+    QTest::newRow("number") << QStringLiteral("NUM") << QStringLiteral("Z-9") << true;
+    QTest::newRow("plate") << QStringLiteral("REG") << QStringLiteral("E001KX") << true;
+    QTest::newRow("customer") << QStringLiteral("DLG_IDCUST") << QStringLiteral("Иванов Петр") << true;
+    // A make the list lacks is added to it and given to the order's vehicle.
+    QTest::newRow("new-make") << QStringLiteral("MARK_LKP_MARK_F_MARKNAME") << QStringLiteral("Москвич")
+                              << true;
+}
+
+void TestOrders::cardSavesOnlyWithAKeyField()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(bool, saved);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    db.exec(QStringLiteral(
+        "insert into CUST (CUSTNAME, MOBI_PHONE, ADDRESS) values ('Иванов Петр', '111-11', 'Тверь')"));
+    addOrder(db, QStringLiteral("Z-1"), QDateTime::currentDateTime());
+    db.exec(QStringLiteral("update ORDERS set NUM = NULL, CREATE_DATE = NULL, IDSTATUS = NULL"));
+    const int makes = db.count(QStringLiteral("MARK"));
+    RecordedMessages messages;
+    ScriptedAsker asker;
+    asker.queue(false); // "Данные были изменены. Сохранить?" on the cancel of a card that stayed
+    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
+    QCOMPARE(list->frmOrders->Model->rowCount(), 1); // an order without a date passes the period
+
+    bool stayed = false;
+    std::unique_ptr<WhenModal> still;
+    WhenModal edit([&](QWidget *w) {
+        auto *card = qobject_cast<TOrdersCardFM *>(w);
+        QVERIFY(card);
+        card->cbPartsReturn->click();
+        if (field == u"DLG_IDCUST") {
+            WhenModal pick([&](QWidget *w) {
+                auto *picker = qobject_cast<TCustDialogFM *>(w);
+                QVERIFY(picker && picker->frmCust->dataset()->locate(u"CUSTNAME", text));
+                picker->ClickOK();
+            });
+            emit editorOf<quill::ui::ButtonEdit>(card, field)->ButtonClick();
+            QVERIFY(pick.ran());
+            QCOMPARE(editorOf<QLineEdit>(card, QStringLiteral("ADDRESS"))->text(), QStringLiteral("Тверь"));
+        } else if (!field.isEmpty()) {
+            quill::test::retype(card, field, text);
+        }
+        if (field.isEmpty())
+            still = std::make_unique<WhenModal>([&, card](QWidget *again) {
+                stayed = again == card;
+                static_cast<TfmDialog *>(again)->ClickCancel();
+            });
+        card->ClickOK();
+    });
+    list->frmOrders->actEdit->trigger();
+    QVERIFY(edit.ran());
+    if (!saved)
+        QTRY_VERIFY(still && still->ran());
+    QCOMPARE(stayed, !saved);
+    QCOMPARE(db.scalar(QStringLiteral("select RETURNZP from ORDERS")).toInt(), saved ? 1 : 0);
+    if (field == u"NUM")
+        QCOMPARE(db.scalar(QStringLiteral("select NUM from ORDERS")).toString(), text);
+    if (field == u"REG")
+        QCOMPARE(
+            db.scalar(QStringLiteral("select A.REG from ORDERS O join AUTO A on A.ID = O.IDAUTO")).toString(),
+            text);
+    if (field == u"DLG_IDCUST")
+        QCOMPARE(db.scalar(QStringLiteral("select C.CUSTNAME from ORDERS O join CUST C on C.ID = O.IDCUST"))
+                     .toString(),
+                 text);
+    if (field.startsWith(u"MARK")) {
+        QCOMPARE(db.count(QStringLiteral("MARK")), makes + 1);
+        QCOMPARE(db.scalar(QStringLiteral("select M.MARKNAME from ORDERS O join AUTO A on A.ID = O.IDAUTO "
+                                          "join MARK M on M.ID = A.MARK"))
+                     .toString(),
+                 text);
+    }
+    QCOMPARE(messages.texts(), QStringList{});
+    delete list;
+}
+
+void TestOrders::stateStampsTheStatusDate()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addOrder(db, QStringLiteral("Z-1"), QDateTime::currentDateTime().addDays(-5));
+    db.exec(QStringLiteral("update ORDERS set STATUS_DATE = '2020-01-01 10:00:00'"));
+    RecordedMessages messages;
+    ScriptedAsker asker;
+    asker.queue(false); // the card is cancelled: nothing kept
+    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    editOrder(list, QStringLiteral("Z-1"), [&](TOrdersCardFM *card) {
+        auto *state =
+            editorOf<quill::ui::LookupCombo>(card, QStringLiteral("IDSTATUS_LKP_OSTATE_F_STATENAME"));
+        QVERIFY(state);
+        QCOMPARE(state->findText(QStringLiteral("-Активен-")), -1); // filter-only
+        choose(state, QStringLiteral("Готов"));
+        auto *date = editorOf<quill::ui::DateTimeEdit>(card, QStringLiteral("STATUS_DATE"));
+        QVERIFY(date->value().toDateTime() >= before.addSecs(-60)); // the editor shows minutes
+        QVERIFY(card->DS->value(u"STATUS_DATE").toDateTime() >= before);
+        QVERIFY(card->grab().save(quill::test::screenshotFolder() + QStringLiteral("/order-card.png")));
+    });
+    QCOMPARE(messages.texts(), QStringList{});
+    delete list;
+}
+
+void TestOrders::hoursEditedInTheGrid_data()
+{
+    QTest::addColumn<int>("right"); // of the role on the services list
+    QTest::addColumn<QString>("summ");
+    QTest::newRow("change") << 3 << QStringLiteral("3 000,00");
+    QTest::newRow("view-only") << 2 << QStringLiteral("1 000,00");
+}
+
+void TestOrders::hoursEditedInTheGrid()
+{
+    // 3 hours on a line of 1000 for one standard hour: the line, its footer and "К оплате"
+    // show 3000; a role that may only view the lines edits nothing.
+    QFETCH(int, right);
+    QFETCH(QString, summ);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    ScriptedAsker asker;
+    LinesFixture fx(db);
+    fx.addService("Диагностика");
+    // A role that may change orders; its right on the service lines is the row's.
+    db.exec(QStringLiteral(
+                "update ROLES_ACTIONS set ID_RIGHTS = %1 where ID_ROLE = 2 and ID_ACTION = (select ID from "
+                "ACTIONS where TACTION = 'OrdersCardFM.frmOrdServ')")
+                .arg(right));
+    CurrentRoleID = 2;
+    RecordedMessages messages;
+    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
+    editOrder(list, QStringLiteral("Z-1"), [&](TOrdersCardFM *card) {
+        TGridFrame *lines = card->frmOrdServ;
+        QCOMPARE(money(lines, "SUMM"), QStringList{QStringLiteral("1 000,00")});
+        const QModelIndex hours = lines->Model->index(0, lines->Model->columnOfField(u"OHOURS"));
+        lines->GridView->setCurrentIndex(hours);
+        lines->GridView->edit(hours);
+        auto *editor = qobject_cast<QLineEdit *>(lines->GridView->indexWidget(hours));
+        QCOMPARE(editor != nullptr, right > 2);
+        if (editor) {
+            // What the delegate does on Enter: the text into the row, then the editor closed.
+            editor->selectAll();
+            quill::test::typeText(editor, QStringLiteral("3"));
+            QAbstractItemDelegate *delegate = lines->GridView->itemDelegate();
+            emit delegate->commitData(editor);
+            emit delegate->closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+        }
+        QTRY_COMPARE(money(lines, "SUMM"), QStringList{summ});
+        QCOMPARE(money(lines, "SUMM0"), QStringList{summ});
+        const QString total = summ + QStringLiteral(" р.");
+        QCOMPARE(plain(lines->Footer->text(QStringLiteral("SUMM"))), total);
+        QCOMPARE(plain(card->TCX_SUMM_NETTO->text()), total);
+        QCOMPARE(plain(card->TCX_SUMM_BRUTTO->text()), total);
+    });
+    QCOMPARE(db.scalar(QStringLiteral("select OHOURS from ORDSERV")).toDouble(), right > 2 ? 3.0 : 1.0);
+    QCOMPARE(asker.asked(), QStringList{}); // the order's own row was never touched
+    QCOMPARE(messages.texts(), QStringList{});
+    delete list;
+}
+
+void TestOrders::bulkDiscount_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("confirmed") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestOrders::bulkDiscount()
+{
+    // The order's discount goes onto its service lines only.
+    QFETCH(bool, confirm);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    LinesFixture fx(db);
+    fx.addService("Диагностика");
+    fx.addService("Мойка");
+    fx.addMaterial("Фильтр", 1, 0);
+    RecordedMessages messages;
+    ScriptedAsker asker;
+    asker.queue(confirm);
+    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
+    editOrder(list, QStringLiteral("Z-1"), [&](TOrdersCardFM *card) {
+        quill::test::retype(card, QStringLiteral("DISCOUNT"), QStringLiteral("10"));
+        card->btnDiscount->click();
+        QCOMPARE(asker.asked(),
+                 QStringList{QStringLiteral("Обновить значение скидки на всех позициях в данном заказе?")});
+        QCOMPARE(money(card->frmOrdServ, "SUMM"),
+                 confirm ? (QStringList{QStringLiteral("900,00"), QStringLiteral("450,00")})
+                         : (QStringList{QStringLiteral("1 000,00"), QStringLiteral("500,00")}));
+        QCOMPARE(plain(card->TCX_SUMM_NETTO->text()),
+                 confirm ? QStringLiteral("1 550,00 р.") : QStringLiteral("1 700,00 р."));
+    });
+    QCOMPARE(db.count(QStringLiteral("ORDSERV"), QStringLiteral("DISCOUNT = 10")), confirm ? 2 : 0);
+    QCOMPARE(db.count(QStringLiteral("ORDMAT"), QStringLiteral("DISCOUNT = 0")), 1);
+    QCOMPARE(messages.texts(), QStringList{});
+    delete list;
+}
+
+void TestOrders::severalMaterialsAtOnce_data()
+{
+    QTest::addColumn<int>("stockOfSecond"); // of the second material picked
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<int>("errors");
+    QTest::newRow("all-three") << 10
+                               << QStringList{QStringLiteral("Масло"), QStringLiteral("Ремень"),
+                                              QStringLiteral("Свеча")}
+                               << 0;
+    // Not enough of the second in stock: the first stays, the second's blank line goes, the
+    // third is not added.
+    QTest::newRow("second-short") << 1 << QStringList{QStringLiteral("Масло")} << 1;
+}
+
+void TestOrders::severalMaterialsAtOnce()
+{
+    QFETCH(int, stockOfSecond);
+    QFETCH(QStringList, added);
+    QFETCH(int, errors);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    LinesFixture fx(db);
+    fx.addMaterial("Фильтр", 2, 5);
+    db.exec(QStringLiteral("update MAT set QUANTITY = %1 where MATNAME = 'Свеча'").arg(stockOfSecond));
+    RecordedMessages messages;
+    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
+    editOrder(list, QStringLiteral("Z-1"), [&](TOrdersCardFM *card) {
+        WhenModal pick([&](QWidget *w) {
+            auto *picker = qobject_cast<TOrdMatCardFM *>(w);
+            QVERIFY(picker);
+            QVERIFY(picker->btnAccept->isVisible());
+            QVERIFY(picker->lblHint->isVisible());
+            QVERIFY(!picker->AdvGlowButton1->isVisible());
+            TGridFrame *catalogue = picker->frmMaterials;
+            QItemSelectionModel *selection = catalogue->GridView->selectionModel();
+            selection->clearSelection();
+            for (const char *name : {"Масло", "Свеча", "Ремень"}) {
+                const int row = int(columnTexts(catalogue, "MATNAME").indexOf(QString::fromUtf8(name)));
+                QVERIFY(row >= 0);
+                selection->select(catalogue->Model->index(row, 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            }
+            picker->btnAccept->click();
+        });
+        card->frmOrdMat->actAdd->trigger();
+        QVERIFY(pick.ran());
+        QCOMPARE(card->frmOrdMat->Model->rowCount(), 1 + added.size());
+    });
+    const QString fresh =
+        QStringLiteral("IDORDER = %1 and IDMAT <> (select ID from MAT where MATNAME = 'Фильтр')")
+            .arg(fx.order);
+    QCOMPARE(db.count(QStringLiteral("ORDMAT"), fresh), int(added.size()));
+    QCOMPARE(db.count(QStringLiteral("ORDMAT"),
+                      fresh + QStringLiteral(" and OCNT = 2 and DISCOUNT = 5 and IDEMPL = "
+                                             "(select ID from EMPLS)")),
+             int(added.size()));
+    QCOMPARE(db.count(QStringLiteral("ORDMAT"), QStringLiteral("IDORDER is null")), 0);
+    for (const QString &name : added)
+        QCOMPARE(db.count(QStringLiteral("ORDMAT"),
+                          QStringLiteral("IDMAT = (select ID from MAT where MATNAME = '%1')").arg(name)),
+                 1);
+    QCOMPARE(messages.texts().size(), errors);
+    delete list;
+}
+
+void TestOrders::printChoice()
+{
+    // The request is ticked at start; the ticked documents come in the boxes' order.
+    TSelectPrintDocFM choice;
+    QCOMPARE(choice.windowTitle(), QStringLiteral("Выберите необходимые документы"));
+    QCOMPARE(choice.Kinds(), QStringList{QStringLiteral("zakaz")});
+    choice.cbAct->setChecked(true);
+    choice.cbSchet->setChecked(true);
+    QCOMPARE(choice.Kinds(),
+             (QStringList{QStringLiteral("zakaz"), QStringLiteral("schet"), QStringLiteral("act")}));
+}
+
+QUILL_TEST_MAIN(TestOrders)
+#include "tst_orders.moc"

@@ -1,0 +1,91 @@
+#include "OrderLinePicker.h"
+
+#include "Dataset.h"
+#include "uCatalogueParts.h"
+#include "uErrorDisplay.h"
+#include "uGridFrame.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+
+OrderLinePicker::OrderLinePicker(quill::ui::GridView *AGridView, const QString &AProcName,
+                                 const QString &ParentName, quill::ui::ListWindowSpec catalogue,
+                                 QString entryField)
+    : TComplexFM(AGridView, AProcName, ParentName), m_entryField(std::move(entryField))
+{
+    auto *layout = new QVBoxLayout(pnlMain);
+    layout->setContentsMargins(4, 4, 4, 4);
+    gbFilter = new QGroupBox(QStringLiteral("Фильтр"), pnlMain);
+    gbFilter->setObjectName(QStringLiteral("gbFilter"));
+    m_filterRow = new QHBoxLayout(gbFilter);
+    layout->addWidget(gbFilter);
+
+    catalogue.gridTitle.clear(); // registered under its rights key
+    Catalogue = quill::ui::createFrame(pnlMain, catalogue);
+    quill::ui::wireFrame(Catalogue, catalogue);
+    layout->addWidget(Catalogue, 1);
+    Catalogue->FillParameters = [this](quill::Dataset &ds) { m_filters.fillAll(ds); };
+    resize(900, 560);
+}
+
+QLineEdit *OrderLinePicker::addFilter(const QString &title, const QString &name, const QString &param,
+                                      int paramChars)
+{
+    QLineEdit *editor = quill::ui::addTextFilter(gbFilter, m_filterRow, title, name);
+    editor->setMaxLength(paramChars - 2);
+    m_filters.append({editor, param, quill::ui::filter::Pass::Contains});
+    connect(editor, &QLineEdit::textChanged, this, &OrderLinePicker::FilterChange);
+    return editor;
+}
+
+void OrderLinePicker::FormShow()
+{
+    TComplexFM::FormShow();
+    Catalogue->actRefresh->trigger();
+}
+
+void OrderLinePicker::tmrFilterTimer()
+{
+    TComplexFM::tmrFilterTimer();
+    Catalogue->actRefresh->trigger();
+}
+
+int OrderLinePicker::FocusedID() const
+{
+    const quill::Dataset *list = Catalogue->dataset();
+    return list && list->isOpen() && !list->eof() ? list->value(u"ID").toInt() : 0;
+}
+
+void OrderLinePicker::CreateDataArray()
+{
+    TComplexFM::CreateDataArray();
+    const qsizetype entry = DataFields.indexOf(m_entryField);
+    if (const int id = FocusedID(); id != 0 && entry >= 0)
+        DataArray[entry] = id;
+}
+
+bool OrderLinePicker::Execute()
+{
+    const bool ok = TComplexFM::Execute();
+    bool filtered = false;
+    for (const quill::ui::filter::Binding &row : m_filters.rows())
+        if (auto *editor = qobject_cast<QLineEdit *>(row.editor); editor && !editor->text().isEmpty()) {
+            const QSignalBlocker quiet(editor);
+            editor->clear();
+            filtered = true;
+        }
+    if (filtered)
+        quill::errors::guard([this] {
+            if (quill::Dataset *list = Catalogue->dataset()) {
+                list->close();
+                m_filters.fillAll(*list);
+                list->open();
+            }
+        });
+    return ok;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "FilterParams.h"
+#include "ListWindow.h"
+#include "uComplexFM.h"
+
+class QGroupBox;
+class QHBoxLayout;
+class QLineEdit;
+class TGridFrame;
+
+// What the cards of an order's service and material lines share: a catalogue list to pick
+// from under the filter "Фильтр" of text editors, and the line of the order's list saved with
+// the picked entry in place of its own. The catalogue's dataset is shared with its window:
+// the filter sets every parameter of it (the others NULL), and once the card has closed the
+// list is reopened without a filter, since the order's lines take their names from it.
+class OrderLinePicker : public TComplexFM
+{
+    Q_OBJECT
+public:
+    // catalogue: the catalogue window's description of the list; entryField: the line's
+    // column that names the catalogue entry.
+    OrderLinePicker(quill::ui::GridView *AGridView, const QString &AProcName, const QString &ParentName,
+                    quill::ui::ListWindowSpec catalogue, QString entryField);
+
+    QGroupBox *gbFilter = nullptr;
+    TGridFrame *Catalogue = nullptr;
+
+    bool Execute() override;
+    void CreateDataArray() override;
+
+    // The ID of the catalogue entry under the cursor; 0 when there is none.
+    int FocusedID() const;
+
+protected:
+    // A text filter of the box: "%" + text + "%" into param, at most as many characters as
+    // the parameter holds besides its two percent signs.
+    QLineEdit *addFilter(const QString &title, const QString &name, const QString &param, int paramChars);
+    void FormShow() override;
+    void tmrFilterTimer() override;
+
+    QString m_entryField;
+
+private:
+    QHBoxLayout *m_filterRow = nullptr;
+    quill::ui::filter::Table m_filters;
+};

@@ -1,0 +1,120 @@
+#include "uOrdMatCardFM.h"
+
+#include "Dataset.h"
+#include "GridModel.h"
+#include "GridView.h"
+#include "Icons.h"
+#include "uDataDM.h"
+#include "uErrorDisplay.h"
+#include "uGridFrame.h"
+#include "uMaterialsFM.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+// The material filters of spMatOpen are VARCHAR(30).
+constexpr int kFilterChars = 30;
+
+} // namespace
+
+TOrdMatCardFM::TOrdMatCardFM(quill::ui::GridView *AGridView, const QString &AProcName,
+                             const QString &ParentName)
+    : OrderLinePicker(AGridView, AProcName, ParentName, TMaterialsFM::Spec(),
+                      QStringLiteral("IDMAT_LKP_MAT_F_MATNAME"))
+{
+    setObjectName(QStringLiteral("OrdMatCardFM"));
+    frmMaterials = Catalogue;
+    frmMaterials->actDel->setEnabled(false);
+    frmMaterials->actDel->setVisible(false);
+    edMatName = addFilter(QStringLiteral("Наименование"), QStringLiteral("edMatName"),
+                          QStringLiteral("F_MATNAME"), kFilterChars);
+    edArticul = addFilter(QStringLiteral("Артикул"), QStringLiteral("edArticul"), QStringLiteral("F_ARTICUL"),
+                          kFilterChars);
+    edScode =
+        addFilter(QStringLiteral("Код"), QStringLiteral("edScode"), QStringLiteral("F_SCODE"), kFilterChars);
+
+    lblHint = new QLabel(QStringLiteral("Ctrl + клик (Shift + стрелка вниз, вверх) - выбор нескольких строк"),
+                         Panel1);
+    lblHint->setObjectName(QStringLiteral("lblHint"));
+    lblHint->hide();
+    Action1 = new QAction(quill::ui::icon(quill::ui::IconId::Ok), QStringLiteral("Принять"), this);
+    Action1->setObjectName(QStringLiteral("Action1"));
+    btnAccept = new QPushButton(Action1->icon(), Action1->text(), Panel1);
+    btnAccept->setObjectName(QStringLiteral("btnAccept"));
+    btnAccept->setFixedSize(AdvGlowButton1->size());
+    btnAccept->hide();
+    connect(btnAccept, &QPushButton::clicked, Action1, &QAction::trigger);
+    connect(Action1, &QAction::triggered, this,
+            [this] { quill::errors::guard([this] { Action1Execute(); }); });
+    if (auto *bar = qobject_cast<QHBoxLayout *>(Panel1->layout())) {
+        bar->insertWidget(0, lblHint, 1);
+        bar->insertWidget(bar->indexOf(AdvGlowButton1), btnAccept);
+    }
+}
+
+void TOrdMatCardFM::FormShow()
+{
+    // Without OK (the list's add) the card picks several materials and adds a line for each.
+    const bool several = AdvGlowButton1->isHidden();
+    btnAccept->setVisible(several);
+    lblHint->setVisible(several);
+    frmMaterials->GridView->setSelectionMode(several ? QAbstractItemView::ExtendedSelection
+                                                     : QAbstractItemView::SingleSelection);
+    OrderLinePicker::FormShow();
+}
+
+void TOrdMatCardFM::CreateDataArray()
+{
+    MatID = FocusedID();
+    OrderLinePicker::CreateDataArray();
+}
+
+QVariantList TOrdMatCardFM::lineValues()
+{
+    if (Dataset && Dataset->isOpen() && !Dataset->eof()) {
+        OrderLinePicker::CreateDataArray();
+        return DataArray;
+    }
+    QVariantList values;
+    DataFields.clear();
+    if (quill::ui::GridModel *lines = gridModel())
+        for (const quill::ui::GridColumn &c : lines->columns()) {
+            values.append(c.spec.name == u"SYS_IDORDER" ? QVariant(OrderID) : QVariant());
+            DataFields.append(c.spec.name);
+        }
+    return values;
+}
+
+void TOrdMatCardFM::Action1Execute()
+{
+    quill::Dataset *catalogue = frmMaterials->dataset();
+    if (!catalogue || !catalogue->isOpen() || !DataDM)
+        return;
+    QModelIndexList picked = frmMaterials->GridView->selectionModel()->selectedRows();
+    if (picked.isEmpty() && !catalogue->eof())
+        picked.append(frmMaterials->Model->index(catalogue->currentRow(), 0));
+    for (const QModelIndex &row : picked) {
+        catalogue->setCurrentRow(row.row());
+        MatID = catalogue->value(u"ID").toInt();
+        QVariantList values = lineValues();
+        const qsizetype entry = DataFields.indexOf(m_entryField);
+        if (entry >= 0)
+            values[entry] = MatID;
+        const QVariant line = DataDM->ExecProc(QStringLiteral("spOrdMatEmpty")).value(0);
+        values[0] = line;
+        try {
+            DataDM->ExecProc(FProcName, values);
+        } catch (...) {
+            quill::errors::guard([&] { DataDM->ExecProc(QStringLiteral("spOrdMatDel"), {line}); });
+            quill::errors::showCurrentException();
+            break;
+        }
+    }
+    SetModalResult(mrOk);
+}

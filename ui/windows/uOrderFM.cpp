@@ -1,0 +1,178 @@
+#include "uOrderFM.h"
+
+#include "Dataset.h"
+#include "Editors.h"
+#include "Icons.h"
+#include "uCatalogueParts.h"
+#include "uDataDM.h"
+#include "uErrorDisplay.h"
+#include "uGridFrame.h"
+#include "uOrdersCardFM.h"
+#include "uSelectPrintDocFM.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolBar>
+
+namespace {
+
+// F_NUM and F_REG of spOrderOpen are VARCHAR(32): the typed text and its two percent signs.
+constexpr int kPatternChars = 30;
+
+// The zero of the date-time type: a period that starts there has no lower bound.
+const QDateTime kZeroDate(QDate(1899, 12, 30), QTime(0, 0));
+
+QDateTimeEdit *dateEditor(QWidget *parent, const QString &name)
+{
+    auto *e = new QDateTimeEdit(parent);
+    e->setObjectName(name);
+    e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    e->setCalendarPopup(true);
+    e->setMinimumDate(kZeroDate.date());
+    return e;
+}
+
+// Chooses the entry whose display text is text; none when the list has no such entry.
+void chooseByText(quill::ui::LookupCombo *combo, const QString &text)
+{
+    const int index = text.isEmpty() ? -1 : combo->findText(text, Qt::MatchExactly);
+    combo->setKeyValue(index > 0 ? combo->itemData(index) : QVariant());
+}
+
+void reopen(quill::Dataset *list)
+{
+    if (!list)
+        return;
+    list->close();
+    quill::ui::filter::Table().fillAll(*list); // every filter parameter NULL: the whole list
+    list->open();
+}
+
+} // namespace
+
+TOrderFM::TOrderFM(TChildHost *AMainFormHandle)
+    : ListWindow(AMainFormHandle,
+                 {.formName = QStringLiteral("OrderFM"),
+                  .frameName = QStringLiteral("frmOrders"),
+                  .dataset = QStringLiteral("spOrdersOpen"),
+                  .procName = QStringLiteral("spOrder"),
+                  .gridTitle = QStringLiteral("Заказы"),
+                  .addCaption = QStringLiteral("Новый заказ"),
+                  .editCaption = QStringLiteral("Редактировать заказ"),
+                  .delCaption = QStringLiteral("Вы уверены, что хотите удалить выбранный заказ?"),
+                  .card = quill::ui::ListWindowSpec::Card::Designed,
+                  .editProc = QStringLiteral("spOrderEdit"),
+                  .designedCard = quill::ui::designedCard<TOrdersCardFM>(),
+                  .filterBox = true}),
+      gbFilter(filterBox()), frmOrders(frame())
+{
+    using quill::ui::addLookupFilter;
+    using quill::ui::addTextFilter;
+    auto *row = new QHBoxLayout(gbFilter);
+
+    auto *period = new QGroupBox(QStringLiteral("За период"), gbFilter);
+    period->setObjectName(QStringLiteral("gbPeriod"));
+    auto *periodRow = new QHBoxLayout(period);
+    deUp = dateEditor(period, QStringLiteral("deUp"));
+    deTo = dateEditor(period, QStringLiteral("deTo"));
+    periodRow->addWidget(new QLabel(QStringLiteral("С: "), period));
+    periodRow->addWidget(deUp, 1);
+    periodRow->addWidget(new QLabel(QStringLiteral(" по : "), period));
+    periodRow->addWidget(deTo, 1);
+    row->addWidget(period, 2);
+
+    lcbOStateMain = addLookupFilter(gbFilter, row, QStringLiteral("Статус"), QStringLiteral("lcbOStateMain"),
+                                    QStringLiteral("dsOStateMain"), QStringLiteral("STATENAME"));
+    edNum = addTextFilter(gbFilter, row, QStringLiteral("№ пп"), QStringLiteral("edNum"));
+    lcbCust = addLookupFilter(gbFilter, row, QStringLiteral("Клиент"), QStringLiteral("lcbCust"),
+                              QStringLiteral("dsCustDialog"), QStringLiteral("CUSTNAME"));
+
+    auto *vehicle = new QGroupBox(QStringLiteral("Авто"), gbFilter);
+    vehicle->setObjectName(QStringLiteral("gbAuto"));
+    auto *vehicleRow = new QHBoxLayout(vehicle);
+    edReg = addTextFilter(vehicle, vehicleRow, QStringLiteral("Госномер"), QStringLiteral("edReg"));
+    lcbMark = addLookupFilter(vehicle, vehicleRow, QStringLiteral("Марка"), QStringLiteral("lcbMark"),
+                              QStringLiteral("dsMarkOpen"), QStringLiteral("MARKNAME"));
+    lcbModel = addLookupFilter(vehicle, vehicleRow, QStringLiteral("Модель"), QStringLiteral("lcbModel"),
+                               QStringLiteral("dsModelOpen"), QStringLiteral("MODNAME"));
+    row->addWidget(vehicle, 3);
+
+    cbDel = new QCheckBox(QStringLiteral("Удаленные"), gbFilter);
+    cbDel->setObjectName(QStringLiteral("cbDel"));
+    row->addWidget(cbDel);
+
+    edNum->setMaxLength(kPatternChars);
+    edReg->setMaxLength(kPatternChars);
+
+    using quill::ui::filter::Pass;
+    setFilters({
+        {deUp, QStringLiteral("F_DATE_UP"), Pass::Date},
+        {deTo, QStringLiteral("F_DATE_TO"), Pass::Date},
+        {lcbOStateMain, QStringLiteral("F_IDOSTATE"), Pass::LookupKey},
+        {edNum, QStringLiteral("F_NUM"), Pass::Contains},
+        {lcbCust, QStringLiteral("F_IDCUST"), Pass::LookupKey},
+        {edReg, QStringLiteral("F_REG"), Pass::Contains},
+        {lcbMark, QStringLiteral("F_IDMARK"), Pass::LookupKey},
+        {lcbModel, QStringLiteral("F_IDMODEL"), Pass::LookupKey},
+        {cbDel, QStringLiteral("F_DEL"), Pass::Check},
+    });
+
+    actPrint = new QAction(quill::ui::icon(quill::ui::IconId::Print), QStringLiteral("Печать"), this);
+    actPrint->setObjectName(QStringLiteral("actPrint"));
+    actPrint->setToolTip(actPrint->text());
+    connect(actPrint, &QAction::triggered, this,
+            [this] { quill::errors::guard([this] { actPrintExecute(); }); });
+    btnPrint = new FrameButton(frmOrders->sToolBar1);
+    btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    btnPrint->bindAction(actPrint);
+    frmOrders->sToolBar1->addWidget(btnPrint);
+}
+
+void TOrderFM::FormShow()
+{
+    SetJournalPeriod(deUp, deTo);
+    ListWindow::FormShow();
+    if (!DataDM)
+        return;
+    for (const char16_t *list : {u"spOStateMain", u"spCustDialog", u"spMarkOpen", u"spModelOpen"})
+        reopen(DataDM->dataset(list));
+}
+
+void TOrderFM::ApplyFilter(const TFilterOrder &filter)
+{
+    deUp->setDateTime(filter.deUp.isValid() ? filter.deUp : kZeroDate);
+    deTo->setDateTime(filter.deTo.isValid() ? filter.deTo : QDateTime::currentDateTime());
+    chooseByText(lcbOStateMain, filter.OStateName);
+    edNum->setText(filter.Num);
+    chooseByText(lcbCust, filter.Cust);
+    edReg->setText(filter.Reg);
+    chooseByText(lcbMark, filter.Mark);
+    chooseByText(lcbModel, filter.Model);
+    // Deleted orders have lost their customer and vehicle: a filter by them means live ones.
+    cbDel->setChecked(false);
+    FilterChange();
+}
+
+void TOrderFM::actPrintExecute()
+{
+    quill::Dataset *orders = frmOrders->dataset();
+    if (!orders || !orders->isOpen() || orders->eof())
+        return;
+    const int id = orders->value(u"ID").toInt();
+    TSelectPrintDocFM choice;
+    if (!choice.Execute())
+        return;
+    for (const QString &kind : choice.Kinds())
+        MakeZakaz(id, kind);
+}
+
+void TOrderFM::MakeZakaz(int OrderID, const QString &FileName)
+{
+    (void)OrderID;
+    (void)FileName;
+}

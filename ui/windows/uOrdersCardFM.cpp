@@ -1,0 +1,296 @@
+#include "uOrdersCardFM.h"
+
+#include "ColumnProtocol.h"
+#include "Dataset.h"
+#include "Editors.h"
+#include "FbQuery.h"
+#include "GridFooter.h"
+#include "GridView.h"
+#include "Questions.h"
+#include "uCustDialogFM.h"
+#include "uDataDM.h"
+#include "uDictForm.h"
+#include "uErrorDisplay.h"
+#include "uGridFrame.h"
+#include "uOrdMatCardFM.h"
+#include "uOrdServCardFM.h"
+#include "ui_uOrdersCardFM.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+using quill::ui::GridFooter;
+
+namespace {
+
+// The fields of which one must hold a value before the order is saved.
+const char16_t *const kKeyFields[] = {
+    u"NUM",
+    u"CREATE_DATE",
+    u"IDSTATUS_LKP_OSTATE_F_STATENAME",
+    u"REG",
+    u"DLG_IDCUST",
+    u"TYPE_LKP_ATYPE_F_ATYPENAME",
+    u"MARK_LKP_MARK_F_MARKNAME",
+    u"MODEL_LKP_MODEL_F_MODNAME",
+};
+
+const QString kConfirm = QStringLiteral("Подтверждение");
+
+QString money(double value)
+{
+    return quill::ui::formatCurrency(value) + u' ' + GridFooter::currencyText();
+}
+
+// A line list of the card: its dataset, title, family and texts.
+void wireLines(TGridFrame *frame, const char16_t *dataset, const QString &title, const QString &stem,
+               const QString &add, const QString &edit, const QString &del)
+{
+    if (DataDM)
+        frame->setDataset(DataDM->dataset(dataset));
+    frame->gbGrid->setTitle(title);
+    frame->ProcName = stem;
+    frame->AddCaption = add;
+    frame->EditCaption = edit;
+    frame->DelCaption = del;
+}
+
+template <class T> T *editorIn(QWidget *box)
+{
+    return box ? box->findChild<T *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+} // namespace
+
+TOrdersCardFM::TOrdersCardFM(quill::ui::GridView *AGridView, const QString &AProcName,
+                             const QString &ParentName)
+    : TComplexFM(AGridView, AProcName, ParentName), m_ui(std::make_unique<Ui::OrdersCardBody>())
+{
+    setObjectName(QStringLiteral("OrdersCardFM"));
+    m_ui->setupUi(pnlMain);
+    frmOrdParts = m_ui->frmOrdParts;
+    frmOrdServ = m_ui->frmOrdServ;
+    frmOrdMat = m_ui->frmOrdMat;
+    btnDiscount = m_ui->btnDiscount;
+    gbMaster = m_ui->gbMaster;
+    btnMaster = m_ui->btnMaster;
+    cbPartsReturn = m_ui->cbPartsReturn;
+    TCX_SUMM_BRUTTO = m_ui->TCX_SUMM_BRUTTO;
+    TCX_SUMM_NETTO = m_ui->TCX_SUMM_NETTO;
+
+    lcbMaster = new quill::ui::LookupCombo(gbMaster);
+    lcbMaster->setObjectName(QStringLiteral("lcbMaster"));
+    (new QHBoxLayout(gbMaster))->addWidget(lcbMaster);
+    if (DataDM)
+        lcbMaster->setLookup(DataDM->dataSource(u"dsEmplOpen"), QStringLiteral("EMPLNAME"));
+
+    wireLines(frmOrdParts, u"spOrdPartsOpen", QStringLiteral("Запчасти клиента"),
+              QStringLiteral("spOrdParts"), QStringLiteral("Добавить запчасть клиента"),
+              QStringLiteral("Редактировать запчасть клиента"),
+              QStringLiteral("Вы уверены, что хотите удалить выбранную запчасть клиента?"));
+    frmOrdParts->CreateDictFM = [this] {
+        frmOrdParts->DictFM =
+            new TDictFM(frmOrdParts->GridView, QStringLiteral("spOrdPartsEdit"), frmOrdParts->objectName());
+    };
+    wireLines(frmOrdServ, u"spOrdServOpen", QStringLiteral("Услуги и работы"), QStringLiteral("spOrdServ"),
+              QStringLiteral("Добавить услугу/работу"), QStringLiteral("Редактировать услугу/работу"),
+              QStringLiteral("Вы уверены, что хотите удалить выбранную услугу?"));
+    frmOrdServ->CreateDictFM = [this] {
+        frmOrdServ->DictFM = new TOrdServCardFM(frmOrdServ->GridView, QStringLiteral("spOrdServEdit"),
+                                                frmOrdServ->objectName());
+    };
+    wireLines(frmOrdMat, u"spOrdMatOpen", QStringLiteral("Материалы и товары"), QStringLiteral("spOrdMat"),
+              QStringLiteral("Добавить товар/материал"), QStringLiteral("Редактировать товар/материал"),
+              QStringLiteral("Вы уверены, что хотите удалить выбранный материал?"));
+    frmOrdMat->CreateDictFM = [this] {
+        auto *card =
+            new TOrdMatCardFM(frmOrdMat->GridView, QStringLiteral("spOrdMatEdit"), frmOrdMat->objectName());
+        card->OrderID = OrderID();
+        frmOrdMat->DictFM = card;
+    };
+    // Adding materials picks any number of them at once, without a blank line first.
+    frmOrdMat->setExecuteHandler(frmOrdMat->actAdd, [this] { frmOrdMat->Test(); });
+
+    connect(btnDiscount, &QPushButton::clicked, this,
+            [this] { quill::errors::guard([this] { btnDiscountClick(); }); });
+    connect(btnMaster, &QPushButton::clicked, this,
+            [this] { quill::errors::guard([this] { btnMasterClick(); }); });
+    connect(cbPartsReturn, &QCheckBox::clicked, this, [this](bool on) {
+        if (DS && DS->isOpen() && !DS->eof())
+            quill::errors::guard([&] { DS->setValue(u"RETURNZP", on ? 1 : 0); });
+    });
+    for (TGridFrame *lines : {frmOrdServ, frmOrdMat})
+        connect(lines->Footer, &GridFooter::recomputed, this, &TOrdersCardFM::UpdateTotals);
+    watchInPlaceEdits(frmOrdServ, QStringLiteral("spOrdServValuesEdit"),
+                      {QStringLiteral("ID"), QStringLiteral("OHOURS"), QStringLiteral("DISCOUNT")});
+    watchInPlaceEdits(frmOrdMat, QStringLiteral("spOrdMatValuesEdit"),
+                      {QStringLiteral("ID"), QStringLiteral("SYS_IDORDER"), QStringLiteral("OCNT"),
+                       QStringLiteral("DISCOUNT")});
+    resize(1100, 820);
+}
+
+TOrdersCardFM::~TOrdersCardFM() = default;
+
+int TOrdersCardFM::OrderID() const
+{
+    return DS && DS->isOpen() && !DS->eof() ? DS->value(u"ID").toInt() : 0;
+}
+
+void TOrdersCardFM::AfterOpenDataset()
+{
+    TComplexFM::AfterOpenDataset();
+    if (DataDM)
+        if (quill::Dataset *staff = DataDM->dataset(u"spEmplOpen")) {
+            staff->close();
+            quill::ui::filter::Table().fillAll(*staff); // every employee, whatever the staff list's filter
+            staff->open();
+        }
+    cbPartsReturn->setChecked(DS && DS->isOpen() && !DS->eof() && DS->value(u"RETURNZP").toInt() == 1);
+
+    const int id = OrderID();
+    for (TGridFrame *lines : {frmOrdParts, frmOrdServ, frmOrdMat}) {
+        lines->FillParameters = [id](quill::Dataset &ds) { ds.setParam(QStringLiteral("IDORDER"), id); };
+        lines->actRefresh->trigger();
+    }
+    frmOrdServ->setInPlaceEdit({QStringLiteral("OHOURS"), QStringLiteral("DISCOUNT")});
+    frmOrdMat->setInPlaceEdit({QStringLiteral("OCNT"), QStringLiteral("DISCOUNT")});
+    if (!m_shownOnce) {
+        for (TGridFrame *lines : {frmOrdServ, frmOrdMat}) {
+            lines->Footer->addSummary(QStringLiteral("SUMM0"));
+            lines->Footer->addSummary(QStringLiteral("SUMM"));
+        }
+        mark.bind(this, editorIn<quill::ui::LookupCombo>(m_ui->MARK_LKP_MARK_F_MARKNAME),
+                  QStringLiteral("spMarkEdit"));
+        model.bind(this, editorIn<quill::ui::LookupCombo>(m_ui->MODEL_LKP_MODEL_F_MODNAME),
+                   QStringLiteral("spModEdit"));
+        type.bind(this, editorIn<quill::ui::LookupCombo>(m_ui->TYPE_LKP_ATYPE_F_ATYPENAME),
+                  QStringLiteral("spATypeEdit"));
+        year.bind(this, editorIn<quill::ui::LookupCombo>(m_ui->YEAR_LKP_AYEAR_F_AYEARNAME),
+                  QStringLiteral("spYearEdit"));
+        if (auto *state = editorIn<quill::ui::LookupCombo>(m_ui->IDSTATUS_LKP_OSTATE_F_STATENAME))
+            connect(state, &quill::ui::LookupCombo::keyEdited, this,
+                    [this] { quill::errors::guard([this] { StateChanged(); }); });
+        if (auto *customer = editorIn<quill::ui::ButtonEdit>(m_ui->DLG_IDCUST))
+            connect(customer, &quill::ui::ButtonEdit::ButtonClick, this,
+                    [this] { quill::errors::guard([this] { CustomerButtonClick(); }); });
+        m_shownOnce = true;
+    }
+    UpdateTotals();
+}
+
+void TOrdersCardFM::UpdateTotals()
+{
+    const GridFooter *services = frmOrdServ->Footer;
+    const GridFooter *materials = frmOrdMat->Footer;
+    TCX_SUMM_BRUTTO->setText(
+        money(services->value(QStringLiteral("SUMM0")) + materials->value(QStringLiteral("SUMM0"))));
+    TCX_SUMM_NETTO->setText(
+        money(services->value(QStringLiteral("SUMM")) + materials->value(QStringLiteral("SUMM"))));
+}
+
+void TOrdersCardFM::watchInPlaceEdits(TGridFrame *frame, const QString &proc, const QStringList &fields)
+{
+    connect(frame, &TGridFrame::cellEdited, this, [frame, proc, fields] {
+        quill::Dataset *lines = frame->dataset();
+        if (!lines || lines->state() != quill::Dataset::State::Edit)
+            return;
+        quill::errors::guard([&] {
+            lines->post();
+            QVariantList values;
+            for (const QString &f : fields)
+                values.append(lines->value(f));
+            frame->Query->ExecProc(proc, values);
+        });
+        frame->actRefresh->trigger();
+    });
+}
+
+void TOrdersCardFM::postOrderRow()
+{
+    if (DS && DS->state() == quill::Dataset::State::Edit)
+        DS->post();
+}
+
+void TOrdersCardFM::btnDiscountClick()
+{
+    if (!quill::ui::askOkCancel(this, kConfirm,
+                                QStringLiteral("Обновить значение скидки на всех позициях в данном заказе?")))
+        return;
+    postOrderRow();
+    frmOrdServ->Query->ExecProc(QStringLiteral("spOrdServUpdDiscount"), {OrderID(), DS->value(u"DISCOUNT")});
+    frmOrdServ->actRefresh->trigger();
+}
+
+void TOrdersCardFM::btnMasterClick()
+{
+    if (!quill::ui::askOkCancel(this, kConfirm,
+                                QStringLiteral("Обновить мастера на всех позициях в данном заказе?")))
+        return;
+    if (lcbMaster->keyValue().isNull()) {
+        quill::errors::showError(QStringLiteral("Мастер не выбран: выберите его в поле «Мастер»"));
+        return;
+    }
+    postOrderRow();
+    frmOrdServ->Query->ExecProc(QStringLiteral("spOrdServUpdEmployee"), {OrderID(), lcbMaster->keyValue()});
+    frmOrdServ->actRefresh->trigger();
+}
+
+void TOrdersCardFM::StateChanged()
+{
+    if (DS && DS->isOpen() && !DS->eof())
+        DS->setValue(u"STATUS_DATE", QDateTime::currentDateTime());
+}
+
+void TOrdersCardFM::CustomerButtonClick()
+{
+    TCustDialogFM picker;
+    if (!picker.Execute() || !DS || !DS->isOpen() || DS->eof())
+        return;
+    quill::Dataset *customers = picker.frmCust->dataset();
+    DS->edit();
+    quill::errors::guard([&] {
+        DS->setValue(u"SYS_IDCUST", picker.ID);
+        DS->setValue(u"DLG_IDCUST", customers->value(u"CUSTNAME"));
+        DS->setValue(u"ADDRESS", customers->value(u"ADDRESS"));
+        DS->setValue(u"MOBI_PHONE", customers->value(u"MOBI_PHONE"));
+    });
+    DS->post();
+}
+
+bool TOrdersCardFM::HasKeyValue() const
+{
+    if (!DS || !DS->isOpen() || DS->eof())
+        return false;
+    for (const char16_t *field : kKeyFields) {
+        if (!DS->hasField(field))
+            continue;
+        const QVariant v = DS->value(field);
+        if (!v.isNull() && !v.toString().trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+void TOrdersCardFM::actOKExecute()
+{
+    if (ModalResult() == mrOk || NotClose) {
+        const bool settled = mark.settle() && model.settle() && type.settle() && year.settle();
+        if (!settled || !HasKeyValue()) {
+            SetModalResult(mrNone);
+            return;
+        }
+    }
+    TComplexFM::actOKExecute();
+}
+
+void TOrdersCardFM::CreateDataArray()
+{
+    TComplexFM::CreateDataArray();
+    const qsizetype index = DataFields.indexOf(QStringLiteral("RETURNZP"));
+    if (index >= 0)
+        DataArray[index] = cbPartsReturn->isChecked() ? 1 : 0;
+}

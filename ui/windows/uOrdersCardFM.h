@@ -1,0 +1,86 @@
+#pragma once
+
+#include "uCatalogueParts.h"
+#include "uComplexFM.h"
+
+#include <memory>
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class TGridFrame;
+
+namespace quill::ui {
+class LookupCombo;
+}
+namespace Ui {
+class OrdersCardBody;
+}
+
+// The work-order card, laid out in uOrdersCardFM.ui: the order's number, dates, customer and
+// vehicle, and three line lists that are stored at once, whatever the card's own answer:
+// the customer's own parts, the services and the materials. Service hours and material
+// quantities and the lines' discounts are edited in the lists themselves (each change is
+// stored and the list shows the sums the database computed). Under each priced list its
+// sums before and after discount; "Итого заказано" and "К оплате" add up both lists.
+//
+// OK saves only when at least one of number, creation date, state, plate, customer, vehicle
+// type, make and model holds a value; otherwise the card stays open. A make, model, type or
+// year typed that its list lacks is added to the list. Choosing a state stamps the status
+// date with the current moment.
+class TOrdersCardFM : public TComplexFM
+{
+    Q_OBJECT
+public:
+    TOrdersCardFM(quill::ui::GridView *AGridView, const QString &AProcName, const QString &ParentName);
+    ~TOrdersCardFM() override;
+
+    TGridFrame *frmOrdParts = nullptr;
+    TGridFrame *frmOrdServ = nullptr;
+    TGridFrame *frmOrdMat = nullptr;
+    QPushButton *btnDiscount = nullptr;
+    QGroupBox *gbMaster = nullptr;
+    quill::ui::LookupCombo *lcbMaster = nullptr;
+    QPushButton *btnMaster = nullptr;
+    QCheckBox *cbPartsReturn = nullptr;
+    QLineEdit *TCX_SUMM_BRUTTO = nullptr;
+    QLineEdit *TCX_SUMM_NETTO = nullptr;
+
+    quill::ui::CatalogueLookup mark;
+    quill::ui::CatalogueLookup model;
+    quill::ui::CatalogueLookup type;
+    quill::ui::CatalogueLookup year;
+
+    // The order's ID on the card (0 when it has none).
+    int OrderID() const;
+
+    void CreateDataArray() override;
+
+public slots:
+    void actOKExecute() override;
+    // "..." beside the discount: the order's discount on every service line, after a question.
+    void btnDiscountClick();
+    // "..." beside "Мастер": the chosen master on every service line, after a question.
+    void btnMasterClick();
+    // The customer field's button: the customer picker; the chosen one's name, address and
+    // phone go into the order.
+    void CustomerButtonClick();
+    // The totals from the footers of both priced lists.
+    void UpdateTotals();
+
+protected:
+    void AfterOpenDataset() override;
+
+private:
+    // True when one of the eight key fields of the order holds a value.
+    bool HasKeyValue() const;
+    void StateChanged();
+    void postOrderRow();
+    // After an in-place edit: the row posted in memory, its values stored through proc
+    // (the fields' values in order), the list refreshed with the sums the database computed.
+    void watchInPlaceEdits(TGridFrame *frame, const QString &proc, const QStringList &fields);
+
+    std::unique_ptr<Ui::OrdersCardBody> m_ui;
+    bool m_shownOnce = false;
+};
