@@ -216,9 +216,9 @@ void TestShell::oneInstancePerWindowAndWindowMenu()
     QCOMPARE(menuTexts(w.miWindow).mid(4), (QStringList{QStringLiteral("Справочник клиентов"),
                                                         QStringLiteral("Справочник накопительных скидок")}));
     QCOMPARE(w.mdiArea->subWindowList().size(), 2);
-    // An action whose window is not built yet opens nothing and says nothing.
     w.actShowOrder->trigger();
-    QCOMPARE(w.mdiArea->subWindowList().size(), 2);
+    QCOMPARE(w.mdiArea->subWindowList().size(), 3);
+    QCOMPARE(menuTexts(w.miWindow).mid(4).last(), QStringLiteral("Журнал заказов"));
 }
 
 void TestShell::currencyTextsSurviveARestart()

@@ -5,9 +5,9 @@
 
 #include <QCheckBox>
 
-#include <iterator>
 #include <QFrame>
 #include <QVBoxLayout>
+#include <iterator>
 
 TSelectPrintDocFM::TSelectPrintDocFM(QWidget *AMainFormHandle) : TfmDialog(AMainFormHandle)
 {
