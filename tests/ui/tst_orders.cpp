@@ -217,8 +217,10 @@ void TestOrders::listFilters()
         list->cbDel->click();
     QTRY_COMPARE(sorted(columnTexts(list->frmOrders, "NUM")), expected);
     QCOMPARE(messages.texts(), QStringList{});
-    if (filter.isEmpty())
+    if (filter.isEmpty()) {
+        list->resize(1200, 600); // as in the main window's work area
         QVERIFY(list->grab().save(quill::test::screenshotFolder() + QStringLiteral("/order-list.png")));
+    }
     delete list;
 }
 

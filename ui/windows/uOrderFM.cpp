@@ -84,7 +84,7 @@ TOrderFM::TOrderFM(TChildHost *AMainFormHandle)
     periodRow->addWidget(deUp, 1);
     periodRow->addWidget(new QLabel(QStringLiteral(" по : "), period));
     periodRow->addWidget(deTo, 1);
-    row->addWidget(period, 2);
+    row->addWidget(period, 1);
 
     lcbOStateMain = addLookupFilter(gbFilter, row, QStringLiteral("Статус"), QStringLiteral("lcbOStateMain"),
                                     QStringLiteral("dsOStateMain"), QStringLiteral("STATENAME"));
@@ -108,6 +108,11 @@ TOrderFM::TOrderFM(TChildHost *AMainFormHandle)
 
     edNum->setMaxLength(kPatternChars);
     edReg->setMaxLength(kPatternChars);
+    edNum->setMinimumWidth(60);
+    edReg->setMinimumWidth(80);
+    for (QWidget *lookup : {static_cast<QWidget *>(lcbOStateMain), static_cast<QWidget *>(lcbCust),
+                            static_cast<QWidget *>(lcbMark), static_cast<QWidget *>(lcbModel)})
+        lookup->setMinimumWidth(100);
 
     using quill::ui::filter::Pass;
     setFilters({
