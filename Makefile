@@ -8,10 +8,12 @@ JOBS       ?= $(shell nproc)
 # What the build needs; what the program needs at run time is a subset.
 PACKAGES := g++ make cmake ninja-build pkg-config qt6-base-dev firebird-dev \
             firebird3.0-server-core firebird3.0-utils libxlsxwriter-dev zlib1g-dev \
-            fonts-dejavu-core adwaita-icon-theme python3-openpyxl openssl qt6-translations-l10n
+            fonts-dejavu-core adwaita-icon-theme python3-openpyxl openssl qt6-translations-l10n \
+            qtkeychain-qt6-dev
 # What the tests need besides: LibreOffice reads back the documents the program writes;
-# desktop-file-validate checks the package's menu entry.
-TEST_PACKAGES := libreoffice-writer-nogui desktop-file-utils
+# desktop-file-validate checks the package's menu entry; the server-mode suite runs a
+# Firebird server of its own.
+TEST_PACKAGES := libreoffice-writer-nogui desktop-file-utils firebird3.0-server
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 FORMAT_PACKAGES := clang-format git
 

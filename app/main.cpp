@@ -11,6 +11,7 @@
 #include "uLoginFM.h"
 #include "uMainFM.h"
 #include "uOrderDocuments.h"
+#include "uPasswordFM.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -54,6 +55,9 @@ int main(int argc, char **argv)
     TDataDM::Options options;
     options.engineSignal = quill::shutdown::notify;
     options.engineAttached = quill::shutdown::reclaim;
+    ServerPassword serverPassword;
+    options.password = [&](const TConnectionSettings &s) { return serverPassword.ask(s); };
+    options.passwordChecked = [&](const TConnectionSettings &s, bool ok) { serverPassword.checked(s, ok); };
     auto dataModule = std::make_unique<TDataDM>(options);
     DataDM = dataModule.get();
     // The data module has shown E1001 already when the database cannot be used.

@@ -3,6 +3,8 @@
 #include "Cp1251.h"
 #include "SqlParams.h"
 
+#include <algorithm>
+
 namespace quill {
 
 using namespace Firebird;
@@ -97,17 +99,44 @@ void Database::setForcedWrites(const QString &path, bool on)
 
 void Database::attach(const QString &path)
 {
-    if (m_att)
-        throw DbError(DbError::Kind::Usage, QStringLiteral("База данных уже подключена"), path);
-    const QString context = QStringLiteral("attach %1").arg(path);
-    const QByteArray file = nativePath(path);
     auto dpb = baseDpb(m_status);
+    m_lockTimeout = -1;
+    attachWith(path, nativePath(path), dpb);
+}
+
+QString Database::Server::address() const
+{
+    return QStringLiteral("%1/%2:%3").arg(host).arg(port).arg(database);
+}
+
+void Database::attach(const Server &server)
+{
+    fb::Ref<IXpbBuilder> dpb(fb::util()->getXpbBuilder(m_status.get(), IXpbBuilder::DPB, nullptr, 0));
+    m_status.check();
+    dpb->insertString(m_status.get(), isc_dpb_user_name, server.user.toUtf8().constData());
+    dpb->insertString(m_status.get(), isc_dpb_password, server.password.toUtf8().constData());
+    dpb->insertString(m_status.get(), isc_dpb_lc_ctype, kCharset);
+    dpb->insertTag(m_status.get(), isc_dpb_utf8_filename);
+    dpb->insertInt(m_status.get(), isc_dpb_connect_timeout, server.connectTimeout);
+    // The client refuses a server that would talk in the clear.
+    dpb->insertString(m_status.get(), isc_dpb_config, "WireCrypt = Required");
+    m_status.check();
+    m_lockTimeout = std::max(0, server.lockTimeout);
+    const QString address = server.address();
+    attachWith(address, address.toUtf8(), dpb);
+}
+
+void Database::attachWith(const QString &name, const QByteArray &file, fb::Ref<IXpbBuilder> &dpb)
+{
+    if (m_att)
+        throw DbError(DbError::Kind::Usage, QStringLiteral("База данных уже подключена"), name);
+    const QString context = QStringLiteral("attach %1").arg(name);
     fb::Ref<IAttachment> att(fb::provider()->attachDatabase(m_status.get(), file.constData(),
                                                             dpb->getBufferLength(m_status.get()),
                                                             dpb->getBuffer(m_status.get())));
     m_status.check(context);
     m_att = std::move(att);
-    m_path = path;
+    m_path = name;
     try {
         startTransaction();
     } catch (...) {
@@ -119,9 +148,21 @@ void Database::attach(const QString &path)
 
 void Database::startTransaction()
 {
-    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                        isc_tpb_rec_version, isc_tpb_nowait};
-    m_tra.reset(m_att->startTransaction(m_status.get(), sizeof tpb, tpb));
+    if (m_lockTimeout < 0) {
+        static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                            isc_tpb_rec_version, isc_tpb_nowait};
+        m_tra.reset(m_att->startTransaction(m_status.get(), sizeof tpb, tpb));
+    } else {
+        // Other attachments change rows too: a row one of them holds is waited for, a bounded time.
+        fb::Ref<IXpbBuilder> tpb(fb::util()->getXpbBuilder(m_status.get(), IXpbBuilder::TPB, nullptr, 0));
+        m_status.check();
+        for (const int tag : {isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait})
+            tpb->insertTag(m_status.get(), tag);
+        tpb->insertInt(m_status.get(), isc_tpb_lock_timeout, m_lockTimeout);
+        m_status.check();
+        m_tra.reset(m_att->startTransaction(m_status.get(), tpb->getBufferLength(m_status.get()),
+                                            tpb->getBuffer(m_status.get())));
+    }
     m_status.check(QStringLiteral("start transaction"));
 }
 

@@ -12,8 +12,9 @@
 
 namespace quill {
 
-// One attachment to a database file through the embedded engine, and the one transaction
-// (read committed) that every statement, dataset and script of the program shares.
+// One attachment to a database file through the embedded engine, or to a database on a
+// server over the network, and the one transaction (read committed) that every statement,
+// dataset and script of the program shares.
 //
 // Durability: every statement that may change data is followed by a retaining commit, so a
 // row saved is on disk at once; the transaction context (and open cursors) survive it.
@@ -32,6 +33,20 @@ public:
         unsigned pageSize = 8192;
     };
 
+    // A database on a server: its address, its path or alias there, and the login.
+    struct Server
+    {
+        QString host;
+        int port = 3050;
+        QString database;
+        QString user;
+        QString password;    // used for the attachment only, never kept
+        int lockTimeout = 5; // seconds a statement waits for a row another attachment holds
+        int connectTimeout = 10;
+        // "host/port:database", as the engine names a remote database.
+        QString address() const;
+    };
+
     Database();
     ~Database(); // rolls back whatever was not committed and detaches; never throws
     Database(const Database &) = delete;
@@ -46,6 +61,9 @@ public:
     static void setForcedWrites(const QString &path, bool on);
 
     void attach(const QString &path);
+    // Attaches over the network with the wire encrypted. A row held by another attachment is
+    // waited for lockTimeout seconds, then the statement fails with the engine's lock error.
+    void attach(const Server &server);
     // Commits and detaches. On failure the attachment stays as it was and DbError is thrown.
     void detach();
     // Rolls back whatever was not committed and detaches; never throws. Afterwards the object
@@ -85,9 +103,11 @@ public:
 
 private:
     void startTransaction();
+    void attachWith(const QString &name, const QByteArray &file, fb::Ref<Firebird::IXpbBuilder> &dpb);
     void requireAttached() const;
 
     QString m_path;
+    int m_lockTimeout = -1; // -1: no waiting at all (the embedded file has no other attachment)
     fb::Ref<Firebird::IAttachment> m_att;
     fb::Ref<Firebird::ITransaction> m_tra;
     // Statements refer to the attachment: declared after it so they go first.

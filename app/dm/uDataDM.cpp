@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -251,6 +252,20 @@ void TDataDM::DataModuleCreate()
     ScriptProcedures.setScript(carriedScript(QStringLiteral(":/db/procedures.sql")));
     ScriptUpdater.setScript(QString());
 
+    // Server mode: the database is the server's; nothing of the local file applies.
+    QString settingsError;
+    if (!m_debug)
+        m_connection = TConnectionSettings::read(UserIniFolder + QStringLiteral("quill.ini"), &settingsError);
+    if (m_connection.server) {
+        if (!settingsError.isEmpty()) {
+            quill::errors::showError(settingsError);
+            SetGlobalInitError(true);
+            return;
+        }
+        attachServer();
+        return;
+    }
+
     // 2. Debug mode starts from a fresh file.
     if (m_debug)
         QFile::remove(FullDBFileName);
@@ -285,6 +300,130 @@ void TDataDM::attached()
 {
     if (m_options.engineAttached)
         m_options.engineAttached();
+}
+
+void TDataDM::attachServer()
+{
+    const std::optional<QString> password =
+        m_options.password ? m_options.password(m_connection) : std::optional<QString>(QString());
+    if (!password) {
+        quill::errors::requestTermination(); // the user gave up at the password
+        return;
+    }
+    const Database::Server server = m_connection.serverFor(*password);
+    const QString where = QStringLiteral("%1:%2").arg(m_connection.host).arg(m_connection.port);
+    try {
+        pFIBDatabaseMain.attach(server);
+    } catch (const DbError &e) {
+        const bool refused = e.code() == isc_login;
+        if (refused && m_options.passwordChecked)
+            m_options.passwordChecked(m_connection, false);
+        if (refused)
+            quill::errors::showError(
+                QStringLiteral("Сервер базы данных %1 не принял имя пользователя «%2» или пароль.")
+                    .arg(where, m_connection.user));
+        else if (e.code() == isc_network_error)
+            quill::errors::showError(
+                QStringLiteral("Сервер базы данных %1 недоступен.\r\nПроверьте адрес сервера и сеть.")
+                    .arg(where));
+        else
+            quill::errors::showError(
+                QStringLiteral("Не удалось подключиться к базе данных «%1» на сервере %2:\r\n%3")
+                    .arg(m_connection.database, where, e.message()));
+        SetGlobalInitError(true);
+        return;
+    }
+    if (m_options.passwordChecked)
+        m_options.passwordChecked(m_connection, true);
+    FullDBFileName = server.address();
+    attached();
+    if (!provisionServer(server)) {
+        pFIBDatabaseMain.abandon();
+        SetGlobalInitError(true);
+    }
+}
+
+// A new database on the server is created empty by its administrator; the first workstation
+// that finds it so runs the carried scripts. The marker row, locked by an attachment of its
+// own for the whole run, keeps a second workstation waiting until the first is done; DONE
+// says the scripts ran through.
+bool TDataDM::provisionServer(const Database::Server &server)
+{
+    static const QString kMarker = QStringLiteral("QUILL_PROVISION");
+    Database &db = pFIBDatabaseMain;
+    try {
+        // The program's statements are of dialect 1; a database of another one reads its dates otherwise.
+        const int dialect =
+            db.query(QStringLiteral("select mon$sql_dialect from mon$database")).value(0).value(0).toInt();
+        if (dialect != int(Database::kDialect)) {
+            quill::errors::showError(
+                QStringLiteral("База данных «%1» на сервере создана с диалектом SQL %2; программа "
+                               "работает только с базой диалекта %3.")
+                    .arg(m_connection.database)
+                    .arg(dialect)
+                    .arg(Database::kDialect));
+            return false;
+        }
+        const auto relations = [&](const QString &sql) {
+            return db.query(sql, {kMarker}).value(0).value(0).toInt();
+        };
+        if (relations(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = ?")) ==
+            0) {
+            // Tables of a database made elsewhere (a file moved to the server): not ours to build.
+            if (relations(QStringLiteral(
+                    "select count(*) from rdb$relations where coalesce(rdb$system_flag, 0) = 0 "
+                    "and rdb$relation_name <> ?")) > 0)
+                return true;
+            // Two workstations may get here at once: the second one's refusals are expected.
+            for (const QString &sql :
+                 {QStringLiteral("create table QUILL_PROVISION (ID integer not null primary key, "
+                                 "DONE smallint default 0 not null)"),
+                  QStringLiteral("insert into QUILL_PROVISION (ID, DONE) select 1, 0 from rdb$database "
+                                 "where not exists (select * from QUILL_PROVISION)")}) {
+                try {
+                    db.execute(sql);
+                } catch (const DbError &) {
+                    db.rollbackRetaining();
+                }
+            }
+        }
+
+        Database lock;
+        lock.attach(server);
+        QDeadlineTimer deadline(std::chrono::minutes(10));
+        for (;;) {
+            try {
+                lock.statement(QStringLiteral("update QUILL_PROVISION set DONE = DONE where ID = 1"))
+                    .execute({});
+                break;
+            } catch (const DbError &e) {
+                // Another workstation holds the row while it builds the database: wait for it.
+                if (!quill::errors::isRecordConflict(e) || deadline.hasExpired())
+                    throw;
+                lock.rollbackRetaining();
+            }
+        }
+        const bool done = lock.query(QStringLiteral("select DONE from QUILL_PROVISION where ID = 1"))
+                              .value(0)
+                              .value(0)
+                              .toInt() != 0;
+        if (!done) {
+            m_new = true;
+            if (!UpdateDatabase()) {
+                lock.abandon();
+                quill::errors::showError(
+                    QStringLiteral("Не удалось создать таблицы и процедуры в базе данных на сервере. "
+                                   "Пересоздайте пустую базу данных и запустите программу снова."));
+                return false;
+            }
+            lock.statement(QStringLiteral("update QUILL_PROVISION set DONE = 1 where ID = 1")).execute({});
+        }
+        lock.detach();
+        return true;
+    } catch (const DbError &e) {
+        quill::errors::showError(e.message());
+        return false;
+    }
 }
 
 bool TDataDM::buildDatabase()

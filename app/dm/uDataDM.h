@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "Dataset.h"
 #include "ScriptRunner.h"
+#include "uConnectionSettings.h"
 
 #include <QHash>
 #include <QObject>
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The current user, program-wide. Written only by a confirmed login and by debug start-up.
@@ -48,6 +50,11 @@ public:
         // place and the program may take the signals back. Either may be empty.
         std::function<void()> engineSignal;
         std::function<void()> engineAttached;
+        // Server mode (quill.ini, [Database] Mode=server): gives the password of the settings'
+        // user, a stored one or one typed; nullopt when the user gives up. passwordChecked
+        // tells whether the server let that password in. Debug mode always works on its file.
+        std::function<std::optional<QString>(const TConnectionSettings &)> password;
+        std::function<void(const TConnectionSettings &, bool accepted)> passwordChecked;
     };
 
     // Runs the creation handler. Uses the program's arguments and folders.
@@ -74,6 +81,8 @@ public:
     const QString &programFolder() const { return m_options.programFolder; }
     bool isConnected() const { return pFIBDatabaseMain.isAttached(); }
     bool isNewDatabase() const { return m_new; }
+    // Where the data lives, as quill.ini says (embedded in debug mode).
+    const TConnectionSettings &connection() const { return m_connection; }
 
     quill::Database pFIBDatabaseMain;
     quill::ScriptRunner ScriptTables{pFIBDatabaseMain};
@@ -152,6 +161,8 @@ private:
     void DataModuleCreate();
     void DataModuleDestroy();
     bool buildDatabase();
+    void attachServer();
+    bool provisionServer(const quill::Database::Server &server);
     void attached();
     static bool moveIntoPlace(const QString &from, const QString &to, bool replace = false);
     void createDatasets();
@@ -159,6 +170,7 @@ private:
     int findConfigRow(const QString &key);
 
     Options m_options;
+    TConnectionSettings m_connection;
     bool m_debug = false;
     bool m_new = false;
     bool m_globalInitError = false;

@@ -1,6 +1,7 @@
 #include "uErrorDisplay.h"
 
 #include "DbError.h"
+#include "FbApi.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -102,9 +103,39 @@ void hint(QWidget *editor, const QString &text)
     g_hintEditor = previous;
 }
 
+bool isRecordConflict(const DbError &error)
+{
+    if (error.kind() != DbError::Kind::Engine)
+        return false;
+    switch (error.code()) {
+    case isc_deadlock:
+    case isc_lock_conflict:
+    case isc_update_conflict:
+    case isc_lock_timeout:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString recordConflictText()
+{
+    return QStringLiteral("Запись изменена другим пользователем. Обновите список и повторите.");
+}
+
+RecordConflicts &recordConflicts()
+{
+    static RecordConflicts instance;
+    return instance;
+}
+
 QString userText(const DbError &error, const QString &lead, const std::function<QString(int)> &fieldCaption,
                  const QList<QVariant> &values)
 {
+    if (isRecordConflict(error)) {
+        QMetaObject::invokeMethod(&recordConflicts(), &RecordConflicts::happened, Qt::QueuedConnection);
+        return recordConflictText();
+    }
     if (error.isNamedException())
         return error.exceptionText();
     int index = error.parameterIndex();

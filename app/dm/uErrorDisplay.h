@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QVariant>
 
@@ -89,10 +90,27 @@ bool guard(Body &&body, Describe &&describe)
     }
 }
 
+// The engine refused a change because another attachment (another workstation) changed or
+// holds the same row: an update conflict, a lock conflict or a lock wait that timed out.
+bool isRecordConflict(const quill::DbError &error);
+// What the user reads then.
+QString recordConflictText();
+
+// Announces, from the event loop, that a record conflict was put into words for the user, so
+// the lists on screen read their rows anew.
+class RecordConflicts : public QObject
+{
+    Q_OBJECT
+signals:
+    void happened();
+};
+RecordConflicts &recordConflicts();
+
 // A refused keystroke, as a tip beside the editor (through the presenter when one is set).
 void hint(QWidget *editor, const QString &text);
 
 // The one place that turns a database error into what the user reads:
+// - a record conflict: recordConflictText(), and recordConflicts() announces it;
 // - a named exception: its own Russian text, as it is;
 // - a refusal about one value that fieldCaption names (the data layer's parameter index, or
 //   the engine's "string right truncation" matched to the value of that length among

@@ -19,6 +19,7 @@
 #include "uErrorDisplay.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -164,6 +165,13 @@ TGridFrame::TGridFrame(QWidget *AOwner) : QFrame(AOwner)
     setExecuteHandler(actEdit, [this] { edit(); });
     setExecuteHandler(actDel, [this] { del(); });
     setExecuteHandler(actRefresh, [this] { refresh(); });
+    // A save refused because another workstation changed the row: the list on top shows what
+    // is stored now (one under an open card refreshes when the card closes).
+    connect(&quill::errors::recordConflicts(), &quill::errors::RecordConflicts::happened, this, [this] {
+        const QWidget *modal = QApplication::activeModalWidget();
+        if (isVisible() && (!modal || modal == window()))
+            quill::errors::guard([this] { refresh(); });
+    });
 
     sToolBar1 = new QToolBar(gbGrid);
     sToolBar1->setObjectName(QStringLiteral("sToolBar1"));

@@ -1,0 +1,208 @@
+#include "ServerFixture.h"
+#include "TestMain.h"
+#include "TestSupport.h"
+#include "uDataDM.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using quill::Database;
+using quill::DbError;
+using quill::errors::Severity;
+using quill::test::PrivateServer;
+using quill::test::RecordedMessages;
+using quill::test::Sandbox;
+
+namespace {
+
+const QString kE1001 = QStringLiteral("E1001: Невозможно подключиться к файлу БД!\r\nРабота не возможна!\r\n"
+                                      "Обратитесь к системному администратору.");
+
+// One workstation: a data folder of its own whose quill.ini points at the server.
+struct Workstation
+{
+    Workstation(const QString &database, int port, const QString &password, const QString &extra = {})
+    {
+        quill::errors::resetTermination();
+        const QString folder = TDataDM::programDataFolder(sandbox.path());
+        QDir().mkpath(folder);
+        QFile ini(folder + QStringLiteral("quill.ini"));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write(
+                QStringLiteral("[Database]\nMode=server\nHost=127.0.0.1\nPort=%1\nDatabase=%2\nUser=SYSDBA\n"
+                               "LockTimeout=1\n%3")
+                    .arg(port)
+                    .arg(database, extra)
+                    .toUtf8());
+        ini.close();
+        TDataDM::Options o;
+        o.programFolder = sandbox.filePath(QStringLiteral("program"));
+        o.dataLocation = sandbox.path();
+        o.forcedWrites = false;
+        o.password = [this, password](const TConnectionSettings &s) {
+            settings = s;
+            return std::optional<QString>(password);
+        };
+        o.passwordChecked = [this](const TConnectionSettings &, bool ok) { accepted = ok; };
+        dm = std::make_unique<TDataDM>(o);
+    }
+    Sandbox sandbox;
+    RecordedMessages messages;
+    TConnectionSettings settings;
+    std::optional<bool> accepted;
+    std::unique_ptr<TDataDM> dm;
+};
+
+QString configValue(TDataDM &dm, const QString &key)
+{
+    return dm.pFIBDatabaseMain.query(QStringLiteral("select PVALUE from CONFIG where PNAME = ?"), {key})
+        .value(0)
+        .value(0)
+        .toString();
+}
+
+} // namespace
+
+class TestServer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void firstWorkstationProvisionsTheEmptyDatabase();
+    void changeOfOneIsSeenByTheOtherAfterRefresh();
+    void conflictingChangeGetsTheMessageAndLosesNothing();
+    void refusedConnectionEndsAsE1001_data();
+    void refusedConnectionEndsAsE1001();
+    void cleanupTestCase();
+
+private:
+    std::unique_ptr<PrivateServer> m_server;
+    QString m_shop; // the provisioned database, shared by the cases after the first
+};
+
+void TestServer::initTestCase()
+{
+    QString why;
+    if (!PrivateServer::installed(&why))
+        QSKIP(qPrintable(why));
+    m_server = std::make_unique<PrivateServer>();
+    QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+    m_shop = m_server->createDatabase(QStringLiteral("shop.fdb"));
+    QVERIFY2(!m_shop.isEmpty(), qPrintable(m_server->error()));
+}
+
+void TestServer::cleanupTestCase()
+{
+    m_server.reset();
+}
+
+void TestServer::firstWorkstationProvisionsTheEmptyDatabase()
+{
+    {
+        Workstation first(m_shop, m_server->port(), m_server->password());
+        QVERIFY2(first.dm->isConnected(), qPrintable(first.messages.texts().join(u'\n')));
+        QVERIFY(first.messages.all().isEmpty());
+        QVERIFY(first.dm->isNewDatabase());
+        QCOMPARE(first.accepted, std::optional<bool>(true));
+        QCOMPARE(first.settings.lockTimeout, 1);
+        // The carried scripts ran: the configuration store works.
+        first.dm->SetConfigString(QStringLiteral("Shop"), QStringLiteral("Первая"));
+        QCOMPARE(first.dm->GetConfigString(QStringLiteral("Shop")), QStringLiteral("Первая"));
+
+        // A second workstation at the same time finds it built and runs no script.
+        Workstation second(m_shop, m_server->port(), m_server->password());
+        QVERIFY(second.dm->isConnected());
+        QVERIFY(!second.dm->isNewDatabase());
+        QCOMPARE(second.dm->GetConfigString(QStringLiteral("Shop")), QStringLiteral("Первая"));
+    }
+    // Nor does a later start.
+    Workstation later(m_shop, m_server->port(), m_server->password());
+    QVERIFY(later.dm->isConnected());
+    QVERIFY(!later.dm->isNewDatabase());
+}
+
+void TestServer::changeOfOneIsSeenByTheOtherAfterRefresh()
+{
+    Workstation a(m_shop, m_server->port(), m_server->password());
+    Workstation b(m_shop, m_server->port(), m_server->password());
+    QVERIFY(a.dm->isConnected() && b.dm->isConnected());
+    QCOMPARE(b.dm->GetConfigString(QStringLiteral("Seen")), QString());
+    a.dm->SetConfigString(QStringLiteral("Seen"), QStringLiteral("от A"));
+    // B's open list still shows what it read; its refresh shows A's change.
+    QCOMPARE(b.dm->GetConfigString(QStringLiteral("Seen")), QString());
+    b.dm->tConfig().close();
+    QCOMPARE(b.dm->GetConfigString(QStringLiteral("Seen")), QStringLiteral("от A"));
+}
+
+void TestServer::conflictingChangeGetsTheMessageAndLosesNothing()
+{
+    Workstation a(m_shop, m_server->port(), m_server->password());
+    Workstation b(m_shop, m_server->port(), m_server->password());
+    QVERIFY(a.dm->isConnected() && b.dm->isConnected());
+    a.dm->SetConfigString(QStringLiteral("Price"), QStringLiteral("100"));
+    QCOMPARE(b.dm->GetConfigString(QStringLiteral("Price")), QStringLiteral("100"));
+
+    // B is in the middle of saving the row (its change is not committed yet) when A saves it.
+    quill::Statement &held =
+        b.dm->pFIBDatabaseMain.statement(QStringLiteral("update CONFIG set PVALUE = ? where PNAME = ?"));
+    held.execute({QStringLiteral("200"), QStringLiteral("Price")});
+
+    QSignalSpy refreshes(&quill::errors::recordConflicts(), &quill::errors::RecordConflicts::happened);
+    RecordedMessages shown;
+    QVERIFY(
+        !quill::errors::guard([&] { a.dm->SetConfigString(QStringLiteral("Price"), QStringLiteral("150")); },
+                              QStringLiteral("Не удалось сохранить запись")));
+    QCOMPARE(shown.texts(), QStringList{QStringLiteral(
+                                "Запись изменена другим пользователем. Обновите список и повторите.")});
+    QCOMPARE(shown.all().first().first, Severity::Error);
+    QVERIFY(refreshes.wait());
+
+    // B's save goes through; A, after refreshing, sees it and saves its own over it.
+    b.dm->pFIBDatabaseMain.commitRetaining();
+    QCOMPARE(configValue(*a.dm, QStringLiteral("Price")), QStringLiteral("200"));
+    a.dm->SetConfigString(QStringLiteral("Price"), QStringLiteral("150"));
+    QCOMPARE(configValue(*b.dm, QStringLiteral("Price")), QStringLiteral("150"));
+    // One row, whole: nothing half saved by the refused attempt.
+    QCOMPARE(a.dm->pFIBDatabaseMain.query(QStringLiteral("select count(*) from CONFIG where PNAME = 'Price'"))
+                 .value(0)
+                 .value(0)
+                 .toInt(),
+             1);
+}
+
+void TestServer::refusedConnectionEndsAsE1001_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("wrong password") << QStringLiteral("wrong") << true << QString()
+                                    << QStringLiteral("не принял имя пользователя «SYSDBA» или пароль");
+    QTest::newRow("no server") << QString() << false << QString() << QStringLiteral("недоступен");
+    QTest::newRow("no such database")
+        << QString() << true << QStringLiteral("Database=/nowhere/none.fdb\n")
+        << QStringLiteral("Не удалось подключиться к базе данных «/nowhere/none.fdb»");
+}
+
+void TestServer::refusedConnectionEndsAsE1001()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, reachable);
+    QFETCH(QString, extra);
+    QFETCH(QString, message);
+    const int port = reachable ? m_server->port() : PrivateServer::freePort();
+    const QString database = extra.isEmpty() ? m_shop : extra.section(u'=', 1).trimmed();
+    Workstation w(database, port, password.isEmpty() ? m_server->password() : password);
+    QVERIFY(!w.dm->isConnected());
+    QCOMPARE(w.messages.count(), 2);
+    QVERIFY2(w.messages.all().at(0).second.contains(message), qPrintable(w.messages.all().at(0).second));
+    QCOMPARE(w.messages.all().at(1), qMakePair(Severity::Fatal, kE1001));
+    QVERIFY(quill::errors::terminationRequested());
+    QCOMPARE(w.accepted, password.isEmpty() ? std::optional<bool>() : std::optional<bool>(false));
+    QVERIFY(!w.messages.all().at(0).second.contains(m_server->password()));
+}
+
+QUILL_TEST_MAIN(TestServer)
+#include "tst_server.moc"
