@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -20,23 +21,27 @@ namespace {
 const QString kE1001 = QStringLiteral("E1001: Невозможно подключиться к файлу БД!\r\nРабота не возможна!\r\n"
                                       "Обратитесь к системному администратору.");
 
+// Points the data folder's quill.ini at the server.
+void writeSettings(const QString &dataLocation, const QString &database, int port, const QString &extra = {})
+{
+    const QString folder = TDataDM::programDataFolder(dataLocation);
+    QDir().mkpath(folder);
+    QFile ini(folder + QStringLiteral("quill.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Database]\nMode=server\nHost=127.0.0.1\nPort=%1\nDatabase=%2\nUser=SYSDBA\n"
+                             "LockTimeout=1\n%3")
+                  .arg(port)
+                  .arg(database, extra)
+                  .toUtf8());
+}
+
 // One workstation: a data folder of its own whose quill.ini points at the server.
 struct Workstation
 {
     Workstation(const QString &database, int port, const QString &password, const QString &extra = {})
     {
         quill::errors::resetTermination();
-        const QString folder = TDataDM::programDataFolder(sandbox.path());
-        QDir().mkpath(folder);
-        QFile ini(folder + QStringLiteral("quill.ini"));
-        if (ini.open(QIODevice::WriteOnly))
-            ini.write(
-                QStringLiteral("[Database]\nMode=server\nHost=127.0.0.1\nPort=%1\nDatabase=%2\nUser=SYSDBA\n"
-                               "LockTimeout=1\n%3")
-                    .arg(port)
-                    .arg(database, extra)
-                    .toUtf8());
-        ini.close();
+        writeSettings(sandbox.path(), database, port, extra);
         TDataDM::Options o;
         o.programFolder = sandbox.filePath(QStringLiteral("program"));
         o.dataLocation = sandbox.path();
@@ -71,6 +76,7 @@ class TestServer : public QObject
 private slots:
     void initTestCase();
     void firstWorkstationProvisionsTheEmptyDatabase();
+    void twoWorkstationsStartingAtOnceProvisionOnce();
     void changeOfOneIsSeenByTheOtherAfterRefresh();
     void conflictingChangeGetsTheMessageAndLosesNothing();
     void refusedConnectionEndsAsE1001_data();
@@ -121,6 +127,37 @@ void TestServer::firstWorkstationProvisionsTheEmptyDatabase()
     Workstation later(m_shop, m_server->port(), m_server->password());
     QVERIFY(later.dm->isConnected());
     QVERIFY(!later.dm->isNewDatabase());
+}
+
+void TestServer::twoWorkstationsStartingAtOnceProvisionOnce()
+{
+    const QString database = m_server->createDatabase(QStringLiteral("race.fdb"));
+    QVERIFY2(!database.isEmpty(), qPrintable(m_server->error()));
+    Sandbox folders[2];
+    QProcess starts[2];
+    for (int i = 0; i < 2; ++i) {
+        writeSettings(folders[i].path(), database, m_server->port());
+        starts[i].start(QStringLiteral(QUILL_WORKSTATION), {folders[i].path()});
+        QVERIFY(starts[i].waitForStarted());
+        starts[i].write((m_server->password() + u'\n').toUtf8());
+        starts[i].closeWriteChannel();
+    }
+    QStringList said;
+    for (QProcess &p : starts) {
+        QVERIFY(p.waitForFinished(300000));
+        QCOMPARE(p.exitCode(), 0);
+        said << QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+    }
+    said.sort();
+    QCOMPARE(said, (QStringList{QStringLiteral("new"), QStringLiteral("old")}));
+    // The same objects as a database provisioned alone.
+    Workstation a(database, m_server->port(), m_server->password());
+    Workstation b(m_shop, m_server->port(), m_server->password());
+    const QString objects =
+        QStringLiteral("select (select count(*) from rdb$procedures) + (select count(*) from "
+                       "rdb$relations where coalesce(rdb$system_flag, 0) = 0) from rdb$database");
+    QCOMPARE(a.dm->pFIBDatabaseMain.query(objects).value(0).value(0).toInt(),
+             b.dm->pFIBDatabaseMain.query(objects).value(0).value(0).toInt());
 }
 
 void TestServer::changeOfOneIsSeenByTheOtherAfterRefresh()
