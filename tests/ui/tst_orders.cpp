@@ -8,9 +8,11 @@
 #include "uDataDM.h"
 #include "uGridFrame.h"
 #include "uOrdMatCardFM.h"
+#include "uOrdServCardFM.h"
 #include "uOrderFM.h"
 #include "uOrdersCardFM.h"
 #include "uSelectPrintDocFM.h"
+#include "uServicesFM.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
@@ -166,6 +168,7 @@ private slots:
     void bulkDiscount();
     void severalMaterialsAtOnce_data();
     void severalMaterialsAtOnce();
+    void serviceLinePickedFromTheWholeCatalogue();
     void printChoice();
 };
 
@@ -539,6 +542,45 @@ void TestOrders::severalMaterialsAtOnce()
                  1);
     QCOMPARE(messages.texts().size(), errors);
     delete list;
+}
+
+void TestOrders::serviceLinePickedFromTheWholeCatalogue()
+{
+    // The picker shares its list with the service catalogue window: a category typed there
+    // hides nothing here, and the line is saved with the service picked.
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    LinesFixture fx(db);
+    db.exec(QStringLiteral("insert into CSERV (CSERVNAME) values ('Ремонт')"));
+    db.exec(QStringLiteral("update SERV set IDCSERV = (select ID from CSERV)"));
+    RecordedMessages messages;
+    QPointer<TServicesFM> catalogue = TfmBase::Create<TServicesFM>(nullptr);
+    quill::test::typeText(catalogue->edCategory, QStringLiteral("нет такой"));
+    QTRY_COMPARE(catalogue->frmServices->Model->rowCount(), 0);
+    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
+    editOrder(list, QStringLiteral("Z-1"), [&](TOrdersCardFM *card) {
+        WhenModal pick([&](QWidget *w) {
+            auto *picker = qobject_cast<TOrdServCardFM *>(w);
+            QVERIFY(picker);
+            QCOMPARE(sorted(columnTexts(picker->frmServices, "SERVNAME")),
+                     (QStringList{QStringLiteral("Диагностика"), QStringLiteral("Мойка")}));
+            QVERIFY(picker->frmServices->dataset()->locate(u"SERVNAME", QStringLiteral("Мойка")));
+            picker->ClickOK();
+        });
+        card->frmOrdServ->actAdd->trigger();
+        QVERIFY(pick.ran());
+        QCOMPARE(columnTexts(card->frmOrdServ, "IDSERV_LKP_SERV_F_SERVNAME"),
+                 QStringList{QStringLiteral("Мойка")});
+        QCOMPARE(plain(card->TCX_SUMM_NETTO->text()), QStringLiteral("500,00 р."));
+    });
+    QCOMPARE(
+        db.count(QStringLiteral("ORDSERV"),
+                 QStringLiteral("IDORDER = %1 and IDSERV = (select ID from SERV where SERVNAME = 'Мойка')")
+                     .arg(fx.order)),
+        1);
+    QCOMPARE(db.count(QStringLiteral("ORDSERV")), 1);
+    QCOMPARE(messages.texts(), QStringList{});
+    delete list;
+    delete catalogue;
 }
 
 void TestOrders::printChoice()
