@@ -266,7 +266,11 @@ void restoreChecked(const QString &backupFile, const QString &database, bool for
 
 void verifyBackup(const QString &backupFile, const RowCounts &expected, const QString &scratchFolder)
 {
-    QTemporaryDir scratch(QDir(scratchFolder).filePath(QStringLiteral(".verify-XXXXXX")));
+    // What a check cut off by a crash left behind: one check runs at a time.
+    QDir folder(scratchFolder);
+    for (const QString &stale : folder.entryList({QStringLiteral(".verify-*")}, QDir::Dirs | QDir::Hidden))
+        QDir(folder.filePath(stale)).removeRecursively();
+    QTemporaryDir scratch(folder.filePath(QStringLiteral(".verify-XXXXXX")));
     if (!scratch.isValid())
         throw checkFailed(QStringLiteral("Не удалось создать временную папку в %1").arg(scratchFolder),
                           backupFile);

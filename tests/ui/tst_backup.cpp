@@ -157,12 +157,15 @@ void TestBackup::backupRestoresSameRowsAndSums()
     quill::Database &main = db.dm().pFIBDatabaseMain;
     fillShop(main, 40);
     const QString folder = db.dm().BackupFolder;
+    // A check cut off by a crash left its scratch file behind.
+    QVERIFY(QDir().mkpath(folder + u".verify-AbC123"_s));
+    QVERIFY(QFile(folder + u".verify-AbC123/verify.fdb"_s).open(QIODevice::WriteOnly));
     const backup::Result result = backup::makeVerifiedBackup(db.dm().FullDBFileName, folder,
                                                              QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
     QVERIFY2(result.ok, qPrintable(result.message));
     QCOMPARE(result.file, QDir(folder).filePath(u"quillmoret-20260304-050607.fbk"_s));
     QCOMPARE(backup::copiesIn(folder), QStringList{u"quillmoret-20260304-050607.fbk"_s});
-    // Nothing of the check is left behind.
+    // Nothing of a check is left behind.
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 1);
 
     const QString restored = QDir(folder).filePath(u"restored.fdb"_s);
