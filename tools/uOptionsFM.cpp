@@ -138,6 +138,9 @@ void TOptionsFM::ReadConfig()
             return;
         edDBPath->setText(QDir::toNativeSeparators(DataDM->FullDBFileName));
         edBackupFolder->setText(QDir::toNativeSeparators(DataDM->BackupFolder));
+        if (DataDM->isConnected() && !DataDM->canBackup())
+            lblBackup->setText(QStringLiteral("В режиме сервера резервные копии делаются средствами сервера "
+                                              "базы данных."));
         DataDM->tConfig().close();
         DataDM->tConfig().open();
         for (const NumberingKey &k : kNumbering)
@@ -159,7 +162,7 @@ void TOptionsFM::ReadConfig()
 
 void TOptionsFM::UpdateDataButtons()
 {
-    const bool idle = DataDM && DataDM->isConnected() && !DataDM->isBackupRunning();
+    const bool idle = DataDM && DataDM->canBackup() && !DataDM->isBackupRunning();
     btnBackup->setEnabled(m_editable && idle);
     btnRestore->setEnabled(m_editable && idle);
 }

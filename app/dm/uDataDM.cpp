@@ -512,7 +512,7 @@ bool TDataDM::isBackupRunning() const
 
 bool TDataDM::StartBackup()
 {
-    if (!pFIBDatabaseMain.isAttached() || isBackupRunning())
+    if (!canBackup() || isBackupRunning())
         return false;
     if (!m_backup) {
         m_backup = std::make_unique<quill::backup::BackupTask>(FullDBFileName, BackupFolder);
@@ -529,7 +529,7 @@ bool TDataDM::StartBackup()
 
 void TDataDM::BackupDaily()
 {
-    if (m_debug || !pFIBDatabaseMain.isAttached())
+    if (m_debug || !canBackup())
         return;
     if (quill::backup::needsCopyFor(quill::backup::copiesIn(BackupFolder), QDate::currentDate()))
         StartBackup();
@@ -537,7 +537,7 @@ void TDataDM::BackupDaily()
 
 bool TDataDM::RestoreFromBackup(const QString &backupFile)
 {
-    if (!pFIBDatabaseMain.isAttached())
+    if (!canBackup())
         return false;
     if (m_backup)
         m_backup->wait();

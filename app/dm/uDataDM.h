@@ -143,6 +143,8 @@ public:
     // GUI thread; backupFinished follows in the GUI thread, and a copy that failed its check
     // is reported through the error display as well. StartBackup is refused (false) while one
     // runs. BackupDaily starts one when the folder has no copy of today (never in debug mode).
+    // Local copies are of the embedded database only: in server mode there are none.
+    bool canBackup() const { return isConnected() && !m_connection.server; }
     bool StartBackup();
     bool isBackupRunning() const;
     void BackupDaily();
