@@ -1,5 +1,7 @@
 #include "uPasswordFM.h"
 
+#include "uErrorDisplay.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -74,6 +76,9 @@ void ServerPassword::checked(const TConnectionSettings &settings, bool accepted)
         m_fromStore = false;
         return;
     }
-    if (m_remember && m_password && !m_fromStore)
-        PasswordStore::save(settings.secretKey(), *m_password);
+    if (m_remember && m_password && !m_fromStore && !PasswordStore::save(settings.secretKey(), *m_password))
+        quill::errors::showError(
+            QStringLiteral("Не удалось сохранить пароль в хранилище паролей рабочего стола: "
+                           "при следующем запуске он будет запрошен снова."));
+    m_remember = false;
 }
