@@ -7,6 +7,7 @@
 #include "uDataDM.h"
 #include "uErrorDisplay.h"
 #include "uGridFrame.h"
+#include "uOrderDocuments.h"
 #include "uOrdersCardFM.h"
 #include "uSelectPrintDocFM.h"
 
@@ -165,10 +166,9 @@ void TOrderFM::ApplyFilter(const TFilterOrder &filter)
 
 void TOrderFM::actPrintExecute()
 {
+    // No order under the cursor gives 0: each document ticked then says an order is needed.
     quill::Dataset *orders = frmOrders->dataset();
-    if (!orders || !orders->isOpen() || orders->eof())
-        return;
-    const int id = orders->value(u"ID").toInt();
+    const int id = orders && orders->isOpen() && !orders->eof() ? orders->value(u"ID").toInt() : 0;
     TSelectPrintDocFM choice;
     if (!choice.Execute())
         return;
@@ -178,6 +178,5 @@ void TOrderFM::actPrintExecute()
 
 void TOrderFM::MakeZakaz(int OrderID, const QString &FileName)
 {
-    (void)OrderID;
-    (void)FileName;
+    quill::ui::MakeZakaz(OrderID, FileName);
 }

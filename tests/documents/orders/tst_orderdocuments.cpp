@@ -1,12 +1,17 @@
 #include "DocumentText.h"
 #include "TestMain.h"
 #include "UiTestSupport.h"
+#include "uBaseForm.h"
 #include "uDataDM.h"
 #include "uGridFrame.h"
 #include "uOrderDocuments.h"
+#include "uOrderFM.h"
+#include "uSelectPrintDocFM.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +30,7 @@ namespace {
 //   C: a service priced 1000 for 2 standard hours, worked 3 hours.
 //   D: a customer whose name looks like RTF and like a placeholder.
 //   E: no lines.  F: no customer.  G: a number that climbs out of the document folder.
+//   H: made now, so that the order list's own period shows it.
 struct Shop
 {
     UiDatabase db{UiDatabase::Scripts::Carried};
@@ -88,6 +94,9 @@ struct Shop
         service(g, u"Мойка"_qs, 300, 1, 1);
         db.exec(u"update ORDERS set NUM = '/../../P-1' where ID = %1"_qs.arg(g));
         numbers[u"G"_qs] = u"/../../P-1"_qs;
+        const int h = order(u"H"_qs, plain);
+        db.exec(u"update ORDERS set CREATE_DATE = 'NOW' where ID = %1"_qs.arg(h));
+        service(h, u"Мойка"_qs, 300, 1, 1);
         db.dm().dataset(u"spOrdersOpen")->open();
     }
 };
@@ -138,6 +147,8 @@ private slots:
     void templatesResavedByLibreOffice();
     void twoDocumentsTwoFiles();
     void nothingOpensTheDocument();
+    void printFromTheOrderList_data();
+    void printFromTheOrderList();
 
 private:
     std::unique_ptr<Shop> m_shop;
@@ -379,6 +390,54 @@ void TestOrderDocuments::nothingOpensTheDocument()
     const QString file = DataDM->UserDocFolder + u"schet"_qs + m_shop->numbers.value(u"A"_qs) + u".rtf"_qs;
     QCOMPARE(messages.count(), 1);
     QVERIFY2(messages.texts().constFirst().contains(file), qPrintable(messages.texts().join(u'\n')));
+}
+
+void TestOrderDocuments::printFromTheOrderList_data()
+{
+    QTest::addColumn<bool>("empty");
+    QTest::newRow("order-under-the-cursor") << false;
+    QTest::newRow("empty-list") << true;
+}
+
+void TestOrderDocuments::printFromTheOrderList()
+{
+    // "Печать" of the order list: the request (ticked at start) and the act, in that order;
+    // with no order under the cursor each of them says so.
+    QFETCH(bool, empty);
+    RecordedMessages messages;
+    Desktop desktop;
+    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
+    quill::Dataset *orders = list->frmOrders->dataset();
+    const auto restore = qScopeGuard([&] {
+        delete list;
+        for (const QString &p : orders->paramNames())
+            orders->setParam(p, QVariant());
+        orders->open(); // the other functions find every order there
+    });
+    if (empty) {
+        orders->setParam(u"F_NUM"_qs, u"нет такого"_qs);
+        orders->open();
+        QVERIFY(orders->isEmpty());
+    } else {
+        QVERIFY(orders->locate(u"ID", m_shop->orders.value(u"H"_qs)));
+    }
+    WhenModal choose([](QWidget *w) {
+        auto *choice = qobject_cast<TSelectPrintDocFM *>(w);
+        QVERIFY(choice);
+        choice->cbAct->setChecked(true);
+        choice->ClickOK();
+    });
+    list->actPrint->trigger();
+    QVERIFY(choose.ran());
+    if (empty) {
+        QCOMPARE(messages.texts(), QStringList(2, u"Необходимо выбрать заказ"_qs));
+        QCOMPARE(desktop.opened, QStringList());
+    } else {
+        QCOMPARE(messages.texts(), QStringList());
+        const QString num = m_shop->numbers.value(u"H"_qs);
+        QCOMPARE(desktop.opened, (QStringList{DataDM->UserDocFolder + u"zakaz"_qs + num + u".rtf"_qs,
+                                              DataDM->UserDocFolder + u"act"_qs + num + u".rtf"_qs}));
+    }
 }
 
 QUILL_TEST_MAIN(TestOrderDocuments)
