@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -88,6 +90,7 @@ private slots:
     void execute_data();
     void execute();
     void closeTellsTheMainWindow();
+    void dialogTallerThanTheScreenFitsIntoIt();
     void filterTimerFiresOncePerBurst();
     void journalPeriodOnShowQueriesOnce();
     void picker();
@@ -210,6 +213,33 @@ void TestBaseForms::closeTellsTheMainWindow()
     QPointer<TFwFM> second = TfmBase::Create<TFwFM>(&host);
     QCOMPARE(second->frmFw->Model->rowCount(), 2);
     delete second;
+}
+
+// A card taller than the work area (a small screen) keeps its title and its buttons on the
+// screen: its form scrolls, the button bar stays below it.
+void TestBaseForms::dialogTallerThanTheScreenFitsIntoIt()
+{
+    TfmDialog dialog;
+    auto *tall = new QWidget(dialog.pnlMain);
+    const QRect area = dialog.screen()->availableGeometry();
+    tall->setMinimumSize(200, area.height() + 400);
+    auto *layout = new QVBoxLayout(dialog.pnlMain);
+    layout->addWidget(tall);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_VERIFY(area.contains(dialog.frameGeometry()));
+    QVERIFY(dialog.findChild<QScrollArea *>());
+    const QRect ok(dialog.AdvGlowButton1->mapTo(&dialog, QPoint(0, 0)), dialog.AdvGlowButton1->size());
+    QVERIFY(dialog.rect().contains(ok));
+    QVERIFY(dialog.AdvGlowButton1->isVisible());
+
+    // A dialog that fits is left as it is, without a scroll area.
+    TfmDialog small;
+    const QSize before = small.size();
+    small.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&small));
+    QCOMPARE(small.size(), before);
+    QVERIFY(!small.findChild<QScrollArea *>());
 }
 
 void TestBaseForms::filterTimerFiresOncePerBurst()

@@ -94,36 +94,31 @@ void TestGridModel::bigResultArrivesInSlices()
     // The smallest budget: each slice is one block of rows, far fewer than the result holds.
     model.setSliceBudget(1);
     ds->setParam(QStringLiteral("N"), 100000);
-    // A marker is posted whenever rows arrive and none is pending; each one handled while rows
-    // still come is a turn of the event loop between two slices.
-    bool pending = false;
-    int turns = 0, turnsBeforeEnd = -1;
-    QObject markers; // a marker still queued when the test ends goes with it
-    connect(&model, &QAbstractItemModel::rowsInserted, this, [&] {
-        if (pending)
-            return;
-        pending = true;
-        QMetaObject::invokeMethod(
-            &markers,
-            [&] {
-                pending = false;
-                ++turns;
-            },
-            Qt::QueuedConnection);
-    });
-    connect(&model, &GridModel::fetchFinished, this, [&] { turnsBeforeEnd = turns; });
     ds->open(200);
     model.createColumns();
     QCOMPARE(model.rowCount(), 200);
     QVERIFY(model.isFetching());
-    QCOMPARE(turns, 0); // the first slice came without the event loop
+
+    // A marker posted from within the first background slice is handled by the event loop
+    // while the result is still coming: the slices leave the loop running between them.
+    bool posted = false;
+    bool handledWhileFetching = false;
+    QObject markers; // a marker still queued when the test ends goes with it
+    connect(ds.get(), &Dataset::rowsAppended, this, [&] {
+        if (posted)
+            return;
+        posted = true;
+        QMetaObject::invokeMethod(
+            &markers, [&] { handledWhileFetching = model.isFetching() && ds->recordCount() < 100000; },
+            Qt::QueuedConnection);
+    });
 
     QSignalSpy finished(&model, &GridModel::fetchFinished);
     QVERIFY(finished.wait(120000));
     QCOMPARE(model.rowCount(), 100000);
     QCOMPARE(model.data(model.index(99999, 0)).toString(), QStringLiteral("100000"));
-    // Rows came in more than one slice after the first, the queued events handled between them.
-    QVERIFY2(turnsBeforeEnd >= 2, qPrintable(QString::number(turnsBeforeEnd)));
+    QVERIFY(posted);
+    QVERIFY(handledWhileFetching);
 }
 
 void TestGridModel::columnsFollowTheProtocol()

@@ -4,8 +4,12 @@
 #include "uErrorDisplay.h"
 
 #include <QFrame>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TfmBaseSingleForm::TfmBaseSingleForm(QWidget *AMainFormHandle)
     : QDialog(nullptr), MainFormHandle(AMainFormHandle)
@@ -35,4 +39,39 @@ void TfmBaseSingleForm::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     quill::errors::guard([this] { FormShow(); });
+    fitIntoScreen();
+}
+
+void TfmBaseSingleForm::fitIntoScreen()
+{
+    const QScreen *s = screen();
+    if (!s)
+        return;
+    // The frame is not known before the window manager has shown the dialog: leave room for
+    // a title bar and borders, so that the title and the buttons stay on the screen.
+    constexpr int kFrameWidth = 16;
+    constexpr int kFrameHeight = 40;
+    const QRect area = s->availableGeometry();
+    const int maxW = area.width() - kFrameWidth;
+    const int maxH = area.height() - kFrameHeight;
+    if (width() <= maxW && height() <= maxH && area.contains(frameGeometry()))
+        return;
+    // A form that cannot shrink to the screen scrolls inside it; the buttons docked below it
+    // stay in sight. (A shown window takes its new size only when the window system confirms
+    // it, so the size is computed here rather than read back.)
+    QSize wanted = size();
+    const QSize least = minimumSizeHint();
+    if (!m_scroll && (least.width() > maxW || least.height() > maxH)) {
+        m_scroll = new QScrollArea(this);
+        m_scroll->setObjectName(QStringLiteral("sbMain"));
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setWidgetResizable(true);
+        m_layout->replaceWidget(pnlMain, m_scroll);
+        m_scroll->setWidget(pnlMain);
+        m_layout->activate(); // the form's least size is now the scroll area's
+    }
+    wanted = wanted.boundedTo(QSize(maxW, maxH));
+    resize(wanted);
+    move(area.left() + std::max(0, (area.width() - wanted.width() - kFrameWidth) / 2),
+         area.top() + std::max(0, (area.height() - wanted.height() - kFrameHeight) / 2));
 }
