@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QToolBar>
 
+using quill::test::RecordedMessages;
 using quill::test::UiDatabase;
 
 namespace {
@@ -117,6 +118,7 @@ private slots:
     void refusalHidesOnChangeOfUser();
     void menusAndToolBar_data();
     void menusAndToolBar();
+    void actionsOpenTheirWindows_data();
     void actionsOpenTheirWindows();
     void footersReadTheCurrencyText();
     void exitAsks_data();
@@ -423,24 +425,52 @@ void TestMainWindow::menusAndToolBar()
     }
 }
 
+void TestMainWindow::actionsOpenTheirWindows_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("window");
+    const char *rows[][2] = {
+        {"actShowCustomers", "TCustFM"},
+        {"actShowEmpls", "TEmployeeFM"},
+        {"actShowServices", "TServicesFM"},
+        {"actShowUsers", "TUsersFM"},
+        {"actShowOperationType", "TOperationTypeFM"},
+        {"actShowDiscount", "TDiscountFM"},
+        {"actShowMaterials", "TMaterialsFM"},
+        {"actShowAuto", "TAutoFM"},
+        {"actShowStore", "TStoreFM"},
+        {"actShowOrder", "TOrderFM"},
+        {"actShowSalary", "TSalaryFM"},
+        {"actShowPayment", "TPaymentFM"},
+        {"actOtchetVipZakaz", "TfmVipZakaz"},
+        {"actOtchetUslug", "TfmOtchetUslug"},
+        {"actOtchetMaterial", "TfmOtchetMaterial"},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
+}
+
 void TestMainWindow::actionsOpenTheirWindows()
 {
-    // The windows open from their actions, once each, titled by the action.
+    // Every window opens from its action, once however often the action runs, titled by the
+    // action, and says nothing on the way.
+    QFETCH(QString, action);
+    QFETCH(QString, window);
     UiDatabase db(UiDatabase::Scripts::Carried);
+    RecordedMessages messages;
     TMainFM w;
     w.resize(1000, 700);
     w.show();
-    w.actShowDiscount->trigger();
-    w.actShowOperationType->trigger();
-    w.actShowDiscount->trigger();
-    w.actShowOrder->trigger();
-    w.actShowStore->trigger();
-    QCOMPARE(w.mdiArea->subWindowList().size(), 4);
-    QVERIFY(w.childFor(w.actShowDiscount));
-    QVERIFY(w.childFor(w.actShowOperationType));
-    QCOMPARE(w.childFor(w.actShowStore)->windowTitle(), QStringLiteral("Журнал складских операций"));
-    QCOMPARE(w.childFor(w.actShowDiscount)->windowTitle(), w.actShowDiscount->text());
-    QCOMPARE(w.childFor(w.actShowOrder)->windowTitle(), QStringLiteral("Журнал заказов"));
+    auto *a = w.findChild<QAction *>(action);
+    QVERIFY(a);
+    a->trigger();
+    a->trigger();
+    QCOMPARE(w.mdiArea->subWindowList().size(), 1);
+    TfmBase *child = w.childFor(a);
+    QVERIFY(child);
+    QCOMPARE(QString::fromLatin1(child->metaObject()->className()), window);
+    QCOMPARE(child->windowTitle(), a->text());
+    QCOMPARE(messages.texts(), QStringList{});
 }
 
 void TestMainWindow::footersReadTheCurrencyText()

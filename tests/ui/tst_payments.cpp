@@ -5,7 +5,6 @@
 #include "UiTestSupport.h"
 #include "uDataDM.h"
 #include "uGridFrame.h"
-#include "uMainFM.h"
 #include "uPaymentCardFM.h"
 #include "uPaymentFM.h"
 
@@ -14,7 +13,6 @@
 #include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -121,8 +119,6 @@ private slots:
     void storedPaymentKeepsItsAmount();
     void expenseOpensOnRasxod();
     void cancelledPaymentIsMarkedDeleted();
-    void mainWindowOpensTheJournals_data();
-    void mainWindowOpensTheJournals();
 };
 
 // The journal: its filter, its captions, the last 30 days up to now, the object's key hidden.
@@ -513,36 +509,6 @@ void TestPayments::cancelledPaymentIsMarkedDeleted()
                  QStringList{QStringLiteral("PAY-%1").arg(10000 + blank)});
     QCOMPARE(messages.texts(), QStringList{});
     delete form;
-}
-
-void TestPayments::mainWindowOpensTheJournals_data()
-{
-    QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("window");
-    QTest::newRow("cash-book") << QStringLiteral("actShowPayment") << QStringLiteral("TPaymentFM");
-    QTest::newRow("salary") << QStringLiteral("actShowSalary") << QStringLiteral("TSalaryFM");
-}
-
-// Each journal opens from its action, once, under the action's caption.
-void TestPayments::mainWindowOpensTheJournals()
-{
-    QFETCH(QString, action);
-    QFETCH(QString, window);
-    UiDatabase db(UiDatabase::Scripts::Carried);
-    RecordedMessages messages;
-    TMainFM w;
-    w.resize(1000, 700);
-    w.show();
-    auto *a = w.findChild<QAction *>(action);
-    QVERIFY(a);
-    a->trigger();
-    a->trigger();
-    QCOMPARE(w.mdiArea->subWindowList().size(), 1);
-    TfmBase *journal = w.childFor(a);
-    QVERIFY(journal);
-    QCOMPARE(QString::fromLatin1(journal->metaObject()->className()), window);
-    QCOMPARE(journal->windowTitle(), a->text());
-    QCOMPARE(messages.texts(), QStringList{});
 }
 
 QUILL_TEST_MAIN(TestPayments)
