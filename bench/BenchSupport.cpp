@@ -69,6 +69,25 @@ BareFetch::BareFetch(Database &db, const Dataset &ds)
 {
 }
 
+QList<ListCase> referenceLists()
+{
+    const QVariant null;
+    return {
+        {QStringLiteral("cust_all"), QStringLiteral("spCustOpen"), {null, null, null, null, null, null}},
+        {QStringLiteral("cust_name"),
+         QStringLiteral("spCustOpen"),
+         {QStringLiteral("%ив%"), null, null, null, null, null}},
+        {QStringLiteral("auto_all"),
+         QStringLiteral("spAutoOpen"),
+         {null, null, null, null, null, null, null, null, null}},
+        {QStringLiteral("auto_name"),
+         QStringLiteral("spAutoOpen"),
+         {null, null, null, QStringLiteral("%ке%"), null, null, null, null, null}},
+        {QStringLiteral("mat_all"), QStringLiteral("spMatOpen"), {null, null, null, null}},
+        {QStringLiteral("mat_name"), QStringLiteral("spMatOpen"), {QStringLiteral("%ма%"), null, null, null}},
+    };
+}
+
 ListTiming timeList(Database &db, Dataset &ds, const QVariantList &values, int runs, const QString &key)
 {
     const QStringList names = ds.paramNames();

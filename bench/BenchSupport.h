@@ -139,6 +139,16 @@ struct ListTiming
 };
 ListTiming timeList(Database &db, Dataset &ds, const QVariantList &values, int runs, const QString &key);
 
+// The reference lists timed on the filled file: spCustOpen, spAutoOpen and spMatOpen with
+// every filter NULL ("<list>_all") and with a two-letter text filter ("<list>_name").
+struct ListCase
+{
+    QString key;         // figure prefix
+    QString dataset;     // shared dataset of the data module
+    QVariantList values; // in parameter order
+};
+QList<ListCase> referenceLists();
+
 // Deterministic pseudo-random numbers, so every run fills the same rows.
 struct Lcg
 {

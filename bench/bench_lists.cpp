@@ -45,14 +45,6 @@ using namespace quill::bench;
 
 constexpr int kRuns = 9; // dataset and bare, alternating; the best of each counts
 
-// One timed list: the dataset, its select with the values in order, and the isql text.
-struct List
-{
-    QString key;         // figure prefix
-    QString dataset;     // shared dataset of the data module
-    QVariantList values; // in parameter order
-};
-
 QString literal(const QVariant &v)
 {
     if (v.isNull())
@@ -113,15 +105,7 @@ int main(int argc, char **argv)
     startRun(work);
 
     const QStringList only = app.arguments().mid(1);
-    const QVariant null;
-    const QList<List> lists{
-        {u"cust_all"_s, u"spCustOpen"_s, {null, null, null, null, null, null}},
-        {u"cust_name"_s, u"spCustOpen"_s, {u"%ив%"_s, null, null, null, null, null}},
-        {u"auto_all"_s, u"spAutoOpen"_s, {null, null, null, null, null, null, null, null, null}},
-        {u"auto_name"_s, u"spAutoOpen"_s, {null, null, null, u"%ке%"_s, null, null, null, null, null}},
-        {u"mat_all"_s, u"spMatOpen"_s, {null, null, null, null}},
-        {u"mat_name"_s, u"spMatOpen"_s, {u"%ма%"_s, null, null, null}},
-    };
+    const QList<ListCase> lists = referenceLists();
 
     // A new database as the program makes it, filled through the procedures.
     const TDataDM::Options o = dataModuleOptions(work, work.path());
@@ -143,13 +127,13 @@ int main(int argc, char **argv)
     QHash<QString, QPair<double, int>> isqlFigures;
     {
         TDataDM dm(o); // for the select texts only
-        for (const List &l : lists)
+        for (const ListCase &l : lists)
             isqlFigures[l.key] = {0, 0};
         QHash<QString, QString> selects;
-        for (const List &l : lists)
+        for (const ListCase &l : lists)
             selects[l.key] = withLiterals(dm.dataset(l.dataset)->selectSql(), l.values);
         dm.pFIBDatabaseMain.detach();
-        for (const List &l : lists) {
+        for (const ListCase &l : lists) {
             if (!only.isEmpty() && !only.contains(l.key.section(u'_', 0, 0)))
                 continue;
             int rows = -1;
@@ -160,7 +144,7 @@ int main(int argc, char **argv)
     }
 
     TDataDM dm(o);
-    for (const List &l : lists) {
+    for (const ListCase &l : lists) {
         if (!only.isEmpty() && !only.contains(l.key.section(u'_', 0, 0)))
             continue;
         const ListTiming t = timeList(dm.pFIBDatabaseMain, *dm.dataset(l.dataset), l.values, kRuns, l.key);

@@ -171,9 +171,14 @@ bool PrivateServer::start()
     return false;
 }
 
+QString PrivateServer::databasePath(const QString &name) const
+{
+    return QDir(m_root.path()).filePath(QStringLiteral("data/") + name);
+}
+
 QString PrivateServer::createDatabase(const QString &name)
 {
-    const QString path = QDir(m_root.path()).filePath(QStringLiteral("data/") + name);
+    const QString path = databasePath(name);
     const QString script =
         QStringLiteral(
             "set sql dialect 1;\ncreate database '127.0.0.1/%1:%2' user '%3' password '%4' page_size 8192;\n")

@@ -29,6 +29,8 @@ public:
     int port() const { return m_port; }
     QString user() const { return QStringLiteral("SYSDBA"); }
     const QString &password() const { return m_password; }
+    // Where the server keeps a database of that name (a file copied there is served).
+    QString databasePath(const QString &name) const;
     // Creates an empty database (no tables) through the server; returns its path there.
     QString createDatabase(const QString &name);
     // A port on 127.0.0.1 with nothing listening.
