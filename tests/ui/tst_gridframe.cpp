@@ -90,6 +90,8 @@ private slots:
 
 private:
     TFwFM *open(bool show = true);
+    // The test list's action registered with the given right for role 2, logged in as role 2.
+    void actAsOperatorWithRight(int right);
     std::unique_ptr<UiDatabase> m_db;
     QPointer<TFwFM> m_form;
 };
@@ -109,6 +111,17 @@ void TestGridFrame::cleanup()
     delete m_form;
     quill::test::deleteLeftoverWindows();
     m_db.reset();
+}
+
+void TestGridFrame::actAsOperatorWithRight(int right)
+{
+    m_db->exec(
+        QStringLiteral("insert into ACTIONS (ACTNAME, TACTION) values ('Тестовый список', '%1')").arg(kKey));
+    m_db->exec(QStringLiteral("insert into ROLES_ACTIONS (ID_ROLE, ID_ACTION, ID_RIGHTS) "
+                              "select 2, ID, %1 from ACTIONS where TACTION = '%2'")
+                   .arg(right)
+                   .arg(kKey));
+    CurrentRoleID = 2;
 }
 
 TFwFM *TestGridFrame::open(bool show)
@@ -176,13 +189,7 @@ void TestGridFrame::rights()
     QFETCH(int, right);
     QFETCH(bool, ownerDisablesDelete);
     QFETCH(QList<bool>, expected);
-    m_db->exec(
-        QStringLiteral("insert into ACTIONS (ACTNAME, TACTION) values ('Тестовый список', '%1')").arg(kKey));
-    m_db->exec(QStringLiteral("insert into ROLES_ACTIONS (ID_ROLE, ID_ACTION, ID_RIGHTS) "
-                              "select 2, ID, %1 from ACTIONS where TACTION = '%2'")
-                   .arg(right)
-                   .arg(kKey));
-    CurrentRoleID = 2;
+    actAsOperatorWithRight(right);
     RecordedMessages messages;
     TFwFM *form = open(false);
     TGridFrame *f = form->frmFw;
@@ -221,13 +228,7 @@ void TestGridFrame::inPlaceEditFollowsTheEditRight()
     QFETCH(int, right);
     QFETCH(bool, ownerDisablesEdit);
     QFETCH(bool, editable);
-    m_db->exec(
-        QStringLiteral("insert into ACTIONS (ACTNAME, TACTION) values ('Тестовый список', '%1')").arg(kKey));
-    m_db->exec(QStringLiteral("insert into ROLES_ACTIONS (ID_ROLE, ID_ACTION, ID_RIGHTS) "
-                              "select 2, ID, %1 from ACTIONS where TACTION = '%2'")
-                   .arg(right)
-                   .arg(kKey));
-    CurrentRoleID = 2;
+    actAsOperatorWithRight(right);
     RecordedMessages messages;
     TFwFM *form = open(false);
     TGridFrame *f = form->frmFw;
