@@ -41,7 +41,7 @@ package: build
 	@cmake --build $(BUILD) --target package
 
 # Every benchmark, by name (one line per figure).
-BENCHMARKS := quill_bench quill_bench_lists quill_bench_orders quill_bench_startup quill_bench_windows quill_bench_journals quill_bench_documents quill_bench_reports quill_bench_backup quill_bench_server
+BENCHMARKS := quill_bench quill_bench_lists quill_bench_orders quill_bench_startup quill_bench_windows quill_bench_journals quill_bench_documents quill_bench_reports quill_bench_backup quill_bench_server quill_bench_transactions
 
 bench: build
 	@for b in $(BENCHMARKS); do $(BUILD)/bench/$$b || exit 1; done

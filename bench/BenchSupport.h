@@ -51,7 +51,7 @@ public:
     {
         using namespace Firebird;
         const QByteArray text = sql.toLatin1();
-        m_stmt.reset(db.attachment()->prepare(m_st.get(), db.transaction(), 0, text.constData(),
+        m_stmt.reset(db.attachment()->prepare(m_st.get(), db.readTransaction(), 0, text.constData(),
                                               Database::kDialect, IStatement::PREPARE_PREFETCH_METADATA));
         m_st.check(sql);
         m_in.reset(m_stmt->getInputMetadata(m_st.get()));
@@ -103,8 +103,8 @@ public:
     int run(int maxRows = -1)
     {
         using namespace Firebird;
-        fb::Ref<IResultSet> rs(
-            m_stmt->openCursor(m_st.get(), m_db.transaction(), m_in.get(), m_inBuf.data(), m_out.get(), 0));
+        fb::Ref<IResultSet> rs(m_stmt->openCursor(m_st.get(), m_db.readTransaction(), m_in.get(),
+                                                  m_inBuf.data(), m_out.get(), 0));
         m_st.check();
         int rows = 0;
         unsigned sum = 0;

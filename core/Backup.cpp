@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "DbError.h"
 #include "FbApi.h"
+#include "Services.h"
 
 #include <ibase.h>
 
@@ -29,57 +30,6 @@ const QString kMomentFormat = QStringLiteral("yyyyMMdd-HHmmss");
 // Table names as the engine writes them in its backup and restore output, and in the
 // metadata; anything else is not a plain table name of ours and is never put into a select.
 const QRegularExpression kTableName(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
-
-// One run of a service action on the embedded engine's services manager. The service's
-// output is read to its end; its lines are handed back. The engine reports a failed action
-// through the status of the query that reads the output's end.
-QStringList runService(const QByteArray &startBlock, const QString &context)
-{
-    fb::Status st;
-    fb::Ref<IXpbBuilder> spb(fb::util()->getXpbBuilder(st.get(), IXpbBuilder::SPB_ATTACH, nullptr, 0));
-    st.check(context);
-    spb->insertString(st.get(), isc_spb_user_name, "SYSDBA");
-    spb->insertTag(st.get(), isc_spb_utf8_filename);
-    st.check(context);
-    fb::Ref<IService> svc(fb::provider()->attachServiceManager(
-        st.get(), "service_mgr", spb->getBufferLength(st.get()), spb->getBuffer(st.get())));
-    st.check(context);
-
-    svc->start(st.get(), unsigned(startBlock.size()),
-               reinterpret_cast<const unsigned char *>(startBlock.constData()));
-    st.check(context);
-
-    QByteArray output;
-    const unsigned char items[] = {isc_info_svc_to_eof};
-    // The engine takes the reply's length as 16 bits.
-    std::vector<unsigned char> buffer(32 * 1024);
-    for (bool more = true; more;) {
-        svc->query(st.get(), 0, nullptr, sizeof items, items, unsigned(buffer.size()), buffer.data());
-        st.check(context);
-        more = false;
-        const unsigned char *p = buffer.data();
-        const unsigned char *const end = p + buffer.size();
-        while (p < end && *p != isc_info_end) {
-            const unsigned char item = *p++;
-            if (item == isc_info_svc_to_eof || item == isc_info_svc_line) {
-                const int length = isc_portable_integer(p, 2);
-                p += 2;
-                output.append(reinterpret_cast<const char *>(p), length);
-                p += length;
-                if (length > 0)
-                    more = true;
-            } else if (item == isc_info_truncated || item == isc_info_data_not_ready ||
-                       item == isc_info_svc_timeout) {
-                more = true;
-            } else {
-                break;
-            }
-        }
-    }
-    fb::finish(
-        svc, st, [](IService *s, CheckStatusWrapper *status) { s->detach(status); }, context);
-    return QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts);
-}
 
 // The rows per table a verbose backup or restore reports: "...data for table NAME" followed
 // by "N records written" / "N records restored" (the last number before the next table).
@@ -211,7 +161,7 @@ RowCounts backupDatabase(const QString &database, const QString &backupFile)
     const QString context = QStringLiteral("backup %1").arg(database);
     if (QFileInfo::exists(backupFile))
         throw checkFailed(QStringLiteral("Файл резервной копии уже существует: %1").arg(backupFile), context);
-    return parseCounts(runService(startBlock(isc_action_svc_backup, database, backupFile, false), context),
+    return parseCounts(services::run(startBlock(isc_action_svc_backup, database, backupFile, false), context),
                        "written");
 }
 
@@ -219,7 +169,7 @@ RowCounts restoreDatabase(const QString &backupFile, const QString &database, bo
 {
     const QString context = QStringLiteral("restore %1").arg(backupFile);
     const RowCounts counts = parseCounts(
-        runService(startBlock(isc_action_svc_restore, database, backupFile, true), context), "restored");
+        services::run(startBlock(isc_action_svc_restore, database, backupFile, true), context), "restored");
     Database::setForcedWrites(database, forcedWrites);
     return counts;
 }

@@ -46,14 +46,18 @@ Database::~Database()
 void Database::abandon() noexcept
 {
     m_cache.clear();
-    if (m_tra) {
-        m_tra->rollback(m_status.get());
-        if (m_status.failed())
-            m_status.clear();
-        else
-            (void)m_tra.release();
+    for (auto *tra : {&m_write, &m_read}) {
+        if (*tra) {
+            (*tra)->rollback(m_status.get());
+            if (m_status.failed())
+                m_status.clear();
+            else
+                (void)tra->release();
+        }
+        tra->reset();
     }
-    m_tra.reset();
+    m_writeCursors = 0;
+    m_endPending = false;
     if (m_att) {
         m_att->detach(m_status.get());
         if (m_status.failed())
@@ -138,7 +142,7 @@ void Database::attachWith(const QString &name, const QByteArray &file, fb::Ref<I
     m_att = std::move(att);
     m_path = name;
     try {
-        startTransaction();
+        m_read = startTransaction(false);
     } catch (...) {
         m_att.reset();
         m_path.clear();
@@ -146,12 +150,17 @@ void Database::attachWith(const QString &name, const QByteArray &file, fb::Ref<I
     }
 }
 
-void Database::startTransaction()
+fb::Ref<ITransaction> Database::startTransaction(bool write)
 {
-    if (m_lockTimeout < 0) {
+    fb::Ref<ITransaction> tra;
+    if (!write) {
+        static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                            isc_tpb_rec_version, isc_tpb_nowait};
+        tra.reset(m_att->startTransaction(m_status.get(), sizeof tpb, tpb));
+    } else if (m_lockTimeout < 0) {
         static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                             isc_tpb_rec_version, isc_tpb_nowait};
-        m_tra.reset(m_att->startTransaction(m_status.get(), sizeof tpb, tpb));
+        tra.reset(m_att->startTransaction(m_status.get(), sizeof tpb, tpb));
     } else {
         // Other attachments change rows too: a row one of them holds is waited for, a bounded time.
         fb::Ref<IXpbBuilder> tpb(fb::util()->getXpbBuilder(m_status.get(), IXpbBuilder::TPB, nullptr, 0));
@@ -160,10 +169,11 @@ void Database::startTransaction()
             tpb->insertTag(m_status.get(), tag);
         tpb->insertInt(m_status.get(), isc_tpb_lock_timeout, m_lockTimeout);
         m_status.check();
-        m_tra.reset(m_att->startTransaction(m_status.get(), tpb->getBufferLength(m_status.get()),
-                                            tpb->getBuffer(m_status.get())));
+        tra.reset(m_att->startTransaction(m_status.get(), tpb->getBufferLength(m_status.get()),
+                                          tpb->getBuffer(m_status.get())));
     }
     m_status.check(QStringLiteral("start transaction"));
+    return tra;
 }
 
 void Database::detach()
@@ -171,9 +181,12 @@ void Database::detach()
     if (!m_att)
         return;
     m_cache.clear();
-    fb::finish(
-        m_tra, m_status, [](ITransaction *t, CheckStatusWrapper *s) { t->commit(s); },
-        QStringLiteral("commit"));
+    m_writeCursors = 0;
+    m_endPending = false;
+    for (auto *tra : {&m_write, &m_read})
+        fb::finish(
+            *tra, m_status, [](ITransaction *t, CheckStatusWrapper *s) { t->commit(s); },
+            QStringLiteral("commit"));
     fb::finish(
         m_att, m_status, [](IAttachment *a, CheckStatusWrapper *s) { a->detach(s); },
         QStringLiteral("detach"));
@@ -196,7 +209,7 @@ bool Database::forcedWrites()
 
 void Database::requireAttached() const
 {
-    if (!m_att || !m_tra)
+    if (!m_att || !m_read)
         throw DbError(DbError::Kind::Usage, QStringLiteral("Нет подключения к базе данных"));
 }
 
@@ -206,36 +219,112 @@ IAttachment *Database::attachment() const
     return m_att.get();
 }
 
-ITransaction *Database::transaction() const
+ITransaction *Database::transaction()
 {
     requireAttached();
-    return m_tra.get();
+    if (!m_write)
+        m_write = startTransaction(true);
+    return m_write.get();
 }
 
-void Database::commitRetaining()
+ITransaction *Database::readTransaction() const
 {
     requireAttached();
-    m_tra->commitRetaining(m_status.get());
-    m_status.check(QStringLiteral("commit retaining"));
+    return m_write ? m_write.get() : m_read.get();
 }
 
-void Database::rollbackRetaining()
+void Database::cursorOpened(ITransaction *tra)
+{
+    if (tra && tra == m_write.get())
+        ++m_writeCursors;
+}
+
+void Database::cursorClosed(ITransaction *tra) noexcept
+{
+    if (!tra || tra != m_write.get() || m_writeCursors == 0)
+        return;
+    if (--m_writeCursors > 0 || !m_endPending)
+        return;
+    // The writer was committed under this cursor: nothing is left in it to lose. Should the
+    // engine refuse to end it now, it ends at the next commit.
+    m_write->commit(m_status.get());
+    if (m_status.failed()) {
+        m_status.clear();
+        return;
+    }
+    (void)m_write.release();
+    m_endPending = false;
+}
+
+void Database::endWriter(bool commit)
 {
     requireAttached();
-    m_tra->rollbackRetaining(m_status.get());
-    m_status.check(QStringLiteral("rollback retaining"));
+    if (!m_write)
+        return;
+    if (m_writeCursors > 0) {
+        // Cursors of the writer stay usable; the writer ends when the last of them closes.
+        if (commit)
+            m_write->commitRetaining(m_status.get());
+        else
+            m_write->rollbackRetaining(m_status.get());
+        m_status.check(commit ? QStringLiteral("commit retaining") : QStringLiteral("rollback retaining"));
+        m_endPending = true;
+        return;
+    }
+    if (commit)
+        fb::finish(
+            m_write, m_status, [](ITransaction *t, CheckStatusWrapper *s) { t->commit(s); },
+            QStringLiteral("commit"));
+    else
+        fb::finish(
+            m_write, m_status, [](ITransaction *t, CheckStatusWrapper *s) { t->rollback(s); },
+            QStringLiteral("rollback"));
+    m_endPending = false;
 }
 
 void Database::commit()
 {
+    endWriter(true);
+}
+
+void Database::rollback()
+{
+    endWriter(false);
+}
+
+Database::TransactionCounters Database::transactionCounters()
+{
     requireAttached();
-    // Cursors die with the transaction; the prepared statements survive it.
-    for (auto &stmt : m_cache)
-        stmt->close();
-    fb::finish(
-        m_tra, m_status, [](ITransaction *t, CheckStatusWrapper *s) { t->commit(s); },
-        QStringLiteral("commit"));
-    startTransaction();
+    const unsigned char items[] = {isc_info_oldest_transaction, isc_info_oldest_active,
+                                   isc_info_oldest_snapshot, isc_info_next_transaction, isc_info_end};
+    unsigned char buffer[128] = {};
+    m_att->getInfo(m_status.get(), sizeof items, items, sizeof buffer, buffer);
+    m_status.check(QStringLiteral("database info"));
+    TransactionCounters counters;
+    // Reply: item, 2-byte length, value; up to isc_info_end.
+    for (const unsigned char *p = buffer; p < buffer + sizeof buffer - 3 && *p != isc_info_end;) {
+        const unsigned char item = *p;
+        const int length = isc_portable_integer(p + 1, 2);
+        const qint64 value = isc_portable_integer(p + 3, short(length));
+        p += 3 + length;
+        switch (item) {
+        case isc_info_oldest_transaction:
+            counters.oldest = value;
+            break;
+        case isc_info_oldest_active:
+            counters.oldestActive = value;
+            break;
+        case isc_info_oldest_snapshot:
+            counters.oldestSnapshot = value;
+            break;
+        case isc_info_next_transaction:
+            counters.next = value;
+            break;
+        default:
+            throw DbError(DbError::Kind::Usage, QStringLiteral("Нет сведений о транзакциях"));
+        }
+    }
+    return counters;
 }
 
 Statement &Database::statement(const QString &sql)
@@ -255,9 +344,24 @@ void Database::clearStatementCache()
 
 QVariantList Database::run(Statement &stmt, const QVariantList &params)
 {
-    QVariantList out = stmt.execute(params);
+    const bool started = !m_write;
+    QVariantList out;
+    try {
+        out = stmt.execute(params);
+    } catch (...) {
+        if (started && m_write) {
+            // Nothing of this call is left to keep: the engine undid the statement. Should the
+            // rollback fail too, the first error is the one to report; the writer then ends at
+            // the next commit.
+            try {
+                rollback();
+            } catch (const DbError &) {
+            }
+        }
+        throw;
+    }
     if (stmt.changesData())
-        commitRetaining();
+        commit();
     return out;
 }
 
@@ -286,6 +390,7 @@ QVariantList Database::execute(const QString &sql, const QVariantHash &named)
 QList<QVariantList> Database::query(const QString &sql, const QVariantList &params)
 {
     Statement &stmt = statement(sql);
+    const bool started = !m_write;
     QList<QVariantList> rows;
     stmt.open(params);
     const qsizetype n = stmt.columns().size();
@@ -295,8 +400,9 @@ QList<QVariantList> Database::query(const QString &sql, const QVariantList &para
             break;
         rows.append(std::move(row));
     }
-    if (stmt.changesData())
-        commitRetaining();
+    // A select for update starts the writer as a change would.
+    if (stmt.changesData() || (started && m_write))
+        commit();
     return rows;
 }
 

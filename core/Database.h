@@ -13,12 +13,16 @@
 namespace quill {
 
 // One attachment to a database file through the embedded engine, or to a database on a
-// server over the network, and the one transaction (read committed) that every statement,
-// dataset and script of the program shares.
-//
-// Durability: every statement that may change data is followed by a retaining commit, so a
-// row saved is on disk at once; the transaction context (and open cursors) survive it.
-// commit() ends the transaction at detach.
+// server over the network, and its two transactions, both read committed:
+//  - the reader, read-only, started at attach and kept to detach. Selects and the cursors of
+//    datasets run in it; the engine counts a read-only read-committed transaction as already
+//    committed, so however long a list stays open it holds back no garbage collection;
+//  - the writer, read-write, started when a statement needs it and ended for good (commit,
+//    not commit retaining) as soon as no cursor of it is open: at the latest after each
+//    statement run through run()/execute()/executeProcedure() that may change data. A row
+//    saved is on disk at once, and no back version outlives the save that made it garbage.
+// While the writer holds changes not yet committed (a script between its statements, a caller
+// running statements itself) selects read through the writer, so they see those changes.
 //
 // Statements run through execute()/query()/executeProcedure() are prepared once per SQL
 // text and kept until detach or clearStatementCache().
@@ -74,10 +78,23 @@ public:
     bool forcedWrites();
     const QString &path() const { return m_path; }
 
-    void commitRetaining();
-    void rollbackRetaining();
-    // Commits the shared transaction for good and starts a new one.
+    // Commits the writer's changes (nothing when there is no writer). The writer ends for good
+    // unless a cursor of it is open: then it is commit-retained and ends when the last closes.
     void commit();
+    // Undoes the writer's changes not yet committed; ends it as commit() does.
+    void rollback();
+    // Whether a writer is there: changes not yet committed, or a cursor of it open.
+    bool inTransaction() const { return bool(m_write); }
+
+    // The engine's transaction numbers as the attachment sees them now.
+    struct TransactionCounters
+    {
+        qint64 oldest = 0; // oldest interesting
+        qint64 oldestActive = 0;
+        qint64 oldestSnapshot = 0; // below it back versions are garbage
+        qint64 next = 0;
+    };
+    TransactionCounters transactionCounters();
 
     // Prepared statements, one per SQL text.
     Statement &statement(const QString &sql);
@@ -93,23 +110,38 @@ public:
     QVariantList executeProcedure(const QString &name, const QVariantList &values = {});
 
     // Runs a statement already prepared by the caller and commits when it may have changed data.
+    // When it fails, a writer it started is rolled back (the engine has already undone the
+    // statement); changes the caller had pending stay pending.
     QVariantList run(Statement &stmt, const QVariantList &params);
 
     Firebird::IAttachment *attachment() const;
-    Firebird::ITransaction *transaction() const;
+    // The writer, started when there is none.
+    Firebird::ITransaction *transaction();
+    // Where a select reads: the writer while there is one, else the reader.
+    Firebird::ITransaction *readTransaction() const;
 
     // The refusal for a text the attachment's character set cannot hold.
     static DbError encodingError(const QString &text, qsizetype position, const QString &context);
 
 private:
-    void startTransaction();
+    friend class Statement;
+    // A statement's cursor opened or closed in a transaction; the writer's open cursors are
+    // counted so that it ends once the last of them closes.
+    void cursorOpened(Firebird::ITransaction *tra);
+    void cursorClosed(Firebird::ITransaction *tra) noexcept;
+    bool isWriter(const Firebird::ITransaction *tra) const { return tra && tra == m_write.get(); }
+    fb::Ref<Firebird::ITransaction> startTransaction(bool write);
+    void endWriter(bool commit);
     void attachWith(const QString &name, const QByteArray &file, fb::Ref<Firebird::IXpbBuilder> &dpb);
     void requireAttached() const;
 
     QString m_path;
     int m_lockTimeout = -1; // -1: no waiting at all (the embedded file has no other attachment)
     fb::Ref<Firebird::IAttachment> m_att;
-    fb::Ref<Firebird::ITransaction> m_tra;
+    fb::Ref<Firebird::ITransaction> m_read;
+    fb::Ref<Firebird::ITransaction> m_write;
+    int m_writeCursors = 0;
+    bool m_endPending = false; // the writer was commit-retained under an open cursor
     // Statements refer to the attachment: declared after it so they go first.
     QHash<QString, std::shared_ptr<Statement>> m_cache;
     fb::Status m_status;

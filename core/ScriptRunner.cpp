@@ -37,10 +37,10 @@ bool ScriptRunner::execute()
         try {
             switch (s.kind) {
             case ScriptStatement::Kind::Commit:
-                m_db.commitRetaining();
+                m_db.commit();
                 break;
             case ScriptStatement::Kind::Rollback:
-                m_db.rollbackRetaining();
+                m_db.rollback();
                 break;
             case ScriptStatement::Kind::SetSqlDialect:
                 if (s.argument.trimmed() != QString::number(Database::kDialect))
@@ -64,7 +64,7 @@ bool ScriptRunner::execute()
                 }
                 // Automatic DDL commit: later statements see the objects at once.
                 if (stmt.type() == isc_info_sql_stmt_ddl)
-                    m_db.commitRetaining();
+                    m_db.commit();
                 break;
             }
             }
@@ -83,7 +83,7 @@ void ScriptRunner::commitRan()
 {
     // Whatever ran is kept, also when the run stopped at a failure.
     try {
-        m_db.commitRetaining();
+        m_db.commit();
     } catch (const DbError &e) {
         if (!m_failure)
             m_failure = Failure{0, 0, QString(), e};

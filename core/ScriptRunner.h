@@ -12,9 +12,9 @@ namespace quill {
 
 class Database;
 
-// Runs an isql-style script on the shared transaction, as the engine's interactive tool
-// does with automatic DDL commit: every data-definition statement is committed (retaining)
-// as soon as it has run, so later statements see the objects earlier ones made; COMMIT
+// Runs an isql-style script in the database's writer, as the engine's interactive tool
+// does with automatic DDL commit: every data-definition statement is committed as soon as
+// it has run, so later statements see the objects earlier ones made; COMMIT
 // commits, ROLLBACK rolls back what is not yet committed. The run stops at the first
 // statement that fails; what ran before it is committed when the run ends, either way.
 class ScriptRunner

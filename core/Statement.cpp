@@ -156,7 +156,7 @@ Statement::Statement(Database &db, const QString &sql) : m_db(db), m_sql(sql)
         throw Database::encodingError(sql, cp1251::firstUnencodable(sql), sql);
 
     IAttachment *att = db.attachment();
-    m_stmt.reset(att->prepare(m_status.get(), db.transaction(), unsigned(encoded->size()),
+    m_stmt.reset(att->prepare(m_status.get(), db.readTransaction(), unsigned(encoded->size()),
                               encoded->constData(), Database::kDialect,
                               IStatement::PREPARE_PREFETCH_METADATA));
     m_status.check(sql);
@@ -189,6 +189,10 @@ Statement::~Statement()
 {
     // Release only: nothing is committed or rolled back here.
     m_cursor.reset();
+    if (m_cursorOnWriter) {
+        m_cursorOnWriter = false;
+        m_db.cursorClosed(m_tra);
+    }
     m_stmt.reset();
 }
 
@@ -434,8 +438,7 @@ void Statement::bindValue(int index, const QVariant &v, const QByteArray &bytes)
     }
     case SQL_BLOB: {
         ISC_QUAD id;
-        fb::Ref<IBlob> blob(
-            m_db.attachment()->createBlob(m_status.get(), m_db.transaction(), &id, 0, nullptr));
+        fb::Ref<IBlob> blob(m_db.attachment()->createBlob(m_status.get(), m_tra, &id, 0, nullptr));
         m_status.check(m_sql);
         for (qsizetype pos = 0; pos < bytes.size();) {
             const unsigned chunk = unsigned(std::min<qsizetype>(bytes.size() - pos, 32768));
@@ -457,19 +460,20 @@ QVariantList Statement::execute(const QVariantList &params)
 {
     if (m_cursor)
         close();
-    bind(params);
-    ITransaction *tra = m_db.transaction();
-    if (m_columns.isEmpty()) {
-        m_stmt->execute(m_status.get(), tra, m_inMeta.get(), m_inBuf.data(), nullptr, nullptr);
-        m_status.check(m_sql);
-        return {};
-    }
     if (isSelect()) {
         open(params);
         QVariantList row(m_columns.size());
         const bool found = fetch(row.data());
         close();
         return found ? row : QVariantList{};
+    }
+    ITransaction *tra = m_db.transaction();
+    m_tra = tra;
+    bind(params);
+    if (m_columns.isEmpty()) {
+        m_stmt->execute(m_status.get(), tra, m_inMeta.get(), m_inBuf.data(), nullptr, nullptr);
+        m_status.check(m_sql);
+        return {};
     }
     m_stmt->execute(m_status.get(), tra, m_inMeta.get(), m_inBuf.data(), m_outMeta.get(), m_outBuf.data());
     m_status.check(m_sql);
@@ -484,10 +488,26 @@ void Statement::open(const QVariantList &params)
 {
     if (m_cursor)
         close();
+    // A plain select reads; anything else (a select for update, a procedure opened as a
+    // cursor) runs in the writer.
+    const bool reads = m_type == isc_info_sql_stmt_select;
+    ITransaction *tra = reads ? m_db.readTransaction() : m_db.transaction();
+    m_tra = tra;
     bind(params);
-    m_cursor.reset(m_stmt->openCursor(m_status.get(), m_db.transaction(), m_inMeta.get(), m_inBuf.data(),
-                                      m_outMeta.get(), 0));
+    m_cursor.reset(
+        m_stmt->openCursor(m_status.get(), tra, m_inMeta.get(), m_inBuf.data(), m_outMeta.get(), 0));
     m_status.check(m_sql);
+    m_cursorOnWriter = m_db.isWriter(tra);
+    if (m_cursorOnWriter)
+        m_db.cursorOpened(tra);
+}
+
+void Statement::cursorGone() noexcept
+{
+    if (m_cursorOnWriter) {
+        m_cursorOnWriter = false;
+        m_db.cursorClosed(m_tra);
+    }
 }
 
 bool Statement::fetch(QVariant *row, bool rawTimestamps)
@@ -502,6 +522,7 @@ bool Statement::fetch(QVariant *row, bool rawTimestamps)
     if (m_status.failed()) {
         DbError error = m_status.takeError(m_sql);
         m_cursor.reset();
+        cursorGone();
         throw error;
     }
     const int n = int(m_columns.size());
@@ -520,9 +541,11 @@ void Statement::close()
         // drop our reference; nothing else can be done with it.
         m_status.clear();
         m_cursor.reset();
+        cursorGone();
         return;
     }
     (void)m_cursor.release();
+    cursorGone();
 }
 
 QVariant Statement::readColumn(int i, bool rawTimestamps)
@@ -602,7 +625,7 @@ QVariant Statement::readColumn(int i, bool rawTimestamps)
     case SQL_BLOB: {
         ISC_QUAD id;
         std::memcpy(&id, data, sizeof id);
-        fb::Ref<IBlob> blob(m_db.attachment()->openBlob(m_status.get(), m_db.transaction(), &id, 0, nullptr));
+        fb::Ref<IBlob> blob(m_db.attachment()->openBlob(m_status.get(), m_tra, &id, 0, nullptr));
         m_status.check(m_sql);
         QByteArray bytes;
         char chunk[32768];

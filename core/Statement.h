@@ -47,8 +47,9 @@ struct Column
     bool isFloat() const; // FLOAT or DOUBLE PRECISION, NUMERIC in dialect 1 included
 };
 
-// A statement prepared once (dialect 1) on the database's shared transaction, with input
-// and output buffers built from its metadata. Values cross as QVariant:
+// A statement prepared once (dialect 1) on the database's attachment, with input and output
+// buffers built from its metadata. A plain select reads where the database says selects read
+// (see Database); every other statement runs in the database's writer. Values cross as QVariant:
 //   SMALLINT/INTEGER -> int, BIGINT -> qlonglong, scaled integers -> double,
 //   FLOAT -> double (the float's shortest decimal form, so 12.34 stays 12.34),
 //   DOUBLE PRECISION -> double, CHAR (right-trimmed)/VARCHAR -> QString (CP1251),
@@ -88,6 +89,7 @@ public:
 
 private:
     void bind(const QVariantList &params);
+    void cursorGone() noexcept;
     void bindValue(int index, const QVariant &value, const QByteArray &text);
     void rebuildInput();
     QVariant readColumn(int index, bool rawTimestamps = false);
@@ -102,6 +104,8 @@ private:
     fb::Ref<Firebird::IMessageMetadata> m_inMeta;
     fb::Ref<Firebird::IMessageMetadata> m_outMeta;
     fb::Ref<Firebird::IResultSet> m_cursor;
+    Firebird::ITransaction *m_tra = nullptr; // of the running execution or the open cursor
+    bool m_cursorOnWriter = false;
     QList<Column> m_params;
     QList<Column> m_columns;
     std::vector<unsigned> m_inLength; // VARCHAR capacity of each text parameter, grown on demand

@@ -383,7 +383,7 @@ bool TDataDM::provisionServer(const Database::Server &server)
                 try {
                     db.execute(sql);
                 } catch (const DbError &) {
-                    db.rollbackRetaining();
+                    db.rollback();
                 }
             }
         }
@@ -400,7 +400,7 @@ bool TDataDM::provisionServer(const Database::Server &server)
                 // Another workstation holds the row while it builds the database: wait for it.
                 if (!quill::errors::isRecordConflict(e) || deadline.hasExpired())
                     throw;
-                lock.rollbackRetaining();
+                lock.rollback();
             }
         }
         const bool done = lock.query(QStringLiteral("select DONE from QUILL_PROVISION where ID = 1"))

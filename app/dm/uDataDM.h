@@ -30,10 +30,10 @@ QString UserDataLocation();
 // "DEBUG" in any letter case; further arguments are never looked at.
 bool IsDebugMode(const QStringList &arguments);
 
-// The data module: the one connection to the database file, the one shared transaction,
-// the shared datasets the windows bind to, the carried scripts that provision a new file,
-// and the configuration store. Created first at start-up, destroyed last; its destruction
-// commits the shared transaction.
+// The data module: the one connection to the database file (whose transactions commit every
+// save at once, see Database), the shared datasets the windows bind to, the carried scripts
+// that provision a new file, and the configuration store. Created first at start-up,
+// destroyed last; its destruction commits and detaches.
 class TDataDM : public QObject
 {
     Q_OBJECT
@@ -128,7 +128,7 @@ public:
     void DownloadString(const QString &FileURL, bool isHttps, std::function<void(const QString &)> done,
                         const QString &caFile = {});
 
-    // "execute procedure" on the shared transaction (the data module's Query).
+    // "execute procedure", committed when it returns (the data module's Query).
     QVariantList ExecProc(const QString &name, const QVariantList &values = {});
 
     // Configuration store.

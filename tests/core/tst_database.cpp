@@ -1,5 +1,6 @@
 #include "Database.h"
 #include "Dataset.h"
+#include "Services.h"
 #include "TestMain.h"
 #include "TestSupport.h"
 
@@ -40,6 +41,8 @@ private slots:
     void valueBeyondTheTypeIsRefused_data();
     void valueBeyondTheTypeIsRefused();
     void savedRowSurvivesKill();
+    void savesLeaveNoGarbageBehindAnOpenList();
+    void writerEndsOnceNoCursorIsOpen();
 };
 
 void TestDatabase::typeRoundTrip_data()
@@ -197,7 +200,7 @@ void TestDatabase::namedExceptionArrivesIntact()
         QVERIFY2(e.message().contains(e.exceptionText()), qPrintable(e.message()));
         QCOMPARE(e.code(), long(isc_except));
     }
-    // The failed call left the shared transaction usable.
+    // The failed call left the attachment usable.
     QCOMPARE(t.db().query(QStringLiteral("select 1 from rdb$database")).size(), 1);
 }
 
@@ -371,6 +374,92 @@ void TestDatabase::savedRowSurvivesKill()
     db.attach(path);
     QCOMPARE(db.query(QStringLiteral("select NAME from T")),
              (QList<QVariantList>{{QStringLiteral("сохранено")}}));
+}
+
+void TestDatabase::savesLeaveNoGarbageBehindAnOpenList()
+{
+    constexpr int kRows = 10, kSaves = 300;
+    EmptyDatabase t;
+    t.exec(QStringLiteral("create table T (ID integer not null primary key, N integer default 0 not null)"));
+    for (int i = 0; i < kRows; ++i)
+        t.db().execute(QStringLiteral("insert into T (ID) values (?)"), {i});
+    // A list left on screen with its first rows only, and a card read now and then.
+    Dataset list(t.db(), QStringLiteral("LIST"), QStringLiteral("select ID, N from T order by ID"));
+    list.open(3);
+    QVERIFY(!list.isFetchedAll());
+    for (int i = 0; i < kSaves; ++i) {
+        t.db().execute(QStringLiteral("update T set N = N + 1 where ID = ?"), {i % kRows});
+        if (i % 7 == 0)
+            QCOMPARE(t.db().query(QStringLiteral("select N from T where ID = ?"), {i % kRows}).size(), 1);
+    }
+    QVERIFY(!t.db().inTransaction());
+
+    // Garbage collection is free to follow every save: nothing old is still active, and the
+    // table keeps no chain of back versions (held for the whole run, it would keep kSaves).
+    const Database::TransactionCounters c = t.db().transactionCounters();
+    QVERIFY2(c.next - c.oldestActive <= 2 && c.next - c.oldestSnapshot <= 2,
+             qPrintable(QStringLiteral("next %1, oldest active %2, oldest snapshot %3")
+                            .arg(c.next)
+                            .arg(c.oldestActive)
+                            .arg(c.oldestSnapshot)));
+    const quill::services::RecordVersions v = quill::services::recordVersions(t.path(), QStringLiteral("T"));
+    QCOMPARE(v.records, qint64(kRows));
+    QVERIFY2(v.versions <= kRows && v.maxVersions <= 1,
+             qPrintable(QStringLiteral("%1 back versions, %2 at most").arg(v.versions).arg(v.maxVersions)));
+
+    // The list reads on where it stopped, and sees every save.
+    while (list.fetchMore(100) > 0) {
+    }
+    QCOMPARE(list.recordCount(), kRows);
+    QCOMPARE(list.value(kRows - 1, 1).toInt(), kSaves / kRows);
+    list.unprepare();
+}
+
+void TestDatabase::writerEndsOnceNoCursorIsOpen()
+{
+    EmptyDatabase t;
+    Database &db = t.db();
+    t.exec(QStringLiteral("create table T (ID integer not null primary key)"));
+    const QString insert = QStringLiteral("insert into T (ID) values (?)");
+    const auto count = [&] {
+        return db.query(QStringLiteral("select count(*) from T")).value(0).value(0).toInt();
+    };
+
+    // A save ends the writer; a refused one leaves none behind and nothing of itself.
+    db.execute(insert, {1});
+    QVERIFY(!db.inTransaction());
+    QVERIFY_THROWS_EXCEPTION(DbError, db.execute(insert, {1}));
+    QVERIFY(!db.inTransaction());
+    QCOMPARE(count(), 1);
+
+    // Changes a caller runs itself stay pending, visible to this attachment's selects, also
+    // past a refused save, until the caller ends them.
+    db.statement(insert).execute({2});
+    QVERIFY(db.inTransaction());
+    QCOMPARE(count(), 2);
+    QVERIFY_THROWS_EXCEPTION(DbError, db.execute(insert, {1}));
+    QCOMPARE(count(), 2);
+    db.rollback();
+    QVERIFY(!db.inTransaction());
+    QCOMPARE(count(), 1);
+
+    // A save under an open cursor of the writer commits at once; the cursor reads on, and the
+    // writer ends when it closes.
+    db.statement(insert).execute({2});
+    Statement &rows = db.statement(QStringLiteral("select ID from T order by ID"));
+    rows.open();
+    QVariant id;
+    QVERIFY(rows.fetch(&id));
+    QCOMPARE(id.toInt(), 1);
+    db.execute(insert, {3});
+    QVERIFY(db.inTransaction());
+    QVERIFY(rows.fetch(&id));
+    QCOMPARE(id.toInt(), 2);
+    rows.close();
+    QVERIFY(!db.inTransaction());
+    db.detach();
+    db.attach(t.path());
+    QCOMPARE(count(), 3);
 }
 
 void TestDatabase::initMain()

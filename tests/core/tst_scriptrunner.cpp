@@ -125,7 +125,7 @@ void TestScriptRunner::stopsAtFirstFailure()
              qPrintable(runner.failure()->error.message()));
     // What ran before the failure is committed; nothing after it ran.
     QCOMPARE(t.db().query(QStringLiteral("select count(*) from T"))[0][0].toInt(), rowsLeft);
-    t.db().rollbackRetaining();
+    t.db().rollback();
     QCOMPARE(t.db().query(QStringLiteral("select count(*) from T"))[0][0].toInt(), rowsLeft);
 }
 
@@ -138,7 +138,7 @@ void TestScriptRunner::rollbackUndoesOnlyWhatIsNotCommitted()
                                     "insert into T values (2);\nROLLBACK;\ninsert into T values (3);\n"));
     QVERIFY(runner.execute());
     QCOMPARE(t.db().query(QStringLiteral("select list(ID) from T"))[0][0].toString(), QStringLiteral("1,3"));
-    t.db().rollbackRetaining();
+    t.db().rollback();
     QCOMPARE(t.db().query(QStringLiteral("select list(ID) from T"))[0][0].toString(), QStringLiteral("1,3"));
 }
 

@@ -197,7 +197,7 @@ void TestServer::conflictingChangeGetsTheMessageAndLosesNothing()
     QVERIFY(refreshes.wait());
 
     // B's save goes through; A, after refreshing, sees it and saves its own over it.
-    b.dm->pFIBDatabaseMain.commitRetaining();
+    b.dm->pFIBDatabaseMain.commit();
     QCOMPARE(configValue(*a.dm, QStringLiteral("Price")), QStringLiteral("200"));
     a.dm->SetConfigString(QStringLiteral("Price"), QStringLiteral("150"));
     QCOMPARE(configValue(*b.dm, QStringLiteral("Price")), QStringLiteral("150"));

@@ -8,8 +8,8 @@
 
 #include <functional>
 
-// A query component on the data module's database and shared transaction: runs
-// "execute procedure" with positional values. A database error goes to OnExecuteError
+// A query component on the data module's database: runs "execute procedure" with positional
+// values, committed when it returns. A database error goes to OnExecuteError
 // first (cards keep its text) and is then thrown on.
 class FbQuery : public QObject
 {

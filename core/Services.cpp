@@ -1,0 +1,111 @@
+#include "Services.h"
+
+#include "DbError.h"
+#include "FbApi.h"
+
+#include <ibase.h>
+
+#include <QRegularExpression>
+
+#include <vector>
+
+namespace quill::services {
+
+using namespace Firebird;
+
+// The engine reports a failed action through the status of the query that reads the output's end.
+QStringList run(const QByteArray &startBlock, const QString &context)
+{
+    fb::Status st;
+    fb::Ref<IXpbBuilder> spb(fb::util()->getXpbBuilder(st.get(), IXpbBuilder::SPB_ATTACH, nullptr, 0));
+    st.check(context);
+    spb->insertString(st.get(), isc_spb_user_name, "SYSDBA");
+    spb->insertTag(st.get(), isc_spb_utf8_filename);
+    st.check(context);
+    fb::Ref<IService> svc(fb::provider()->attachServiceManager(
+        st.get(), "service_mgr", spb->getBufferLength(st.get()), spb->getBuffer(st.get())));
+    st.check(context);
+
+    svc->start(st.get(), unsigned(startBlock.size()),
+               reinterpret_cast<const unsigned char *>(startBlock.constData()));
+    st.check(context);
+
+    QByteArray output;
+    const unsigned char items[] = {isc_info_svc_to_eof};
+    // The engine takes the reply's length as 16 bits.
+    std::vector<unsigned char> buffer(32 * 1024);
+    for (bool more = true; more;) {
+        svc->query(st.get(), 0, nullptr, sizeof items, items, unsigned(buffer.size()), buffer.data());
+        st.check(context);
+        more = false;
+        const unsigned char *p = buffer.data();
+        const unsigned char *const end = p + buffer.size();
+        while (p < end && *p != isc_info_end) {
+            const unsigned char item = *p++;
+            if (item == isc_info_svc_to_eof || item == isc_info_svc_line) {
+                const int length = isc_portable_integer(p, 2);
+                p += 2;
+                output.append(reinterpret_cast<const char *>(p), length);
+                p += length;
+                if (length > 0)
+                    more = true;
+            } else if (item == isc_info_truncated || item == isc_info_data_not_ready ||
+                       item == isc_info_svc_timeout) {
+                more = true;
+            } else {
+                break;
+            }
+        }
+    }
+    fb::finish(
+        svc, st, [](IService *s, CheckStatusWrapper *status) { s->detach(status); }, context);
+    return QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts);
+}
+
+RecordVersions recordVersions(const QString &database, const QString &table)
+{
+    const QString context = QStringLiteral("statistics of %1 in %2").arg(table, database);
+    fb::Status st;
+    fb::Ref<IXpbBuilder> b(fb::util()->getXpbBuilder(st.get(), IXpbBuilder::SPB_START, nullptr, 0));
+    st.check(context);
+    b->insertTag(st.get(), isc_action_svc_db_stats);
+    b->insertString(st.get(), isc_spb_dbname, database.toUtf8().constData());
+    b->insertInt(st.get(), isc_spb_options, isc_spb_sts_record_versions);
+    b->insertString(st.get(), isc_spb_sts_table, table.toUtf8().constData());
+    st.check(context);
+    const QStringList lines = run(
+        QByteArray(reinterpret_cast<const char *>(b->getBuffer(st.get())), int(b->getBufferLength(st.get()))),
+        context);
+
+    // "NAME (id)" opens the table's part; its lines give "total records: N", "total versions: N"
+    // and "max versions: N".
+    static const QRegularExpression number(
+        QStringLiteral("(total records|total versions|max versions): (\\d+)"));
+    const QRegularExpression heading(QStringLiteral("^%1 \\(\\d+\\)").arg(QRegularExpression::escape(table)));
+    RecordVersions result;
+    bool inTable = false, found = false;
+    for (const QString &line : lines) {
+        if (!line.startsWith(u' ') && !line.startsWith(u'\t')) {
+            inTable = heading.match(line).hasMatch();
+            found = found || inTable;
+            continue;
+        }
+        if (!inTable)
+            continue;
+        for (auto it = number.globalMatch(line); it.hasNext();) {
+            const auto m = it.next();
+            const qint64 value = m.captured(2).toLongLong();
+            if (m.captured(1) == u"total records")
+                result.records = value;
+            else if (m.captured(1) == u"total versions")
+                result.versions = value;
+            else
+                result.maxVersions = value;
+        }
+    }
+    if (!found)
+        throw DbError(DbError::Kind::Usage, QStringLiteral("Нет статистики таблицы %1").arg(table), context);
+    return result;
+}
+
+} // namespace quill::services
