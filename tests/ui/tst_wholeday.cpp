@@ -274,6 +274,14 @@ void TestWholeDay::aDayAtTheShop()
                                       "IDEMPL_LKP_EMPL_F_EMPLNAME = 1"))
                  .toDouble(),
              0.0);
+
+    // The day leaves no transaction behind that would hold back the engine's garbage
+    // collection: the writer ended with the last save, and nothing older is still active.
+    quill::Database &data = db.dm().pFIBDatabaseMain;
+    QVERIFY(!data.inTransaction());
+    const quill::Database::TransactionCounters c = data.transactionCounters();
+    QVERIFY2(c.next - c.oldestActive <= 2,
+             qPrintable(QStringLiteral("next %1, oldest active %2").arg(c.next).arg(c.oldestActive)));
 }
 
 QUILL_TEST_MAIN(TestWholeDay)
