@@ -99,6 +99,7 @@ private:
 void report(const QString &prefix, Database &db, Dataset &list, const QString &file, const QString &table)
 {
     const Database::TransactionCounters c = db.transactionCounters();
+    figure(prefix + u"_next_minus_oldest_interesting"_s, double(c.next - c.oldest), "transactions");
     figure(prefix + u"_next_minus_oldest_active"_s, double(c.next - c.oldestActive), "transactions");
     figure(prefix + u"_next_minus_oldest_snapshot"_s, double(c.next - c.oldestSnapshot), "transactions");
     const services::RecordVersions v = services::recordVersions(file, table);

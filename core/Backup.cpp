@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace quill::backup {
 
 using namespace Firebird;
@@ -50,7 +52,8 @@ RowCounts parseCounts(const QStringList &lines, const char *verb)
     return counts;
 }
 
-QByteArray startBlock(unsigned char action, const QString &database, const QString &file, bool restore)
+QByteArray startBlock(unsigned char action, const QString &database, const QString &file, bool restore,
+                      bool verbose = true, int options = isc_spb_res_create)
 {
     fb::Status st;
     fb::Ref<IXpbBuilder> b(fb::util()->getXpbBuilder(st.get(), IXpbBuilder::SPB_START, nullptr, 0));
@@ -58,9 +61,10 @@ QByteArray startBlock(unsigned char action, const QString &database, const QStri
     b->insertTag(st.get(), action);
     b->insertString(st.get(), isc_spb_dbname, database.toUtf8().constData());
     b->insertString(st.get(), isc_spb_bkp_file, file.toUtf8().constData());
-    b->insertTag(st.get(), isc_spb_verbose);
+    if (verbose)
+        b->insertTag(st.get(), isc_spb_verbose);
     if (restore)
-        b->insertInt(st.get(), isc_spb_options, isc_spb_res_create);
+        b->insertInt(st.get(), isc_spb_options, options);
     st.check();
     return QByteArray(reinterpret_cast<const char *>(b->getBuffer(st.get())),
                       int(b->getBufferLength(st.get())));
@@ -165,6 +169,49 @@ RowCounts backupDatabase(const QString &database, const QString &backupFile)
                        "written");
 }
 
+void backupFromServer(const Source &source, const QString &backupFile)
+{
+    const QString context = QStringLiteral("backup %1").arg(source.database);
+    QFile file(backupFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw checkFailed(QStringLiteral("Не удалось создать файл резервной копии %1").arg(backupFile),
+                          context);
+    try {
+        // Without verbose: the stream is the backup itself.
+        services::run(
+            source.manager,
+            startBlock(isc_action_svc_backup, source.database, QStringLiteral("stdout"), false, false),
+            [&](const char *data, qsizetype size) {
+                if (file.write(data, size) != size)
+                    throw checkFailed(QStringLiteral("Не удалось записать файл резервной копии %1: %2")
+                                          .arg(backupFile, file.errorString()),
+                                      context);
+            },
+            context);
+        if (!file.flush() || ::fsync(file.handle()) != 0)
+            throw checkFailed(QStringLiteral("Не удалось записать файл резервной копии %1").arg(backupFile),
+                              context);
+    } catch (...) {
+        file.close();
+        QFile::remove(backupFile);
+        throw;
+    }
+}
+
+void restoreToServer(const QString &backupFile, const Source &target)
+{
+    const QString context = QStringLiteral("restore %1 to %2").arg(backupFile, target.database);
+    QFile file(backupFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw checkFailed(QStringLiteral("Не удалось открыть файл копии %1").arg(backupFile), context);
+    services::run(
+        target.manager,
+        startBlock(isc_action_svc_restore, target.database, QStringLiteral("stdin"), true, false,
+                   isc_spb_res_replace),
+        [](const char *, qsizetype) {}, context,
+        [&](char *data, qsizetype max) { return qsizetype(file.read(data, max)); });
+}
+
 RowCounts restoreDatabase(const QString &backupFile, const QString &database, bool forcedWrites)
 {
     const QString context = QStringLiteral("restore %1").arg(backupFile);
@@ -214,7 +261,8 @@ void restoreChecked(const QString &backupFile, const QString &database, bool for
     checkRows(reported, countRows(database), backupFile);
 }
 
-void verifyBackup(const QString &backupFile, const RowCounts &expected, const QString &scratchFolder)
+RowCounts verifyBackup(const QString &backupFile, const std::optional<RowCounts> &expected,
+                       const QString &scratchFolder)
 {
     // What a check cut off by a crash left behind: one check runs at a time.
     QDir folder(scratchFolder);
@@ -225,19 +273,30 @@ void verifyBackup(const QString &backupFile, const RowCounts &expected, const QS
         throw checkFailed(QStringLiteral("Не удалось создать временную папку в %1").arg(scratchFolder),
                           backupFile);
     const QString file = scratch.filePath(QStringLiteral("verify.fdb"));
-    restoreDatabase(backupFile, file, false);
-    checkRows(expected, countRows(file), backupFile);
+    const RowCounts restored = restoreDatabase(backupFile, file, false);
+    const RowCounts counted = countRows(file);
+    checkRows(expected.value_or(restored), counted, backupFile);
+    return counted;
 }
 
-Result makeVerifiedBackup(const QString &database, const QString &folder, const QDateTime &moment,
-                          const QString &scratchFolder)
+Result makeVerifiedBackup(const Source &source, const QString &folder, const QDateTime &moment,
+                          const QString &scratchFolder, bool rotate)
 {
     Result result;
-    result.file = QDir(folder).filePath(fileNameFor(moment));
+    // A copy made within the same second as an earlier one (the copy a restore keeps first, for
+    // one) is named after the next free second.
+    QDateTime named = moment;
+    while (QFileInfo::exists(QDir(folder).filePath(fileNameFor(named))))
+        named = named.addSecs(1);
+    result.file = QDir(folder).filePath(fileNameFor(named));
     try {
         if (!QDir().mkpath(folder))
             throw checkFailed(QStringLiteral("Не удалось создать папку %1").arg(folder));
-        const RowCounts written = backupDatabase(database, result.file);
+        std::optional<RowCounts> written;
+        if (source.isServer())
+            backupFromServer(source, result.file);
+        else
+            written = backupDatabase(source.database, result.file);
         verifyBackup(result.file, written, scratchFolder.isEmpty() ? folder : scratchFolder);
     } catch (const DbError &e) {
         QFile::remove(result.file);
@@ -248,15 +307,16 @@ Result makeVerifiedBackup(const QString &database, const QString &folder, const 
     }
     result.ok = true;
     const QDir dir(folder);
-    for (const QString &name : expiredCopies(copiesIn(folder), moment.date()))
+    const QStringList expired = rotate ? expiredCopies(copiesIn(folder), moment.date()) : QStringList();
+    for (const QString &name : expired)
         if (QFile::remove(dir.filePath(name)))
             result.removed.append(name);
     result.message = QStringLiteral("Резервная копия сохранена: %1").arg(QFileInfo(result.file).fileName());
     return result;
 }
 
-BackupTask::BackupTask(QString database, QString folder, QObject *parent)
-    : QObject(parent), m_database(std::move(database)), m_folder(std::move(folder))
+BackupTask::BackupTask(Source source, QString folder, QObject *parent)
+    : QObject(parent), m_source(std::move(source)), m_folder(std::move(folder))
 {
     qRegisterMetaType<quill::backup::Result>();
 }
@@ -279,7 +339,7 @@ void BackupTask::start(const QDateTime &moment)
     wait();
     m_running = true;
     m_thread = std::thread([this, moment] {
-        Result result = makeVerifiedBackup(m_database, m_folder, moment);
+        Result result = makeVerifiedBackup(m_source, m_folder, moment);
         QMetaObject::invokeMethod(
             this,
             [this, result] {

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "Services.h"
+
 #include <functional>
 #include <optional>
 #include <thread>
@@ -22,6 +24,20 @@ namespace quill::backup {
 
 // Rows per table (upper-case table names).
 using RowCounts = QMap<QString, qint64>;
+
+// Where the shop's database is: a file of the embedded engine, or a database on a server, whose
+// own services manager then makes the copy and sends it here as a stream.
+struct Source
+{
+    Source(QString file = {}) : database(std::move(file)) {}
+    Source(QString onServer, services::Manager server)
+        : database(std::move(onServer)), manager(std::move(server))
+    {
+    }
+    QString database;          // the file, or the path or alias on the server
+    services::Manager manager; // no host: the embedded engine
+    bool isServer() const { return manager.isServer(); }
+};
 
 // Copies kept: the newest of each of the last kDailyCopies days that have one, and the
 // newest of each of the last kMonthlyCopies months that have one.
@@ -44,6 +60,12 @@ QStringList copiesIn(const QString &folder);
 // The engine's backup of a database file into a backup file (which must not exist); returns
 // the rows it wrote per table. Throws DbError.
 RowCounts backupDatabase(const QString &database, const QString &backupFile);
+// The server's backup of its database, streamed into a local backup file (which must not
+// exist; removed again when the backup fails). A streamed backup reports no rows. Throws DbError.
+void backupFromServer(const Source &source, const QString &backupFile);
+// The server's restore of a local backup file over its database, streamed to it. The server
+// refuses while any workstation is attached. Throws DbError.
+void restoreToServer(const QString &backupFile, const Source &target);
 // The engine's restore of a backup file into a new database file; forced writes as asked.
 // Returns the rows it restored per table. Throws DbError.
 RowCounts restoreDatabase(const QString &backupFile, const QString &database, bool forcedWrites);
@@ -55,8 +77,10 @@ void checkRows(const RowCounts &reported, const RowCounts &counted, const QStrin
 // restoreDatabase, then the restored file's rows counted and checked against the report.
 void restoreChecked(const QString &backupFile, const QString &database, bool forcedWrites);
 // Restores the backup into a scratch file in scratchFolder and compares its tables' rows with
-// the expected ones; the scratch file is removed. Throws DbError when they differ.
-void verifyBackup(const QString &backupFile, const RowCounts &expected, const QString &scratchFolder);
+// the expected ones (without them, with those the restore reports); the scratch file is
+// removed. Returns the rows counted. Throws DbError when they differ.
+RowCounts verifyBackup(const QString &backupFile, const std::optional<RowCounts> &expected,
+                       const QString &scratchFolder);
 
 struct Result
 {
@@ -70,8 +94,12 @@ struct Result
 // the check restores into scratchFolder (folder itself when empty). Only a copy that passed
 // its check lets expired copies go; one that failed is removed and nothing else is touched.
 // Never throws.
-Result makeVerifiedBackup(const QString &database, const QString &folder, const QDateTime &moment,
-                          const QString &scratchFolder = {});
+// A copy of a server's database is streamed here and checked by a restore through the embedded
+// engine, against the rows that restore reports.
+// Without rotate, no copy expires (the copy a restore keeps first: the copy being restored may
+// be one that would).
+Result makeVerifiedBackup(const Source &source, const QString &folder, const QDateTime &moment,
+                          const QString &scratchFolder = {}, bool rotate = true);
 
 // makeVerifiedBackup on a thread of its own; finished arrives in the thread the task lives in.
 // The destructor waits for the backup to end.
@@ -79,7 +107,7 @@ class BackupTask : public QObject
 {
     Q_OBJECT
 public:
-    BackupTask(QString database, QString folder, QObject *parent = nullptr);
+    BackupTask(Source source, QString folder, QObject *parent = nullptr);
     ~BackupTask() override;
     void start(const QDateTime &moment);
     bool isRunning() const { return m_running; }
@@ -89,7 +117,7 @@ signals:
     void finished(const quill::backup::Result &result);
 
 private:
-    QString m_database;
+    Source m_source;
     QString m_folder;
     std::thread m_thread;
     bool m_running = false;

@@ -7,35 +7,81 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <vector>
 
 namespace quill::services {
 
 using namespace Firebird;
 
-// The engine reports a failed action through the status of the query that reads the output's end.
-QStringList run(const QByteArray &startBlock, const QString &context)
+namespace {
+
+fb::Ref<IService> attachManager(const Manager &manager, fb::Status &st, const QString &context)
 {
-    fb::Status st;
     fb::Ref<IXpbBuilder> spb(fb::util()->getXpbBuilder(st.get(), IXpbBuilder::SPB_ATTACH, nullptr, 0));
     st.check(context);
-    spb->insertString(st.get(), isc_spb_user_name, "SYSDBA");
+    QByteArray name = "service_mgr";
+    if (manager.isServer()) {
+        spb->insertString(st.get(), isc_spb_user_name, manager.user.toUtf8().constData());
+        spb->insertString(st.get(), isc_spb_password, manager.password.toUtf8().constData());
+        // As the attachments: the client refuses a server that would talk in the clear.
+        spb->insertString(st.get(), isc_spb_config, "WireCrypt = Required");
+        name = QStringLiteral("%1/%2:service_mgr").arg(manager.host).arg(manager.port).toUtf8();
+    } else {
+        spb->insertString(st.get(), isc_spb_user_name, "SYSDBA");
+    }
     spb->insertTag(st.get(), isc_spb_utf8_filename);
     st.check(context);
     fb::Ref<IService> svc(fb::provider()->attachServiceManager(
-        st.get(), "service_mgr", spb->getBufferLength(st.get()), spb->getBuffer(st.get())));
+        st.get(), name.constData(), spb->getBufferLength(st.get()), spb->getBuffer(st.get())));
     st.check(context);
+    return svc;
+}
 
+} // namespace
+
+// The engine reports a failed action through the status of the query that reads the output's end.
+void run(const Manager &manager, const QByteArray &startBlock, const Sink &output, const QString &context,
+         const Input &input)
+{
+    fb::Status st;
+    fb::Ref<IService> svc = attachManager(manager, st, context);
     svc->start(st.get(), unsigned(startBlock.size()),
                reinterpret_cast<const unsigned char *>(startBlock.constData()));
     st.check(context);
 
-    QByteArray output;
-    const unsigned char items[] = {isc_info_svc_to_eof};
-    // The engine takes the reply's length as 16 bits.
+    // What the service asks for: its output, and (for an action reading "stdin") how many bytes
+    // of input it wants next.
+    const unsigned char outputOnly[] = {isc_info_svc_to_eof};
+    const unsigned char withInput[] = {isc_info_svc_stdin, isc_info_svc_to_eof};
+    // The engine takes the reply's length as 16 bits; a sent line is at most as long.
     std::vector<unsigned char> buffer(32 * 1024);
+    std::vector<unsigned char> send;
+    qsizetype wanted = 0;
+    bool inputEnded = false;
     for (bool more = true; more;) {
-        svc->query(st.get(), 0, nullptr, sizeof items, items, unsigned(buffer.size()), buffer.data());
+        send.clear();
+        if (wanted > 0) {
+            // The next part of the input, or an empty line once it has ended.
+            send.resize(3 + size_t(std::min<qsizetype>(wanted, 32 * 1024)));
+            const qsizetype got =
+                inputEnded ? 0 : input(reinterpret_cast<char *>(send.data() + 3), qsizetype(send.size() - 3));
+            if (got < 0)
+                throw DbError(DbError::Kind::Usage, QStringLiteral("Не удалось прочитать файл копии"),
+                              context);
+            inputEnded = inputEnded || got == 0;
+            send[0] = isc_info_svc_line;
+            send[1] = static_cast<unsigned char>(got & 0xff);
+            send[2] = static_cast<unsigned char>((got >> 8) & 0xff);
+            send.resize(3 + size_t(got));
+            wanted = 0;
+        }
+        if (input)
+            svc->query(st.get(), unsigned(send.size()), send.data(), sizeof withInput, withInput,
+                       unsigned(buffer.size()), buffer.data());
+        else
+            svc->query(st.get(), 0, nullptr, sizeof outputOnly, outputOnly, unsigned(buffer.size()),
+                       buffer.data());
         st.check(context);
         more = false;
         const unsigned char *p = buffer.data();
@@ -45,9 +91,15 @@ QStringList run(const QByteArray &startBlock, const QString &context)
             if (item == isc_info_svc_to_eof || item == isc_info_svc_line) {
                 const int length = isc_portable_integer(p, 2);
                 p += 2;
-                output.append(reinterpret_cast<const char *>(p), length);
+                if (length > 0)
+                    output(reinterpret_cast<const char *>(p), length);
                 p += length;
                 if (length > 0)
+                    more = true;
+            } else if (item == isc_info_svc_stdin) {
+                wanted = isc_portable_integer(p, 4);
+                p += 4;
+                if (wanted > 0)
                     more = true;
             } else if (item == isc_info_truncated || item == isc_info_data_not_ready ||
                        item == isc_info_svc_timeout) {
@@ -59,7 +111,14 @@ QStringList run(const QByteArray &startBlock, const QString &context)
     }
     fb::finish(
         svc, st, [](IService *s, CheckStatusWrapper *status) { s->detach(status); }, context);
-    return QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QStringList run(const QByteArray &startBlock, const QString &context, const Manager &manager)
+{
+    QByteArray text;
+    run(
+        manager, startBlock, [&](const char *data, qsizetype size) { text.append(data, size); }, context);
+    return QString::fromUtf8(text).split(u'\n', Qt::SkipEmptyParts);
 }
 
 RecordVersions recordVersions(const QString &database, const QString &table)

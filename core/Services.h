@@ -7,11 +7,32 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace quill::services {
 
-// Starts one action (a services parameter block) and reads its output to the end; returns the
-// output's lines. A failed action throws DbError with context.
-QStringList run(const QByteArray &startBlock, const QString &context);
+// Whose services manager: the embedded engine's (no host), or a server's, logged in as user.
+struct Manager
+{
+    QString host;
+    int port = 3050;
+    QString user;
+    QString password; // for the login only, never kept
+    bool isServer() const { return !host.isEmpty(); }
+};
+
+// What an action writes, as it arrives: its text, or the data of a backup to "stdout".
+using Sink = std::function<void(const char *data, qsizetype size)>;
+// What an action reading "stdin" (a restore) gets: up to max bytes into data; the count given,
+// 0 at the end, negative on failure.
+using Input = std::function<qsizetype(char *data, qsizetype max)>;
+
+// Starts one action (a services parameter block) and reads its output to the end; an action
+// that asks for input gets it from input. A failed action throws DbError with context.
+void run(const Manager &manager, const QByteArray &startBlock, const Sink &output, const QString &context,
+         const Input &input = {});
+// The same for an action whose output is text: its lines.
+QStringList run(const QByteArray &startBlock, const QString &context, const Manager &manager = {});
 
 // What the engine's record statistics say of one table (the report of fbstat -r).
 struct RecordVersions

@@ -79,6 +79,7 @@ TOptionsFM::TOptionsFM(QLineEdit *val1, QLineEdit *val2, QLineEdit *val3, QWidge
         paths->addRow(caption, edit);
     };
     addPath(edDBPath, "edDBPath", QStringLiteral("Файл базы данных"));
+    lblDBPath = qobject_cast<QLabel *>(paths->labelForField(edDBPath));
     addPath(edBackupFolder, "edBackupFolder", QStringLiteral("Папка резервных копий"));
     data->addLayout(paths);
     auto *buttons = new QHBoxLayout;
@@ -138,9 +139,11 @@ void TOptionsFM::ReadConfig()
             return;
         edDBPath->setText(QDir::toNativeSeparators(DataDM->FullDBFileName));
         edBackupFolder->setText(QDir::toNativeSeparators(DataDM->BackupFolder));
-        if (DataDM->isConnected() && !DataDM->canBackup())
-            lblBackup->setText(QStringLiteral("В режиме сервера резервные копии делаются средствами сервера "
-                                              "базы данных."));
+        if (DataDM->connection().server) {
+            lblDBPath->setText(QStringLiteral("База данных на сервере"));
+            lblBackup->setText(QStringLiteral("Копию делает сервер базы данных; она сохраняется в папке "
+                                              "резервных копий этого компьютера."));
+        }
         DataDM->tConfig().close();
         DataDM->tConfig().open();
         for (const NumberingKey &k : kNumbering)
@@ -184,10 +187,12 @@ void TOptionsFM::actRestoreExecute()
                                   QStringLiteral("Резервные копии (*.fbk)"));
     if (file.isEmpty())
         return;
-    if (!quill::ui::askOkCancel(this, QStringLiteral("Подтверждение"),
-                                QStringLiteral("Заменить базу данных копией %1?\r\nТекущая база данных будет "
-                                               "сохранена в резервной копии.")
-                                    .arg(QDir::toNativeSeparators(file))))
+    QString question = QStringLiteral("Заменить базу данных копией %1?\r\nТекущая база данных будет "
+                                      "сохранена в резервной копии.")
+                           .arg(QDir::toNativeSeparators(file));
+    if (DataDM->connection().server)
+        question += QStringLiteral("\r\nНа других рабочих местах программа должна быть закрыта.");
+    if (!quill::ui::askOkCancel(this, QStringLiteral("Подтверждение"), question))
         return;
     if (DataDM->RestoreFromBackup(file)) {
         lblBackup->setText(

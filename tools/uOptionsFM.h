@@ -45,6 +45,7 @@ public:
     QPushButton *btnBackup = nullptr;
     QPushButton *btnRestore = nullptr;
     QLabel *lblBackup = nullptr;
+    QLabel *lblDBPath = nullptr; // the database's caption: a file, or a database on a server
 
     static const QString RightsKey; // "OptionsFM.Options"
 

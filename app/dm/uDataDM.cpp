@@ -335,6 +335,7 @@ void TDataDM::attachServer()
     }
     if (m_options.passwordChecked)
         m_options.passwordChecked(m_connection, true);
+    m_serverPassword = *password;
     FullDBFileName = server.address();
     attached();
     if (!provisionServer(server)) {
@@ -515,7 +516,7 @@ bool TDataDM::StartBackup()
     if (!canBackup() || isBackupRunning())
         return false;
     if (!m_backup) {
-        m_backup = std::make_unique<quill::backup::BackupTask>(FullDBFileName, BackupFolder);
+        m_backup = std::make_unique<quill::backup::BackupTask>(backupSource(), BackupFolder);
         connect(m_backup.get(), &quill::backup::BackupTask::finished, this,
                 [this](const quill::backup::Result &result) {
                     if (!result.ok)
@@ -535,19 +536,102 @@ void TDataDM::BackupDaily()
         StartBackup();
 }
 
+quill::backup::Source TDataDM::backupSource() const
+{
+    if (!m_connection.server)
+        return quill::backup::Source(FullDBFileName);
+    quill::services::Manager server;
+    server.host = m_connection.host;
+    server.port = m_connection.port;
+    server.user = m_connection.user;
+    server.password = m_serverPassword;
+    return quill::backup::Source(m_connection.database, server);
+}
+
+bool TDataDM::reattach()
+{
+    try {
+        if (m_connection.server)
+            pFIBDatabaseMain.attach(m_connection.serverFor(m_serverPassword));
+        else
+            pFIBDatabaseMain.attach(FullDBFileName);
+    } catch (const DbError &e) {
+        quill::errors::showError(e.message());
+        SetGlobalInitError(true);
+        return false;
+    }
+    attached();
+    return true;
+}
+
 bool TDataDM::RestoreFromBackup(const QString &backupFile)
 {
     if (!canBackup())
         return false;
     if (m_backup)
         m_backup->wait();
-    // The database as it stands is kept first; without that copy nothing is replaced.
+    const quill::backup::Source source = backupSource();
+    // The database as it stands is kept first; without that copy nothing is replaced. It lets
+    // no copy expire: the one chosen may be an older copy of today.
     const quill::backup::Result kept =
-        quill::backup::makeVerifiedBackup(FullDBFileName, BackupFolder, QDateTime::currentDateTime());
+        quill::backup::makeVerifiedBackup(source, BackupFolder, QDateTime::currentDateTime(), {}, false);
     if (!kept.ok) {
         quill::errors::showError(kept.message);
         return false;
     }
+    const QString failed = QStringLiteral("Не удалось восстановить базу данных из копии %1.\r\n%2");
+    if (source.isServer()) {
+        // The copy is checked here first; the server's database is touched only afterwards.
+        quill::backup::RowCounts counted;
+        try {
+            counted = quill::backup::verifyBackup(backupFile, std::nullopt, BackupFolder);
+        } catch (const DbError &e) {
+            quill::errors::showError(failed.arg(QDir::toNativeSeparators(backupFile), e.message()));
+            return false;
+        }
+        emit databaseReplacing();
+        for (auto &ds : m_datasets)
+            ds->unprepare();
+        try {
+            pFIBDatabaseMain.detach();
+        } catch (const DbError &e) {
+            quill::errors::showError(e.message());
+            return false;
+        }
+        bool restored = true;
+        try {
+            quill::backup::restoreToServer(backupFile, source);
+        } catch (const DbError &e) {
+            restored = false;
+            quill::errors::showError(
+                failed.arg(QDir::toNativeSeparators(backupFile), e.message()) +
+                QStringLiteral("\r\nЕсли программа открыта на других рабочих местах, закройте ее там и "
+                               "повторите. Прежняя база данных сохранена в копии %1.")
+                    .arg(QFileInfo(kept.file).fileName()));
+        }
+        if (!reattach())
+            return false;
+        if (restored) {
+            // What the server holds now is what was checked here.
+            try {
+                for (auto it = counted.begin(); it != counted.end(); ++it)
+                    if (pFIBDatabaseMain.query(QStringLiteral("select count(*) from ") + it.key())
+                            .value(0)
+                            .value(0)
+                            .toLongLong() != it.value())
+                        throw DbError(
+                            DbError::Kind::Usage,
+                            QStringLiteral("Число строк таблицы %1 на сервере не совпадает с копией")
+                                .arg(it.key()));
+            } catch (const DbError &e) {
+                restored = false;
+                quill::errors::showError(failed.arg(QDir::toNativeSeparators(backupFile), e.message()));
+            }
+        }
+        emit databaseReplaced();
+        return restored;
+    }
+
     // The chosen copy is restored beside the database and counted before anything is touched.
     const QString restored = FullDBFileName + QStringLiteral(".restore");
     QFile::remove(restored);
@@ -555,8 +639,7 @@ bool TDataDM::RestoreFromBackup(const QString &backupFile)
         quill::backup::restoreChecked(backupFile, restored, true);
     } catch (const DbError &e) {
         QFile::remove(restored);
-        quill::errors::showError(QStringLiteral("Не удалось восстановить базу данных из копии %1.\r\n%2")
-                                     .arg(QDir::toNativeSeparators(backupFile), e.message()));
+        quill::errors::showError(failed.arg(QDir::toNativeSeparators(backupFile), e.message()));
         return false;
     }
 
@@ -573,14 +656,8 @@ bool TDataDM::RestoreFromBackup(const QString &backupFile)
     const bool moved = moveIntoPlace(restored, FullDBFileName, true);
     if (!moved)
         QFile::remove(restored);
-    try {
-        pFIBDatabaseMain.attach(FullDBFileName);
-    } catch (const DbError &e) {
-        quill::errors::showError(e.message());
-        SetGlobalInitError(true);
+    if (!reattach())
         return false;
-    }
-    attached();
     emit databaseReplaced();
     return moved;
 }

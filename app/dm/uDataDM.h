@@ -143,15 +143,17 @@ public:
     // GUI thread; backupFinished follows in the GUI thread, and a copy that failed its check
     // is reported through the error display as well. StartBackup is refused (false) while one
     // runs. BackupDaily starts one when the folder has no copy of today (never in debug mode).
-    // Local copies are of the embedded database only: in server mode there are none.
-    bool canBackup() const { return isConnected() && !m_connection.server; }
+    // In server mode the server makes the copy and streams it into BackupFolder.
+    bool canBackup() const { return isConnected(); }
     bool StartBackup();
     bool isBackupRunning() const;
     void BackupDaily();
     // Replaces the database with a restored copy: the current database is first kept as a
     // verified copy, the chosen one is restored beside it and checked, then the data module
     // detaches (databaseReplacing lets the windows close first), puts it in place and attaches
-    // again. Errors are shown; false leaves the current database attached as it was.
+    // again. Errors are shown; false leaves the current database attached as it was. In server
+    // mode the checked copy is restored by the server over its database, which it refuses
+    // while another workstation is attached.
     bool RestoreFromBackup(const QString &backupFile);
 
 signals:
@@ -173,6 +175,9 @@ private:
 
     Options m_options;
     TConnectionSettings m_connection;
+    QString m_serverPassword; // server mode: the login, kept for the run for the server's backups
+    quill::backup::Source backupSource() const;
+    bool reattach();
     bool m_debug = false;
     bool m_new = false;
     bool m_globalInitError = false;

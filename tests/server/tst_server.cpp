@@ -1,3 +1,4 @@
+#include "Backup.h"
 #include "ServerFixture.h"
 #include "TestMain.h"
 #include "TestSupport.h"
@@ -5,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -60,6 +62,19 @@ struct Workstation
     std::unique_ptr<TDataDM> dm;
 };
 
+// A backup of the workstation's database started from its data module, once it has finished.
+quill::backup::Result backupNow(TDataDM &dm)
+{
+    QSignalSpy finished(&dm, &TDataDM::backupFinished);
+    if (!dm.StartBackup())
+        return {};
+    // The cases before asked the program to end (E1001), which leaves every event loop of the
+    // thread refusing to run; events are handled straight until the result has come.
+    while (finished.isEmpty())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return finished.first().first().value<quill::backup::Result>();
+}
+
 QString configValue(TDataDM &dm, const QString &key)
 {
     return dm.pFIBDatabaseMain.query(QStringLiteral("select PVALUE from CONFIG where PNAME = ?"), {key})
@@ -81,6 +96,8 @@ private slots:
     void conflictingChangeGetsTheMessageAndLosesNothing();
     void refusedConnectionEndsAsE1001_data();
     void refusedConnectionEndsAsE1001();
+    void backupIsMadeByTheServerAndRestoresHere();
+    void restoreReplacesTheServerDatabaseOnlyWhenNobodyElseIsOn();
     void cleanupTestCase();
 
 private:
@@ -239,6 +256,75 @@ void TestServer::refusedConnectionEndsAsE1001()
     QVERIFY(quill::errors::terminationRequested());
     QCOMPARE(w.accepted, password.isEmpty() ? std::optional<bool>() : std::optional<bool>(false));
     QVERIFY(!w.messages.all().at(0).second.contains(m_server->password()));
+}
+
+void TestServer::backupIsMadeByTheServerAndRestoresHere()
+{
+    const QString database = m_server->createDatabase(QStringLiteral("backup.fdb"));
+    QVERIFY2(!database.isEmpty(), qPrintable(m_server->error()));
+    Workstation a(database, m_server->port(), m_server->password());
+    QVERIFY2(a.dm->isConnected(), qPrintable(a.messages.texts().join(u'\n')));
+    for (int i = 0; i < 25; ++i)
+        a.dm->ExecProc(QStringLiteral("spCustEdit2"),
+                       {0, QStringLiteral("Клиент %1").arg(i), QStringLiteral("+7 900 000 00 %1").arg(i),
+                        QStringLiteral("ул. Заводская, %1").arg(i)});
+
+    const quill::backup::Result result = backupNow(*a.dm);
+    QVERIFY2(result.ok, qPrintable(result.message + a.messages.texts().join(u'\n')));
+    QCOMPARE(QFileInfo(result.file).absolutePath(), QDir::cleanPath(a.dm->BackupFolder));
+
+    // The copy restores here to what the server holds, table by table.
+    const QString here = a.sandbox.filePath(QStringLiteral("restored.fdb"));
+    quill::backup::restoreChecked(result.file, here, false);
+    const quill::backup::RowCounts restored = quill::backup::countRows(here);
+    QVERIFY(restored.value(QStringLiteral("CUST")) >= 25);
+    for (auto it = restored.begin(); it != restored.end(); ++it)
+        QCOMPARE(a.dm->pFIBDatabaseMain.query(QStringLiteral("select count(*) from ") + it.key())
+                     .value(0)
+                     .value(0)
+                     .toLongLong(),
+                 it.value());
+}
+
+void TestServer::restoreReplacesTheServerDatabaseOnlyWhenNobodyElseIsOn()
+{
+    const QString database = m_server->createDatabase(QStringLiteral("restore.fdb"));
+    QVERIFY2(!database.isEmpty(), qPrintable(m_server->error()));
+    Workstation a(database, m_server->port(), m_server->password());
+    QVERIFY2(a.dm->isConnected(), qPrintable(a.messages.texts().join(u'\n')));
+    a.dm->SetConfigString(QStringLiteral("State"), QStringLiteral("в копии"));
+    const quill::backup::Result copy = backupNow(*a.dm);
+    QVERIFY2(copy.ok, qPrintable(copy.message));
+    a.dm->SetConfigString(QStringLiteral("State"), QStringLiteral("после копии"));
+
+    // Another workstation is on: the server keeps its database, and nothing is lost.
+    {
+        Workstation b(database, m_server->port(), m_server->password());
+        QVERIFY(b.dm->isConnected());
+        QVERIFY(!a.dm->RestoreFromBackup(copy.file));
+        QVERIFY(a.dm->isConnected());
+        // The messages reach the newest recorder: B's.
+        QVERIFY2(b.messages.texts().join(u'\n').contains(QStringLiteral("закройте ее там")),
+                 qPrintable(b.messages.texts().join(u'\n')));
+        QCOMPARE(configValue(*a.dm, QStringLiteral("State")), QStringLiteral("после копии"));
+        QCOMPARE(configValue(*b.dm, QStringLiteral("State")), QStringLiteral("после копии"));
+    }
+
+    // Alone, the restore goes through; what it replaced is kept as a copy first.
+    const QStringList before = quill::backup::copiesIn(a.dm->BackupFolder);
+    QVERIFY(a.dm->RestoreFromBackup(copy.file));
+    QCOMPARE(configValue(*a.dm, QStringLiteral("State")), QStringLiteral("в копии"));
+    QStringList kept = quill::backup::copiesIn(a.dm->BackupFolder);
+    for (const QString &name : before)
+        kept.removeAll(name);
+    QCOMPARE(kept.size(), 1);
+    const QString check = a.sandbox.filePath(QStringLiteral("kept.fdb"));
+    quill::backup::restoreDatabase(QDir(a.dm->BackupFolder).filePath(kept.first()), check, false);
+    Database replaced;
+    replaced.attach(check);
+    QCOMPARE(
+        replaced.query(QStringLiteral("select PVALUE from CONFIG where PNAME = 'State'")).value(0).value(0),
+        QVariant(QStringLiteral("после копии")));
 }
 
 QUILL_TEST_MAIN(TestServer)

@@ -270,18 +270,22 @@ void TestBackup::optionsWindowBackup()
 void TestBackup::optionsWindowRestore_data()
 {
     QTest::addColumn<bool>("confirm");
-    QTest::newRow("confirmed") << true;
-    QTest::newRow("cancelled") << false;
+    QTest::addColumn<QDateTime>("made");
+    const QDateTime older(QDate(2026, 1, 2), QTime(3, 4, 5));
+    QTest::newRow("confirmed") << true << older;
+    // The copy kept before the restore is the day's newest: the chosen one must not expire.
+    QTest::newRow("confirmed, a copy of today") << true << QDateTime::currentDateTime().addSecs(-60);
+    QTest::newRow("cancelled") << false << older;
 }
 
 void TestBackup::optionsWindowRestore()
 {
     QFETCH(bool, confirm);
+    QFETCH(QDateTime, made);
     UiDatabase db(Scripts::Carried);
     TDataDM &dm = db.dm();
     fillShop(dm.pFIBDatabaseMain, 5);
-    const backup::Result copy = backup::makeVerifiedBackup(dm.FullDBFileName, dm.BackupFolder,
-                                                           QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+    const backup::Result copy = backup::makeVerifiedBackup(dm.FullDBFileName, dm.BackupFolder, made);
     QVERIFY2(copy.ok, qPrintable(copy.message));
     // Saved after the copy: gone with a restore, kept in the copy the restore makes first.
     dm.pFIBDatabaseMain.execute(u"insert into ORDERS (SUMORDER, COMMENT) values (777, 'после копии')"_s);
