@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -194,7 +195,16 @@ void TOptionsFM::actRestoreExecute()
         question += QStringLiteral("\r\nНа других рабочих местах программа должна быть закрыта.");
     if (!quill::ui::askOkCancel(this, QStringLiteral("Подтверждение"), question))
         return;
-    if (DataDM->RestoreFromBackup(file)) {
+    // The restore takes a while (copies are made and checked first); the window says so.
+    const QString before = lblBackup->text();
+    lblBackup->setText(QStringLiteral("Восстановление базы данных из копии…"));
+    btnBackup->setEnabled(false);
+    btnRestore->setEnabled(false);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool restored = DataDM->RestoreFromBackup(file);
+    QGuiApplication::restoreOverrideCursor();
+    lblBackup->setText(before);
+    if (restored) {
         lblBackup->setText(
             QStringLiteral("База данных восстановлена из копии %1").arg(QFileInfo(file).fileName()));
         ReadConfig();

@@ -9,11 +9,13 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QStandardPaths>
@@ -21,6 +23,8 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <exception>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -536,6 +540,31 @@ void TDataDM::BackupDaily()
         StartBackup();
 }
 
+namespace {
+
+// Runs work on a thread of its own while this thread goes on handling its events (windows
+// repaint; blocking input is the caller's part), and returns once the work has ended; what it
+// threw is thrown here. Where this thread's event loops were told to end, it simply waits.
+template <class Work> void runAside(Work work)
+{
+    std::exception_ptr failure;
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace
+
 quill::backup::Source TDataDM::backupSource() const
 {
     if (!m_connection.server)
@@ -566,15 +595,21 @@ bool TDataDM::reattach()
 
 bool TDataDM::RestoreFromBackup(const QString &backupFile)
 {
-    if (!canBackup())
+    if (!canBackup() || m_restoring)
         return false;
-    if (m_backup)
-        m_backup->wait();
+    m_restoring = true;
+    const auto restoringEnds = qScopeGuard([this] { m_restoring = false; });
     const quill::backup::Source source = backupSource();
-    // The database as it stands is kept first; without that copy nothing is replaced. It lets
-    // no copy expire: the one chosen may be an older copy of today.
-    const quill::backup::Result kept =
-        quill::backup::makeVerifiedBackup(source, BackupFolder, QDateTime::currentDateTime(), {}, false);
+    // The long steps (copies, checks, the server's restore) run aside, so the windows stay
+    // drawn meanwhile. The database as it stands is kept first; without that copy nothing is
+    // replaced. It lets no copy expire: the one chosen may be an older copy of today.
+    quill::backup::Result kept;
+    runAside([&] {
+        if (m_backup)
+            m_backup->wait();
+        kept =
+            quill::backup::makeVerifiedBackup(source, BackupFolder, QDateTime::currentDateTime(), {}, false);
+    });
     if (!kept.ok) {
         quill::errors::showError(kept.message);
         return false;
@@ -584,7 +619,7 @@ bool TDataDM::RestoreFromBackup(const QString &backupFile)
         // The copy is checked here first; the server's database is touched only afterwards.
         quill::backup::RowCounts counted;
         try {
-            counted = quill::backup::verifyBackup(backupFile, std::nullopt, BackupFolder);
+            runAside([&] { counted = quill::backup::verifyBackup(backupFile, std::nullopt, BackupFolder); });
         } catch (const DbError &e) {
             quill::errors::showError(failed.arg(QDir::toNativeSeparators(backupFile), e.message()));
             return false;
@@ -600,7 +635,7 @@ bool TDataDM::RestoreFromBackup(const QString &backupFile)
         }
         bool restored = true;
         try {
-            quill::backup::restoreToServer(backupFile, source);
+            runAside([&] { quill::backup::restoreToServer(backupFile, source); });
         } catch (const DbError &e) {
             restored = false;
             quill::errors::showError(
@@ -636,7 +671,7 @@ bool TDataDM::RestoreFromBackup(const QString &backupFile)
     const QString restored = FullDBFileName + QStringLiteral(".restore");
     QFile::remove(restored);
     try {
-        quill::backup::restoreChecked(backupFile, restored, true);
+        runAside([&] { quill::backup::restoreChecked(backupFile, restored, true); });
     } catch (const DbError &e) {
         QFile::remove(restored);
         quill::errors::showError(failed.arg(QDir::toNativeSeparators(backupFile), e.message()));

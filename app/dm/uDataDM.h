@@ -154,7 +154,9 @@ public:
     // again. Errors are shown; false leaves the current database attached as it was. In server
     // mode the checked copy is restored by the server over its database, which it refuses
     // while another workstation is attached.
+    // Its long steps run off the GUI thread, which handles its events meanwhile (input excepted).
     bool RestoreFromBackup(const QString &backupFile);
+    bool isRestoring() const { return m_restoring; }
 
 signals:
     void backupFinished(const quill::backup::Result &result);
@@ -175,6 +177,7 @@ private:
 
     Options m_options;
     TConnectionSettings m_connection;
+    bool m_restoring = false;
     QString m_serverPassword; // server mode: the login, kept for the run for the server's backups
     quill::backup::Source backupSource() const;
     bool reattach();

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using quill::test::ScriptedAsker;
 using quill::test::UiDatabase;
@@ -299,10 +300,16 @@ void TestBackup::optionsWindowRestore()
     ScriptedAsker asker;
     asker.queue(confirm);
     QSignalSpy replaced(&dm, &TDataDM::databaseReplaced);
+    // An event posted before the click is handled while the restore still runs, not after.
+    std::optional<bool> handledWhileRestoring;
+    if (confirm)
+        QTimer::singleShot(0, &dm, [&] { handledWhileRestoring = dm.isRestoring(); });
     {
         TOptionsFM options(nullptr, nullptr, nullptr);
         options.show();
         QTest::mouseClick(options.btnRestore, Qt::LeftButton);
+        if (confirm)
+            QCOMPARE(handledWhileRestoring, std::optional<bool>(true));
         QCOMPARE(offeredFolder, dm.BackupFolder);
         QCOMPARE(asker.asked().size(), 1);
         QVERIFY(asker.asked().first().contains(QDir::toNativeSeparators(copy.file)));
