@@ -8,9 +8,9 @@
 //                save (how the data layer worked before: the pattern in raw engine calls)
 //   saves_*      the data layer as it is: Database::execute for each save
 // After each run, as the attachment sees them:
-//   *_next_minus_oldest_active, *_next_minus_oldest_snapshot  transactions between the next
-//                one and the oldest active / oldest snapshot (garbage below the oldest
-//                snapshot can go)
+//   *_next_minus_oldest_interesting, *_next_minus_oldest_active, *_next_minus_oldest_snapshot
+//                transactions between the next one and the oldest interesting / active /
+//                snapshot one (garbage below the oldest snapshot can go)
 //   *_back_versions, *_max_versions  the engine's record statistics of the table (the report
 //                of fbstat -r, read through the services manager since the file is held)
 //   *_back_versions_after_read      the same once the list has been read to its end
