@@ -147,13 +147,35 @@ Level runWorkstations(const QTemporaryDir &work, const QString &database, int po
         if (p->readLine().trimmed() != "ready")
             qFatal("a workstation did not get ready");
     }
+    // Written out at once to all of them (QProcess would hold it until it next waits on that one).
     for (auto &p : stations)
         p->write("go\n");
+    for (auto &p : stations)
+        p->waitForBytesWritten();
+    // Every workstation's output is read as it comes, so none of them waits on a full pipe.
+    std::vector<QByteArray> output(stations.size());
+    const QDeadlineTimer deadline(std::chrono::seconds(seconds + 120));
+    for (bool running = true; running;) {
+        if (deadline.hasExpired())
+            qFatal("a workstation did not end");
+        running = false;
+        for (size_t i = 0; i < stations.size(); ++i) {
+            QProcess &p = *stations[i];
+            if (p.state() != QProcess::NotRunning) {
+                running = true;
+                p.waitForReadyRead(20);
+            }
+            output[i] += p.readAllStandardOutput();
+        }
+    }
     Level level;
-    for (auto &p : stations) {
-        if (!p->waitForFinished((seconds + 120) * 1000) || p->exitCode() != 0)
-            qFatal("a workstation failed: %s", p->readAllStandardError().constData());
-        const QList<QByteArray> lines = p->readAllStandardOutput().split('\n');
+    for (size_t i = 0; i < stations.size(); ++i) {
+        QProcess &p = *stations[i];
+        p.waitForFinished();
+        output[i] += p.readAllStandardOutput();
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            qFatal("a workstation failed: %s", p.readAllStandardError().constData());
+        const QList<QByteArray> lines = output[i].split('\n');
         if (!lines.contains("done"))
             qFatal("a workstation ended before its run did");
         for (const QByteArray &line : lines) {
