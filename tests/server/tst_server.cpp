@@ -157,7 +157,12 @@ void TestServer::twoWorkstationsStartingAtOnceProvisionOnce()
         starts[i].start(QStringLiteral(QUILL_WORKSTATION), {folders[i].path()});
         QVERIFY(starts[i].waitForStarted());
         starts[i].write((m_server->password() + u'\n').toUtf8());
-        starts[i].closeWriteChannel();
+    }
+    // Written out to both now: a QProcess holds what is written until it is next waited on,
+    // which would start the second only once the first has ended.
+    for (QProcess &p : starts) {
+        QVERIFY(p.waitForBytesWritten());
+        p.closeWriteChannel();
     }
     QStringList said;
     for (QProcess &p : starts) {
