@@ -342,6 +342,18 @@ void Database::clearStatementCache()
     m_cache.clear();
 }
 
+void Database::undoFailedCall(bool startedWriter) noexcept
+{
+    if (!startedWriter || !m_write)
+        return;
+    // Nothing of the call is left to keep: the engine undid the statement. Should the rollback
+    // fail too, the first error is the one to report; the writer then ends at the next commit.
+    try {
+        rollback();
+    } catch (const DbError &) {
+    }
+}
+
 QVariantList Database::run(Statement &stmt, const QVariantList &params)
 {
     const bool started = !m_write;
@@ -349,15 +361,7 @@ QVariantList Database::run(Statement &stmt, const QVariantList &params)
     try {
         out = stmt.execute(params);
     } catch (...) {
-        if (started && m_write) {
-            // Nothing of this call is left to keep: the engine undid the statement. Should the
-            // rollback fail too, the first error is the one to report; the writer then ends at
-            // the next commit.
-            try {
-                rollback();
-            } catch (const DbError &) {
-            }
-        }
+        undoFailedCall(started);
         throw;
     }
     if (stmt.changesData())
@@ -392,13 +396,19 @@ QList<QVariantList> Database::query(const QString &sql, const QVariantList &para
     Statement &stmt = statement(sql);
     const bool started = !m_write;
     QList<QVariantList> rows;
-    stmt.open(params);
-    const qsizetype n = stmt.columns().size();
-    for (;;) {
-        QVariantList row(n);
-        if (!stmt.fetch(row.data()))
-            break;
-        rows.append(std::move(row));
+    try {
+        stmt.open(params);
+        const qsizetype n = stmt.columns().size();
+        for (;;) {
+            QVariantList row(n);
+            if (!stmt.fetch(row.data()))
+                break;
+            rows.append(std::move(row));
+        }
+    } catch (...) {
+        stmt.close();
+        undoFailedCall(started);
+        throw;
     }
     // A select for update starts the writer as a change would.
     if (stmt.changesData() || (started && m_write))

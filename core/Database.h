@@ -131,6 +131,8 @@ private:
     void cursorClosed(Firebird::ITransaction *tra) noexcept;
     bool isWriter(const Firebird::ITransaction *tra) const { return tra && tra == m_write.get(); }
     fb::Ref<Firebird::ITransaction> startTransaction(bool write);
+    // After a failed call: rolls back the writer if the call started it.
+    void undoFailedCall(bool startedWriter) noexcept;
     void endWriter(bool commit);
     void attachWith(const QString &name, const QByteArray &file, fb::Ref<Firebird::IXpbBuilder> &dpb);
     void requireAttached() const;
