@@ -205,9 +205,10 @@ void TOptionsFM::actRestoreExecute()
     QGuiApplication::restoreOverrideCursor();
     lblBackup->setText(before);
     if (restored) {
+        // Read again first: in server mode that sets the label's own note, which this replaces.
+        ReadConfig();
         lblBackup->setText(
             QStringLiteral("База данных восстановлена из копии %1").arg(QFileInfo(file).fileName()));
-        ReadConfig();
     }
     UpdateDataButtons();
 }

@@ -638,11 +638,16 @@ bool TDataDM::RestoreFromBackup(const QString &backupFile)
             runAside([&] { quill::backup::restoreToServer(backupFile, source); });
         } catch (const DbError &e) {
             restored = false;
-            quill::errors::showError(
-                failed.arg(QDir::toNativeSeparators(backupFile), e.message()) +
-                QStringLiteral("\r\nЕсли программа открыта на других рабочих местах, закройте ее там и "
-                               "повторите. Прежняя база данных сохранена в копии %1.")
-                    .arg(QFileInfo(kept.file).fileName()));
+            // The server would not drop its database: another attachment holds it.
+            const QString why =
+                e.code() == isc_gbak_db_in_use
+                    ? QStringLiteral("База данных на сервере используется: программа открыта на "
+                                     "других рабочих местах. Закройте ее там и повторите.")
+                    : e.message() + QStringLiteral("\r\nЕсли программа открыта на других "
+                                                   "рабочих местах, закройте ее там и повторите.");
+            quill::errors::showError(failed.arg(QDir::toNativeSeparators(backupFile), why) +
+                                     QStringLiteral("\r\nПрежняя база данных сохранена в копии %1.")
+                                         .arg(QFileInfo(kept.file).fileName()));
         }
         if (!reattach())
             return false;

@@ -309,8 +309,9 @@ void TestServer::restoreReplacesTheServerDatabaseOnlyWhenNobodyElseIsOn()
         QVERIFY(!a.dm->RestoreFromBackup(copy.file));
         QVERIFY(a.dm->isConnected());
         // The messages reach the newest recorder: B's.
-        QVERIFY2(b.messages.texts().join(u'\n').contains(QStringLiteral("закройте ее там")),
-                 qPrintable(b.messages.texts().join(u'\n')));
+        QVERIFY2(
+            b.messages.texts().join(u'\n').contains(QStringLiteral("База данных на сервере используется")),
+            qPrintable(b.messages.texts().join(u'\n')));
         QCOMPARE(configValue(*a.dm, QStringLiteral("State")), QStringLiteral("после копии"));
         QCOMPARE(configValue(*b.dm, QStringLiteral("State")), QStringLiteral("после копии"));
     }
