@@ -10,6 +10,9 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace quill::test {
 
 namespace {
@@ -149,6 +152,8 @@ bool PrivateServer::start()
 
     m_server.setProcessEnvironment(environment());
     m_server.setProcessChannelMode(QProcess::MergedChannels);
+    // A test killed on its way (a crash, a time-out) takes its server with it.
+    m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_server.start(kServer, {});
     if (!m_server.waitForStarted(10000)) {
         m_error = m_server.errorString();
