@@ -225,6 +225,13 @@ RowCounts countRows(const QString &database)
 {
     Database db;
     db.attach(database);
+    RowCounts counts = countRows(db);
+    db.detach();
+    return counts;
+}
+
+RowCounts countRows(Database &db)
+{
     RowCounts counts;
     const auto tables =
         db.query(QStringLiteral("select trim(rdb$relation_name) from rdb$relations "
@@ -232,11 +239,10 @@ RowCounts countRows(const QString &database)
     for (const QVariantList &row : tables) {
         const QString name = row.value(0).toString();
         if (!kTableName.match(name).hasMatch())
-            throw checkFailed(QStringLiteral("Недопустимое имя таблицы: %1").arg(name), database);
+            throw checkFailed(QStringLiteral("Недопустимое имя таблицы: %1").arg(name), db.path());
         counts.insert(
             name, db.query(QStringLiteral("select count(*) from ") + name).value(0).value(0).toLongLong());
     }
-    db.detach();
     return counts;
 }
 

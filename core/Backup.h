@@ -20,6 +20,10 @@
 #include <optional>
 #include <thread>
 
+namespace quill {
+class Database;
+}
+
 namespace quill::backup {
 
 // Rows per table (upper-case table names).
@@ -71,6 +75,8 @@ void restoreToServer(const QString &backupFile, const Source &target);
 RowCounts restoreDatabase(const QString &backupFile, const QString &database, bool forcedWrites);
 // Rows of every table of a database file, counted through an attachment of its own.
 RowCounts countRows(const QString &database);
+// The same through an attachment already made (a database on a server, for one).
+RowCounts countRows(Database &db);
 // Throws DbError unless the rows counted per table are those a backup or restore reported
 // (a table it does not name must be empty).
 void checkRows(const RowCounts &reported, const RowCounts &counted, const QString &context);

@@ -4,6 +4,7 @@
 #include "SqlParams.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace quill {
 
@@ -152,26 +153,19 @@ void Database::attachWith(const QString &name, const QByteArray &file, fb::Ref<I
 
 fb::Ref<ITransaction> Database::startTransaction(bool write)
 {
-    fb::Ref<ITransaction> tra;
-    if (!write) {
-        static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                                            isc_tpb_rec_version, isc_tpb_nowait};
-        tra.reset(m_att->startTransaction(m_status.get(), sizeof tpb, tpb));
-    } else if (m_lockTimeout < 0) {
-        static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                            isc_tpb_rec_version, isc_tpb_nowait};
-        tra.reset(m_att->startTransaction(m_status.get(), sizeof tpb, tpb));
-    } else {
-        // Other attachments change rows too: a row one of them holds is waited for, a bounded time.
-        fb::Ref<IXpbBuilder> tpb(fb::util()->getXpbBuilder(m_status.get(), IXpbBuilder::TPB, nullptr, 0));
-        m_status.check();
-        for (const int tag : {isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait})
-            tpb->insertTag(m_status.get(), tag);
+    fb::Ref<IXpbBuilder> tpb(fb::util()->getXpbBuilder(m_status.get(), IXpbBuilder::TPB, nullptr, 0));
+    m_status.check();
+    // A reader never waits. A writer waits a bounded time for a row another attachment holds
+    // (server mode); the embedded file has no other attachment to wait for.
+    const bool waits = write && m_lockTimeout >= 0;
+    for (const int tag : {write ? isc_tpb_write : isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                          waits ? isc_tpb_wait : isc_tpb_nowait})
+        tpb->insertTag(m_status.get(), tag);
+    if (waits)
         tpb->insertInt(m_status.get(), isc_tpb_lock_timeout, m_lockTimeout);
-        m_status.check();
-        tra.reset(m_att->startTransaction(m_status.get(), tpb->getBufferLength(m_status.get()),
-                                          tpb->getBuffer(m_status.get())));
-    }
+    m_status.check();
+    fb::Ref<ITransaction> tra(m_att->startTransaction(m_status.get(), tpb->getBufferLength(m_status.get()),
+                                                      tpb->getBuffer(m_status.get())));
     m_status.check(QStringLiteral("start transaction"));
     return tra;
 }
@@ -193,18 +187,30 @@ void Database::detach()
     m_path.clear();
 }
 
-bool Database::forcedWrites()
+QHash<int, qint64> Database::info(std::initializer_list<unsigned char> items)
 {
     requireAttached();
-    const unsigned char items[] = {isc_info_forced_writes, isc_info_end};
-    unsigned char buffer[32] = {};
-    m_att->getInfo(m_status.get(), sizeof items, items, sizeof buffer, buffer);
+    std::vector<unsigned char> request(items);
+    request.push_back(isc_info_end);
+    unsigned char buffer[128] = {};
+    m_att->getInfo(m_status.get(), unsigned(request.size()), request.data(), sizeof buffer, buffer);
     m_status.check(QStringLiteral("database info"));
-    // Reply: item, 2-byte length, value.
-    if (buffer[0] != isc_info_forced_writes)
-        throw DbError(DbError::Kind::Usage, QStringLiteral("Нет сведений о режиме записи"));
-    const int length = isc_portable_integer(buffer + 1, 2);
-    return isc_portable_integer(buffer + 3, short(length)) != 0;
+    // Reply: item, 2-byte length, value; up to isc_info_end.
+    QHash<int, qint64> values;
+    for (const unsigned char *p = buffer; p < buffer + sizeof buffer - 3 && *p != isc_info_end;) {
+        const int length = isc_portable_integer(p + 1, 2);
+        values.insert(*p, isc_portable_integer(p + 3, short(length)));
+        p += 3 + length;
+    }
+    for (const unsigned char item : items)
+        if (!values.contains(item))
+            throw DbError(DbError::Kind::Usage, QStringLiteral("Нет сведений о базе данных (%1)").arg(item));
+    return values;
+}
+
+bool Database::forcedWrites()
+{
+    return info({isc_info_forced_writes}).value(isc_info_forced_writes) != 0;
 }
 
 void Database::requireAttached() const
@@ -233,10 +239,12 @@ ITransaction *Database::readTransaction() const
     return m_write ? m_write.get() : m_read.get();
 }
 
-void Database::cursorOpened(ITransaction *tra)
+bool Database::cursorOpened(ITransaction *tra)
 {
-    if (tra && tra == m_write.get())
-        ++m_writeCursors;
+    if (!tra || tra != m_write.get())
+        return false;
+    ++m_writeCursors;
+    return true;
 }
 
 void Database::cursorClosed(ITransaction *tra) noexcept
@@ -294,37 +302,10 @@ void Database::rollback()
 
 Database::TransactionCounters Database::transactionCounters()
 {
-    requireAttached();
-    const unsigned char items[] = {isc_info_oldest_transaction, isc_info_oldest_active,
-                                   isc_info_oldest_snapshot, isc_info_next_transaction, isc_info_end};
-    unsigned char buffer[128] = {};
-    m_att->getInfo(m_status.get(), sizeof items, items, sizeof buffer, buffer);
-    m_status.check(QStringLiteral("database info"));
-    TransactionCounters counters;
-    // Reply: item, 2-byte length, value; up to isc_info_end.
-    for (const unsigned char *p = buffer; p < buffer + sizeof buffer - 3 && *p != isc_info_end;) {
-        const unsigned char item = *p;
-        const int length = isc_portable_integer(p + 1, 2);
-        const qint64 value = isc_portable_integer(p + 3, short(length));
-        p += 3 + length;
-        switch (item) {
-        case isc_info_oldest_transaction:
-            counters.oldest = value;
-            break;
-        case isc_info_oldest_active:
-            counters.oldestActive = value;
-            break;
-        case isc_info_oldest_snapshot:
-            counters.oldestSnapshot = value;
-            break;
-        case isc_info_next_transaction:
-            counters.next = value;
-            break;
-        default:
-            throw DbError(DbError::Kind::Usage, QStringLiteral("Нет сведений о транзакциях"));
-        }
-    }
-    return counters;
+    const QHash<int, qint64> v = info({isc_info_oldest_transaction, isc_info_oldest_active,
+                                       isc_info_oldest_snapshot, isc_info_next_transaction});
+    return TransactionCounters{v.value(isc_info_oldest_transaction), v.value(isc_info_oldest_active),
+                               v.value(isc_info_oldest_snapshot), v.value(isc_info_next_transaction)};
 }
 
 Statement &Database::statement(const QString &sql)

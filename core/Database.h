@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <initializer_list>
 #include <memory>
 
 namespace quill {
@@ -127,15 +128,17 @@ private:
     friend class Statement;
     // A statement's cursor opened or closed in a transaction; the writer's open cursors are
     // counted so that it ends once the last of them closes.
-    void cursorOpened(Firebird::ITransaction *tra);
+    // Returns whether the cursor is the writer's (and so counted).
+    bool cursorOpened(Firebird::ITransaction *tra);
     void cursorClosed(Firebird::ITransaction *tra) noexcept;
-    bool isWriter(const Firebird::ITransaction *tra) const { return tra && tra == m_write.get(); }
     fb::Ref<Firebird::ITransaction> startTransaction(bool write);
     // After a failed call: rolls back the writer if the call started it.
     void undoFailedCall(bool startedWriter) noexcept;
     void endWriter(bool commit);
     void attachWith(const QString &name, const QByteArray &file, fb::Ref<Firebird::IXpbBuilder> &dpb);
     void requireAttached() const;
+    // The attachment's answers to info items (each must be answered).
+    QHash<int, qint64> info(std::initializer_list<unsigned char> items);
 
     QString m_path;
     int m_lockTimeout = -1; // -1: no waiting at all (the embedded file has no other attachment)

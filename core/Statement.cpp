@@ -497,9 +497,7 @@ void Statement::open(const QVariantList &params)
     m_cursor.reset(
         m_stmt->openCursor(m_status.get(), tra, m_inMeta.get(), m_inBuf.data(), m_outMeta.get(), 0));
     m_status.check(m_sql);
-    m_cursorOnWriter = m_db.isWriter(tra);
-    if (m_cursorOnWriter)
-        m_db.cursorOpened(tra);
+    m_cursorOnWriter = m_db.cursorOpened(tra);
 }
 
 void Statement::cursorGone() noexcept

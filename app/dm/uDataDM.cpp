@@ -614,73 +614,32 @@ bool TDataDM::RestoreFromBackup(const QString &backupFile)
         quill::errors::showError(kept.message);
         return false;
     }
-    const QString failed = QStringLiteral("Не удалось восстановить базу данных из копии %1.\r\n%2");
-    if (source.isServer()) {
-        // The copy is checked here first; the server's database is touched only afterwards.
-        quill::backup::RowCounts counted;
-        try {
-            runAside([&] { counted = quill::backup::verifyBackup(backupFile, std::nullopt, BackupFolder); });
-        } catch (const DbError &e) {
-            quill::errors::showError(failed.arg(QDir::toNativeSeparators(backupFile), e.message()));
-            return false;
-        }
-        emit databaseReplacing();
-        for (auto &ds : m_datasets)
-            ds->unprepare();
-        try {
-            pFIBDatabaseMain.detach();
-        } catch (const DbError &e) {
-            quill::errors::showError(e.message());
-            return false;
-        }
-        bool restored = true;
-        try {
-            runAside([&] { quill::backup::restoreToServer(backupFile, source); });
-        } catch (const DbError &e) {
-            restored = false;
-            // The server would not drop its database: another attachment holds it.
-            const QString why =
-                e.code() == isc_gbak_db_in_use
-                    ? QStringLiteral("База данных на сервере используется: программа открыта на "
-                                     "других рабочих местах. Закройте ее там и повторите.")
-                    : e.message() + QStringLiteral("\r\nЕсли программа открыта на других "
-                                                   "рабочих местах, закройте ее там и повторите.");
-            quill::errors::showError(failed.arg(QDir::toNativeSeparators(backupFile), why) +
-                                     QStringLiteral("\r\nПрежняя база данных сохранена в копии %1.")
-                                         .arg(QFileInfo(kept.file).fileName()));
-        }
-        if (!reattach())
-            return false;
-        if (restored) {
-            // What the server holds now is what was checked here.
-            try {
-                for (auto it = counted.begin(); it != counted.end(); ++it)
-                    if (pFIBDatabaseMain.query(QStringLiteral("select count(*) from ") + it.key())
-                            .value(0)
-                            .value(0)
-                            .toLongLong() != it.value())
-                        throw DbError(
-                            DbError::Kind::Usage,
-                            QStringLiteral("Число строк таблицы %1 на сервере не совпадает с копией")
-                                .arg(it.key()));
-            } catch (const DbError &e) {
-                restored = false;
-                quill::errors::showError(failed.arg(QDir::toNativeSeparators(backupFile), e.message()));
-            }
-        }
-        emit databaseReplaced();
-        return restored;
-    }
-
-    // The chosen copy is restored beside the database and counted before anything is touched.
-    const QString restored = FullDBFileName + QStringLiteral(".restore");
-    QFile::remove(restored);
-    try {
-        runAside([&] { quill::backup::restoreChecked(backupFile, restored, true); });
-    } catch (const DbError &e) {
-        QFile::remove(restored);
-        quill::errors::showError(failed.arg(QDir::toNativeSeparators(backupFile), e.message()));
+    const auto fail = [&](const QString &why) {
+        quill::errors::showError(QStringLiteral("Не удалось восстановить базу данных из копии %1.\r\n%2")
+                                     .arg(QDir::toNativeSeparators(backupFile), why));
         return false;
+    };
+
+    // The chosen copy is checked before anything is touched: restored in a scratch file (the
+    // server restores it itself later), or beside the database file, to be put in its place.
+    const QString beside = source.isServer() ? QString() : FullDBFileName + QStringLiteral(".restore");
+    const auto removeBeside = [&] {
+        if (!beside.isEmpty())
+            QFile::remove(beside);
+    };
+    quill::backup::RowCounts counted;
+    try {
+        runAside([&] {
+            if (source.isServer()) {
+                counted = quill::backup::verifyBackup(backupFile, std::nullopt, BackupFolder);
+            } else {
+                QFile::remove(beside);
+                quill::backup::restoreChecked(backupFile, beside, true);
+            }
+        });
+    } catch (const DbError &e) {
+        removeBeside();
+        return fail(e.message());
     }
 
     emit databaseReplacing();
@@ -689,17 +648,44 @@ bool TDataDM::RestoreFromBackup(const QString &backupFile)
     try {
         pFIBDatabaseMain.detach();
     } catch (const DbError &e) {
-        QFile::remove(restored);
+        removeBeside();
         quill::errors::showError(e.message());
         return false;
     }
-    const bool moved = moveIntoPlace(restored, FullDBFileName, true);
-    if (!moved)
-        QFile::remove(restored);
+
+    bool replaced = true;
+    if (source.isServer()) {
+        try {
+            runAside([&] { quill::backup::restoreToServer(backupFile, source); });
+        } catch (const DbError &e) {
+            replaced = false;
+            // The server would not drop its database: another attachment holds it.
+            const QString why =
+                e.code() == isc_gbak_db_in_use
+                    ? QStringLiteral("База данных на сервере используется: программа открыта на "
+                                     "других рабочих местах. Закройте ее там и повторите.")
+                    : e.message() + QStringLiteral("\r\nЕсли программа открыта на других "
+                                                   "рабочих местах, закройте ее там и повторите.");
+            fail(why + QStringLiteral("\r\nПрежняя база данных сохранена в копии %1.")
+                           .arg(QFileInfo(kept.file).fileName()));
+        }
+    } else {
+        replaced = moveIntoPlace(beside, FullDBFileName, true);
+        if (!replaced)
+            removeBeside();
+    }
     if (!reattach())
         return false;
+    if (replaced && source.isServer()) {
+        // What the server holds now is what was checked here.
+        try {
+            quill::backup::checkRows(counted, quill::backup::countRows(pFIBDatabaseMain), backupFile);
+        } catch (const DbError &e) {
+            replaced = fail(e.message());
+        }
+    }
     emit databaseReplaced();
-    return moved;
+    return replaced;
 }
 
 bool TDataDM::UpdateDatabase()
