@@ -82,7 +82,11 @@ QString gfixProgram()
     return QStandardPaths::findExecutable(QStringLiteral("gfix"));
 }
 
-// The engine's full validation of the closed file, run with this process's lock folder.
+// The engine's full validation of the closed file, run with this process's lock folder. It
+// must find no error. A warning is what the engine's careful writes may leave when a process
+// dies in the middle of one (a back version no record points to any more, a pointer page's
+// "full" bit not yet set): space, not data, and taken back by the engine itself. Since every
+// save ends its transaction, garbage collection runs among the saves, and a kill may land in it.
 void verifyValidates(const QString &file)
 {
     QProcess gfix;
@@ -90,8 +94,14 @@ void verifyValidates(const QString &file)
                                QStringLiteral("SYSDBA"), file});
     QVERIFY(gfix.waitForFinished(120000));
     const QByteArray output = gfix.readAllStandardOutput() + gfix.readAllStandardError();
-    QVERIFY2(gfix.exitStatus() == QProcess::NormalExit && gfix.exitCode() == 0 && output.trimmed().isEmpty(),
-             output.constData());
+    QVERIFY2(gfix.exitStatus() == QProcess::NormalExit && gfix.exitCode() == 0, output.constData());
+    // Nothing but the summary's counts of warnings.
+    for (const QByteArray &raw : output.split('\n')) {
+        const QByteArray line = raw.simplified();
+        const bool allowed = line.isEmpty() || line == "Summary of validation errors" ||
+                             (line.startsWith("Number of ") && line.contains(" warnings"));
+        QVERIFY2(allowed, output.constData());
+    }
 }
 
 // The database opens through the data module and holds every save the child reported.
