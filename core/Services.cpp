@@ -52,8 +52,9 @@ void run(const Manager &manager, const QByteArray &startBlock, const Sink &outpu
 
     // What the service asks for: its output, and (for an action reading "stdin") how many bytes
     // of input it wants next.
-    const unsigned char outputOnly[] = {isc_info_svc_to_eof};
-    const unsigned char withInput[] = {isc_info_svc_stdin, isc_info_svc_to_eof};
+    static const unsigned char kItems[] = {isc_info_svc_stdin, isc_info_svc_to_eof};
+    const unsigned char *items = input ? kItems : kItems + 1;
+    const unsigned itemCount = input ? 2 : 1;
     // The engine takes the reply's length as 16 bits; a sent line is at most as long.
     std::vector<unsigned char> buffer(32 * 1024);
     std::vector<unsigned char> send;
@@ -76,12 +77,8 @@ void run(const Manager &manager, const QByteArray &startBlock, const Sink &outpu
             send.resize(3 + size_t(got));
             wanted = 0;
         }
-        if (input)
-            svc->query(st.get(), unsigned(send.size()), send.data(), sizeof withInput, withInput,
-                       unsigned(buffer.size()), buffer.data());
-        else
-            svc->query(st.get(), 0, nullptr, sizeof outputOnly, outputOnly, unsigned(buffer.size()),
-                       buffer.data());
+        svc->query(st.get(), unsigned(send.size()), send.empty() ? nullptr : send.data(), itemCount, items,
+                   unsigned(buffer.size()), buffer.data());
         st.check(context);
         more = false;
         const unsigned char *p = buffer.data();

@@ -189,10 +189,7 @@ Statement::~Statement()
 {
     // Release only: nothing is committed or rolled back here.
     m_cursor.reset();
-    if (m_cursorOnWriter) {
-        m_cursorOnWriter = false;
-        m_db.cursorClosed(m_tra);
-    }
+    cursorGone();
     m_stmt.reset();
 }
 
