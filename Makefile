@@ -30,10 +30,12 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
+	@./tools/ensure-locale.sh
 	@$(BUILD)/app/quillmoret $(ARGS)
 
 test: build
 	@./tools/install-deps.sh $(TEST_PACKAGES)
+	@./tools/ensure-locale.sh
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The Debian package of the program, in $(BUILD)/package/.
