@@ -1,5 +1,6 @@
 #include "Workbook.h"
 
+#include "NumericLocale.h"
 #include "ValueText.h"
 
 #include <QDate>
@@ -136,6 +137,9 @@ void Workbook::save()
     m_book = nullptr;
     m_sheets.clear();
     m_formats.clear();
+    // The library prints the numbers, widths and font sizes into the file's XML here, with the
+    // C library's printf: in the "C" form, or a Russian desktop's "10357,5" reads as 10357.
+    const quill::CNumericScope cNumbers;
     const lxw_error rc = workbook_close(b); // frees the workbook in any case
     if (rc != LXW_NO_ERROR)
         fail(rc, QStringLiteral("Не удалось записать книгу"));

@@ -1,5 +1,7 @@
 #include "Startup.h"
 
+#include "NumericLocale.h"
+
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -51,6 +53,8 @@ public:
 
 QTranslator *useRussian()
 {
+    // Texts and numbers on the screen in Russian, numbers in files and statements in one form.
+    quill::keepNumericLocaleC();
     const QLocale russian(QLocale::Russian, QLocale::Russia);
     QLocale::setDefault(russian);
     auto *translator = new RussianCatalogue(QCoreApplication::instance());

@@ -18,7 +18,8 @@ namespace quill::startup {
 // Numbers and dates read Russian whatever the system's locale, and the toolkit's own texts
 // (standard buttons of message boxes and dialogs) are the Russian ones of the installed
 // translation. Returns the translator installed in the application (owned by it), nullptr
-// when the translation is not installed; the locale is set either way.
+// when the translation is not installed; the locale is set either way. The C library's numeric
+// locale goes back to "C", so that nothing written to a file or the engine takes a decimal comma.
 QTranslator *useRussian();
 
 // Brings the program's window to the front: the modal dialog being shown (the login, a

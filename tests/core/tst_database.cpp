@@ -1,5 +1,7 @@
 #include "Database.h"
 #include "Dataset.h"
+#include "NumericLocale.h"
+#include "ScriptRunner.h"
 #include "Services.h"
 #include "TestMain.h"
 #include "TestSupport.h"
@@ -9,6 +11,7 @@
 
 #include <QThread>
 
+#include <clocale>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -43,6 +46,7 @@ private slots:
     void savedRowSurvivesKill();
     void savesLeaveNoGarbageBehindAnOpenList();
     void writerEndsOnceNoCursorIsOpen();
+    void numbersIgnoreTheDesktopLocale();
 };
 
 void TestDatabase::typeRoundTrip_data()
@@ -460,6 +464,36 @@ void TestDatabase::writerEndsOnceNoCursorIsOpen()
     db.detach();
     db.attach(t.path());
     QCOMPARE(count(), 3);
+}
+
+// Under a Russian desktop the C library's numeric locale writes and reads a decimal comma.
+// Numbers bound to statements and written in scripts arrive whole all the same; the embedded
+// engine turns a double into text by that locale, so the program keeps it at "C" and the
+// engine's texts keep the point.
+void TestDatabase::numbersIgnoreTheDesktopLocale()
+{
+    const QByteArray saved = std::setlocale(LC_NUMERIC, nullptr);
+    QVERIFY2(std::setlocale(LC_NUMERIC, "ru_RU.UTF-8"),
+             "the locale ru_RU.UTF-8 is missing (make test makes it)");
+    QCOMPARE(quill::cDecimalPoint(), ',');
+    EmptyDatabase t;
+    quill::ScriptRunner script(t.db());
+    script.setScript(QStringLiteral("create table T (ID integer, X double precision, N numeric(15,2));\n"
+                                    "insert into T values (1, 10357.5, 0.13);\n"
+                                    "insert into T values (2, -0.125, 12.5);\n"));
+    const bool ran = script.execute();
+    t.db().execute(QStringLiteral("insert into T values (?, ?, ?)"), {3, 2.25, 1234.56});
+    const auto values = t.db().query(QStringLiteral("select X, N from T order by ID"));
+    quill::keepNumericLocaleC();
+    const auto texts = t.db().query(
+        QStringLiteral("select cast(X as varchar(30)), cast(N as varchar(20)) from T order by ID"));
+    std::setlocale(LC_NUMERIC, saved.constData());
+    QVERIFY2(ran, qPrintable(script.failure() ? script.failure()->error.message() : QString()));
+    QCOMPARE(values, (QList<QVariantList>{{10357.5, 0.13}, {-0.125, 12.5}, {2.25, 1234.56}}));
+    QCOMPARE(texts.size(), 3);
+    QVERIFY2(texts[0][0].toString().startsWith(u"10357.5"), qPrintable(texts[0][0].toString()));
+    QCOMPARE(texts[1][1].toString(), QStringLiteral("12.50"));
+    QCOMPARE(texts[2][1].toString(), QStringLiteral("1234.56"));
 }
 
 void TestDatabase::initMain()

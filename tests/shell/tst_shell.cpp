@@ -1,3 +1,4 @@
+#include "NumericLocale.h"
 #include "Startup.h"
 #include "TestMain.h"
 #include "UiTestSupport.h"
@@ -27,6 +28,7 @@
 #include <QToolBar>
 #include <QTranslator>
 
+#include <clocale>
 #include <csignal>
 #include <sys/stat.h>
 
@@ -570,7 +572,10 @@ void TestShell::russianWhateverTheSystemLocale()
 {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QVERIFY(std::setlocale(LC_NUMERIC, "ru_RU.UTF-8"));
     QTranslator *translator = quill::startup::useRussian();
+    // On the screen Russian, in files and statements the C library's numbers keep the point.
+    QCOMPARE(quill::cDecimalPoint(), '.');
     const QLocale now;
     const QString numberText = now.toString(3000.0, 'f', 2);
     const QString dateText = now.toString(QDate(2026, 12, 17), QLocale::ShortFormat);

@@ -2,11 +2,15 @@
 #include "UiTestSupport.h"
 #include "Workbook.h"
 
+#include "NumericLocale.h"
+
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+
+#include <clocale>
 
 using quill::documents::CellFormat;
 using quill::documents::Workbook;
@@ -16,6 +20,7 @@ class TestWorkbook : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void cellsFormatsAndMergesReadBack();
     void sheetNames_data();
     void sheetNames();
@@ -32,6 +37,15 @@ QJsonObject firstSheet(const QString &path)
 }
 
 } // namespace
+
+// The workbook is written where the C library reads numbers the Russian way, as on a shop's
+// desktop; what a spreadsheet reads back must not depend on it.
+void TestWorkbook::initTestCase()
+{
+    QVERIFY2(std::setlocale(LC_NUMERIC, "ru_RU.UTF-8"),
+             "the locale ru_RU.UTF-8 is missing (make test makes it)");
+    QCOMPARE(quill::cDecimalPoint(), ',');
+}
 
 void TestWorkbook::cellsFormatsAndMergesReadBack()
 {
