@@ -1,3 +1,4 @@
+#include "DocumentText.h"
 #include "Editors.h"
 #include "GridModel.h"
 #include "GridView.h"
@@ -12,19 +13,27 @@
 #include "uMaterialsDialogFM.h"
 #include "uOrdMatCardFM.h"
 #include "uOrdServCardFM.h"
+#include "uOrderDocuments.h"
 #include "uOrderFM.h"
 #include "uOrdersCardFM.h"
 #include "uPaymentCardFM.h"
 #include "uPaymentFM.h"
+#include "uReportFM.h"
 #include "uSalaryCardFM.h"
 #include "uSalaryFM.h"
+#include "uSelectPrintDocFM.h"
 #include "uStoreCardFM.h"
 #include "uStoreFM.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
+#include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QItemSelectionModel>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -107,6 +116,36 @@ void pickMaterial(QAction *add, int material)
     QVERIFY(pick.ran());
 }
 
+// Opens nothing: records what the desktop would have been asked to open.
+struct Desktop
+{
+    QStringList opened;
+    TGridFrame::UrlOpener previous = TGridFrame::setUrlOpener([this](const QUrl &url) {
+        opened.append(url.toLocalFile());
+        return true;
+    });
+    ~Desktop() { TGridFrame::setUrlOpener(previous); }
+};
+
+// The numbers of a workbook's first sheet, as a spreadsheet reads them, and its texts.
+void workbookCells(const QString &path, QList<double> *numbers, QStringList *texts)
+{
+    const QJsonObject sheet = QJsonDocument::fromJson(quill::test::readWorkbookJson(path))
+                                  .object()
+                                  .value(u"sheets")
+                                  .toArray()
+                                  .first()
+                                  .toObject();
+    const QJsonObject cells = sheet.value(u"cells").toObject();
+    for (const QJsonValue &c : cells) {
+        const QJsonValue v = c.toObject().value(u"value");
+        if (v.isDouble())
+            numbers->append(v.toDouble());
+        else
+            texts->append(v.toString());
+    }
+}
+
 } // namespace
 
 class TestWholeDay : public QObject
@@ -124,11 +163,12 @@ private slots:
 void TestWholeDay::aDayAtTheShop()
 {
     UiDatabase db(UiDatabase::Scripts::Carried);
+    quill::ui::setOrderTemplateFolder(QStringLiteral(QUILL_TEMPLATE_DIR));
     // The shop's catalogue: two services, two materials with no stock, one master who earns
     // 10 % of services and 5 % of materials.
     db.exec(QStringLiteral("insert into SERV (ID, SERVNAME, COST, HOURS) values (1, 'Шиномонтаж', 1000, 1)"));
     db.exec(
-        QStringLiteral("insert into SERV (ID, SERVNAME, COST, HOURS) values (2, 'Балансировка', 500, 1)"));
+        QStringLiteral("insert into SERV (ID, SERVNAME, COST, HOURS) values (2, 'Балансировка', 512.5, 1)"));
     db.exec(QStringLiteral("insert into MAT (ID, MATNAME, COST, QUANTITY) values (1, 'Шина R15', 4000, 0)"));
     db.exec(QStringLiteral("insert into MAT (ID, MATNAME, COST, QUANTITY) values (2, 'Вентиль', 100, 0)"));
     db.exec(QStringLiteral(
@@ -225,7 +265,7 @@ void TestWholeDay::aDayAtTheShop()
     const int order = db.scalar(QStringLiteral("select max(ID) from ORDERS")).toInt();
     const double due =
         db.scalar(QStringLiteral("select SUMORDER from ORDERS where ID = %1").arg(order)).toDouble();
-    QCOMPARE(due, 1500.0 + 4 * 4000 + 4 * 100); // both services and four of each material
+    QCOMPARE(due, 1512.5 + 4 * 4000 + 4 * 100); // both services and four of each material
     {
         QPointer<TPaymentFM> cash = TfmBase::Create<TPaymentFM>(nullptr);
         onCard<TPaymentCardFM>(cash->frmPayments->actAdd, [&](TPaymentCardFM *card) {
@@ -268,12 +308,71 @@ void TestWholeDay::aDayAtTheShop()
     QCOMPARE(db.scalar(QStringLiteral("select SUMPAY from ORDERS where ID = %1").arg(order)).toDouble(), due);
     QCOMPARE(db.scalar(QStringLiteral("select QUANTITY from MAT where ID = 1")).toInt(), 4);
     QCOMPARE(db.scalar(QStringLiteral("select QUANTITY from MAT where ID = 2")).toInt(), 16);
-    // 10 % of the services' 1500; the material lines name no master, so they earn nobody anything.
-    QCOMPARE(db.scalar(QStringLiteral("select SUMM from SALARY where IDEMPL = 1")).toDouble(), 150.0);
+    // 10 % of the services' 1512.50; the material lines name no master, so they earn nobody
+    // anything.
+    QCOMPARE(db.scalar(QStringLiteral("select SUMM from SALARY where IDEMPL = 1")).toDouble(), 151.25);
     QCOMPARE(db.scalar(QStringLiteral("select SUMM from spSalaryMain('TODAY', 'TODAY') where "
                                       "IDEMPL_LKP_EMPL_F_EMPLNAME = 1"))
                  .toDouble(),
              0.0);
+
+    // The day's papers, as the customer reads them in a word processor: the five documents of
+    // the order printed from the order list, each naming the customer, the plate and the sum.
+    const QString number =
+        db.scalar(QStringLiteral("select NUM from ORDERS where ID = %1").arg(order)).toString();
+    const QString dueText = QString::number(due, 'f', 2) + QStringLiteral(" р.");
+    {
+        Desktop desktop;
+        QPointer<TOrderFM> orders = TfmBase::Create<TOrderFM>(nullptr);
+        QVERIFY(orders->frmOrders->dataset()->locate(u"ID", order));
+        WhenModal choose([](QWidget *w) {
+            auto *choice = qobject_cast<TSelectPrintDocFM *>(w);
+            QVERIFY(choice);
+            for (QCheckBox *box : choice->findChildren<QCheckBox *>())
+                box->setChecked(true);
+            choice->ClickOK();
+        });
+        orders->actPrint->trigger();
+        QVERIFY(choose.ran());
+        QCOMPARE(messages.texts(), QStringList{});
+        QCOMPARE(desktop.opened.size(), 5);
+        for (const QString &path : std::as_const(desktop.opened)) {
+            QString error;
+            const QString text = quill::test::documentLines(path, &error).join(u'\n');
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            for (const QString &expected :
+                 {QStringLiteral("Волков Андрей"), QStringLiteral("В777ОР"), dueText})
+                QVERIFY2(text.contains(expected), qPrintable(path + QStringLiteral(": ") + expected));
+        }
+
+        // The order list as a spreadsheet: the order's sum a number, kopecks and all.
+        Desktop exported;
+        orders->frmOrders->miExcelExport->trigger();
+        QCOMPARE(exported.opened.size(), 1);
+        QList<double> numbers;
+        QStringList texts;
+        workbookCells(exported.opened.first(), &numbers, &texts);
+        QVERIFY2(numbers.contains(due), qPrintable(texts.join(u'|')));
+        QVERIFY(texts.contains(number));
+        delete orders;
+    }
+    QCOMPARE(messages.texts(), QStringList{});
+
+    // The month's order report as the bookkeeper gets it: the order with its sum and its payment.
+    {
+        Desktop desktop;
+        std::unique_ptr<quill::ui::ReportWindow> report(TfmBase::Create<TfmVipZakaz>(nullptr));
+        QTest::mouseClick(report->cxButton2, Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList{});
+        QCOMPARE(desktop.opened, QStringList{report->exportPath()});
+        QList<double> numbers;
+        QStringList texts;
+        workbookCells(report->exportPath(), &numbers, &texts);
+        QVERIFY(texts.contains(number));
+        QVERIFY2(numbers.count(due) >= 2, qPrintable(texts.join(u'|'))); // the sum and the sum paid
+        for (const QString &t : std::as_const(texts))
+            QVERIFY2(!t.contains(QStringLiteral("17912")), qPrintable(t)); // no number written as text
+    }
 
     // The day leaves no transaction behind that would hold back the engine's garbage
     // collection: the writer ended with the last save, and nothing older is still active.
