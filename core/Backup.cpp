@@ -17,6 +17,7 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace quill::backup {
@@ -28,6 +29,9 @@ namespace {
 const QString kPrefix = QStringLiteral("quillmoret-");
 const QString kSuffix = QStringLiteral(".fbk");
 const QString kMomentFormat = QStringLiteral("yyyyMMdd-HHmmss");
+// A copy being made and checked: hidden, and of no copy's name form until it has passed.
+const QString kUnfinishedPrefix = QStringLiteral(".");
+const QString kUnfinishedSuffix = QStringLiteral(".part");
 
 // Table names as the engine writes them in its backup and restore output, and in the
 // metadata; anything else is not a plain table name of ours and is never put into a select.
@@ -81,6 +85,17 @@ QString describe(const RowCounts &counts)
     for (auto it = counts.begin(); it != counts.end(); ++it)
         parts.append(it.key() + u'=' + QString::number(it.value()));
     return parts.join(QStringLiteral(", "));
+}
+
+// The file's data, or a folder's entries, on the disk before the call returns.
+bool syncToDisk(const QString &path, bool folder)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), folder ? O_RDONLY | O_DIRECTORY : O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 } // namespace
@@ -147,6 +162,23 @@ bool needsCopyFor(const QStringList &fileNames, const QDate &day)
         const auto moment = momentOf(name);
         return moment && moment->date() == day;
     });
+}
+
+QString unfinishedNameFor(const QString &fileName)
+{
+    return kUnfinishedPrefix + fileName + kUnfinishedSuffix;
+}
+
+QStringList removeUnfinishedCopies(const QString &folder)
+{
+    QStringList removed;
+    QDir dir(folder);
+    const QStringList left = dir.entryList({kUnfinishedPrefix + kPrefix + u'*' + kSuffix + kUnfinishedSuffix},
+                                           QDir::Files | QDir::Hidden);
+    for (const QString &name : left)
+        if (dir.remove(name))
+            removed.append(name);
+    return removed;
 }
 
 QStringList copiesIn(const QString &folder)
@@ -289,30 +321,39 @@ Result makeVerifiedBackup(const Source &source, const QString &folder, const QDa
                           const QString &scratchFolder, bool rotate)
 {
     Result result;
+    const QDir dir(folder);
     // A copy made within the same second as an earlier one (the copy a restore keeps first, for
     // one) is named after the next free second.
     QDateTime named = moment;
-    while (QFileInfo::exists(QDir(folder).filePath(fileNameFor(named))))
+    while (QFileInfo::exists(dir.filePath(fileNameFor(named))))
         named = named.addSecs(1);
-    result.file = QDir(folder).filePath(fileNameFor(named));
+    result.file = dir.filePath(fileNameFor(named));
+    // The copy is written and checked under a name no copy has, and takes its own name only once
+    // it passed, on the disk: a copy cut off at any moment is never taken for a good one.
+    const QString unfinished = dir.filePath(unfinishedNameFor(fileNameFor(named)));
     try {
         if (!QDir().mkpath(folder))
             throw checkFailed(QStringLiteral("Не удалось создать папку %1").arg(folder));
+        // What a copy cut off by a crash left behind: one copy is made at a time.
+        removeUnfinishedCopies(folder);
         std::optional<RowCounts> written;
         if (source.isServer())
-            backupFromServer(source, result.file);
+            backupFromServer(source, unfinished);
         else
-            written = backupDatabase(source.database, result.file);
-        verifyBackup(result.file, written, scratchFolder.isEmpty() ? folder : scratchFolder);
+            written = backupDatabase(source.database, unfinished);
+        verifyBackup(unfinished, written, scratchFolder.isEmpty() ? folder : scratchFolder);
+        if (!syncToDisk(unfinished, false) || !QFile::rename(unfinished, result.file) ||
+            !syncToDisk(folder, true))
+            throw checkFailed(
+                QStringLiteral("Не удалось сохранить файл резервной копии %1").arg(result.file));
     } catch (const DbError &e) {
-        QFile::remove(result.file);
+        QFile::remove(unfinished);
         result.message = QStringLiteral("Резервная копия базы данных не создана: копия не прошла проверку "
                                         "восстановлением. Прежние копии сохранены.\r\n%1")
                              .arg(e.message());
         return result;
     }
     result.ok = true;
-    const QDir dir(folder);
     const QStringList expired = rotate ? expiredCopies(copiesIn(folder), moment.date()) : QStringList();
     for (const QString &name : expired)
         if (QFile::remove(dir.filePath(name)))

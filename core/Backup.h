@@ -4,8 +4,10 @@
 // manager of the embedded engine), their check, and the rule that says which copies stay.
 //
 // A copy is named quillmoret-YYYYMMDD-HHMMSS.fbk after the local moment it was made. A new
-// copy counts only once it has been restored into a scratch file and every table of that file
-// holds the rows the backup wrote for it; only then are expired copies removed.
+// copy is written under a hidden name of its own (unfinishedNameFor) and takes its name only
+// once it has been restored into a scratch file and every table of that file holds the rows
+// the backup wrote for it, and is on the disk; only then are expired copies removed. So every
+// file of the copy's name form has passed its check.
 
 #include <QDate>
 #include <QDateTime>
@@ -60,6 +62,11 @@ QStringList expiredCopies(const QStringList &fileNames, const QDate &today);
 bool needsCopyFor(const QStringList &fileNames, const QDate &day);
 // The copies' names in a folder, newest first.
 QStringList copiesIn(const QString &folder);
+// The hidden name a copy is made and checked under before it takes fileName.
+QString unfinishedNameFor(const QString &fileName);
+// Removes what copies cut off before their check (a crash, a kill) left in the folder; returns
+// the names removed.
+QStringList removeUnfinishedCopies(const QString &folder);
 
 // The engine's backup of a database file into a backup file (which must not exist); returns
 // the rows it wrote per table. Throws DbError.

@@ -534,8 +534,10 @@ bool TDataDM::StartBackup()
 
 void TDataDM::BackupDaily()
 {
-    if (m_debug || !canBackup())
+    if (m_debug || !canBackup() || isBackupRunning())
         return;
+    // A copy the last run was making when it ended goes; it never counts as a copy.
+    quill::backup::removeUnfinishedCopies(BackupFolder);
     if (quill::backup::needsCopyFor(quill::backup::copiesIn(BackupFolder), QDate::currentDate()))
         StartBackup();
 }
