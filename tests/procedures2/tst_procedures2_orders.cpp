@@ -237,8 +237,14 @@ void TestOrders::vehicleResolution_data()
     QTest::newRow("plate-of-existing-vehicle")
         << Values{{REG, u"А123ВС77"_s}, {TYPE, 1}, {MARK, 2}, {MODEL, 2}} << 501
         << QVariantList{1, 2, 2, u"А123ВС77"_s, u"А123ВС77 Легковой Fabia Skoda"_s} << 1;
+    // The card's empty type, make and model never empty what the vehicle holds, whether
+    // the plate or the identifier names it.
+    QTest::newRow("plate-only") << Values{{REG, u"А123ВС77"_s}} << 501
+                                << QVariantList{2, 3, 3, u"А123ВС77"_s, u"А123ВС77 Грузовой Ducato Fiat"_s}
+                                << 1;
     QTest::newRow("chosen-vehicle") << Values{{SYS_IDAUTO, 501}, {REG, u"Т001ТТ69"_s}} << 501
-                                    << QVariantList{null(), null(), null(), u"Т001ТТ69"_s, u"Т001ТТ69"_s}
+                                    << QVariantList{2, 3, 3, u"Т001ТТ69"_s,
+                                                    u"Т001ТТ69 Грузовой Ducato Fiat"_s}
                                     << 1;
     QTest::newRow("new-plate") << Values{{REG, u"М777ММ77"_s}, {MARK, 1}} << -1
                                << QVariantList{null(), 1, null(), u"М777ММ77"_s, u"М777ММ77 Volkswagen"_s}
