@@ -569,7 +569,7 @@ void TestOrders::sharedPlateIsRefused()
                     ->currentText()
                     .isEmpty());
         card->ClickOK();
-        QTest::qWait(50);
+        QCoreApplication::processEvents(); // the close check the button queued
         QVERIFY(card->isVisible());
         QCOMPARE(messages.texts(), (QStringList{refusal, refusal}));
         press(card, Qt::Key_Escape);
@@ -583,7 +583,7 @@ void TestOrders::sharedPlateIsRefused()
 
 void TestOrders::closingANewOrder_data()
 {
-    QTest::addColumn<QString>("work"); // what is done on the new order: nothing, line, customer, comment
+    QTest::addColumn<QString>("work"); // done on the new order: nothing, line, customer, vehicle, comment
     QTest::addColumn<QList<quill::ui::Answer>>("answers"); // to "Данные были изменены. Сохранить?", in turn
     QTest::addColumn<bool>("kept");
     using A = quill::ui::Answer;
@@ -594,6 +594,7 @@ void TestOrders::closingANewOrder_data()
     QTest::newRow("customer-no") << QStringLiteral("customer") << QList<A>{A::No} << false;
     QTest::newRow("customer-yes") << QStringLiteral("customer") << QList<A>{A::Yes} << true;
     QTest::newRow("customer-stay") << QStringLiteral("customer") << QList<A>{A::Cancel, A::Yes} << true;
+    QTest::newRow("vehicle-no") << QStringLiteral("vehicle") << QList<A>{A::No} << false;
     QTest::newRow("comment-no") << QStringLiteral("comment") << QList<A>{A::No} << false;
     QTest::newRow("comment-stay") << QStringLiteral("comment") << QList<A>{A::Cancel, A::Yes} << true;
 }
@@ -626,6 +627,8 @@ void TestOrders::closingANewOrder()
             QVERIFY(pick.ran());
         } else if (work == u"customer") {
             pickCustomer(card, QStringLiteral("Иванов Петр"));
+        } else if (work == u"vehicle") {
+            quill::test::retype(card, QStringLiteral("REG"), QStringLiteral("Е001КХ69"));
         } else if (work == u"comment") {
             quill::test::typeText(editorOf<QPlainTextEdit>(card, QStringLiteral("COMMENT")),
                                   QStringLiteral("Стук справа"));
@@ -640,6 +643,7 @@ void TestOrders::closingANewOrder()
     QCOMPARE(asker.asked(), QStringList(answers.size(), question));
     QCOMPARE(db.count(QStringLiteral("ORDERS")), kept ? 1 : 0);
     QCOMPARE(db.count(QStringLiteral("ORDSERV")), kept && work == u"line" ? 1 : 0);
+    QCOMPARE(db.count(QStringLiteral("AUTO")), 0);
     if (kept && work == u"customer")
         QCOMPARE(db.scalar(QStringLiteral("select C.CUSTNAME from ORDERS O join CUST C on C.ID = O.IDCUST"))
                      .toString(),
@@ -702,7 +706,7 @@ void TestOrders::typedMakeNeedsTheRightToAdd()
         press(card, Qt::Key_Tab);
         QCOMPARE(messages.texts(), refusal.isEmpty() ? QStringList{} : QStringList{refusal});
         card->ClickOK();
-        QTest::qWait(50);
+        QCoreApplication::processEvents(); // the close check the button queued
         // Refused, the card keeps the text and stays open: the order is not saved with the make it had.
         QCOMPARE(card->isVisible(), !refusal.isEmpty());
         QCOMPARE(messages.count(), refusal.isEmpty() ? 0 : 1);
