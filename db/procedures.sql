@@ -30,6 +30,7 @@ CREATE EXCEPTION OSTATE_HAS_ORDER 'Имеются заказы данного с
 CREATE EXCEPTION PAYSTATE_HAS_ORDER 'Имеются заказы данного платежного статуса. Удаление запрещено';
 CREATE EXCEPTION CUST_HAS_ORDER 'Имеются заказы по данному клиенту. Удаление запрещено';
 CREATE EXCEPTION AUTO_HAS_ORDER 'Имеются заказы по данному автомобилю. Удаление запрещено';
+CREATE EXCEPTION AUTO_REG_SHARED 'Госномер записан у нескольких автомобилей. Исправьте его в справочнике автомобилей';
 CREATE EXCEPTION ORDER_HAS_ORDERPARTS 'Имеются заполненные запчасти по данному заказу. Удаление запрещено';
 CREATE EXCEPTION ORDSERV_HAS_ORDERS 'В данном заказе имеются услуги. Удаление запрещено';
 CREATE EXCEPTION SERV_HAS_ORDERS 'Имеются заказы включающие данную услугу. Удаление запрещено';
@@ -1249,9 +1250,40 @@ BEGIN
     SUSPEND;
 END^
 
-/* Without an identifier the vehicle of exactly that plate is updated, else a new one
-   inserted. FULLNAME is taken for its position only: the AUTO triggers compute it. DEL is
-   not written. */
+/* The vehicle of exactly that plate, the key by which a vehicle is found when no
+   identifier names it: ID NULL when no vehicle has the plate or the plate is blank. A plate
+   that several vehicles share names none of them: AUTO_REG_SHARED names the first two, so
+   that the plate can be corrected in the vehicle list. */
+CREATE PROCEDURE spAutoFindReg (REG VARCHAR(20) CHARACTER SET WIN1251)
+RETURNS (ID INTEGER)
+AS
+  DECLARE V_ID INTEGER;
+  DECLARE V_NAME VARCHAR(160) CHARACTER SET WIN1251;
+  DECLARE V_FIRST VARCHAR(160) CHARACTER SET WIN1251;
+BEGIN
+  ID = NULL;
+  IF (NULLIF(REG, '') IS NULL) THEN
+    EXIT;
+  FOR SELECT ID, '«' || COALESCE(FULLNAME, REG) || '» (код ' || CAST(ID AS VARCHAR(11)) ||
+        COALESCE(', VIN ' || NULLIF(VIN, ''), '') || ')'
+      FROM AUTO
+      WHERE REG = :REG
+      ORDER BY ID
+      ROWS 2
+      INTO :V_ID, :V_NAME
+  DO
+  BEGIN
+    IF (ID IS NOT NULL) THEN
+      EXCEPTION AUTO_REG_SHARED 'Госномер «' || REG || '» записан у двух автомобилей: ' ||
+        V_FIRST || ' и ' || V_NAME || '. Исправьте госномер одного из них в справочнике автомобилей';
+    ID = V_ID;
+    V_FIRST = V_NAME;
+  END
+END^
+
+/* Without an identifier the vehicle of exactly that plate is updated (spAutoFindReg), else
+   a new one inserted. FULLNAME is taken for its position only: the AUTO triggers compute
+   it. DEL is not written. */
 CREATE PROCEDURE spAutoEdit (OLD_ID INTEGER, IDTYPE_LKP_ATYPE_F_ATYPENAME INTEGER,
   IDMARK_LKP_MARK_F_MARKNAME INTEGER, IDMODEL_LKP_MODEL_F_MODNAME INTEGER,
   REG VARCHAR(20) CHARACTER SET WIN1251, IDYEAR_LKP_AYEAR_F_AYEARNAME INTEGER,
@@ -1261,10 +1293,7 @@ RETURNS (ID INTEGER)
 AS
 BEGIN
   IF (COALESCE(OLD_ID, 0) = 0) THEN
-  BEGIN
-    OLD_ID = NULL;
-    SELECT ID FROM AUTO WHERE REG = :REG INTO :OLD_ID;
-  END
+    EXECUTE PROCEDURE spAutoFindReg :REG RETURNING_VALUES :OLD_ID;
   UPDATE OR INSERT INTO AUTO (ID, TYPE, MARK, MODNAME, REG, AYEAR, VIN, DRIVE, COLNAME)
     VALUES (:OLD_ID, :IDTYPE_LKP_ATYPE_F_ATYPENAME, :IDMARK_LKP_MARK_F_MARKNAME,
       :IDMODEL_LKP_MODEL_F_MODNAME, :REG, :IDYEAR_LKP_AYEAR_F_AYEARNAME, :VIN, :DRIVE,
@@ -1781,12 +1810,14 @@ END^
 
 /* Saves an order from its card; the values come in the order of spOrderOpen's columns.
    The vehicle is saved through spAutoEdit (without an identifier the vehicle of that plate
-   is reused and takes the card's values) and the customer through spCustEdit2 (without an
-   identifier the customer of that name); a card that names neither a vehicle nor any of its
-   values leaves the order without one instead of creating a blank vehicle, and likewise
-   for the customer. A blank plate or customer name counts as none, so unrelated orders are
-   never joined through an empty key. The pay state, model name, full name, total and owed
-   amount are not written: the triggers keep them. */
+   is reused, spAutoFindReg) and the customer through spCustEdit2 (without an identifier the
+   customer of that name); a card that names neither a vehicle nor any of its values leaves
+   the order without one instead of creating a blank vehicle, and likewise for the customer.
+   A blank plate or customer name counts as none, so unrelated orders are never joined
+   through an empty key. A stored vehicle takes the card's values, but an empty one never
+   replaces what it holds: earlier orders of the vehicle keep showing and printing it. The
+   pay state, model name, full name, total and owed amount are not written: the triggers
+   keep them. */
 CREATE PROCEDURE spOrderEdit (OLD_ID INTEGER, NUM VARCHAR(20), CREATE_DATE TIMESTAMP,
   STATUS_DATE TIMESTAMP, IDSTATUS_LKP_OSTATE_F_STATENAME INTEGER,
   PSTATUS_LKP_PAYSTATE_F_STATUS INTEGER, SYS_IDCUST INTEGER,
@@ -1804,13 +1835,26 @@ AS
   DECLARE V_CUST INTEGER;
 BEGIN
   REG = NULLIF(REG, '');
+  VIN = NULLIF(VIN, '');
+  DRIVE = NULLIF(DRIVE, '');
+  COLNAME = NULLIF(COLNAME, '');
   DLG_IDCUST = NULLIF(DLG_IDCUST, '');
-  IF (COALESCE(SYS_IDAUTO, 0) <> 0 OR TYPE_LKP_ATYPE_F_ATYPENAME IS NOT NULL
+  V_AUTO = NULLIF(SYS_IDAUTO, 0);
+  IF (V_AUTO IS NULL) THEN
+    EXECUTE PROCEDURE spAutoFindReg :REG RETURNING_VALUES :V_AUTO;
+  IF (V_AUTO IS NOT NULL) THEN
+    SELECT COALESCE(:TYPE_LKP_ATYPE_F_ATYPENAME, TYPE), COALESCE(:MARK_LKP_MARK_F_MARKNAME, MARK),
+        COALESCE(:MODEL_LKP_MODEL_F_MODNAME, MODNAME), COALESCE(:REG, REG),
+        COALESCE(:YEAR_LKP_AYEAR_F_AYEARNAME, AYEAR), COALESCE(:VIN, VIN),
+        COALESCE(:DRIVE, DRIVE), COALESCE(:COLNAME, COLNAME)
+      FROM AUTO WHERE ID = :V_AUTO
+      INTO :TYPE_LKP_ATYPE_F_ATYPENAME, :MARK_LKP_MARK_F_MARKNAME, :MODEL_LKP_MODEL_F_MODNAME,
+           :REG, :YEAR_LKP_AYEAR_F_AYEARNAME, :VIN, :DRIVE, :COLNAME;
+  IF (V_AUTO IS NOT NULL OR TYPE_LKP_ATYPE_F_ATYPENAME IS NOT NULL
       OR MARK_LKP_MARK_F_MARKNAME IS NOT NULL OR MODEL_LKP_MODEL_F_MODNAME IS NOT NULL
-      OR YEAR_LKP_AYEAR_F_AYEARNAME IS NOT NULL OR REG IS NOT NULL
-      OR NULLIF(VIN, '') IS NOT NULL OR NULLIF(DRIVE, '') IS NOT NULL
-      OR NULLIF(COLNAME, '') IS NOT NULL) THEN
-    EXECUTE PROCEDURE spAutoEdit :SYS_IDAUTO, :TYPE_LKP_ATYPE_F_ATYPENAME,
+      OR YEAR_LKP_AYEAR_F_AYEARNAME IS NOT NULL OR REG IS NOT NULL OR VIN IS NOT NULL
+      OR DRIVE IS NOT NULL OR COLNAME IS NOT NULL) THEN
+    EXECUTE PROCEDURE spAutoEdit :V_AUTO, :TYPE_LKP_ATYPE_F_ATYPENAME,
         :MARK_LKP_MARK_F_MARKNAME, :MODEL_LKP_MODEL_F_MODNAME, :REG,
         :YEAR_LKP_AYEAR_F_AYEARNAME, :VIN, :DRIVE, :COLNAME, NULL
       RETURNING_VALUES :V_AUTO;
@@ -1824,6 +1868,32 @@ BEGIN
       :V_CUST, :V_AUTO, :DISCOUNT, :RETURNZP, :GUARANTEE, :COMMENT)
     MATCHING (ID)
     RETURNING ID INTO :ID;
+END^
+
+/* What the order card fills in when a plate is typed: the vehicle of that plate
+   (spAutoFindReg, so a shared plate is refused) and the customer of its latest other order
+   that has one. The outputs are named after the card's fields; all NULL when no vehicle has
+   the plate. */
+CREATE PROCEDURE spOrderAutoFill (REG VARCHAR(20) CHARACTER SET WIN1251, IDORDER INTEGER)
+RETURNS (SYS_IDAUTO INTEGER, TYPE_LKP_ATYPE_F_ATYPENAME INTEGER, MARK_LKP_MARK_F_MARKNAME INTEGER,
+  MODEL_LKP_MODEL_F_MODNAME INTEGER, YEAR_LKP_AYEAR_F_AYEARNAME INTEGER,
+  VIN VARCHAR(30) CHARACTER SET WIN1251, DRIVE VARCHAR(32) CHARACTER SET WIN1251,
+  COLNAME VARCHAR(32) CHARACTER SET WIN1251, SYS_IDCUST INTEGER,
+  DLG_IDCUST VARCHAR(128) CHARACTER SET WIN1251, MOBI_PHONE VARCHAR(128) CHARACTER SET WIN1251,
+  ADDRESS VARCHAR(1024) CHARACTER SET WIN1251)
+AS
+BEGIN
+  EXECUTE PROCEDURE spAutoFindReg :REG RETURNING_VALUES :SYS_IDAUTO;
+  IF (SYS_IDAUTO IS NULL) THEN
+    EXIT;
+  SELECT TYPE, MARK, MODNAME, AYEAR, VIN, DRIVE, COLNAME FROM AUTO WHERE ID = :SYS_IDAUTO
+    INTO :TYPE_LKP_ATYPE_F_ATYPENAME, :MARK_LKP_MARK_F_MARKNAME, :MODEL_LKP_MODEL_F_MODNAME,
+         :YEAR_LKP_AYEAR_F_AYEARNAME, :VIN, :DRIVE, :COLNAME;
+  SELECT FIRST 1 C.ID, C.CUSTNAME, C.MOBI_PHONE, C.ADDRESS
+    FROM ORDERS O JOIN CUST C ON C.ID = O.IDCUST
+    WHERE O.IDAUTO = :SYS_IDAUTO AND O.ID IS DISTINCT FROM :IDORDER
+    ORDER BY O.CREATE_DATE DESC NULLS LAST, O.ID DESC
+    INTO :SYS_IDCUST, :DLG_IDCUST, :MOBI_PHONE, :ADDRESS;
 END^
 
 /* A new order: the ORDERS trigger numbers it "P-" and 80000 + ID and gives it the current

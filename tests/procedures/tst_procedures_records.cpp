@@ -198,20 +198,27 @@ void TestRecords::ambiguousNaturalKeyWritesNothing_data()
     QTest::addColumn<QString>("edit");
     QTest::addColumn<QVariantList>("args");
     QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("refusal"); // what the error's message holds
 
     const QStringList twoCustomers{
         u"insert into CUST (ID, CUSTNAME, MOBI_PHONE) values (100, 'Иванов', '1')"_s,
         u"insert into CUST (ID, CUSTNAME, MOBI_PHONE) values (101, 'Иванов', '2')"_s};
     QTest::newRow("cust") << twoCustomers << u"spCustEdit"_s
-                          << (QVariantList{null(), u"Иванов"_s, u"3"_s} + nulls(21)) << u"CUST"_s;
+                          << (QVariantList{null(), u"Иванов"_s, u"3"_s} + nulls(21)) << u"CUST"_s
+                          << u"singleton"_s;
     QTest::newRow("cust-short") << twoCustomers << u"spCustEdit2"_s
-                                << QVariantList{0, u"Иванов"_s, u"3"_s, null()} << u"CUST"_s;
+                                << QVariantList{0, u"Иванов"_s, u"3"_s, null()} << u"CUST"_s
+                                << u"singleton"_s;
+    // A shared plate is refused in the user's words, naming both vehicles.
     QTest::newRow("auto") << QStringList{u"insert into AUTO (ID, REG, VIN) values (100, 'А123ВС77', '1')"_s,
                                          u"insert into AUTO (ID, REG, VIN) values (101, 'А123ВС77', '2')"_s}
                           << u"spAutoEdit"_s
-                          << (nulls(4) + QVariantList{u"А123ВС77"_s, null(), u"3"_s} + nulls(3)) << u"AUTO"_s;
+                          << (nulls(4) + QVariantList{u"А123ВС77"_s, null(), u"3"_s} + nulls(3)) << u"AUTO"_s
+                          << u"Госномер «А123ВС77» записан у двух автомобилей: «А123ВС77» (код 100, VIN 1) и "
+                             "«А123ВС77» (код 101, VIN 2)"_s;
     QTest::newRow("mark") << QStringList{u"insert into MARK (ID, MARKNAME) values (100, 'Skoda')"_s}
-                          << u"spMarkEdit"_s << QVariantList{null(), u"Skoda"_s} << u"MARK"_s;
+                          << u"spMarkEdit"_s << QVariantList{null(), u"Skoda"_s} << u"MARK"_s
+                          << u"singleton"_s;
 }
 
 void TestRecords::ambiguousNaturalKeyWritesNothing()
@@ -220,14 +227,14 @@ void TestRecords::ambiguousNaturalKeyWritesNothing()
     QFETCH(QString, edit);
     QFETCH(QVariantList, args);
     QFETCH(QString, table);
+    QFETCH(QString, refusal);
     for (const QString &sql : setup)
         m_db->exec(sql);
     const QString all = u"select * from %1 order by ID"_s.arg(table);
     const auto before = m_db->select(all);
     const auto refused = quill::test::failure([&] { m_db->call(edit, args); });
     QVERIFY(refused.has_value());
-    QVERIFY2(refused->message().contains(u"singleton"_s, Qt::CaseInsensitive),
-             qPrintable(refused->message()));
+    QVERIFY2(refused->message().contains(refusal, Qt::CaseInsensitive), qPrintable(refused->message()));
     QCOMPARE(m_db->select(all), before);
 }
 

@@ -80,6 +80,8 @@ private slots:
     void vehicleResolution();
     void customerResolution_data();
     void customerResolution();
+    void plateFill_data();
+    void plateFill();
     void deletionByState_data();
     void deletionByState();
     void listFilters_data();
@@ -237,8 +239,14 @@ void TestOrders::vehicleResolution_data()
     QTest::newRow("plate-of-existing-vehicle")
         << Values{{REG, u"А123ВС77"_s}, {TYPE, 1}, {MARK, 2}, {MODEL, 2}} << 501
         << QVariantList{1, 2, 2, u"А123ВС77"_s, u"А123ВС77 Легковой Fabia Skoda"_s} << 1;
+    // The card's empty type, make and model never empty what the vehicle holds, whether
+    // the plate or the identifier names it.
+    QTest::newRow("plate-only") << Values{{REG, u"А123ВС77"_s}} << 501
+                                << QVariantList{2, 3, 3, u"А123ВС77"_s, u"А123ВС77 Грузовой Ducato Fiat"_s}
+                                << 1;
     QTest::newRow("chosen-vehicle") << Values{{SYS_IDAUTO, 501}, {REG, u"Т001ТТ69"_s}} << 501
-                                    << QVariantList{null(), null(), null(), u"Т001ТТ69"_s, u"Т001ТТ69"_s}
+                                    << QVariantList{2, 3, 3, u"Т001ТТ69"_s,
+                                                    u"Т001ТТ69 Грузовой Ducato Fiat"_s}
                                     << 1;
     QTest::newRow("new-plate") << Values{{REG, u"М777ММ77"_s}, {MARK, 1}} << -1
                                << QVariantList{null(), 1, null(), u"М777ММ77"_s, u"М777ММ77 Volkswagen"_s}
@@ -327,6 +335,44 @@ void TestOrders::customerResolution()
     QCOMPARE_ROW(
         m_db->select(u"select CUSTNAME, MOBI_PHONE, ADDRESS from CUST where ID = ?"_s, {idCust}).value(0),
         customer);
+}
+
+void TestOrders::plateFill_data()
+{
+    QTest::addColumn<QString>("plate");
+    QTest::addColumn<QString>("excluded"); // the order asking: "", "newer"
+    QTest::addColumn<QVariantList>("filled");
+    const QVariantList vehicle{501, 2, 3, 3, 4, u"VIN501"_s, u"2.3 D"_s, u"Белый"_s};
+    QTest::newRow("latest-customer") << u"А123ВС77"_s << QString()
+                                     << vehicle + QVariantList{602, u"Сидоров"_s, u"+7 902"_s, u"Тверь"_s};
+    // The order that asks is not its own latest order.
+    QTest::newRow("other-orders-only")
+        << u"А123ВС77"_s << u"newer"_s << vehicle + QVariantList{601, u"Иванов"_s, u"+7 901"_s, null()};
+    QTest::newRow("unknown-plate") << u"М777ММ77"_s << QString() << nulls(12);
+    QTest::newRow("blank-plate") << u""_s << QString() << nulls(12);
+}
+
+void TestOrders::plateFill()
+{
+    // What the order card fills in for a typed plate: the stored vehicle, and the customer of
+    // its latest order that has one.
+    QFETCH(QString, plate);
+    QFETCH(QString, excluded);
+    QFETCH(QVariantList, filled);
+    m_db->exec(
+        u"insert into AUTO (ID, TYPE, MARK, MODNAME, REG, AYEAR, VIN, DRIVE, COLNAME) values (501, 2, 3, "
+        "3, 'А123ВС77', 4, 'VIN501', '2.3 D', 'Белый')"_s);
+    m_db->exec(u"insert into AUTO (ID, REG) values (502, '')"_s);
+    m_db->exec(u"insert into CUST (ID, CUSTNAME, MOBI_PHONE) values (601, 'Иванов', '+7 901')"_s);
+    m_db->exec(u"insert into CUST (ID, CUSTNAME, MOBI_PHONE, ADDRESS) values (602, 'Сидоров', '+7 902', "
+               "'Тверь')"_s);
+    m_db->exec(
+        u"insert into ORDERS (ID, CREATE_DATE, IDCUST, IDAUTO) values (701, '01.03.2026', 601, 501)"_s);
+    m_db->exec(
+        u"insert into ORDERS (ID, CREATE_DATE, IDCUST, IDAUTO) values (702, '01.05.2026', 602, 501)"_s);
+    m_db->exec(u"insert into ORDERS (ID, CREATE_DATE, IDAUTO) values (703, '01.06.2026', 501)"_s);
+    const QVariant asking = excluded.isEmpty() ? null() : QVariant(702);
+    QCOMPARE_ROW(m_db->call(u"spOrderAutoFill"_s, {plate, asking}), filled);
 }
 
 void TestOrders::deletionByState_data()

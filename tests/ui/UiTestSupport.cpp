@@ -97,16 +97,23 @@ int UiDatabase::count(const QString &table, const QString &where)
 
 ScriptedAsker::ScriptedAsker()
 {
-    m_previous = ui::setAsker([this](const QString &title, const QString &text) {
-        m_titles.append(title);
-        m_asked.append(text);
-        return m_answers.isEmpty() ? true : m_answers.takeFirst();
-    });
+    m_previous = ui::setAsker(
+        [this](const QString &title, const QString &text) { return answer(title, text) == ui::Answer::Yes; });
+    m_previousChoice =
+        ui::setChoiceAsker([this](const QString &title, const QString &text) { return answer(title, text); });
 }
 
 ScriptedAsker::~ScriptedAsker()
 {
+    ui::setChoiceAsker(std::move(m_previousChoice));
     ui::setAsker(std::move(m_previous));
+}
+
+ui::Answer ScriptedAsker::answer(const QString &title, const QString &text)
+{
+    m_titles.append(title);
+    m_asked.append(text);
+    return m_answers.isEmpty() ? ui::Answer::Yes : m_answers.takeFirst();
 }
 
 WhenModal::WhenModal(std::function<void(QWidget *)> f, int timeoutMs)

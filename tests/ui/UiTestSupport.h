@@ -43,22 +43,27 @@ private:
     int m_previousUser = 0;
 };
 
-// Answers the framework's OK/Cancel questions with the queued answers (OK once they run
-// out) and records what was asked.
+// Answers the framework's questions with the queued answers, in the order asked (OK or
+// "Да" once they run out), and records what was asked. An OK/Cancel question takes "Да" as
+// OK and the other two as Cancel.
 class ScriptedAsker
 {
 public:
     ScriptedAsker();
     ~ScriptedAsker();
-    void queue(bool ok) { m_answers.append(ok); }
+    void queue(bool ok) { m_answers.append(ok ? ui::Answer::Yes : ui::Answer::No); }
+    void queue(ui::Answer answer) { m_answers.append(answer); }
     const QStringList &asked() const { return m_asked; }
     const QStringList &titles() const { return m_titles; }
 
 private:
-    QList<bool> m_answers;
+    ui::Answer answer(const QString &title, const QString &text);
+
+    QList<ui::Answer> m_answers;
     QStringList m_asked;
     QStringList m_titles;
     ui::Asker m_previous;
+    ui::ChoiceAsker m_previousChoice;
 };
 
 // Runs f once on the active modal widget as soon as there is one (checked every 10 ms, for

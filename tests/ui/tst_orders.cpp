@@ -9,6 +9,7 @@
 #include "uGridFrame.h"
 #include "uOrdMatCardFM.h"
 #include "uOrdServCardFM.h"
+#include "uOrderDocuments.h"
 #include "uOrderFM.h"
 #include "uOrdersCardFM.h"
 #include "uSelectPrintDocFM.h"
@@ -16,14 +17,19 @@
 
 #include <QAbstractItemDelegate>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QFile>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <QUrl>
 
 #include <algorithm>
 #include <memory>
@@ -110,6 +116,85 @@ void editOrder(TOrderFM *list, const QString &num, const std::function<void(TOrd
     QVERIFY(edit.ran());
 }
 
+// Adds an order through the list as staff do; work runs on the new order's card while it is
+// shown and closes it.
+void newOrder(TOrderFM *list, const std::function<void(TOrdersCardFM *)> &work)
+{
+    WhenModal add([&](QWidget *w) {
+        auto *card = qobject_cast<TOrdersCardFM *>(w);
+        QVERIFY(card);
+        work(card);
+    });
+    list->frmOrders->actAdd->trigger();
+    QVERIFY(add.ran());
+}
+
+// Picks the customer of the name through the card's customer field, as staff do.
+void pickCustomer(TOrdersCardFM *card, const QString &name)
+{
+    WhenModal pick([&](QWidget *w) {
+        auto *picker = qobject_cast<TCustDialogFM *>(w);
+        QVERIFY(picker && picker->frmCust->dataset()->locate(u"CUSTNAME", name));
+        picker->ClickOK();
+    });
+    emit editorOf<quill::ui::ButtonEdit>(card, QStringLiteral("DLG_IDCUST"))->ButtonClick();
+    QVERIFY(pick.ran());
+    card->activateWindow(); // as the desktop gives the keys back to the card
+    QVERIFY(QTest::qWaitForWindowActive(card));
+}
+
+// Presses a key where the card's focus is, as a person does.
+void press(TOrdersCardFM *card, Qt::Key key)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus && card->isAncestorOf(focus) ? focus : card, key);
+}
+
+// Petrov's Skoda Fabia А123ВС69, engine and colour known, and his order OLD of ten days ago,
+// closed, with one service: what a second order of the same vehicle must leave as it is.
+struct StoredVehicle
+{
+    explicit StoredVehicle(UiDatabase &db) : db(db)
+    {
+        db.exec(QStringLiteral(
+            "insert into CUST (CUSTNAME, MOBI_PHONE, ADDRESS) values ('Петров Иван', '222-22', 'Тверь')"));
+        db.exec(QStringLiteral(
+            "insert into AUTO (TYPE, MARK, MODNAME, REG, AYEAR, VIN, DRIVE, COLNAME) values ((select ID from "
+            "ATYPE where ATYPENAME = 'Легковой'), (select ID from MARK where MARKNAME = 'Skoda'), (select ID "
+            "from MODEL where MODNAME = 'Fabia'), 'А123ВС69', (select ID from AYEAR where AYEARNAME = "
+            "'2015'), 'TMBZZZ5J0F1234567', '1.6 MPI', 'Серебристый')"));
+        id = db.scalar(QStringLiteral("select ID from AUTO where REG = 'А123ВС69'")).toInt();
+        db.exec(
+            QStringLiteral("insert into ORDERS (NUM, CREATE_DATE, IDSTATUS, IDCUST, IDAUTO) values ('OLD', "
+                           "'%1', 6, (select ID from CUST where CUSTNAME = 'Петров Иван'), %2)")
+                .arg(stamp(QDateTime::currentDateTime().addDays(-10)))
+                .arg(id));
+        db.exec(QStringLiteral("insert into SERV (SERVNAME, HOURS, COST) values ('Замена масла', 1, 800)"));
+        db.exec(QStringLiteral("insert into ORDSERV (IDORDER, IDSERV, OHOURS) values ((select ID from ORDERS "
+                               "where NUM = 'OLD'), (select ID from SERV), 1)"));
+    }
+    QVariantList row() const
+    {
+        return db.dm()
+            .pFIBDatabaseMain
+            .query(QStringLiteral(
+                       "select TYPE, MARK, MODNAME, REG, AYEAR, VIN, DRIVE, COLNAME from AUTO where ID = %1")
+                       .arg(id))
+            .value(0);
+    }
+    UiDatabase &db;
+    int id = 0;
+};
+
+// Sets the right of role 2 on the place of the rights list.
+void setRight(UiDatabase &db, const char *place, int right)
+{
+    db.exec(QStringLiteral("update or insert into ROLES_ACTIONS (ID_ROLE, ID_ACTION, ID_RIGHTS) values (2, "
+                           "(select ID from ACTIONS where TACTION = '%1'), %2) matching (ID_ROLE, ID_ACTION)")
+                .arg(QString::fromLatin1(place))
+                .arg(right));
+}
+
 // A service "Диагностика" at 1000 for one standard hour, a material "Фильтр" at 200 with 10
 // in stock, an employee, and the order Z-1 with lines as asked.
 struct LinesFixture
@@ -161,11 +246,20 @@ private slots:
     void filterTextFitsItsParameter();
     void cardSavesOnlyWithAKeyField_data();
     void cardSavesOnlyWithAKeyField();
+    void plateBringsTheStoredVehicle_data();
+    void plateBringsTheStoredVehicle();
+    void sharedPlateIsRefused();
+    void closingANewOrder_data();
+    void closingANewOrder();
+    void typedMakeNeedsTheRightToAdd_data();
+    void typedMakeNeedsTheRightToAdd();
     void stateStampsTheStatusDate();
     void hoursEditedInTheGrid_data();
     void hoursEditedInTheGrid();
     void bulkDiscount_data();
     void bulkDiscount();
+    void bulkButtonsFollowTheRightOnLines_data();
+    void bulkButtonsFollowTheRightOnLines();
     void severalMaterialsAtOnce_data();
     void severalMaterialsAtOnce();
     void serviceLinePickedFromTheWholeCatalogue();
@@ -363,6 +457,269 @@ void TestOrders::cardSavesOnlyWithAKeyField()
     delete list;
 }
 
+void TestOrders::plateBringsTheStoredVehicle_data()
+{
+    QTest::addColumn<bool>("leave");       // the plate is left with Tab; else OK is pressed in it
+    QTest::addColumn<QString>("customer"); // picked on the card before the plate is typed
+    QTest::newRow("tab") << true << QString();
+    QTest::newRow("ok-in-the-plate") << false << QString();
+    QTest::newRow("own-customer") << true << QStringLiteral("Сидоров Олег");
+}
+
+void TestOrders::plateBringsTheStoredVehicle()
+{
+    // A second order with only the plate typed takes the stored vehicle as it is: its fields
+    // fill in, nothing of it is emptied, and the earlier order still shows and prints it.
+    QFETCH(bool, leave);
+    QFETCH(QString, customer);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    StoredVehicle car(db);
+    db.exec(QStringLiteral("insert into CUST (CUSTNAME) values ('Сидоров Олег')"));
+    const QVariantList stored = car.row();
+    RecordedMessages messages;
+    ScriptedAsker asker;
+    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
+    newOrder(list, [&](TOrdersCardFM *card) {
+        if (!customer.isEmpty())
+            pickCustomer(card, customer);
+        quill::test::retype(card, QStringLiteral("REG"), QStringLiteral("А123ВС69"));
+        if (leave) {
+            press(card, Qt::Key_Tab);
+            const QList<QPair<QString, QString>> shown{
+                {QStringLiteral("TYPE_LKP_ATYPE_F_ATYPENAME"), QStringLiteral("Легковой")},
+                {QStringLiteral("MARK_LKP_MARK_F_MARKNAME"), QStringLiteral("Skoda")},
+                {QStringLiteral("MODEL_LKP_MODEL_F_MODNAME"), QStringLiteral("Fabia")},
+                {QStringLiteral("YEAR_LKP_AYEAR_F_AYEARNAME"), QStringLiteral("2015")},
+            };
+            for (const auto &[field, text] : shown)
+                QCOMPARE(editorOf<quill::ui::LookupCombo>(card, field)->currentText(), text);
+            QCOMPARE(editorOf<QLineEdit>(card, QStringLiteral("VIN"))->text(),
+                     QStringLiteral("TMBZZZ5J0F1234567"));
+            QCOMPARE(editorOf<QLineEdit>(card, QStringLiteral("DLG_IDCUST"))->text(),
+                     customer.isEmpty() ? QStringLiteral("Петров Иван") : customer);
+            QCOMPARE(editorOf<QLineEdit>(card, QStringLiteral("MOBI_PHONE"))->text(),
+                     customer.isEmpty() ? QStringLiteral("222-22") : QString());
+        }
+        card->ClickOK();
+    });
+    QCOMPARE(messages.texts(), QStringList{});
+    QCOMPARE(car.row(), stored);
+    QCOMPARE(db.count(QStringLiteral("AUTO")), 1);
+    QCOMPARE(db.count(QStringLiteral("ORDERS"), QStringLiteral("IDAUTO = %1").arg(car.id)), 2);
+    QCOMPARE(db.scalar(QStringLiteral("select C.CUSTNAME from ORDERS O join CUST C on C.ID = O.IDCUST "
+                                      "where O.NUM <> 'OLD'"))
+                 .toString(),
+             customer.isEmpty() ? QStringLiteral("Петров Иван") : customer);
+    QCOMPARE(db.count(QStringLiteral("CUST"),
+                      QStringLiteral("CUSTNAME = 'Петров Иван' and MOBI_PHONE = '222-22'")),
+             1);
+
+    // The earlier order, as the list shows it and its request prints it.
+    quill::Dataset *orders = list->frmOrders->dataset();
+    QVERIFY(orders->locate(u"NUM", QStringLiteral("OLD")));
+    for (const auto &[field, value] : {std::pair{u"VIN", "TMBZZZ5J0F1234567"},
+                                       {u"DRIVE", "1.6 MPI"},
+                                       {u"COLNAME", "Серебристый"},
+                                       {u"SYS_MOD_NAME", "Fabia"}})
+        QCOMPARE(orders->value(field).toString(), QString::fromUtf8(value));
+    quill::ui::setOrderTemplateFolder(QStringLiteral(QUILL_TEMPLATE_DIR));
+    const auto lookupAgain = qScopeGuard([] { quill::ui::setOrderTemplateFolder(QString()); });
+    QStringList opened;
+    const TGridFrame::UrlOpener previous = TGridFrame::setUrlOpener([&](const QUrl &url) {
+        opened.append(url.toLocalFile());
+        return true;
+    });
+    quill::ui::MakeZakaz(orders->value(u"ID").toInt(), QStringLiteral("zakaz"));
+    TGridFrame::setUrlOpener(previous);
+    QCOMPARE(messages.texts(), QStringList{});
+    QCOMPARE(opened.size(), 1);
+    QFile printed(opened.value(0));
+    QVERIFY(printed.open(QIODevice::ReadOnly));
+    const QByteArray document = printed.readAll();
+    for (const char *text : {"TMBZZZ5J0F1234567", "1.6 MPI", "Fabia"})
+        QVERIFY2(document.contains(text), text);
+    delete list;
+}
+
+void TestOrders::sharedPlateIsRefused()
+{
+    // Two vehicles with one plate: neither is taken, and the refusal names both.
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    for (const char *make : {"Skoda", "Volkswagen"})
+        db.exec(
+            QStringLiteral("insert into AUTO (TYPE, MARK, REG) values ((select ID from ATYPE where ATYPENAME "
+                           "= 'Легковой'), (select ID from MARK where MARKNAME = '%1'), 'К777КК69')")
+                .arg(QString::fromLatin1(make)));
+    const QList<QVariantList> both = db.dm().pFIBDatabaseMain.query(
+        QStringLiteral("select ID, TYPE, MARK, MODNAME, AYEAR, VIN from AUTO order by ID"));
+    const QString refusal =
+        QStringLiteral("Госномер «К777КК69» записан у двух автомобилей: «К777КК69 Легковой Skoda» (код %1) и "
+                       "«К777КК69 Легковой Volkswagen» (код %2). Исправьте госномер одного из них в "
+                       "справочнике автомобилей")
+            .arg(both.at(0).at(0).toInt())
+            .arg(both.at(1).at(0).toInt());
+    RecordedMessages messages;
+    ScriptedAsker asker;
+    asker.queue(quill::ui::Answer::No);
+    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
+    newOrder(list, [&](TOrdersCardFM *card) {
+        quill::test::retype(card, QStringLiteral("REG"), QStringLiteral("К777КК69"));
+        press(card, Qt::Key_Tab);
+        QCOMPARE(messages.texts(), QStringList{refusal});
+        QVERIFY(editorOf<quill::ui::LookupCombo>(card, QStringLiteral("MARK_LKP_MARK_F_MARKNAME"))
+                    ->currentText()
+                    .isEmpty());
+        card->ClickOK();
+        QCoreApplication::processEvents(); // the close check the button queued
+        QVERIFY(card->isVisible());
+        QCOMPARE(messages.texts(), (QStringList{refusal, refusal}));
+        press(card, Qt::Key_Escape);
+    });
+    QCOMPARE(db.dm().pFIBDatabaseMain.query(
+                 QStringLiteral("select ID, TYPE, MARK, MODNAME, AYEAR, VIN from AUTO order by ID")),
+             both);
+    QCOMPARE(db.count(QStringLiteral("ORDERS")), 0);
+    delete list;
+}
+
+void TestOrders::closingANewOrder_data()
+{
+    QTest::addColumn<QString>("work"); // done on the new order: nothing, line, customer, vehicle, comment
+    QTest::addColumn<QList<quill::ui::Answer>>("answers"); // to "Данные были изменены. Сохранить?", in turn
+    QTest::addColumn<bool>("kept");
+    using A = quill::ui::Answer;
+    QTest::newRow("untouched") << QString() << QList<A>{} << false;
+    QTest::newRow("line-no") << QStringLiteral("line") << QList<A>{A::No} << false;
+    QTest::newRow("line-yes") << QStringLiteral("line") << QList<A>{A::Yes} << true;
+    QTest::newRow("line-stay") << QStringLiteral("line") << QList<A>{A::Cancel, A::No} << false;
+    QTest::newRow("customer-no") << QStringLiteral("customer") << QList<A>{A::No} << false;
+    QTest::newRow("customer-yes") << QStringLiteral("customer") << QList<A>{A::Yes} << true;
+    QTest::newRow("customer-stay") << QStringLiteral("customer") << QList<A>{A::Cancel, A::Yes} << true;
+    QTest::newRow("vehicle-no") << QStringLiteral("vehicle") << QList<A>{A::No} << false;
+    QTest::newRow("comment-no") << QStringLiteral("comment") << QList<A>{A::No} << false;
+    QTest::newRow("comment-stay") << QStringLiteral("comment") << QList<A>{A::Cancel, A::Yes} << true;
+}
+
+void TestOrders::closingANewOrder()
+{
+    // Esc on a new order that holds anything asks before the order and its lines go; "Отмена"
+    // keeps the card open. Only an untouched new order goes without a question.
+    QFETCH(QString, work);
+    QFETCH(QList<quill::ui::Answer>, answers);
+    QFETCH(bool, kept);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    db.exec(QStringLiteral("insert into SERV (SERVNAME, HOURS, COST) values ('Мойка', 1, 500)"));
+    db.exec(QStringLiteral("insert into CUST (CUSTNAME, MOBI_PHONE) values ('Иванов Петр', '111-11')"));
+    RecordedMessages messages;
+    ScriptedAsker asker;
+    for (quill::ui::Answer a : answers)
+        asker.queue(a);
+    const QString question = QStringLiteral("Данные были изменены. Сохранить?");
+    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
+    newOrder(list, [&](TOrdersCardFM *card) {
+        if (work == u"line") {
+            WhenModal pick([&](QWidget *w) {
+                auto *picker = qobject_cast<TOrdServCardFM *>(w);
+                QVERIFY(picker &&
+                        picker->frmServices->dataset()->locate(u"SERVNAME", QStringLiteral("Мойка")));
+                picker->ClickOK();
+            });
+            card->frmOrdServ->actAdd->trigger();
+            QVERIFY(pick.ran());
+        } else if (work == u"customer") {
+            pickCustomer(card, QStringLiteral("Иванов Петр"));
+        } else if (work == u"vehicle") {
+            quill::test::retype(card, QStringLiteral("REG"), QStringLiteral("Е001КХ69"));
+        } else if (work == u"comment") {
+            quill::test::typeText(editorOf<QPlainTextEdit>(card, QStringLiteral("COMMENT")),
+                                  QStringLiteral("Стук справа"));
+        }
+        for (qsizetype i = 0; i < std::max<qsizetype>(1, answers.size()); ++i) {
+            press(card, Qt::Key_Escape);
+            QTRY_VERIFY(!card->isVisible() || asker.asked().size() > i);
+            // "Отмена" keeps the card open for the next press.
+            QCOMPARE(card->isVisible(), i < answers.size() && answers.at(i) == quill::ui::Answer::Cancel);
+        }
+    });
+    QCOMPARE(asker.asked(), QStringList(answers.size(), question));
+    QCOMPARE(db.count(QStringLiteral("ORDERS")), kept ? 1 : 0);
+    QCOMPARE(db.count(QStringLiteral("ORDSERV")), kept && work == u"line" ? 1 : 0);
+    QCOMPARE(db.count(QStringLiteral("AUTO")), 0);
+    if (kept && work == u"customer")
+        QCOMPARE(db.scalar(QStringLiteral("select C.CUSTNAME from ORDERS O join CUST C on C.ID = O.IDCUST"))
+                     .toString(),
+                 QStringLiteral("Иванов Петр"));
+    if (kept && work == u"comment")
+        QCOMPARE(db.scalar(QStringLiteral("select COMMENT from ORDERS")).toString(),
+                 QStringLiteral("Стук справа"));
+    QCOMPARE(messages.texts(), QStringList{});
+    delete list;
+}
+
+void TestOrders::typedMakeNeedsTheRightToAdd_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("place"); // of the rights list guarding the reference list
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("right");       // of role 2 there
+    QTest::addColumn<QString>("refusal"); // empty: the text is added
+    const QString make = QStringLiteral("MARK_LKP_MARK_F_MARKNAME");
+    const QString model = QStringLiteral("MODEL_LKP_MODEL_F_MODNAME");
+    QTest::newRow("make-full-access") << make << QStringLiteral("Москвич") << QByteArray("AutoFM.frmMark")
+                                      << QStringLiteral("MARK") << 4 << QString();
+    QTest::newRow("make-view-only")
+        << make << QStringLiteral("Москвич") << QByteArray("AutoFM.frmMark") << QStringLiteral("MARK") << 2
+        << QStringLiteral(
+               "«Москвич» не добавлено в справочник «Марка авто»: для добавления нужно право «Полный "
+               "доступ»");
+    // The list's own frame adds only with full access, and so does the card.
+    QTest::newRow("make-change") << make << QStringLiteral("Москвич") << QByteArray("AutoFM.frmMark")
+                                 << QStringLiteral("MARK") << 3
+                                 << QStringLiteral("«Москвич» не добавлено в справочник «Марка авто»: для "
+                                                   "добавления нужно право «Полный доступ»");
+    QTest::newRow("model-view-only")
+        << model << QStringLiteral("Octavia") << QByteArray("AutoFM.frmModel") << QStringLiteral("MODEL") << 2
+        << QStringLiteral(
+               "«Octavia» не добавлено в справочник «Модель авто»: для добавления нужно право «Полный "
+               "доступ»");
+}
+
+void TestOrders::typedMakeNeedsTheRightToAdd()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, place);
+    QFETCH(QString, table);
+    QFETCH(int, right);
+    QFETCH(QString, refusal);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addOrder(db, QStringLiteral("Z-1"), QDateTime::currentDateTime());
+    setRight(db, place.constData(), right);
+    CurrentRoleID = 2;
+    const int rows = db.count(table);
+    RecordedMessages messages;
+    ScriptedAsker asker;
+    asker.queue(quill::ui::Answer::No);
+    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
+    editOrder(list, QStringLiteral("Z-1"), [&](TOrdersCardFM *card) {
+        quill::test::retype(card, field, text);
+        press(card, Qt::Key_Tab);
+        QCOMPARE(messages.texts(), refusal.isEmpty() ? QStringList{} : QStringList{refusal});
+        card->ClickOK();
+        QCoreApplication::processEvents(); // the close check the button queued
+        // Refused, the card keeps the text and stays open: the order is not saved with the make it had.
+        QCOMPARE(card->isVisible(), !refusal.isEmpty());
+        QCOMPARE(messages.count(), refusal.isEmpty() ? 0 : 1);
+    });
+    QCOMPARE(db.count(table), rows + (refusal.isEmpty() ? 1 : 0));
+    QCOMPARE(
+        db.count(table,
+                 QStringLiteral("%1NAME = '%2'").arg(table == u"MARK" ? table : QStringLiteral("MOD"), text)),
+        refusal.isEmpty() ? 1 : 0);
+    delete list;
+}
+
 void TestOrders::stateStampsTheStatusDate()
 {
     UiDatabase db(UiDatabase::Scripts::Carried);
@@ -476,6 +833,46 @@ void TestOrders::bulkDiscount()
     });
     QCOMPARE(db.count(QStringLiteral("ORDSERV"), QStringLiteral("DISCOUNT = 10")), confirm ? 2 : 0);
     QCOMPARE(db.count(QStringLiteral("ORDMAT"), QStringLiteral("DISCOUNT = 0")), 1);
+    QCOMPARE(messages.texts(), QStringList{});
+    delete list;
+}
+
+void TestOrders::bulkButtonsFollowTheRightOnLines_data()
+{
+    QTest::addColumn<int>("right"); // of role 2 on the service lines
+    QTest::newRow("change") << 3;
+    QTest::newRow("view-only") << 2;
+}
+
+void TestOrders::bulkButtonsFollowTheRightOnLines()
+{
+    // The discount and the master for every line rewrite the service lines: only with the
+    // right to change them.
+    QFETCH(int, right);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    LinesFixture fx(db);
+    fx.addService("Диагностика");
+    fx.addService("Мойка");
+    setRight(db, "OrdersCardFM.frmOrdServ", right);
+    CurrentRoleID = 2;
+    RecordedMessages messages;
+    ScriptedAsker asker;
+    asker.queue(true);  // the discount
+    asker.queue(true);  // the master
+    asker.queue(false); // the order's own changes on closing
+    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
+    editOrder(list, QStringLiteral("Z-1"), [&](TOrdersCardFM *card) {
+        QCOMPARE(card->btnDiscount->isEnabled(), right > 2);
+        QCOMPARE(card->btnMaster->isEnabled(), right > 2);
+        quill::test::retype(card, QStringLiteral("DISCOUNT"), QStringLiteral("10"));
+        choose(card->lcbMaster, QStringLiteral("Петров"));
+        QTest::mouseClick(card->btnDiscount, Qt::LeftButton);
+        QTest::mouseClick(card->btnMaster, Qt::LeftButton);
+    });
+    const bool changed = right > 2;
+    QCOMPARE(db.count(QStringLiteral("ORDSERV"), QStringLiteral("DISCOUNT = 10")), changed ? 2 : 0);
+    QCOMPARE(db.count(QStringLiteral("ORDSERV"), QStringLiteral("IDEMPL is not null")), changed ? 2 : 0);
+    QCOMPARE(asker.asked().size(), changed ? 3 : 1);
     QCOMPARE(messages.texts(), QStringList{});
     delete list;
 }

@@ -14,6 +14,12 @@ Asker &current()
     return asker;
 }
 
+ChoiceAsker &choiceAsker()
+{
+    static ChoiceAsker asker;
+    return asker;
+}
+
 SavePathChooser &chooser()
 {
     static SavePathChooser c;
@@ -57,6 +63,31 @@ bool askChoice(QWidget *parent, const QString &title, const QString &text, const
     box.setDefaultButton(yes);
     box.exec();
     return box.clickedButton() == yes;
+}
+
+ChoiceAsker setChoiceAsker(ChoiceAsker asker)
+{
+    ChoiceAsker previous = std::move(choiceAsker());
+    choiceAsker() = std::move(asker);
+    return previous;
+}
+
+Answer askYesNoCancel(QWidget *parent, const QString &title, const QString &text)
+{
+    if (choiceAsker())
+        return choiceAsker()(title, text);
+    if (current())
+        return current()(title, text) ? Answer::Yes : Answer::No;
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    QPushButton *stay = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(stay);
+    box.exec();
+    if (box.clickedButton() == yes)
+        return Answer::Yes;
+    return box.clickedButton() == no ? Answer::No : Answer::Cancel;
 }
 
 SavePathChooser setSavePathChooser(SavePathChooser c)

@@ -23,6 +23,21 @@ bool askOkCancel(QWidget *parent, const QString &title, const QString &text);
 bool askChoice(QWidget *parent, const QString &title, const QString &text, const QString &yesText,
                const QString &noText);
 
+// The three answers of "Данные были изменены. Сохранить?" on closing a card: save, drop
+// the changes, or stay in the card.
+enum class Answer
+{
+    Yes,
+    No,
+    Cancel
+};
+using ChoiceAsker = std::function<Answer(const QString &title, const QString &text)>;
+// Replaces the asker of askYesNoCancel; returns the previous one.
+ChoiceAsker setChoiceAsker(ChoiceAsker asker);
+// The question with "Да", "Нет" and "Отмена". Without a choice asker a replaced OK/Cancel
+// asker answers it (OK as "Да", Cancel as "Нет"); without either, a modal message box.
+Answer askYesNoCancel(QWidget *parent, const QString &title, const QString &text);
+
 // The file-save dialog; tests replace it. Returns the chosen path, empty when cancelled.
 using SavePathChooser =
     std::function<QString(QWidget *parent, const QString &title, const QString &suggested)>;

@@ -215,20 +215,32 @@ void TCustomDictFM::FormCloseQuery(bool &)
         SetModalResult(mrNone);
         return;
     }
-    if (ModalResult() == mrCancel && Dataset && Dataset->state() == quill::Dataset::State::Edit) {
-        if (quill::ui::askOkCancel(this, QStringLiteral("Подтверждение"),
-                                   QStringLiteral("Данные были изменены. Сохранить?"))) {
-            // Saved as OK saves, through the card's own confirm and its checks: a refusal or a
-            // failed save keeps the card open, as after OK.
-            SetModalResult(mrOk);
-            actOKExecute();
-            if (!ExecuteError.isEmpty())
-                SetModalResult(mrNone);
-        } else {
+    if (ModalResult() != mrCancel || !HasUnsavedChanges())
+        return;
+    switch (quill::ui::askYesNoCancel(this, QStringLiteral("Подтверждение"),
+                                      QStringLiteral("Данные были изменены. Сохранить?"))) {
+    case quill::ui::Answer::Yes:
+        // Saved as OK saves, through the card's own confirm and its checks: a refusal or a
+        // failed save keeps the card open, as after OK.
+        SetModalResult(mrOk);
+        actOKExecute();
+        if (!ExecuteError.isEmpty())
+            SetModalResult(mrNone);
+        break;
+    case quill::ui::Answer::No:
+        if (Dataset && Dataset->state() == quill::Dataset::State::Edit)
             Dataset->cancel();
-            SetModalResult(mrCancel);
-        }
+        SetModalResult(mrCancel);
+        break;
+    case quill::ui::Answer::Cancel:
+        SetModalResult(mrNone);
+        break;
     }
+}
+
+bool TCustomDictFM::HasUnsavedChanges() const
+{
+    return Dataset && Dataset->state() == quill::Dataset::State::Edit;
 }
 
 QLabel *TCustomDictFM::CreateLabel(QWidget *AParent, const QString &ACaption, const QString &AName)

@@ -33,8 +33,9 @@ struct GridColumn;
 // the input rules (InputRules.h), post the row in memory, build DataArray, execute FProcName.
 // A refusal or failure is shown by the error display naming the field where one is at fault,
 // keeps its text in ExecuteError and the card open with the input (FormCloseQuery); nothing
-// is stored. Cancel over a changed row asks "Данные были изменены. Сохранить?"; yes confirms
-// the card as OK does (the card's own checks included).
+// is stored. Cancel over a changed card (HasUnsavedChanges) asks "Данные были изменены.
+// Сохранить?": "Да" confirms the card as OK does (the card's own checks included), "Нет"
+// drops the changes and closes, "Отмена" stays in the card.
 class TCustomDictFM : public TfmDialog
 {
     Q_OBJECT
@@ -84,6 +85,8 @@ public:
     virtual QString FieldCaption(const QString &field) const;
     // The first refusal of the row's values by the input rules; empty when all pass.
     virtual QString CheckValues() const;
+    // Whether closing without saving would lose what the user did: here, a row being edited.
+    virtual bool HasUnsavedChanges() const;
 
     void FIBQueryExecuteError(const quill::DbError &E);
 

@@ -3,6 +3,7 @@
 #include "Dataset.h"
 #include "Editors.h"
 #include "FbQuery.h"
+#include "ToolRights.h"
 #include "ValueText.h"
 #include "uCustomDictFM.h"
 #include "uDataDM.h"
@@ -101,11 +102,13 @@ filter::Table MaterialFilters::table() const
     };
 }
 
-void CatalogueLookup::bind(TCustomDictFM *card, LookupCombo *combo, const QString &editProc)
+void CatalogueLookup::bind(TCustomDictFM *card, LookupCombo *combo, const QString &editProc,
+                           const RightsPlace &place)
 {
     m_card = card;
     m_combo = combo;
     m_editProc = editProc;
+    m_place = place;
     if (m_combo)
         QObject::connect(m_combo, &LookupCombo::NewDisplayText, m_card, [this](const QString &text) {
             if (text != m_refused)
@@ -130,6 +133,15 @@ bool CatalogueLookup::settle()
 
 bool CatalogueLookup::addEntry(const QString &text)
 {
+    // Adding takes what the add of the list's own frame takes: more than the change right.
+    if (!m_place.key.isEmpty() && tools::roleRight(m_place.key, m_place.name) <= tools::kEditRight) {
+        quill::errors::showError(
+            QStringLiteral("«%1» не добавлено в справочник «%2»: для добавления нужно право "
+                           "«Полный доступ»")
+                .arg(text, m_place.name));
+        m_refused = text;
+        return false;
+    }
     const bool added = quill::errors::guard([&] {
         m_card->FIBQuery->ExecProc(m_editProc, {QVariant(), text});
         if (quill::Dataset *list = m_combo->lookupDataset()) {

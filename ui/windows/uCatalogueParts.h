@@ -47,11 +47,21 @@ struct MaterialFilters
     filter::Table table() const;
 };
 
+// The place of the rights list that guards a reference list (its frame's key and name,
+// "AutoFM.frmMark", "Марка авто").
+struct RightsPlace
+{
+    QString key;
+    QString name;
+};
+
 // The editable lookup of a catalogue card that lets its list grow: leaving it with a text
 // that matches no entry executes editProc (OLD_ID, name) through the card's query with OLD_ID
 // NULL, whatever entry the editor held before, so a new entry is inserted and an existing one
 // is never renamed. The list's dataset is then reopened and the editor resolves the typed text
 // to the new entry. A refusal is shown by the error display and the list stays as it was.
+// When a place guards the list, adding takes the right its frame's add takes (full access);
+// without it the text is refused, in a message naming the list and the right.
 class CatalogueLookup
 {
 public:
@@ -61,7 +71,8 @@ public:
 
     // Binds the card's lookup editor once (combo nullptr: nothing is bound); the object lives
     // as long as the card.
-    void bind(TCustomDictFM *card, LookupCombo *combo, const QString &editProc);
+    void bind(TCustomDictFM *card, LookupCombo *combo, const QString &editProc,
+              const RightsPlace &place = {});
 
     LookupCombo *combo() const { return m_combo; }
     // What leaving the editor does, for a save while it still has the focus: a text that
@@ -76,7 +87,8 @@ private:
     TCustomDictFM *m_card = nullptr;
     LookupCombo *m_combo = nullptr;
     QString m_editProc;
-    QString m_refused; // the last text the Edit procedure refused
+    RightsPlace m_place;
+    QString m_refused; // the last text refused, by the Edit procedure or for want of the right
 };
 
 } // namespace quill::ui

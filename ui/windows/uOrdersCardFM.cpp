@@ -7,6 +7,7 @@
 #include "GridFooter.h"
 #include "GridView.h"
 #include "Questions.h"
+#include "ValueText.h"
 #include "uCustDialogFM.h"
 #include "uDataDM.h"
 #include "uDictForm.h"
@@ -39,7 +40,31 @@ const char16_t *const kKeyFields[] = {
     u"MODEL_LKP_MODEL_F_MODNAME",
 };
 
+// What spOrderAutoFill returns for a plate, in its order: the vehicle, then the customer.
+const char16_t *const kVehicleFields[] = {
+    u"SYS_IDAUTO",
+    u"TYPE_LKP_ATYPE_F_ATYPENAME",
+    u"MARK_LKP_MARK_F_MARKNAME",
+    u"MODEL_LKP_MODEL_F_MODNAME",
+    u"YEAR_LKP_AYEAR_F_AYEARNAME",
+    u"VIN",
+    u"DRIVE",
+    u"COLNAME",
+};
+const char16_t *const kCustomerFields[] = {u"SYS_IDCUST", u"DLG_IDCUST", u"MOBI_PHONE", u"ADDRESS"};
+
+// The reference lists the vehicle's lookups add to, guarded as their frames in the vehicle window.
+const quill::ui::RightsPlace kMarks{QStringLiteral("AutoFM.frmMark"), QStringLiteral("Марка авто")};
+const quill::ui::RightsPlace kModels{QStringLiteral("AutoFM.frmModel"), QStringLiteral("Модель авто")};
+const quill::ui::RightsPlace kTypes{QStringLiteral("AutoFM.frmAType"), QStringLiteral("Тип авто")};
+const quill::ui::RightsPlace kYears{QStringLiteral("AutoFM.frmAYear"), QStringLiteral("Год выпуска")};
+
 const QString kConfirm = QStringLiteral("Подтверждение");
+
+bool isBlank(const QVariant &v)
+{
+    return v.isNull() || v.toString().trimmed().isEmpty();
+}
 
 QString money(double value)
 {
@@ -156,6 +181,9 @@ void TOrdersCardFM::AfterOpenDataset()
         lines->FillParameters = [id](quill::Dataset &ds) { ds.setParam(QStringLiteral("IDORDER"), id); };
         lines->actRefresh->trigger();
     }
+    // The refreshes have read the role's rights on the lines.
+    btnDiscount->setEnabled(frmOrdServ->editRight());
+    btnMaster->setEnabled(frmOrdServ->editRight());
     frmOrdServ->setInPlaceEdit({QStringLiteral("OHOURS"), QStringLiteral("DISCOUNT")});
     frmOrdMat->setInPlaceEdit({QStringLiteral("OCNT"), QStringLiteral("DISCOUNT")});
     if (!m_shownOnce) {
@@ -164,13 +192,16 @@ void TOrdersCardFM::AfterOpenDataset()
             lines->Footer->addSummary(QStringLiteral("SUMM"));
         }
         mark.bind(this, editorIn<quill::ui::LookupCombo>(m_ui->MARK_LKP_MARK_F_MARKNAME),
-                  QStringLiteral("spMarkEdit"));
+                  QStringLiteral("spMarkEdit"), kMarks);
         model.bind(this, editorIn<quill::ui::LookupCombo>(m_ui->MODEL_LKP_MODEL_F_MODNAME),
-                   QStringLiteral("spModEdit"));
+                   QStringLiteral("spModEdit"), kModels);
         type.bind(this, editorIn<quill::ui::LookupCombo>(m_ui->TYPE_LKP_ATYPE_F_ATYPENAME),
-                  QStringLiteral("spATypeEdit"));
+                  QStringLiteral("spATypeEdit"), kTypes);
         year.bind(this, editorIn<quill::ui::LookupCombo>(m_ui->YEAR_LKP_AYEAR_F_AYEARNAME),
-                  QStringLiteral("spYearEdit"));
+                  QStringLiteral("spYearEdit"), kYears);
+        if (auto *plate = editorIn<QLineEdit>(m_ui->REG))
+            connect(plate, &QLineEdit::editingFinished, this,
+                    [this] { quill::errors::guard([this] { PlateChanged(); }); });
         if (auto *state = editorIn<quill::ui::LookupCombo>(m_ui->IDSTATUS_LKP_OSTATE_F_STATENAME))
             connect(state, &quill::ui::LookupCombo::keyEdited, this,
                     [this] { quill::errors::guard([this] { StateChanged(); }); });
@@ -179,7 +210,63 @@ void TOrdersCardFM::AfterOpenDataset()
                     [this] { quill::errors::guard([this] { CustomerButtonClick(); }); });
         m_shownOnce = true;
     }
+    m_shownRow.clear();
+    if (DS && DS->isOpen() && !DS->eof())
+        for (int f = 0; f < DS->fieldCount(); ++f)
+            m_shownRow.append(DS->value(f));
+    m_plate = DS && DS->isOpen() && !DS->eof() ? DS->value(u"REG").toString() : QString();
     UpdateTotals();
+}
+
+bool TOrdersCardFM::HasUnsavedChanges() const
+{
+    if (TComplexFM::HasUnsavedChanges())
+        return true;
+    if (!DS || !DS->isOpen() || DS->eof())
+        return false;
+    // Posted in memory only (a picked customer, a bulk operation's post): not stored yet.
+    for (qsizetype f = 0; f < m_shownRow.size() && f < DS->fieldCount(); ++f)
+        if (!quill::sameValue(DS->value(int(f)), m_shownRow.at(f)))
+            return true;
+    // A new order's lines are stored, but cancelling the order deletes them with it.
+    if (!EditMode())
+        for (TGridFrame *lines : {frmOrdParts, frmOrdServ, frmOrdMat})
+            if (lines->dataset() && lines->dataset()->isOpen() && !lines->dataset()->isEmpty())
+                return true;
+    return false;
+}
+
+void TOrdersCardFM::PlateChanged()
+{
+    if (!DS || !DS->isOpen() || DS->eof())
+        return;
+    const QVariant plate = DS->value(u"REG");
+    if (plate.toString() == m_plate)
+        return;
+    m_plate = plate.toString();
+    const QVariantList found = FIBQuery->ExecProc(QStringLiteral("spOrderAutoFill"), {plate, OrderID()});
+    if (found.value(0).isNull()) {
+        // The vehicle an earlier plate brought is not this one.
+        const QVariant own = m_shownRow.value(DS->fieldIndex(u"SYS_IDAUTO"));
+        if (!quill::sameValue(DS->value(u"SYS_IDAUTO"), own))
+            DS->setValue(u"SYS_IDAUTO", own);
+        return;
+    }
+    int i = 0;
+    for (const char16_t *field : kVehicleFields) {
+        // What the stored vehicle lacks stays as typed: the save adds it to the vehicle.
+        if (!found.value(i).isNull() && DS->hasField(field))
+            DS->setValue(field, found.value(i));
+        ++i;
+    }
+    if (DS->value(u"SYS_IDCUST").toInt() != 0 || !isBlank(DS->value(u"DLG_IDCUST")) ||
+        found.value(i).isNull())
+        return;
+    for (const char16_t *field : kCustomerFields) {
+        if (DS->hasField(field))
+            DS->setValue(field, found.value(i));
+        ++i;
+    }
 }
 
 void TOrdersCardFM::UpdateTotals()
@@ -215,8 +302,19 @@ void TOrdersCardFM::postOrderRow()
         DS->post();
 }
 
+bool TOrdersCardFM::mayChangeServiceLines() const
+{
+    if (frmOrdServ->editRight())
+        return true;
+    quill::errors::showError(
+        QStringLiteral("Нет права изменять «Услуги и работы» заказа: нужно право «Изменение»"));
+    return false;
+}
+
 void TOrdersCardFM::btnDiscountClick()
 {
+    if (!mayChangeServiceLines())
+        return;
     if (!quill::ui::askOkCancel(this, kConfirm,
                                 QStringLiteral("Обновить значение скидки на всех позициях в данном заказе?")))
         return;
@@ -227,6 +325,8 @@ void TOrdersCardFM::btnDiscountClick()
 
 void TOrdersCardFM::btnMasterClick()
 {
+    if (!mayChangeServiceLines())
+        return;
     if (!quill::ui::askOkCancel(this, kConfirm,
                                 QStringLiteral("Обновить мастера на всех позициях в данном заказе?")))
         return;
@@ -278,7 +378,9 @@ bool TOrdersCardFM::HasKeyValue() const
 void TOrdersCardFM::actOKExecute()
 {
     if (ModalResult() == mrOk || NotClose) {
-        const bool settled = mark.settle() && model.settle() && type.settle() && year.settle();
+        // What leaving the plate and the lookups does, for a save while one has the focus.
+        const bool settled = quill::errors::guard([this] { PlateChanged(); }) && mark.settle() &&
+                             model.settle() && type.settle() && year.settle();
         if (!settled || !HasKeyValue()) {
             SetModalResult(mrNone);
             return;

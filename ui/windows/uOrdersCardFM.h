@@ -27,8 +27,14 @@ class OrdersCardBody;
 //
 // OK saves only when at least one of number, creation date, state, plate, customer, vehicle
 // type, make and model holds a value; otherwise the card stays open. A make, model, type or
-// year typed that its list lacks is added to the list. Choosing a state stamps the status
-// date with the current moment.
+// year typed that its list lacks is added to the list, under the right to add to that list.
+// Choosing a state stamps the status date with the current moment. A plate typed that a
+// stored vehicle has brings that vehicle onto the card (and its customer, when the card has
+// none); the save never empties what the stored vehicle holds.
+//
+// Closing without saving asks "Данные были изменены. Сохранить?" when the order's row was
+// changed (picked or typed) or, for a new order, when it holds a line: cancelling a new order
+// deletes it with its lines. The bulk buttons take the right to change the service lines.
 class TOrdersCardFM : public TComplexFM
 {
     Q_OBJECT
@@ -56,6 +62,7 @@ public:
     int OrderID() const;
 
     void CreateDataArray() override;
+    bool HasUnsavedChanges() const override;
 
 public slots:
     void actOKExecute() override;
@@ -68,6 +75,11 @@ public slots:
     void CustomerButtonClick();
     // The totals from the footers of both priced lists.
     void UpdateTotals();
+    // Leaving the plate: the plate of a stored vehicle fills the card's vehicle fields with
+    // what that vehicle holds, and the customer fields from its latest order when the card
+    // has no customer. A plate of no stored vehicle leaves the order its own vehicle (none
+    // for a new order). Throws the database's refusal of a plate several vehicles share.
+    void PlateChanged();
 
 protected:
     void AfterOpenDataset() override;
@@ -77,10 +89,15 @@ private:
     bool HasKeyValue() const;
     void StateChanged();
     void postOrderRow();
+    // The bulk buttons rewrite every service line: false, after saying so, without the right
+    // to change them.
+    bool mayChangeServiceLines() const;
     // After an in-place edit: the row posted in memory, its values stored through proc
     // (the fields' values in order), the list refreshed with the sums the database computed.
     void watchInPlaceEdits(TGridFrame *frame, const QString &proc, const QStringList &fields);
 
     std::unique_ptr<Ui::OrdersCardBody> m_ui;
     bool m_shownOnce = false;
+    QVariantList m_shownRow; // the order's row as the card was shown with it
+    QString m_plate;         // the plate PlateChanged looked up last
 };
