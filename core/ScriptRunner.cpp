@@ -4,6 +4,7 @@
 #include "Database.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace quill {
@@ -21,6 +22,7 @@ QString ScriptRunner::decodeFile(const QByteArray &bytes)
 
 bool ScriptRunner::loadFile(const QString &path)
 {
+    m_source = QFileInfo(path).fileName();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -77,6 +79,23 @@ bool ScriptRunner::execute()
     }
     commitRan();
     return true;
+}
+
+QString ScriptRunner::failureText() const
+{
+    if (!m_failure)
+        return {};
+    QString engine = m_failure->error.message();
+    engine.replace(u'\n', QStringLiteral("\r\n"));
+    const QString script =
+        m_source.isEmpty() ? QStringLiteral("Скрипт") : QStringLiteral("Скрипт «%1»").arg(m_source);
+    if (m_failure->number == 0) // the closing commit
+        return QStringLiteral("%1: не удалось подтвердить выполненное.\r\n%2").arg(script, engine);
+    return QStringLiteral("%1: ошибка в операторе № %2 (строка %3).\r\n%4")
+        .arg(script)
+        .arg(m_failure->number)
+        .arg(m_failure->line)
+        .arg(engine);
 }
 
 void ScriptRunner::commitRan()

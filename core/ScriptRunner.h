@@ -30,16 +30,25 @@ public:
 
     explicit ScriptRunner(Database &db) : m_db(db) {}
 
-    // The script's text. Files are read as UTF-8; a file that is not valid UTF-8 is read
-    // as CP1251 (an override file written by an older editor, say).
-    void setScript(QString text) { m_script = std::move(text); }
+    // The script's text and the name it is reported under (a file name). Files are read as
+    // UTF-8; a file that is not valid UTF-8 is read as CP1251 (an override file written by an
+    // older editor, say). loadFile names the script after the file, also when it cannot be read.
+    void setScript(QString text, QString source = {})
+    {
+        m_script = std::move(text);
+        m_source = std::move(source);
+    }
     bool loadFile(const QString &path); // false when the file cannot be read
     const QString &script() const { return m_script; }
+    const QString &source() const { return m_source; }
 
     // Runs from the first statement. Returns true when every statement ran; otherwise the
     // failure is kept for the caller.
     bool execute();
     const std::optional<Failure> &failure() const { return m_failure; }
+    // Why the last run stopped, for the user: the script's name, the statement's number and
+    // line, and the engine's text; empty when it ran through.
+    QString failureText() const;
     int executedCount() const { return m_executed; }
 
     static QString decodeFile(const QByteArray &bytes);
@@ -49,6 +58,7 @@ private:
 
     Database &m_db;
     QString m_script;
+    QString m_source;
     std::optional<Failure> m_failure;
     int m_executed = 0;
 };

@@ -252,8 +252,9 @@ void TDataDM::DataModuleCreate()
             hook();
     });
 
-    ScriptTables.setScript(carriedScript(QStringLiteral(":/db/schema.sql")));
-    ScriptProcedures.setScript(carriedScript(QStringLiteral(":/db/procedures.sql")));
+    ScriptTables.setScript(carriedScript(QStringLiteral(":/db/schema.sql")), QStringLiteral("schema.sql"));
+    ScriptProcedures.setScript(carriedScript(QStringLiteral(":/db/procedures.sql")),
+                               QStringLiteral("procedures.sql"));
     ScriptUpdater.setScript(QString());
 
     // Server mode: the database is the server's; nothing of the local file applies.
@@ -692,24 +693,32 @@ bool TDataDM::RestoreFromBackup(const QString &backupFile)
 
 bool TDataDM::UpdateDatabase()
 {
+    // A file beside the program replaces the carried script. A script that cannot be read
+    // or stops at a statement ends the provisioning; why is told with the E1001 message.
     const QDir folder(m_options.programFolder);
-    auto overrideWith = [&](quill::ScriptRunner &runner, const char16_t *file) {
-        const QString path = folder.filePath(QString::fromUtf16(file));
-        if (!m_options.programFolder.isEmpty() && QFileInfo::exists(path))
-            return runner.loadFile(path);
-        return true;
+    auto fileBeside = [&](const char16_t *name) {
+        const QString path = folder.filePath(QString::fromUtf16(name));
+        return !m_options.programFolder.isEmpty() && QFileInfo::exists(path) ? path : QString();
+    };
+    auto run = [&](quill::ScriptRunner &runner, const QString &overridePath) {
+        if (!overridePath.isEmpty() && !runner.loadFile(overridePath)) {
+            m_initErrorCause = QStringLiteral("Не удалось прочитать файл «%1».").arg(runner.source());
+            return false;
+        }
+        if (runner.execute())
+            return true;
+        m_initErrorCause = runner.failureText();
+        return false;
     };
 
-    if (!overrideWith(ScriptTables, u"script_tab.txt") || !ScriptTables.execute())
+    m_initErrorCause.clear();
+    if (!run(ScriptTables, fileBeside(u"script_tab.txt")))
         return false;
-    if (!overrideWith(ScriptProcedures, u"script_proc.txt") || !ScriptProcedures.execute())
+    if (!run(ScriptProcedures, fileBeside(u"script_proc.txt")))
         return false;
-    const QString update = folder.filePath(QStringLiteral("script_update.txt"));
-    if (!m_options.programFolder.isEmpty() && QFileInfo::exists(update)) {
-        if (!ScriptUpdater.loadFile(update) || !ScriptUpdater.execute())
-            return false;
-    }
-    return true;
+    // The updater carries no script: without its file it does not run at all.
+    const QString update = fileBeside(u"script_update.txt");
+    return update.isEmpty() || run(ScriptUpdater, update);
 }
 
 void TDataDM::SetGlobalInitError(bool value)
@@ -717,7 +726,8 @@ void TDataDM::SetGlobalInitError(bool value)
     m_globalInitError = value;
     if (!value)
         return;
-    quill::errors::showFatal(kE1001);
+    quill::errors::showFatal(
+        m_initErrorCause.isEmpty() ? kE1001 : kE1001 + QStringLiteral("\r\n\r\n") + m_initErrorCause);
     quill::errors::requestTermination();
 }
 

@@ -184,6 +184,7 @@ private:
     bool m_debug = false;
     bool m_new = false;
     bool m_globalInitError = false;
+    QString m_initErrorCause; // why provisioning stopped, told with the E1001 message
     std::vector<std::unique_ptr<quill::Dataset>> m_datasets;
     QHash<QString, quill::Dataset *> m_byName;       // upper-case dataset names
     QHash<QString, quill::Dataset *> m_byDataSource; // upper-case data-source names

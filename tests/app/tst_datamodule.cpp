@@ -98,7 +98,9 @@ private slots:
     void firstStartProvisions();
     void secondStartRunsNoScript();
     void overrideFilesReplaceCarriedScripts();
-    void failingProcedureScriptStopsWithE1001();
+    void failingOverrideScriptIsReported_data();
+    void failingOverrideScriptIsReported();
+    void unreadableOverrideScriptIsReported();
     void cutOffFirstStartIsBuiltAgain();
     void unfinishedBuildIsStartedAgain_data();
     void unfinishedBuildIsStartedAgain();
@@ -201,36 +203,101 @@ void TestDataModule::overrideFilesReplaceCarriedScripts()
     QVERIFY(hasRelation(dm, QStringLiteral("UPDATED")));
 }
 
-void TestDataModule::failingProcedureScriptStopsWithE1001()
+void TestDataModule::failingOverrideScriptIsReported_data()
 {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("failing");   // the override with a bad statement
+    QTest::addColumn<QString>("mended");    // the same override, mended
+    QTest::addColumn<int>("number");        // the bad statement's number
+    QTest::addColumn<int>("line");          // and its line
+    QTest::addColumn<QString>("statement"); // how it begins
+    QTest::addColumn<QString>("engine");    // a part of the engine's text
+
+    // A tables script saved with a slip in front of the carried one.
+    const QString schema = TDataDM::carriedScript(QStringLiteral(":/db/schema.sql"));
+    QTest::newRow("tables")
+        << QStringLiteral("script_tab.txt")
+        << QStringLiteral("-- saved from the console\nCREATE TABLE BROKEN (ID INTEGER,);\n") + schema
+        << schema << 1 << 2 << QStringLiteral("CREATE TABLE BROKEN") << QStringLiteral("Token unknown");
+    QTest::newRow("procedures") << QStringLiteral("script_proc.txt")
+                                << QStringLiteral(
+                                       "SET TERM ^ ;\n"
+                                       "CREATE PROCEDURE SPFIRST RETURNS (X INTEGER) AS BEGIN X = 1; "
+                                       "SUSPEND; END^\n"
+                                       "CREATE PROCEDURE SPBROKEN AS BEGIN THIS IS NOT PSQL; END^\n"
+                                       "CREATE PROCEDURE SPNEVER AS BEGIN EXIT; END^\n"
+                                       "SET TERM ; ^\n")
+                                << TDataDM::carriedScript(QStringLiteral(":/db/procedures.sql")) << 2 << 3
+                                << QStringLiteral("CREATE PROCEDURE SPBROKEN")
+                                << QStringLiteral("Token unknown");
+    QTest::newRow("update") << QStringLiteral("script_update.txt")
+                            << QStringLiteral("create table UPDATED (ID integer);\n"
+                                              "insert into UPDATED values (1);\n"
+                                              "insert into NOSUCH values (1);\n")
+                            << QStringLiteral("create table UPDATED (ID integer);\n"
+                                              "insert into UPDATED values (1);\n")
+                            << 3 << 3 << QStringLiteral("insert into NOSUCH") << QStringLiteral("NOSUCH");
+}
+
+// A start on an override that stops at a statement ends with E1001 and says why: the file,
+// the statement's number and line, the engine's text. Nothing half-made is left to start on,
+// so every start tries again, and once the file is mended the database is built.
+void TestDataModule::failingOverrideScriptIsReported()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, failing);
+    QFETCH(QString, mended);
+    QFETCH(int, number);
+    QFETCH(int, line);
+    QFETCH(QString, statement);
+    QFETCH(QString, engine);
     Sandbox s;
-    writeFile(programFile(s, QStringLiteral("script_proc.txt")),
-              "SET TERM ^ ;\n"
-              "CREATE PROCEDURE SPFIRST RETURNS (X INTEGER) AS BEGIN X = 1; SUSPEND; END^\n"
-              "CREATE PROCEDURE SPBROKEN AS BEGIN THIS IS NOT PSQL; END^\n"
-              "CREATE PROCEDURE SPNEVER AS BEGIN EXIT; END^\n"
-              "SET TERM ; ^\n");
+    writeFile(programFile(s, file), failing.toUtf8());
+    const QString cause = QStringLiteral("\r\n\r\nСкрипт «%1»: ошибка в операторе № %2 (строка %3).\r\n")
+                              .arg(file)
+                              .arg(number)
+                              .arg(line);
     for (int attempt = 0; attempt < 2; ++attempt) {
         Start start(s);
-        QCOMPARE(start.messages.texts(), QStringList{kE1001});
+        QCOMPARE(start.messages.count(), 1);
+        const QString message = start.messages.texts().first();
+        QVERIFY2(message.startsWith(kE1001 + cause), qPrintable(message));
+        QVERIFY2(message.contains(engine), qPrintable(message));
         QCOMPARE(start.messages.all().first().first, Severity::Fatal);
         QVERIFY(quill::errors::terminationRequested());
         QVERIFY(!start.dm->isConnected());
-        const auto &failure = start.dm->ScriptProcedures.failure();
+        const quill::ScriptRunner &runner = file == QStringLiteral("script_tab.txt") ? start.dm->ScriptTables
+                                            : file == QStringLiteral("script_proc.txt")
+                                                ? start.dm->ScriptProcedures
+                                                : start.dm->ScriptUpdater;
+        const auto &failure = runner.failure();
         QVERIFY(failure.has_value());
-        QCOMPARE(failure->number, 2);
-        QCOMPARE(failure->line, 3);
-        QVERIFY(failure->statement.startsWith(QStringLiteral("CREATE PROCEDURE SPBROKEN")));
-        // Nothing half-made is left to start on: the next start builds again.
+        QCOMPARE(failure->number, number);
+        QCOMPARE(failure->line, line);
+        QVERIFY(failure->statement.startsWith(statement));
         QVERIFY(!QFileInfo::exists(shopDatabase(s)));
         QVERIFY(!QFileInfo::exists(TDataDM::buildingFileName(shopDatabase(s))));
     }
-    // Once the script is mended the next start builds the whole database.
-    QVERIFY(QFile::remove(programFile(s, QStringLiteral("script_proc.txt"))));
+    writeFile(programFile(s, file), mended.toUtf8());
     Start again(s);
-    QCOMPARE(again.messages.count(), 0);
+    QCOMPARE(again.messages.texts(), QStringList{});
+    QVERIFY(again.dm->isConnected());
     QVERIFY(again.dm->isNewDatabase());
     QCOMPARE(again.dm->GetConfigString(QStringLiteral("ORDERSTEXT")), QStringLiteral("Заказ"));
+    if (file == QStringLiteral("script_update.txt"))
+        QCOMPARE(count(*again.dm, QStringLiteral("select count(*) from UPDATED")), 1);
+}
+
+// An override that cannot be read (here a folder of that name) is named as well.
+void TestDataModule::unreadableOverrideScriptIsReported()
+{
+    Sandbox s;
+    QVERIFY(QDir().mkpath(programFile(s, QStringLiteral("script_proc.txt"))));
+    Start start(s);
+    QCOMPARE(start.messages.texts(),
+             QStringList{kE1001 + QStringLiteral("\r\n\r\nНе удалось прочитать файл «script_proc.txt».")});
+    QVERIFY(!QFileInfo::exists(shopDatabase(s)));
+    QVERIFY(!QFileInfo::exists(TDataDM::buildingFileName(shopDatabase(s))));
 }
 
 namespace {

@@ -26,8 +26,8 @@ using quill::DbError;
 
 namespace {
 
-// The seven exceptions created at the head of the schema script, with the texts the user
-// is shown.
+// The exceptions created at the head of the schema script, with the texts the user is
+// shown.
 const QList<QPair<QString, QString>> kExceptions = {
     {u"ADMIN_RIGHTS_NO_CH"_s, u"Права администратора менять запрещено"_s},
     {u"ROLE_HAS_NAME"_s, u"Роль должна иметь название"_s},
@@ -36,6 +36,10 @@ const QList<QPair<QString, QString>> kExceptions = {
     {u"ACTION_NO_DEL"_s, u"Пользовательские действия удалять запрещено"_s},
     {u"MATERIAL_NOT_ENOUGTH"_s, u"На складе недостаточно данного материала"_s},
     {u"TEST_EXCEPT"_s, u"Test"_s},
+    {u"SEED_NO_DEL"_s, u"Эта запись нужна программе. Удаление запрещено"_s},
+    {u"SEED_NO_RENAME"_s,
+     u"Эта запись нужна программе. В её названии можно менять только регистр букв и пробелы"_s},
+    {u"SEED_NO_CH"_s, u"Эта запись нужна программе. Менять её назначение запрещено"_s},
 };
 
 const QString kAccepted = u"accepted"_s;

@@ -222,12 +222,13 @@ void TestGridModel::lookupFollowsItsList()
     model.createColumns();
     const QModelIndex cell = model.index(0, model.columnOfField(u"GOOD_LKP_OTYPE_F_OTYPENAME"));
     QCOMPARE(cell.data().toString(), QStringLiteral("Расход"));
-    m_db->exec(QStringLiteral("update OTYPE set OTYPENAME = 'Продажа' where ID = 2"));
+    // A seeded kind keeps its word; its letter case may be corrected.
+    m_db->exec(QStringLiteral("update OTYPE set OTYPENAME = 'РАСХОД' where ID = 2"));
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     DataDM->dataset(u"spOTypeOpen")->close();
     DataDM->dataset(u"spOTypeOpen")->open();
     QVERIFY(!changed.isEmpty());
-    QCOMPARE(cell.data().toString(), QStringLiteral("Продажа"));
+    QCOMPARE(cell.data().toString(), QStringLiteral("РАСХОД"));
 }
 
 void TestGridModel::delegateEditsThroughTheFactory()

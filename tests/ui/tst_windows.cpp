@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using quill::test::RecordedMessages;
@@ -216,23 +217,37 @@ void TestWindows::operationTypes()
     QCOMPARE(f->Model->rowCount(), 4);
     messages.clear();
 
+    // A seeded kind keeps its meaning: another word is refused and the card stays open with
+    // it; a correction of the letter case is stored.
+    const QString keepsMeaning = QStringLiteral(
+        "Эта запись нужна программе. В её названии можно менять только регистр букв и пробелы");
     QVERIFY(f->dataset()->locate(u"OTYPENAME", QStringLiteral("Списание")));
+    auto retype = [](QLineEdit *name, const QString &text) {
+        name->setFocus();
+        name->selectAll();
+        quill::test::typeText(name, text);
+        QTest::keyClick(name, Qt::Key_Return); // the list-style card's default button
+    };
+    bool refusedAndStayed = false;
     WhenModal rename([&](QWidget *w) {
         auto *card = qobject_cast<TDictFM *>(w);
         QCOMPARE(card->windowTitle(), QStringLiteral("Редактировать складскую операцию"));
         QCOMPARE(card->findChild<QLabel *>(QStringLiteral("OTYPENAME_LBL"))->text(),
                  QStringLiteral("Наименование операции"));
         auto *name = card->findChild<QLineEdit *>(QStringLiteral("OTYPENAME_TCX"));
-        name->setFocus();
-        name->selectAll();
-        quill::test::typeText(name, QStringLiteral("Перемещение"));
-        QTest::keyClick(name, Qt::Key_Return); // the list-style card's default button
+        retype(name, QStringLiteral("Перемещение"));
+        QTimer::singleShot(50, card, [&, card, name] {
+            refusedAndStayed = card->isVisible() && messages.texts() == QStringList{keepsMeaning};
+            retype(name, QStringLiteral("СПИСАНИЕ"));
+        });
     });
     f->GridViewDblClick();
     QVERIFY(rename.ran());
-    QCOMPARE(messages.texts(), QStringList{});
-    QCOMPARE(db.count(QStringLiteral("OTYPE"), QStringLiteral("OTYPENAME = 'Перемещение'")), 1);
-    QVERIFY(columnTexts(f, "OTYPENAME").contains(QStringLiteral("Перемещение")));
+    QVERIFY(refusedAndStayed);
+    QCOMPARE(messages.texts(), QStringList{keepsMeaning});
+    QCOMPARE(db.count(QStringLiteral("OTYPE"), QStringLiteral("OTYPENAME = 'Перемещение'")), 0);
+    QCOMPARE(db.count(QStringLiteral("OTYPE"), QStringLiteral("OTYPENAME = 'СПИСАНИЕ'")), 1);
+    QVERIFY(columnTexts(f, "OTYPENAME").contains(QStringLiteral("СПИСАНИЕ")));
     delete form;
 }
 
@@ -241,13 +256,15 @@ void TestWindows::operationTypes()
 void TestWindows::designedCardOfADeclaredList()
 {
     UiDatabase db(Scripts::Framework);
+    // A kind of the shop's own: the seeded ones keep their names.
+    db.exec(QStringLiteral("insert into OTYPE (OTYPENAME) values ('Инвентаризация')"));
     RecordedMessages messages;
     QPointer<OTypeDesignedFM> form = TfmBase::Create<OTypeDesignedFM>(nullptr);
     TGridFrame *f = form->frame();
     QCOMPARE(f->RightsKey(), QStringLiteral("OTypeDesignedFM.frmOType"));
     QCOMPARE(f->gbGrid->title(), QStringLiteral("Операции"));
     QVERIFY(!form->filterBox());
-    QVERIFY(f->dataset()->locate(u"OTYPENAME", QStringLiteral("Списание")));
+    QVERIFY(f->dataset()->locate(u"OTYPENAME", QStringLiteral("Инвентаризация")));
     WhenModal rename([&](QWidget *w) {
         auto *card = qobject_cast<TComplexFM *>(w);
         QVERIFY(card);
@@ -255,7 +272,7 @@ void TestWindows::designedCardOfADeclaredList()
         QCOMPARE(card->windowTitle(), QStringLiteral("Операция"));
         auto *name = card->findChild<QGroupBox *>(QStringLiteral("OTYPENAME"))->findChild<QLineEdit *>();
         QVERIFY(name);
-        QCOMPARE(name->text(), QStringLiteral("Списание"));
+        QCOMPARE(name->text(), QStringLiteral("Инвентаризация"));
         name->setFocus();
         name->selectAll();
         quill::test::typeText(name, QStringLiteral("Перемещение"));
