@@ -3,6 +3,7 @@
 // data module goes last and commits.
 
 #include "Icons.h"
+#include "Questions.h"
 #include "Settings.h"
 #include "ShutdownSignals.h"
 #include "Startup.h"
@@ -58,6 +59,10 @@ int main(int argc, char **argv)
     ServerPassword serverPassword;
     options.password = [&](const TConnectionSettings &s) { return serverPassword.ask(s); };
     options.passwordChecked = [&](const TConnectionSettings &s, bool ok) { serverPassword.checked(s, ok); };
+    options.confirmRestore = [](const QString &question) {
+        return quill::ui::askChoice(nullptr, QStringLiteral("Восстановление базы данных"), question,
+                                    QStringLiteral("Восстановить"), QStringLiteral("Выйти"));
+    };
     auto dataModule = std::make_unique<TDataDM>(options);
     DataDM = dataModule.get();
     // The data module has shown E1001 already when the database cannot be used.

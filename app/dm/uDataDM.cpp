@@ -285,16 +285,24 @@ void TDataDM::DataModuleCreate()
 
     // 4. Five immediate attempts; only the last failure reports.
     iRetry = 0;
+    std::optional<DbError> failure;
     do {
         try {
             pFIBDatabaseMain.attach(FullDBFileName);
             ++iRetry;
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
             ++iRetry;
+            failure = e;
             m_globalInitError = iRetry >= kConnectAttempts;
         }
     } while (!pFIBDatabaseMain.isAttached() && iRetry < kConnectAttempts);
     if (!pFIBDatabaseMain.isAttached()) {
+        // A damaged file need not end the shop's day while a checked copy of it exists.
+        if (!m_new && failure && !m_debug && restoreDamaged(*failure)) {
+            m_globalInitError = false;
+            attached();
+            return;
+        }
         SetGlobalInitError(true);
         return;
     }
@@ -593,6 +601,86 @@ bool TDataDM::reattach()
         return false;
     }
     attached();
+    return true;
+}
+
+namespace {
+
+// The engine's refusals of a file that is not, or no longer, a sound database; any other
+// (the file in use by another program, a folder without access) says nothing of its contents.
+bool isDamage(const DbError &e)
+{
+    switch (e.code()) {
+    case isc_bad_db_format:
+    case isc_io_error:
+    case isc_db_corrupt:
+    case isc_bug_check:
+    case isc_badpage:
+    case isc_random:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool TDataDM::restoreDamaged(const DbError &failure)
+{
+    if (!isDamage(failure))
+        return false;
+    const QStringList copies = quill::backup::copiesIn(BackupFolder);
+    if (copies.isEmpty())
+        return false;
+    const QString newest = QDir(BackupFolder).filePath(copies.first());
+    const QString when =
+        quill::backup::momentOf(copies.first())->toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    const QString aside = FullDBFileName + QStringLiteral(".damaged-") +
+                          QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss");
+    const QString cause =
+        QStringLiteral("Файл базы данных поврежден: %1\r\nПоследняя проверенная резервная копия: "
+                       "%2 от %3.")
+            .arg(failure.message(), QDir::toNativeSeparators(newest), when);
+    m_initErrorCause = cause;
+    if (!m_options.confirmRestore ||
+        !m_options.confirmRestore(cause + QStringLiteral("\r\n\r\nВосстановить базу данных из этой копии? "
+                                                         "Поврежденный файл будет сохранен как %1.")
+                                              .arg(QDir::toNativeSeparators(aside))))
+        return false;
+
+    // The copy is restored and checked beside the file first; the damaged file goes aside only
+    // once the restored one can take its place.
+    const QString beside = FullDBFileName + QStringLiteral(".restore");
+    try {
+        QFile::remove(beside);
+        runAside([&] { quill::backup::restoreChecked(newest, beside, m_options.forcedWrites); });
+    } catch (const DbError &e) {
+        QFile::remove(beside);
+        m_initErrorCause = cause + QStringLiteral("\r\nКопию восстановить не удалось: ") + e.message();
+        return false;
+    }
+    if (!QFile::rename(FullDBFileName, aside)) {
+        QFile::remove(beside);
+        m_initErrorCause = cause + QStringLiteral("\r\nНе удалось сохранить поврежденный файл как ") + aside;
+        return false;
+    }
+    if (!moveIntoPlace(beside, FullDBFileName)) {
+        QFile::rename(aside, FullDBFileName);
+        return false;
+    }
+    try {
+        pFIBDatabaseMain.attach(FullDBFileName);
+    } catch (const DbError &e) {
+        m_initErrorCause = cause + QStringLiteral("\r\n") + e.message();
+        return false;
+    }
+    m_initErrorCause.clear();
+    quill::errors::show(
+        quill::errors::Severity::Error,
+        QStringLiteral("База данных восстановлена из резервной копии от %1. Поврежденный файл "
+                       "сохранен как %2.")
+            .arg(when, QDir::toNativeSeparators(aside)),
+        QStringLiteral("Восстановление базы данных"));
     return true;
 }
 

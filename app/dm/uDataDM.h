@@ -55,6 +55,10 @@ public:
         // tells whether the server let that password in. Debug mode always works on its file.
         std::function<std::optional<QString>(const TConnectionSettings &)> password;
         std::function<void(const TConnectionSettings &, bool accepted)> passwordChecked;
+        // The shop's database file cannot be opened (damaged) while checked copies exist: asked
+        // whether to restore the newest of them (the question names its date); true restores
+        // it, the damaged file kept aside. Empty: nothing is offered, E1001 names the copies.
+        std::function<bool(const QString &question)> confirmRestore;
     };
 
     // Runs the creation handler. Uses the program's arguments and folders.
@@ -181,6 +185,9 @@ private:
     QString m_serverPassword; // server mode: the login, kept for the run for the server's backups
     quill::backup::Source backupSource() const;
     bool reattach();
+    // After the shop's file failed to open with failure: the newest checked copy restored in
+    // its place when the user agrees, the damaged file kept aside; true when attached again.
+    bool restoreDamaged(const quill::DbError &failure);
     bool m_debug = false;
     bool m_new = false;
     bool m_globalInitError = false;

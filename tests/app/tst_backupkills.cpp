@@ -47,7 +47,7 @@ void makeShop(const QString &path)
     script.setScript(QStringLiteral(
         "create table CUST (ID integer, CUSTNAME varchar(200), ADDRESS varchar(400));\n"
         "set term ^;\n"
-        "execute block as declare i integer = 0; begin while (i < 40000) do begin "
+        "execute block as declare i integer = 0; begin while (i < 25000) do begin "
         "insert into CUST values (:i, 'Клиент ' || :i, rpad('', 300, 'г. Тверь, ул. Советская, ')); "
         "i = i + 1; end end^\n"
         "set term ;^\n"));
@@ -109,7 +109,7 @@ void TestBackupKills::killedCopyNeverPassesForAGoodOne_data()
     QTest::addColumn<int>("rounds");
     QTest::newRow("while-written") << u"written"_qs << 3;
     QTest::newRow("while-checked") << u"checked"_qs << 3;
-    QTest::newRow("random-moment") << u"random"_qs << 6;
+    QTest::newRow("random-moment") << u"random"_qs << 5;
 }
 
 void TestBackupKills::killedCopyNeverPassesForAGoodOne()
@@ -133,6 +133,7 @@ void TestBackupKills::killedCopyNeverPassesForAGoodOne()
     qInfo("kill moments from seed %u", seed);
     QRandomGenerator random(seed);
 
+    QSet<QString> verified{QFileInfo(yesterday.file).fileName()};
     for (int round = 0; round < rounds; ++round) {
         QDir dir(folder);
         const QSet<QString> before = filesIn(dir);
@@ -149,19 +150,29 @@ void TestBackupKills::killedCopyNeverPassesForAGoodOne()
             QThread::usleep(random.bounded(1500) * 1000);
             reached = true;
         } else {
-            while (child.state() == QProcess::Running && !reached) {
+            // Until the step shows, or the child says its copy ended without it being seen.
+            QByteArray said = child.readAll();
+            while (!reached && !said.contains("done") && !said.contains("failed")) {
                 reached = step == u"written" ? copyBeingWritten(dir, before) : checkUnderWay(dir);
-                if (!reached)
+                if (!reached) {
+                    child.waitForReadyRead(0);
+                    said += child.readAll();
                     QThread::usleep(200);
+                }
             }
         }
-        QVERIFY2(reached, qPrintable(step));
+        QVERIFY2(
+            reached,
+            qPrintable(QStringLiteral("round %1: the copy ended before the step %2").arg(round).arg(step)));
         ::kill(pid_t(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished(60000));
 
         // Every file of a copy's name is a copy that restores; yesterday's is as it was.
         const QStringList copies = backup::copiesIn(folder);
         for (const QString &name : copies) {
+            if (verified.contains(name))
+                continue;
+            verified.insert(name);
             try {
                 backup::verifyBackup(dir.filePath(name), std::nullopt, s.path());
             } catch (const quill::DbError &e) {

@@ -1,3 +1,4 @@
+#include "Backup.h"
 #include "Cp1251.h"
 #include "TestMain.h"
 #include "TestSupport.h"
@@ -108,6 +109,8 @@ private slots:
     void noHomeFolderEndsTheStart();
     void unusableFileGivesOneE1001_data();
     void unusableFileGivesOneE1001();
+    void damagedFileOffersTheNewestCopy_data();
+    void damagedFileOffersTheNewestCopy();
     void debugStartIsAlwaysFresh();
     void failedCreationEndsTheStart();
     void datasetsFoundByNameWithoutCase();
@@ -532,6 +535,96 @@ void TestDataModule::unusableFileGivesOneE1001()
     QFile f(shopDatabase(s));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5), before);
+}
+
+void TestDataModule::damagedFileOffersTheNewestCopy_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("copies");
+    QTest::addColumn<bool>("agree");
+    QTest::newRow("header-overwritten") << u"header"_qs << true << true;
+    QTest::newRow("cut-short") << u"truncated"_qs << true << true;
+    QTest::newRow("declined") << u"header"_qs << true << false;
+    QTest::newRow("no-copy") << u"header"_qs << false << true;
+}
+
+// A shop's file that no longer opens: with a checked copy in the backup folder the start says
+// so, names the copy's date and, agreed, restores it and goes on, the damaged file kept aside.
+void TestDataModule::damagedFileOffersTheNewestCopy()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, copies);
+    QFETCH(bool, agree);
+    Sandbox s;
+    const QString db = shopDatabase(s);
+    const QString folder = s.path() + QStringLiteral("/Quillmoret/backup");
+    quill::test::installTemplate(s.path());
+    const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+    if (copies) {
+        {
+            quill::Database d;
+            d.attach(db);
+            d.execute(QStringLiteral("insert into CONFIG (PNAME, PVALUE) values ('Отметка', 'из копии')"));
+            d.detach();
+        }
+        QVERIFY(quill::backup::makeVerifiedBackup(db, folder, yesterday).ok);
+    }
+    {
+        QFile f(db);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        if (damage == u"header")
+            f.write(QByteArray(1024, '\0'));
+        else
+            QVERIFY(f.resize(10000));
+    }
+    const QByteArray damaged = [&] {
+        QFile f(db);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    quill::errors::resetTermination();
+    RecordedMessages messages;
+    QStringList asked;
+    TDataDM::Options o;
+    o.programFolder = s.filePath(QStringLiteral("program"));
+    o.dataLocation = s.path();
+    o.forcedWrites = false;
+    o.confirmRestore = [&](const QString &question) {
+        asked.append(question);
+        return agree;
+    };
+    TDataDM dm(o);
+
+    const QString when = yesterday.toString(u"dd.MM.yyyy HH:mm"_qs);
+    QCOMPARE(asked.size(), copies ? 1 : 0);
+    if (copies)
+        QVERIFY2(asked.first().contains(when) && asked.first().contains(u"Восстановить базу данных"_qs),
+                 qPrintable(asked.first()));
+    const QStringList aside =
+        QDir(QFileInfo(db).path()).entryList({u"database.fdb.damaged-*"_qs}, QDir::Files);
+    if (copies && agree) {
+        QVERIFY(!quill::errors::terminationRequested());
+        QVERIFY(dm.isConnected());
+        QCOMPARE(count(dm, u"select count(*) from CONFIG where PNAME = 'Отметка'"_qs), 1);
+        QCOMPARE(messages.count(), 1);
+        QVERIFY2(messages.texts().first().contains(when), qPrintable(messages.texts().first()));
+        // The damaged file is kept as it was, beside the restored one.
+        QCOMPARE(aside.size(), 1);
+        QFile kept(QFileInfo(db).path() + u'/' + aside.first());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), damaged);
+    } else {
+        QVERIFY(quill::errors::terminationRequested());
+        QVERIFY(!dm.isConnected());
+        QCOMPARE(messages.count(), 1);
+        QVERIFY(messages.texts().first().startsWith(kE1001));
+        // Declined, the message names the copy there is; the file is left as it was.
+        QCOMPARE(messages.texts().first().contains(when), copies);
+        QCOMPARE(aside.size(), 0);
+        QFile f(db);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), damaged);
+    }
 }
 
 void TestDataModule::debugStartIsAlwaysFresh()
