@@ -369,6 +369,9 @@ void TestCards::designedCardFillsItsBoxes()
     QCOMPARE(row.value(4).toInt(), 0);
 }
 
+// Enter walks the card's fields in the order of their boxes, across rows: the name, the sum
+// (its value selected), the date, the memo (where Enter breaks the line and Tab leaves), the
+// check box, the radio group; only Enter in that last field confirms, and only with OK enabled.
 void TestCards::enterMovesThenConfirms()
 {
     RecordedMessages messages;
@@ -380,23 +383,48 @@ void TestCards::enterMovesThenConfirms()
     bool stayedWithoutOK = false;
     WhenModal press([&](QWidget *w) {
         auto *card = qobject_cast<TFwCardFM *>(w);
+        auto focused = [&] {
+            QWidget *f = card->focusWidget();
+            while (f && f != card && f->objectName().isEmpty())
+                f = f->parentWidget(); // the editor a date's inner line belongs to
+            focusPath.append(f ? f->objectName() : QString());
+            return f;
+        };
         auto *name = child<QLineEdit>(card, QStringLiteral("TCXNAME"));
-        auto *money = child<CurrencyEdit>(card, QStringLiteral("TCXSUMM"));
         name->setFocus();
         QTest::keyClick(name, Qt::Key_Return);
-        focusPath.append(card->focusWidget() ? card->focusWidget()->objectName() : QString());
-        // The last box of the section: with OK disabled nothing happens.
-        card->actOK->setEnabled(false);
-        QTest::keyClick(money, Qt::Key_Return);
-        stayedWithoutOK = card->isVisible() && card->ModalResult() == TfmDialog::mrNone;
-        card->actOK->setEnabled(true);
+        auto *money = qobject_cast<CurrencyEdit *>(focused());
+        QVERIFY(money);
         // Moving there selected the value, as a tab does: typing replaces it.
         quill::test::typeText(money, QStringLiteral("5,5"));
-        QTest::keyClick(money, Qt::Key_Return);
+        QTest::keyClick(money, Qt::Key_Return); // the end of the first row: on to the next one
+        QTest::keyClick(focused(), Qt::Key_Return);
+        auto *memo = qobject_cast<QPlainTextEdit *>(focused());
+        QVERIFY(memo);
+        QTest::keyClick(memo, Qt::Key_Tab);
+        auto *flag = focused();
+        QCOMPARE(card->ModalResult(), int(TfmDialog::mrNone));
+        QTest::keyClick(flag, Qt::Key_Return);
+        QWidget *note = card->focusWidget();
+        focusPath.append(note->parentWidget()->objectName());
+        // The last field: with OK disabled nothing happens.
+        card->actOK->setEnabled(false);
+        QTest::keyClick(note, Qt::Key_Return);
+        stayedWithoutOK = card->isVisible() && card->ModalResult() == TfmDialog::mrNone;
+        card->actOK->setEnabled(true);
+        QTest::keyClick(note, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the close check
+        if (card->isVisible())
+            card->ClickCancel(); // not confirmed: closed without saving
     });
+    ScriptedAsker asker;
+    asker.queue(false);
     form->frmFw->actEdit->trigger();
     QVERIFY(press.ran());
-    QCOMPARE(focusPath, QStringList{QStringLiteral("TCXSUMM")});
+    QCOMPARE(asker.asked(), QStringList{});
+    QCOMPARE(focusPath, (QStringList{QStringLiteral("TCXSUMM"), QStringLiteral("TCXOPER_DATE"),
+                                     QStringLiteral("TCXCOMMENT"), QStringLiteral("FLAG_BIT"),
+                                     QStringLiteral("VIS_NOTE")}));
     QVERIFY(stayedWithoutOK);
     QCOMPARE(messages.texts(), QStringList{});
     QCOMPARE(m_db->scalar(QStringLiteral("select SUMM from FWROWS where NAME = 'Альфа'")).toDouble(), 5.5);

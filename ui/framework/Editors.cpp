@@ -198,7 +198,12 @@ void CurrencyEdit::showValue(bool editing)
 
 void CurrencyEdit::focusInEvent(QFocusEvent *event)
 {
+    // The plain number replaces the grouped one; a value shown selected (as a grid cell's
+    // editor opens) stays selected, so that typing replaces it.
+    const bool wholeSelected = hasSelectedText() && selectedText() == text();
     showValue(true);
+    if (wholeSelected)
+        selectAll();
     QLineEdit::focusInEvent(event);
 }
 
@@ -308,8 +313,11 @@ QWidget *createEditor(EditorKind kind, quill::Dataset *list, const QString &disp
         combo->setLookup(list, displayField);
         return combo;
     }
-    case EditorKind::Memo:
-        return new QPlainTextEdit(parent);
+    case EditorKind::Memo: {
+        auto *memo = new QPlainTextEdit(parent);
+        memo->setTabChangesFocus(true); // Tab leaves it, as every other field; Enter breaks the line
+        return memo;
+    }
     case EditorKind::Button:
         return new ButtonEdit(parent);
     case EditorKind::Date:

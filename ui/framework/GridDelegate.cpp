@@ -6,7 +6,10 @@
 #include "InputRules.h"
 #include "uErrorDisplay.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace quill::ui {
@@ -109,25 +112,65 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
     setEditorValue(editor, index.data(Qt::EditRole));
 }
 
-void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+namespace {
+
+QVariant valueOf(const QWidget *editor, const GridModel *grid, const QModelIndex &index)
+{
+    const quill::Column *field = fieldOf(grid, index.column());
+    return quill::ui::editorValue(editor, field ? field->metaType() : QMetaType());
+}
+
+} // namespace
+
+QString GridDelegate::refusal(const QWidget *editor, const QAbstractItemModel *model,
+                              const QModelIndex &index) const
 {
     const GridModel *grid = qobject_cast<const GridModel *>(model);
-    QMetaType type;
-    if (grid && grid->dataset()) {
-        const int field = grid->column(index.column()).field;
-        if (field >= 0)
-            type = grid->dataset()->fields().at(field).metaType();
+    const quill::Column *field = fieldOf(grid, index.column());
+    if (!field)
+        return {};
+    return valueRefusal(*field, ruleOf(grid, index.column()), grid->column(index.column()).caption,
+                        valueOf(editor, grid, index));
+}
+
+void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    if (const QString refused = refusal(editor, model, index); !refused.isEmpty()) {
+        quill::errors::showError(refused); // the cell keeps its value
+        return;
     }
-    const QVariant value = quill::ui::editorValue(editor, type);
-    if (const quill::Column *field = grid ? fieldOf(grid, index.column()) : nullptr) {
-        const QString refused =
-            valueRefusal(*field, ruleOf(grid, index.column()), grid->column(index.column()).caption, value);
-        if (!refused.isEmpty()) {
-            quill::errors::showError(refused); // the cell keeps its value
-            return;
+    const QVariant value = valueOf(editor, qobject_cast<const GridModel *>(model), index);
+    quill::errors::guard([&] { model->setData(index, value, Qt::EditRole); });
+}
+
+bool GridDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    auto *editor = qobject_cast<QWidget *>(object);
+    if (!editor || event->type() != QEvent::KeyPress)
+        return QStyledItemDelegate::eventFilter(object, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    if (!enter && !tab)
+        return QStyledItemDelegate::eventFilter(object, event);
+    if (auto *combo = qobject_cast<QComboBox *>(editor); combo && combo->view() && combo->view()->isVisible())
+        return false; // the open list takes its own Enter
+    // A cell is edited where the grid's cursor is (double click, F2, a click on the current cell).
+    auto *view = qobject_cast<QAbstractItemView *>(parent());
+    const QModelIndex index = view ? view->currentIndex() : QModelIndex();
+    if (index.isValid() && view->indexWidget(index) == editor) {
+        if (const QString refused = refusal(editor, index.model(), index); !refused.isEmpty()) {
+            quill::errors::showError(refused);
+            return true;
         }
     }
-    quill::errors::guard([&] { model->setData(index, value, Qt::EditRole); });
+    if (tab)
+        return QStyledItemDelegate::eventFilter(object, event); // commits and moves to the next cell
+    // Committed at once and the key kept here: the editor would ignore Enter and hand it on
+    // to the grid, whose Enter opens the row's card.
+    emit commitData(editor);
+    emit closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+    return true;
 }
 
 bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

@@ -10,6 +10,11 @@ namespace quill::ui {
 // list, a date-time editor "dd.MM.yyyy HH:mm", a money editor, a text editor. Texts come
 // from the model (dates, money with the system's separators, lookup texts). Choosing an entry
 // of a lookup cell's list commits the edit and closes the editor.
+//
+// Keys in an open cell editor: Enter commits the cell and closes the editor, Tab and Backtab
+// commit and move to the neighbouring cell; none of them leaves the grid or reaches the
+// grid's own Enter (which opens the row's card). A value the input rules refuse is shown,
+// naming the field, and the editor stays open with what was typed.
 class GridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -24,8 +29,13 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
 protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
+
+private:
+    // Why the editor's value cannot go into the cell (InputRules.h); empty when it can.
+    QString refusal(const QWidget *editor, const QAbstractItemModel *model, const QModelIndex &index) const;
 };
 
 } // namespace quill::ui

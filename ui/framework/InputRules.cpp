@@ -25,14 +25,17 @@ struct MeaningRow
 };
 
 const MeaningRow kRules[] = {
-    // Per cents: discounts, VAT rates, an employee's shares, a discount's value.
-    {u"DISCOUNT",
-     ValueRule::Percent,
-     {u"spOrdersOpen", u"spOrdServOpen", u"spOrdMatOpen", u"spOrdMatServOpen"}},
+    // Per cents: discounts (a customer's, an order's, a line's), VAT rates, an employee's
+    // shares, a discount's value.
+    {u"DISCOUNT", ValueRule::Percent, {}},
     {u"NDS", ValueRule::Percent, {}},
     {u"PERCSERV", ValueRule::Percent, {}},
     {u"PERCMAT", ValueRule::Percent, {}},
     {u"DVALUE", ValueRule::Percent, {}},
+    // Prices and costs.
+    {u"COST", ValueRule::NonNegative, {}},
+    {u"PRICEBUY", ValueRule::NonNegative, {}},
+    {u"PRICESELL", ValueRule::NonNegative, {}},
     // Quantities and hours of order lines.
     {u"OHOURS", ValueRule::Positive, {u"spOrdServOpen", u"spOrdMatServOpen"}},
     {u"HOURS", ValueRule::Positive, {u"spOrdServOpen", u"spOrdMatServOpen"}},
@@ -183,10 +186,9 @@ void applyInputRules(QWidget *editor, const quill::Column &column, ValueRule rul
     QString refused;
     if (isNumberColumn(column)) {
         const bool integer = isIntegerColumn(column);
-        const QString sign = allowsNegative(rule) ? QStringLiteral("[+\\-]?") : QString();
-        const QString pattern =
-            integer ? QStringLiteral("%1[0-9 \\x{00A0}\\x{202F}]*").arg(sign)
-                    : QStringLiteral("%1[0-9 \\x{00A0}\\x{202F}]*([.,][0-9]{0,2})?").arg(sign);
+        // A whole number's field takes a fraction too, for valueRefusal to name.
+        const QString pattern = integer ? QStringLiteral("[+\\-]?[0-9 \\x{00A0}\\x{202F}]*([.,][0-9]*)?")
+                                        : QStringLiteral("[+\\-]?[0-9 \\x{00A0}\\x{202F}]*([.,][0-9]{0,2})?");
         refused = integer ? QStringLiteral("только целое число")
                           : QStringLiteral("только число: цифры, "
                                            "одна запятая или точка и "
@@ -268,6 +270,10 @@ QString valueRefusal(const quill::Column &column, ValueRule rule, const QString 
     case ValueRule::Positive:
         if (!(d > 0))
             return field(caption) + QStringLiteral("значение должно быть больше нуля");
+        break;
+    case ValueRule::NonNegative:
+        if (!(d >= 0))
+            return field(caption) + QStringLiteral("значение не может быть отрицательным");
         break;
     case ValueRule::None:
     case ValueRule::Name:

@@ -22,9 +22,10 @@ namespace quill::ui {
 enum class ValueRule
 {
     None,
-    Percent,  // 0 to 100
-    Positive, // greater than 0 (quantities and hours of order lines)
-    Name,     // a reference list's name: not empty
+    Percent,     // 0 to 100
+    Positive,    // greater than 0 (quantities and hours of order lines)
+    NonNegative, // 0 or more (prices and costs)
+    Name,        // a reference list's name: not empty
 };
 
 ValueRule valueRule(QStringView datasetName, QStringView columnName);
@@ -43,9 +44,11 @@ int maxChars(const quill::Column &column);
 bool isNumberColumn(const quill::Column &column);
 
 // Sets the limits of an editor of the column: the length of a text, a validator for a
-// number (digits, one "," or ".", two decimals for a floating type, a sign only where a
-// negative value means something). A keystroke the editor refuses shows a hint naming the
-// field, caption() read at that moment.
+// number (digits, a sign in front, one "," or "." as the decimal mark, two decimals for a
+// floating type). A keystroke the editor refuses shows a hint naming the field, caption()
+// read at that moment. A sign or a fraction the column may not hold is not refused as a
+// keystroke (the editor would silently keep "5" of "-5", or "125" of "12,5"): the text stays
+// as typed and valueRefusal refuses it, naming the field.
 void applyInputRules(QWidget *editor, const quill::Column &column, ValueRule rule,
                      std::function<QString()> caption);
 

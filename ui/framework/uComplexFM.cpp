@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,9 +39,32 @@ QList<QWidget *> childWidgets(const QWidget *w)
     return out;
 }
 
-bool isGrid(const QWidget *w)
+QList<QWidget *> radioButtons(QWidget *group)
 {
-    return qobject_cast<const QAbstractItemView *>(w) || w->inherits("TGridFrame");
+    QList<QWidget *> out;
+    for (QRadioButton *b : group->findChildren<QRadioButton *>())
+        out.append(b);
+    return out;
+}
+
+// Where the cursor goes in a field: the field itself, or a radio group's chosen button (its
+// first one when none is chosen).
+QWidget *focusTarget(QWidget *field)
+{
+    if (!qobject_cast<quill::ui::DbRadioGroup *>(field))
+        return field;
+    const QList<QWidget *> buttons = radioButtons(field);
+    for (QWidget *b : buttons)
+        if (static_cast<QRadioButton *>(b)->isChecked())
+            return b;
+    return buttons.isEmpty() ? field : buttons.first();
+}
+
+bool takesFocus(QWidget *field)
+{
+    QWidget *target = focusTarget(field);
+    return field->isVisible() && field->isEnabled() && target->isEnabled() &&
+           (target->focusPolicy() & Qt::TabFocus);
 }
 
 } // namespace
@@ -106,13 +130,16 @@ void TComplexFM::CreateControls()
         if (auto *radio = qobject_cast<DbRadioGroup *>(control)) {
             radio->setTitle(c.caption);
             setPointSize(radio, 10);
-            if (!FieldBinding::of(radio))
+            if (!FieldBinding::of(radio)) {
                 new FieldBinding(radio, DS, c.spec.name);
+                watchKeys(radio);
+            }
         } else if (auto *check = qobject_cast<QCheckBox *>(control)) {
             check->setText(c.caption);
             setPointSize(check, 10);
             if (!FieldBinding::of(check)) {
                 new FieldBinding(check, DS, c.spec.name);
+                watchKeys(check);
                 cxDBCheckbox = check;
             }
         } else if (auto *box = qobject_cast<QGroupBox *>(control)) {
@@ -129,6 +156,7 @@ void TComplexFM::CreateControls()
             m_alignTarget = nullptr;
         }
     }
+    orderTabs();
 }
 
 void TComplexFM::AlignControl(QWidget *AControl)
@@ -160,17 +188,41 @@ void TComplexFM::watchKeys(QWidget *editor)
         inner->installEventFilter(this);
 }
 
+QList<QWidget *> TComplexFM::fields() const
+{
+    QList<QWidget *> all;
+    collect(const_cast<TComplexFM *>(this), all);
+    QList<QWidget *> out;
+    for (QWidget *w : all)
+        if (quill::ui::FieldBinding::of(w))
+            out.append(w);
+    return out;
+}
+
+void TComplexFM::orderTabs()
+{
+    QList<QWidget *> stops;
+    for (QWidget *field : fields()) {
+        if (qobject_cast<quill::ui::DbRadioGroup *>(field))
+            stops.append(radioButtons(field));
+        else
+            stops.append(field);
+    }
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        setTabOrder(stops[i - 1], stops[i]);
+}
+
 bool TComplexFM::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            key->modifiers() == Qt::NoModifier) {
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // The field: the watched widget or the editor it belongs to.
             QWidget *w = qobject_cast<QWidget *>(watched);
-            // The generated editor: the watched widget or the editor it belongs to.
-            while (w && !w->objectName().startsWith(u"TCX"))
+            while (w && w != this && !quill::ui::FieldBinding::of(w))
                 w = w->parentWidget();
-            if (w) {
+            if (w && w != this) {
                 if (auto *combo = qobject_cast<QComboBox *>(w);
                     combo && combo->view() && combo->view()->isVisible())
                     return false;
@@ -182,40 +234,19 @@ bool TComplexFM::eventFilter(QObject *watched, QEvent *event)
     return TCustomDictFM::eventFilter(watched, event);
 }
 
-QWidget *TComplexFM::FindNextCxControl(QWidget *box) const
+QWidget *TComplexFM::FindNextCxControl(QWidget *Sender) const
 {
-    QList<QWidget *> order;
-    collect(const_cast<TComplexFM *>(this), order);
-    const qsizetype start = order.indexOf(box);
-    if (start < 0)
-        return nullptr;
-    for (qsizetype step = 1; step <= order.size(); ++step) {
-        QWidget *w = order[(start + step) % order.size()];
-        if (!qobject_cast<QGroupBox *>(w) && !qobject_cast<QPushButton *>(w))
-            continue;
-        if (!w->isVisible() || !w->isEnabled())
-            continue;
-        const QList<QWidget *> inside = childWidgets(w);
-        if (inside.isEmpty() || !inside.first()->isEnabled() || isGrid(inside.first()))
-            continue;
-        return w;
-    }
+    const QList<QWidget *> order = fields();
+    for (qsizetype i = order.indexOf(Sender) + 1; i > 0 && i < order.size(); ++i)
+        if (takesFocus(order[i]))
+            return order[i];
     return nullptr;
 }
 
 void TComplexFM::ControlKeyPress(QWidget *Sender, QKeyEvent *)
 {
-    auto *box = qobject_cast<QGroupBox *>(Sender->parentWidget());
-    if (!box)
-        return;
-    QWidget *next = FindNextCxControl(box);
-    if (!next)
-        return;
-    // The next box's position among its container's children: the first box of a container
-    // (which is where a wrap-around lands too) ends the section.
-    const QList<QWidget *> siblings = childWidgets(next->parentWidget());
-    if (siblings.indexOf(next) > 0) {
-        childWidgets(next).first()->setFocus(Qt::TabFocusReason);
+    if (QWidget *next = FindNextCxControl(Sender)) {
+        focusTarget(next)->setFocus(Qt::TabFocusReason); // as Tab: the value selected
         return;
     }
     if (actOK->isEnabled())

@@ -11,9 +11,11 @@ class QKeyEvent;
 // travels to the Edit procedure with the grid's value. A DbRadioGroup or a QCheckBox named
 // after a column is bound to it instead.
 //
-// Enter in a generated editor moves to the next box of the same container in the form's
-// order; from the last box of a container (or when the walk wraps) it presses OK, if OK is
-// enabled. The OK button is not the default button. Enter in a memo breaks the line.
+// Keys: the card's fields (the generated editors and the bound radio groups and check boxes)
+// follow one another in the order the form lays out their boxes, containers depth-first; Tab
+// and Enter walk that order across rows and sections alike, skipping fields that are hidden
+// or disabled. Enter in the card's last field presses OK, if OK is enabled. The OK button
+// is not the default button. Enter in a memo breaks the line; Tab leaves it.
 class TComplexFM : public TCustomDictFM
 {
     Q_OBJECT
@@ -28,8 +30,9 @@ public:
     int GetIntValue(const QString &FieldName) const;
 
     void ControlKeyPress(QWidget *Sender, QKeyEvent *Key);
-    // The group box Enter leads to from box, or nullptr.
-    QWidget *FindNextCxControl(QWidget *box) const;
+    // The field Enter leads to from the field Sender, or nullptr when Sender is the card's
+    // last field.
+    QWidget *FindNextCxControl(QWidget *Sender) const;
 
     void CreateControls() override;
     void DoCreateLabel(QLabel *ALabel) override;
@@ -42,5 +45,8 @@ protected:
 
 private:
     void watchKeys(QWidget *editor);
+    // The card's fields in the form's order, whatever their state.
+    QList<QWidget *> fields() const;
+    void orderTabs();
     QGroupBox *m_alignTarget = nullptr; // the box AlignControl puts the editor into
 };
