@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -120,6 +121,8 @@ private slots:
     void menusAndToolBar();
     void actionsOpenTheirWindows_data();
     void actionsOpenTheirWindows();
+    void periodSurvivesShowEvents_data();
+    void periodSurvivesShowEvents();
     void footersReadTheCurrencyText();
     void exitAsks_data();
     void exitAsks();
@@ -470,6 +473,63 @@ void TestMainWindow::actionsOpenTheirWindows()
     QVERIFY(child);
     QCOMPARE(QString::fromLatin1(child->metaObject()->className()), window);
     QCOMPARE(child->windowTitle(), a->text());
+    QCOMPARE(messages.texts(), QStringList{});
+}
+
+void TestMainWindow::periodSurvivesShowEvents_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("editor"); // the start of the window's period
+    const char *rows[][2] = {
+        {"actShowStore", "deUp"},
+        {"actShowOrder", "deUp"},
+        {"actShowSalary", "deUp"},
+        {"actShowPayment", "deUp"},
+        {"actOtchetVipZakaz", "edDateStart"},
+        {"actOtchetUslug", "edDateStart"},
+        {"actOtchetMaterial", "edDateStart"},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
+}
+
+void TestMainWindow::periodSurvivesShowEvents()
+{
+    // The period the user chose stays while the window lives: minimised and restored, or left
+    // for another window and brought back through "Окна", the window is shown again and sets
+    // nothing.
+    QFETCH(QString, action);
+    QFETCH(QString, editor);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    RecordedMessages messages;
+    TMainFM w;
+    w.resize(1000, 700);
+    w.show();
+    auto *a = w.findChild<QAction *>(action);
+    QVERIFY(a);
+    a->trigger();
+    TfmBase *child = w.childFor(a);
+    QVERIFY(child);
+    auto *start = child->findChild<QDateTimeEdit *>(editor);
+    QVERIFY(start);
+    const QDate chosen(2020, 2, 3);
+    start->setDate(chosen);
+
+    QMdiSubWindow *frame = frameOf(child);
+    frame->showMinimized();
+    QCoreApplication::processEvents();
+    frame->showMaximized();
+    QCoreApplication::processEvents();
+    QCOMPARE(start->date(), chosen);
+
+    w.actShowDiscount->trigger();
+    QVERIFY(w.mdiArea->currentSubWindow() != frame);
+    QAction *entry = entryFor(w, child->windowTitle());
+    QVERIFY(entry);
+    entry->trigger();
+    QCOMPARE(w.mdiArea->currentSubWindow(), frame);
+    QCoreApplication::processEvents();
+    QCOMPARE(start->date(), chosen);
     QCOMPARE(messages.texts(), QStringList{});
 }
 
