@@ -3,9 +3,13 @@
 #include "Icons.h"
 #include "TestMain.h"
 #include "UiTestSupport.h"
+#include "uCustDialogFM.h"
+#include "uCustomDictFM.h"
 #include "uDataDM.h"
+#include "uGridFrame.h"
 #include "uLoginFM.h"
 #include "uMainFM.h"
+#include "uMaterialsDialogFM.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -17,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -123,6 +128,7 @@ private slots:
     void actionsOpenTheirWindows();
     void periodSurvivesShowEvents_data();
     void periodSurvivesShowEvents();
+    void framesHaveRussianNames();
     void footersReadTheCurrencyText();
     void exitAsks_data();
     void exitAsks();
@@ -530,6 +536,48 @@ void TestMainWindow::periodSurvivesShowEvents()
     QCOMPARE(w.mdiArea->currentSubWindow(), frame);
     QCoreApplication::processEvents();
     QCOMPARE(start->date(), chosen);
+    QCOMPARE(messages.texts(), QStringList{});
+}
+
+void TestMainWindow::framesHaveRussianNames()
+{
+    // Every frame of the windows the main window opens, of their cards and of the cards'
+    // pickers registers in the rights list under a Russian name, never under its key.
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    RecordedMessages messages;
+    TMainFM w;
+    w.resize(1000, 700);
+    w.show();
+    QList<TGridFrame *> frames;
+    for (QAction *a : w.findChildren<QAction *>()) {
+        const QString name = a->objectName(); // the window actions: "actShow…" and the reports
+        if (!name.startsWith(QStringLiteral("actShow")) && !name.startsWith(QStringLiteral("actOtchet")))
+            continue;
+        a->trigger();
+        if (TfmBase *child = w.childFor(a))
+            frames += child->findChildren<TGridFrame *>();
+    }
+    QVERIFY(!frames.isEmpty());
+    std::vector<std::unique_ptr<QWidget>> cards; // the pickers that buttons open, then the cards
+    cards.push_back(std::make_unique<TCustDialogFM>());
+    cards.push_back(std::make_unique<TMaterialsDialogFM>());
+    for (const auto &picker : cards)
+        frames += picker->findChildren<TGridFrame *>();
+    for (qsizetype i = 0; i < frames.size(); ++i) { // grows by the frames of each card
+        TGridFrame *f = frames[i];
+        if (!f->CreateDictFM)
+            continue;
+        f->CreateDictFM();
+        cards.emplace_back(std::exchange(f->DictFM, nullptr));
+        if (cards.back())
+            frames += cards.back()->findChildren<TGridFrame *>();
+    }
+    const QRegularExpression russian(QStringLiteral("[А-Яа-яЁё]"));
+    QStringList unnamed; // the keys of frames without a Russian name
+    for (TGridFrame *f : std::as_const(frames))
+        if (!f->RightsName().contains(russian) || f->RightsName() == f->RightsKey())
+            unnamed.append(f->RightsKey());
+    QCOMPARE(unnamed, QStringList{});
     QCOMPARE(messages.texts(), QStringList{});
 }
 
