@@ -49,7 +49,7 @@ LookupCombo *addLookupFilter(QWidget *box, QHBoxLayout *row, const QString &titl
     combo->setObjectName(name);
     addGroup(box, row, title, combo);
     if (DataDM)
-        combo->setLookup(DataDM->dataSource(dataSource), field);
+        combo->setLookup(DataDM->lookupSource(dataSource), field);
     return combo;
 }
 
