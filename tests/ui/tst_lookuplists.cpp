@@ -7,6 +7,8 @@
 #include "uDataDM.h"
 #include "uEmployeeFM.h"
 #include "uGridFrame.h"
+#include "uOrderFM.h"
+#include "uOrdersCardFM.h"
 #include "uPaymentFM.h"
 #include "uSalaryCardFM.h"
 #include "uSalaryFM.h"
@@ -123,6 +125,7 @@ private slots:
     void namesWhileTheirListIsFiltered_data();
     void namesWhileTheirListIsFiltered();
     void namesFollowTheirList();
+    void masterLeavesTheStaffFilter();
 };
 
 void TestLookupLists::namesWhileTheirListIsFiltered_data()
@@ -191,6 +194,37 @@ void TestLookupLists::namesFollowTheirList()
     QCOMPARE(messages.texts(), QStringList{});
     delete journal;
     delete customers;
+}
+
+// The order card offers every employee as master while the staff window is filtered, and
+// the staff window keeps showing what its filter lets through.
+void TestLookupLists::masterLeavesTheStaffFilter()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addShop(db);
+    db.exec(QStringLiteral("insert into ORDERS (NUM, IDSTATUS) values ('Z-2', 2)"));
+    ScriptedAsker asker;
+    asker.queue(false);
+    RecordedMessages messages;
+    QPointer<TEmployeeFM> staff = TfmBase::Create<TEmployeeFM>(nullptr);
+    quill::test::useFilter(staff, QStringLiteral("edEmplName"), QStringLiteral("Орлов"));
+    QTRY_COMPARE(columnTexts(staff->frmEmployee, "EMPLNAME"), QStringList{QStringLiteral("Орлов О.О.")});
+    QPointer<TOrderFM> orders = TfmBase::Create<TOrderFM>(nullptr);
+    QVERIFY(orders->frmOrders->dataset()->locate(u"NUM", QStringLiteral("Z-2")));
+    bool offered = false;
+    WhenModal card([&](QWidget *w) {
+        auto *order = qobject_cast<TOrdersCardFM *>(w);
+        offered = order && order->lcbMaster->findText(QStringLiteral("Петров И.И.")) > 0;
+        if (order)
+            order->ClickCancel();
+    });
+    orders->frmOrders->actEdit->trigger();
+    QVERIFY(card.ran());
+    QVERIFY(offered);
+    QCOMPARE(columnTexts(staff->frmEmployee, "EMPLNAME"), QStringList{QStringLiteral("Орлов О.О.")});
+    QCOMPARE(messages.texts(), QStringList{});
+    delete orders;
+    delete staff;
 }
 
 QUILL_TEST_MAIN(TestLookupLists)
