@@ -23,7 +23,7 @@ LookupCombo *addLookupFilter(QWidget *box, QHBoxLayout *row, const QString &titl
                              const QString &dataSource, const QString &field);
 
 // The period group "За период" of a journal: "С: " deUp " по : " deTo, dates without time
-// (dd.MM.yyyy) with a calendar; the window sets them (TfmBase::SetJournalPeriod) on show.
+// (dd.MM.yyyy) with a calendar; the window sets them (TfmBase::SetJournalPeriod) when first shown.
 struct PeriodFilter
 {
     QDateTimeEdit *deUp = nullptr;
