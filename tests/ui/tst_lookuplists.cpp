@@ -170,9 +170,10 @@ void TestLookupLists::namesWhileTheirListIsFiltered()
     QCOMPARE(messages.texts(), QStringList{});
 }
 
-// A name changed in the customer window (whose list is read again after the save) shows in
-// the stock journal at its next refresh; reading the journal again reads no customer anew
-// while the customer list has not been read since.
+// A name changed in the customer window (whose list is read again after the save) is offered
+// by the order list's customer filter when it drops down and shows in the stock journal at
+// its next refresh; reading the journal again reads no customer anew while the customer list
+// has not been read since.
 void TestLookupLists::namesFollowTheirList()
 {
     UiDatabase db(UiDatabase::Scripts::Carried);
@@ -186,12 +187,18 @@ void TestLookupLists::namesFollowTheirList()
     journal->frmStore->actRefresh->trigger();
     QCOMPARE(read.count(), 0);
 
+    QPointer<TOrderFM> orders = TfmBase::Create<TOrderFM>(nullptr);
+
     db.exec(QStringLiteral("update CUST set CUSTNAME = 'Иванов Пётр' where ID = 701"));
     customers->frmCust->actRefresh->trigger();
+    orders->lcbCust->showPopup(); // the order list's customer filter dropped down
+    QVERIFY(orders->lcbCust->findText(QStringLiteral("Иванов Пётр")) > 0);
+    orders->lcbCust->hidePopup();
     journal->frmStore->actRefresh->trigger();
     QCOMPARE(columnTexts(journal->frmStore, kCust), QStringList{QStringLiteral("Иванов Пётр")});
     QCOMPARE(journal->lcbCustName->findText(QStringLiteral("Иванов Пётр")) > 0, true);
     QCOMPARE(messages.texts(), QStringList{});
+    delete orders;
     delete journal;
     delete customers;
 }

@@ -82,7 +82,7 @@ TOrderFM::TOrderFM(TChildHost *AMainFormHandle)
                                     QStringLiteral("dsOStateMain"), QStringLiteral("STATENAME"));
     edNum = addTextFilter(gbFilter, row, QStringLiteral("№ пп"), QStringLiteral("edNum"));
     lcbCust = addLookupFilter(gbFilter, row, QStringLiteral("Клиент"), QStringLiteral("lcbCust"),
-                              QStringLiteral("dsCustDialog"), QStringLiteral("CUSTNAME"));
+                              QStringLiteral("dsCustOpen"), QStringLiteral("CUSTNAME"));
 
     auto *vehicle = new QGroupBox(QStringLiteral("Авто"), gbFilter);
     vehicle->setObjectName(QStringLiteral("gbAuto"));
