@@ -2594,9 +2594,8 @@ BEGIN
     SUSPEND;
 END^
 
-/* Saves a payment from its card, by position. PAY_DATE and OBJTEXT are taken for their
-   positions only: the PAY triggers set the date to the time of the save and the object's
-   number. */
+/* Saves a payment from its card, by position. OBJTEXT is taken for its position only: the
+   PAY triggers set it to the object's number. */
 CREATE PROCEDURE spPayEdit (OLD_ID INTEGER, PAYNUM VARCHAR(32) CHARACTER SET WIN1251,
   PAY_DATE TIMESTAMP, PTYPE_LKP_PAYTYPE_F_PAYNAME INTEGER,
   PURPOSE_LKP_PURPOSE_F_PURPOSE INTEGER, IDCUST_LKP_CUST_F_CUSTNAME INTEGER,

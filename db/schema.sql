@@ -1367,15 +1367,16 @@ CREATE INDEX IDX_PAY_PAYDATE ON PAY (PAYDATE);
 CREATE INDEX IDX_PAY_IDOBJECT ON PAY (IDOBJECT);
 
 SET TERM ^ ;
-/* PAYDATE is the time of the latest save; numbers "PAY-" and 10000 + ID unless given;
-   OBJTEXT is the number of the paid order or stock document. */
+/* Dated at insert; a later save keeps the date it is given. Numbers "PAY-" and 10000 + ID
+   unless given; OBJTEXT is the number of the paid order or stock document. */
 CREATE TRIGGER INS_PAY FOR PAY ACTIVE BEFORE INSERT OR UPDATE POSITION 0
 AS
   DECLARE VARIABLE OBJECT_NUM VARCHAR(32);
 BEGIN
   IF (NEW.ID IS NULL) THEN
     NEW.ID = GEN_ID(GEN_PAY, 1);
-  NEW.PAYDATE = CURRENT_TIMESTAMP;
+  IF (INSERTING) THEN
+    NEW.PAYDATE = CURRENT_TIMESTAMP;
   IF (NEW.PAYNUM IS NULL) THEN
     NEW.PAYNUM = 'PAY-' || CAST(10000 + NEW.ID AS INTEGER);
   OBJECT_NUM = NULL;

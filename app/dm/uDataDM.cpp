@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <thread>
@@ -948,8 +949,45 @@ QStringList TDataDM::datasetNames() const
 {
     QStringList out;
     for (const auto &ds : m_datasets)
-        out.append(ds->name());
+        if (m_byName.value(ds->name().toUpper()) == ds.get()) // not a lookup twin
+            out.append(ds->name());
     return out;
+}
+
+Dataset *TDataDM::lookupList(QStringView datasetName)
+{
+    Dataset *shared = dataset(datasetName);
+    return shared ? lookupOf(shared) : nullptr;
+}
+
+Dataset *TDataDM::lookupSource(QStringView dataSourceName)
+{
+    Dataset *shared = dataSource(dataSourceName);
+    return shared ? lookupOf(shared) : nullptr;
+}
+
+Dataset *TDataDM::lookupOf(Dataset *shared)
+{
+    const QStringList &params = shared->paramNames();
+    const bool filtered = std::any_of(params.begin(), params.end(), [](const QString &p) {
+        return p.startsWith(u"F_", Qt::CaseInsensitive);
+    });
+    if (!filtered)
+        return shared;
+    auto it = m_lookupTwins.find(shared);
+    if (it == m_lookupTwins.end()) {
+        auto twin = std::make_unique<Dataset>(pFIBDatabaseMain, shared->name(), shared->selectSql());
+        twin->setObjectName(shared->name() + QStringLiteral("Lookup"));
+        it = m_lookupTwins.insert(shared, {twin.get(), true});
+        m_datasets.push_back(std::move(twin));
+        connect(shared, &Dataset::opened, this, [this, shared] { m_lookupTwins[shared].stale = true; });
+    }
+    if (it->stale || !it->list->isOpen()) {
+        it->list->close();
+        it->list->open(); // its parameters are never set: every filter NULL
+        it->stale = false;
+    }
+    return it->list;
 }
 
 void TDataDM::DownloadString(const QString &FileURL, bool isHttps, std::function<void(const QString &)> done,

@@ -105,6 +105,15 @@ public:
     quill::Dataset *dataset(QStringView name) const;
     quill::Dataset *dataSource(QStringView name) const;
     QStringList datasetNames() const;
+    // The list a lookup reads its names from (a grid's lookup column, a card's or a filter's
+    // lookup editor), by dataset or by data-source name. A shared dataset without filter
+    // parameters (F_…) is its own lookup list, returned as it is. One that a window filters
+    // has a twin over the same select whose filters stay NULL, so that no window's filter
+    // hides a name from another: it is read when first asked for, and read again at the
+    // next call after its shared dataset has been opened since (its window saved or
+    // filtered). nullptr when there is no such dataset; an engine error is thrown.
+    quill::Dataset *lookupList(QStringView datasetName);
+    quill::Dataset *lookupSource(QStringView dataSourceName);
     quill::Dataset &tConfig() const { return *m_tConfig; }
 
     // The three analytical reports. Their datasets (dbOtchetVipZakaz, dbOtchetUslug,
@@ -177,6 +186,7 @@ private:
     static bool moveIntoPlace(const QString &from, const QString &to, bool replace = false);
     void createDatasets();
     quill::Dataset *addDataset(const QString &name, const QString &sql, const QString &dataSource = {});
+    quill::Dataset *lookupOf(quill::Dataset *shared);
     int findConfigRow(const QString &key);
 
     Options m_options;
@@ -195,6 +205,12 @@ private:
     std::vector<std::unique_ptr<quill::Dataset>> m_datasets;
     QHash<QString, quill::Dataset *> m_byName;       // upper-case dataset names
     QHash<QString, quill::Dataset *> m_byDataSource; // upper-case data-source names
+    struct LookupTwin
+    {
+        quill::Dataset *list = nullptr; // owned by m_datasets
+        bool stale = true;              // its shared dataset has been opened since it was read
+    };
+    QHash<quill::Dataset *, LookupTwin> m_lookupTwins; // by the shared dataset
     quill::Dataset *m_tConfig = nullptr;
     std::unique_ptr<quill::backup::BackupTask> m_backup;
 };

@@ -109,12 +109,10 @@ void TestCash::numberAndDateOfASave()
     const int id = m_db->callId(u"spPayEmpty"_s);
     QCOMPARE(m_db->scalar(u"select PAYNUM from PAY where ID = ?"_s, {id}).toString(),
              u"PAY-%1"_s.arg(10000 + id));
-    const QDateTime before = m_db->engineNow();
     QCOMPARE(pay({{PAYNUM, null()}, {PAY_DATE, at(2001, 1, 1)}, {SUMM, 10.0}}, id), id);
-    const QDateTime after = m_db->engineNow();
     const QVariantList row = m_db->select(u"select PAYNUM, PAYDATE from PAY where ID = ?"_s, {id}).value(0);
     QCOMPARE(row[0].toString(), u"PAY-%1"_s.arg(10000 + id));
-    QVERIFY(row[1].toDateTime() >= before && row[1].toDateTime() <= after);
+    QCOMPARE(row[1].toDateTime(), at(2001, 1, 1)); // the date the card gives
     const int other = pay({{PAYNUM, u"ПЛ-17"_s}});
     QCOMPARE(m_db->scalar(u"select PAYNUM from PAY where ID = ?"_s, {other}).toString(), u"ПЛ-17"_s);
 }

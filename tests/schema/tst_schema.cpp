@@ -313,7 +313,7 @@ private slots:
     void adminRightsAndActions();
     void stamps_data();
     void stamps();
-    void paymentDateFollowsEverySave();
+    void paymentKeepsItsDateOnLaterSaves();
     void serviceHours_data();
     void serviceHours();
     void materialChecks_data();
@@ -849,7 +849,7 @@ void TestSchema::stamps_data()
     QTest::newRow("payment-date-changed-later")
         << QStringList{u"insert into PAY (ID, SUMM) values (102, 5)"_s,
                        u"update PAY set PAYDATE = '01.01.2000', COMMENT = 'again' where ID = 102"_s}
-        << u"select "_s + stamp(u"PAYDATE"_s) + u" from PAY where ID = 102"_s << u"now"_s;
+        << u"select "_s + stamp(u"PAYDATE"_s) + u" from PAY where ID = 102"_s << old;
     QTest::newRow("order-defaults") << QStringList{u"insert into ORDERS (ID) values (101)"_s}
                                     << u"select IDSTATUS, PAYSTATE, "_s + stamp(u"CREATE_DATE"_s) +
                                            u", STATUS_DATE from ORDERS where ID = 101"_s
@@ -879,24 +879,21 @@ void TestSchema::stamps()
     QCOMPARE(s.row(check), expected);
 }
 
-// Every save of a payment, whatever it changes, stamps it with the time of that save: once
-// the engine's clock has passed the previous stamp, the next save is stamped later.
-void TestSchema::paymentDateFollowsEverySave()
+// A later save of a payment that does not change its date keeps the date of its insert, even
+// once the engine's clock has passed it.
+void TestSchema::paymentKeepsItsDateOnLaterSaves()
 {
     Shop &s = shop();
     RUN(s, u"insert into PAY (ID, SUMM) values (101, 5)"_s);
-    QDateTime previous = s.value(u"select PAYDATE from PAY where ID = 101"_s).toDateTime();
-    QVERIFY(previous.isValid());
+    const QDateTime inserted = s.value(u"select PAYDATE from PAY where ID = 101"_s).toDateTime();
+    QVERIFY(inserted.isValid());
     const QString clock = u"select current_timestamp from RDB$DATABASE"_s;
     for (const QString &update :
          {u"update PAY set COMMENT = 'again' where ID = 101"_s, u"update PAY set SUMM = 6 where ID = 101"_s,
           u"update PAY set COMMENT = COMMENT where ID = 101"_s}) {
-        QTRY_VERIFY(s.value(clock).toDateTime() > previous);
+        QTRY_VERIFY(s.value(clock).toDateTime() > inserted);
         RUN(s, update);
-        const QDateTime saved = s.value(u"select PAYDATE from PAY where ID = 101"_s).toDateTime();
-        QVERIFY2(saved > previous,
-                 qPrintable(update + u": "_s + text(saved) + u" after "_s + text(previous)));
-        previous = saved;
+        QCOMPARE(s.value(u"select PAYDATE from PAY where ID = 101"_s).toDateTime(), inserted);
     }
 }
 

@@ -3,12 +3,17 @@
 #include "Icons.h"
 #include "TestMain.h"
 #include "UiTestSupport.h"
+#include "uCustDialogFM.h"
+#include "uCustomDictFM.h"
 #include "uDataDM.h"
+#include "uGridFrame.h"
 #include "uLoginFM.h"
 #include "uMainFM.h"
+#include "uMaterialsDialogFM.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -16,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -120,6 +126,9 @@ private slots:
     void menusAndToolBar();
     void actionsOpenTheirWindows_data();
     void actionsOpenTheirWindows();
+    void periodSurvivesShowEvents_data();
+    void periodSurvivesShowEvents();
+    void framesHaveRussianNames();
     void footersReadTheCurrencyText();
     void exitAsks_data();
     void exitAsks();
@@ -470,6 +479,105 @@ void TestMainWindow::actionsOpenTheirWindows()
     QVERIFY(child);
     QCOMPARE(QString::fromLatin1(child->metaObject()->className()), window);
     QCOMPARE(child->windowTitle(), a->text());
+    QCOMPARE(messages.texts(), QStringList{});
+}
+
+void TestMainWindow::periodSurvivesShowEvents_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("editor"); // the start of the window's period
+    const char *rows[][2] = {
+        {"actShowStore", "deUp"},
+        {"actShowOrder", "deUp"},
+        {"actShowSalary", "deUp"},
+        {"actShowPayment", "deUp"},
+        {"actOtchetVipZakaz", "edDateStart"},
+        {"actOtchetUslug", "edDateStart"},
+        {"actOtchetMaterial", "edDateStart"},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
+}
+
+void TestMainWindow::periodSurvivesShowEvents()
+{
+    // The period the user chose stays while the window lives: minimised and restored, or left
+    // for another window and brought back through "Окна", the window is shown again and sets
+    // nothing.
+    QFETCH(QString, action);
+    QFETCH(QString, editor);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    RecordedMessages messages;
+    TMainFM w;
+    w.resize(1000, 700);
+    w.show();
+    auto *a = w.findChild<QAction *>(action);
+    QVERIFY(a);
+    a->trigger();
+    TfmBase *child = w.childFor(a);
+    QVERIFY(child);
+    auto *start = child->findChild<QDateTimeEdit *>(editor);
+    QVERIFY(start);
+    const QDate chosen(2020, 2, 3);
+    start->setDate(chosen);
+
+    QMdiSubWindow *frame = frameOf(child);
+    frame->showMinimized();
+    QCoreApplication::processEvents();
+    frame->showMaximized();
+    QCoreApplication::processEvents();
+    QCOMPARE(start->date(), chosen);
+
+    w.actShowDiscount->trigger();
+    QVERIFY(w.mdiArea->currentSubWindow() != frame);
+    QAction *entry = entryFor(w, child->windowTitle());
+    QVERIFY(entry);
+    entry->trigger();
+    QCOMPARE(w.mdiArea->currentSubWindow(), frame);
+    QCoreApplication::processEvents();
+    QCOMPARE(start->date(), chosen);
+    QCOMPARE(messages.texts(), QStringList{});
+}
+
+void TestMainWindow::framesHaveRussianNames()
+{
+    // Every frame of the windows the main window opens, of their cards and of the cards'
+    // pickers registers in the rights list under a Russian name, never under its key.
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    RecordedMessages messages;
+    TMainFM w;
+    w.resize(1000, 700);
+    w.show();
+    QList<TGridFrame *> frames;
+    for (QAction *a : w.findChildren<QAction *>()) {
+        const QString name = a->objectName(); // the window actions: "actShow…" and the reports
+        if (!name.startsWith(QStringLiteral("actShow")) && !name.startsWith(QStringLiteral("actOtchet")))
+            continue;
+        a->trigger();
+        if (TfmBase *child = w.childFor(a))
+            frames += child->findChildren<TGridFrame *>();
+    }
+    QVERIFY(!frames.isEmpty());
+    std::vector<std::unique_ptr<QWidget>> cards; // the pickers that buttons open, then the cards
+    cards.push_back(std::make_unique<TCustDialogFM>());
+    cards.push_back(std::make_unique<TMaterialsDialogFM>());
+    for (const auto &picker : cards)
+        frames += picker->findChildren<TGridFrame *>();
+    for (qsizetype i = 0; i < frames.size(); ++i) { // grows by the frames of each card
+        TGridFrame *f = frames[i];
+        if (!f->CreateDictFM)
+            continue;
+        f->CreateDictFM();
+        cards.emplace_back(std::exchange(f->DictFM, nullptr));
+        if (cards.back())
+            frames += cards.back()->findChildren<TGridFrame *>();
+    }
+    const QRegularExpression russian(QStringLiteral("[А-Яа-яЁё]"));
+    QStringList unnamed; // the keys of frames without a Russian name
+    for (TGridFrame *f : std::as_const(frames))
+        if (!f->RightsName().contains(russian) || f->RightsName() == f->RightsKey())
+            unnamed.append(f->RightsKey());
+    QCOMPARE(unnamed, QStringList{});
     QCOMPARE(messages.texts(), QStringList{});
 }
 

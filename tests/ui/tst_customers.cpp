@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -103,6 +104,7 @@ private slots:
     void referenceListsKeepAQuarter_data();
     void referenceListsKeepAQuarter();
     void mainWindowOpensBoth();
+    void vehicleHistoryKeepsItsPeriod();
 };
 
 void TestCustomers::customerFilters_data()
@@ -230,18 +232,24 @@ void TestCustomers::customerCard()
     delete form;
 }
 
-// A make or model added elsewhere is offered by the filter the next time the list is shown.
+// A make or model added elsewhere is offered by the filter once its list is read again (the
+// window that adds one reads it); showing the window again reads nothing and keeps the
+// chosen make.
 void TestCustomers::customerFilterListsReopenOnShow()
 {
     UiDatabase db(UiDatabase::Scripts::Carried);
     RecordingHost host;
     QPointer<TCustFM> form = TfmBase::Create<TCustFM>(&host);
     QVERIFY(form->lcbMark->findText(QStringLiteral("Volkswagen")) >= 0);
+    quill::test::useFilter(form, QStringLiteral("lcbMark"), QStringLiteral("Volkswagen"));
     db.exec(QStringLiteral("insert into MARK (MARKNAME) values ('Лада')"));
     db.exec(QStringLiteral("insert into MODEL (MODNAME) values ('Нива')"));
-    QCOMPARE(form->lcbMark->findText(QStringLiteral("Лада")), -1);
     form->hide();
     form->show();
+    QCOMPARE(form->lcbMark->findText(QStringLiteral("Лада")), -1);
+    for (const char16_t *list : {u"spMarkOpen", u"spModelOpen"})
+        db.dm().dataset(list)->refresh();
+    QCOMPARE(form->lcbMark->currentText(), QStringLiteral("Volkswagen"));
     QVERIFY(form->lcbMark->findText(QStringLiteral("Лада")) >= 0);
     QVERIFY(form->lcbModel->findText(QStringLiteral("Нива")) >= 0);
     delete form;
@@ -477,6 +485,40 @@ void TestCustomers::mainWindowOpensBoth()
     QCOMPARE(w.mdiArea->subWindowList().size(), 3);
     auto *orders = qobject_cast<TOrderFM *>(w.childFor(w.actShowOrder));
     QVERIFY(orders);
+    QCOMPARE(orders->edReg->text(), QStringLiteral("A123BC"));
+    QCOMPARE(messages.texts(), QStringList{});
+    w.actCloseAll->trigger();
+    QTRY_VERIFY(w.mdiArea->findChildren<TfmBase *>().isEmpty());
+}
+
+// A vehicle's whole history handed to the order list keeps its open start and its plate when
+// the list is minimised and restored, or left for the vehicles and brought back.
+void TestCustomers::vehicleHistoryKeepsItsPeriod()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addCustomers(db);
+    RecordedMessages messages;
+    TMainFM w;
+    w.resize(1200, 800);
+    w.show();
+    w.actShowAuto->trigger();
+    auto *vehicles = qobject_cast<TAutoFM *>(w.childFor(w.actShowAuto));
+    QVERIFY(vehicles);
+    QVERIFY(vehicles->frmAuto->dataset()->locate(u"REG", QStringLiteral("A123BC")));
+    vehicles->miShowOrders->trigger();
+    auto *orders = qobject_cast<TOrderFM *>(w.childFor(w.actShowOrder));
+    QVERIFY(orders);
+    const QDate open(1899, 12, 30); // no lower bound
+    QCOMPARE(orders->deUp->date(), open);
+    auto *frame = qobject_cast<QMdiSubWindow *>(orders->parentWidget());
+    QVERIFY(frame);
+    frame->showMinimized();
+    QCoreApplication::processEvents();
+    frame->showMaximized();
+    w.mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(vehicles->parentWidget()));
+    w.mdiArea->setActiveSubWindow(frame);
+    QCoreApplication::processEvents();
+    QCOMPARE(orders->deUp->date(), open);
     QCOMPARE(orders->edReg->text(), QStringLiteral("A123BC"));
     QCOMPARE(messages.texts(), QStringList{});
     w.actCloseAll->trigger();

@@ -66,6 +66,7 @@ private slots:
     void inPlaceEditFollowsTheEditRight();
     void registersANewKey_data();
     void registersANewKey();
+    void keyNeverReplacesTheName();
     void refreshKeepsColumnsAndPosition();
     void captionsFromTheSettingsFile();
     void columnsHiddenByTheSettingsFile();
@@ -267,20 +268,27 @@ void TestGridFrame::inPlaceEditFollowsTheEditRight()
 void TestGridFrame::registersANewKey_data()
 {
     QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("rightsName"); // the owner's name for a frame its box does not title
     QTest::addColumn<QString>("registeredName");
-    QTest::newRow("titled") << QStringLiteral("  Тестовый список ") << QStringLiteral("Тестовый список");
-    QTest::newRow("untitled") << QStringLiteral("  ") << kKey;
+    QTest::newRow("titled") << QStringLiteral("  Тестовый список ") << QString()
+                            << QStringLiteral("Тестовый список");
+    QTest::newRow("named-by-its-owner")
+        << QStringLiteral("  ") << QStringLiteral("Список в закладке") << QStringLiteral("Список в закладке");
+    // Nothing names it and the list lacks its entry: it makes itself known under its key.
+    QTest::newRow("untitled") << QStringLiteral("  ") << QString() << kKey;
 }
 
 void TestGridFrame::registersANewKey()
 {
     QFETCH(QString, title);
+    QFETCH(QString, rightsName);
     QFETCH(QString, registeredName);
     QCOMPARE(m_db->count(QStringLiteral("ACTIONS"), QStringLiteral("TACTION = '%1'").arg(kKey)), 0);
     DataDM->dataset(u"spActionsOpen")->open(); // opened before the key exists
     RecordedMessages messages;
     TFwFM *form = open(false);
     form->frmFw->gbGrid->setTitle(title);
+    form->frmFw->setRightsName(rightsName);
     form->frmFw->actRefresh->trigger();
     QCOMPARE(messages.count(), 0);
     QCOMPARE(
@@ -290,12 +298,30 @@ void TestGridFrame::registersANewKey()
     QCOMPARE(enabled(form->frmFw), (QList<bool>{true, true, true, true}));
     QCOMPARE(form->frmFw->Model->rowCount(), 3);
     // Every action run registers again, renaming, never adding.
+    form->frmFw->setRightsName(QString());
     form->frmFw->gbGrid->setTitle(QStringLiteral("Другое имя"));
     form->frmFw->actRefresh->trigger();
     QCOMPARE(m_db->count(QStringLiteral("ACTIONS"), QStringLiteral("TACTION = '%1'").arg(kKey)), 1);
     QCOMPARE(
         m_db->scalar(QStringLiteral("select ACTNAME from ACTIONS where TACTION = '%1'").arg(kKey)).toString(),
         QStringLiteral("Другое имя"));
+}
+
+// A frame without a title or a name of its owner leaves its entry as it is: the users
+// window goes on showing the entry's name, never the frame's key, and the rights hold.
+void TestGridFrame::keyNeverReplacesTheName()
+{
+    actAsOperatorWithRight(3);
+    RecordedMessages messages;
+    TFwFM *form = open(false);
+    form->frmFw->gbGrid->setTitle(QString());
+    form->frmFw->actRefresh->trigger();
+    QCOMPARE(messages.texts(), QStringList{});
+    QCOMPARE(
+        m_db->scalar(QStringLiteral("select ACTNAME from ACTIONS where TACTION = '%1'").arg(kKey)).toString(),
+        QStringLiteral("Тестовый список"));
+    QCOMPARE(enabled(form->frmFw), (QList<bool>{true, false, true, false}));
+    QCOMPARE(form->frmFw->Model->rowCount(), 3);
 }
 
 void TestGridFrame::refreshKeepsColumnsAndPosition()

@@ -117,6 +117,8 @@ private slots:
     void directionButtons();
     void expenseForAStockDocument();
     void storedPaymentKeepsItsAmount();
+    void storedPaymentLookedAt_data();
+    void storedPaymentLookedAt();
     void expenseOpensOnRasxod();
     void cancelledPaymentIsMarkedDeleted();
 };
@@ -319,14 +321,13 @@ void TestPayments::newPaymentCascade()
     delete form;
 }
 
-// With one order open for payment in the whole shop, a new payment is for it at once; the
-// date it is saved with is the time of the save, whatever the card showed.
+// With one order open for payment in the whole shop, a new payment is for it at once; it is
+// saved with the date the user gave it.
 void TestPayments::singleOrderChosenOnOpening()
 {
     UiDatabase db(UiDatabase::Scripts::Carried);
     addOrders(db);
     db.exec(QStringLiteral("update ORDERS set PAYSTATE = 3 where NUM <> 'Z-2'"));
-    const QDateTime saved = QDateTime::currentDateTime().addSecs(-1);
     ScriptedAsker asker;
     RecordedMessages messages;
     QPointer<TPaymentFM> form = TfmBase::Create<TPaymentFM>(nullptr);
@@ -340,11 +341,11 @@ void TestPayments::singleOrderChosenOnOpening()
     });
     QCOMPARE(messages.texts(), QStringList{});
     QCOMPARE(db.scalar(QStringLiteral("select PAYSTATE from ORDERS where NUM = 'Z-2'")).toInt(), 3);
-    // The date shown is not what is stored: a payment carries the time of its save.
-    QVERIFY(db.scalar(QStringLiteral(
-                          "select PAYDATE from PAY where IDOBJECT = (select ID from ORDERS where NUM = "
-                          "'Z-2')"))
-                .toDateTime() >= saved);
+    QCOMPARE(db.scalar(QStringLiteral(
+                           "select PAYDATE from PAY where IDOBJECT = (select ID from ORDERS where NUM = "
+                           "'Z-2')"))
+                 .toDateTime(),
+             QDateTime(QDate(2020, 1, 1), QTime(9, 0)));
     delete form;
 }
 
@@ -463,6 +464,60 @@ void TestPayments::storedPaymentKeepsItsAmount()
         card->ClickCancel();
     });
     QCOMPARE(stored(db, payment), kept);
+    delete form;
+}
+
+void TestPayments::storedPaymentLookedAt_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<QString>("amount");    // typed over the stored one; empty: left alone
+    QTest::addColumn<QDateTime>("newDate"); // given in the date editor; invalid: left alone
+    QTest::newRow("cancelled") << false << QString() << QDateTime();
+    QTest::newRow("confirmed") << true << QString() << QDateTime();
+    QTest::newRow("amount-edited") << true << QStringLiteral("350") << QDateTime();
+    QTest::newRow("date-edited") << true << QString() << QDateTime(QDate(2026, 2, 1), QTime(15, 30));
+}
+
+// A stored payment opened and cancelled asks nothing; confirmed it keeps its date unless the
+// user changed the date, whatever else was edited.
+void TestPayments::storedPaymentLookedAt()
+{
+    QFETCH(bool, confirm);
+    QFETCH(QString, amount);
+    QFETCH(QDateTime, newDate);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addOrders(db);
+    const int ivanov = idOf(db, QStringLiteral("CUST"), QStringLiteral("CUSTNAME = 'Иванов Петр'"));
+    const int z1 = idOf(db, QStringLiteral("ORDERS"), QStringLiteral("NUM = 'Z-1'"));
+    db.exec(QStringLiteral("insert into PAY (PTYPE, PURPOSE, IDCUST, IDOBJECT, SUMM, NAL) values (1, 1, %1, "
+                           "%2, 300, 2)")
+                .arg(ivanov)
+                .arg(z1));
+    const int payment = db.scalar(QStringLiteral("select max(ID) from PAY")).toInt();
+    const QDateTime paid(QDate(2026, 1, 15), QTime(10, 20, 30));
+    db.exec(QStringLiteral("update PAY set PAYDATE = '15.01.2026 10:20:30' where ID = %1").arg(payment));
+    const QStringList before = stored(db, payment);
+    ScriptedAsker asker;
+    RecordedMessages messages;
+    QPointer<TPaymentFM> form = TfmBase::Create<TPaymentFM>(nullptr);
+    form->deUp->setDate(QDate(2026, 1, 1));
+    QTRY_VERIFY(form->frmPayments->dataset()->locate(u"ID", payment));
+    onCard(form->frmPayments->actEdit, [&](TPaymentCardFM *card) {
+        QCOMPARE(card->Dataset->state(), quill::Dataset::State::Browse);
+        if (!amount.isEmpty())
+            quill::test::retype(card, QStringLiteral("SUMM"), amount);
+        if (newDate.isValid())
+            card->findChild<QDateTimeEdit *>(QStringLiteral("TCXPAY_DATE"))->setDateTime(newDate);
+        confirm ? card->ClickOK() : card->ClickCancel();
+    });
+    QCOMPARE(asker.asked(), QStringList{});
+    QCOMPARE(messages.texts(), QStringList{});
+    QStringList expected = before;
+    if (!amount.isEmpty())
+        expected[4] = amount;
+    QCOMPARE(stored(db, payment), expected);
+    QCOMPARE(db.scalar(QStringLiteral("select PAYDATE from PAY where ID = %1").arg(payment)).toDateTime(),
+             newDate.isValid() ? newDate : paid);
     delete form;
 }
 

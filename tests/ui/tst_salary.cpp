@@ -98,6 +98,8 @@ private slots:
     void newPaymentFromTheDebtList();
     void periodChangeRefreshesTheDebts();
     void storedPaymentKeepsItsValues();
+    void storedPaymentLookedAt_data();
+    void storedPaymentLookedAt();
 };
 
 void TestSalary::journalFilter_data()
@@ -258,6 +260,54 @@ void TestSalary::storedPaymentKeepsItsValues()
     debts->setCurrentRow(debts->currentRow() == 0 ? 1 : 0);
     QCOMPARE(list->state(), quill::Dataset::State::Browse);
     QCOMPARE(list->value(QString::fromLatin1(kEmployee)).toInt(), orlov);
+    delete form;
+}
+
+void TestSalary::storedPaymentLookedAt_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<QString>("amount");    // typed over the stored one; empty: left alone
+    QTest::addColumn<QDateTime>("newDate"); // given in the date editor; invalid: left alone
+    QTest::newRow("cancelled") << false << QString() << QDateTime();
+    QTest::newRow("confirmed") << true << QString() << QDateTime();
+    QTest::newRow("amount-edited") << true << QStringLiteral("150") << QDateTime();
+    QTest::newRow("date-edited") << true << QString() << QDateTime(QDate(2026, 2, 1), QTime(15, 30));
+}
+
+// A stored salary payment opened and cancelled asks nothing; confirmed it keeps its employee
+// and its date unless the user changed them.
+void TestSalary::storedPaymentLookedAt()
+{
+    QFETCH(bool, confirm);
+    QFETCH(QString, amount);
+    QFETCH(QDateTime, newDate);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addWork(db);
+    const int orlov = employee(db, QStringLiteral("Орлов О.О."));
+    const int id = db.scalar(QStringLiteral("select max(ID) from SALARY")).toInt();
+    const QDateTime paid(QDate(2026, 1, 15), QTime(10, 20, 30));
+    db.exec(QStringLiteral("update SALARY set PAY_DATE = '15.01.2026 10:20:30' where ID = %1").arg(id));
+    ScriptedAsker asker;
+    RecordedMessages messages;
+    QPointer<TSalaryFM> form = TfmBase::Create<TSalaryFM>(nullptr);
+    form->deUp->setDate(QDate(2026, 1, 1));
+    QTRY_VERIFY(form->frmSalary->dataset()->locate(u"ID", id));
+    onCard(form->frmSalary->actEdit, [&](TSalaryCardFM *card) {
+        QCOMPARE(card->Dataset->state(), quill::Dataset::State::Browse);
+        if (!amount.isEmpty())
+            quill::test::retype(card, QStringLiteral("SUMM"), amount);
+        if (newDate.isValid())
+            card->findChild<QDateTimeEdit *>(QStringLiteral("TCXPAY_DATE"))->setDateTime(newDate);
+        confirm ? card->ClickOK() : card->ClickCancel();
+    });
+    QCOMPARE(asker.asked(), QStringList{});
+    QCOMPARE(messages.texts(), QStringList{});
+    const QString row = QStringLiteral(" from SALARY where ID = %1").arg(id);
+    QCOMPARE(db.scalar(QStringLiteral("select IDEMPL") + row).toInt(), orlov);
+    QCOMPARE(db.scalar(QStringLiteral("select SUMM") + row).toDouble(),
+             amount.isEmpty() ? 200.0 : amount.toDouble());
+    QCOMPARE(db.scalar(QStringLiteral("select PAY_DATE") + row).toDateTime(),
+             newDate.isValid() ? newDate : paid);
     delete form;
 }
 

@@ -181,8 +181,8 @@ void TestWindows::operationTypes_data()
     addScripts();
 }
 
-// The operation types end to end: the unseeded frame registers itself under its key, a
-// type in use cannot be deleted, a name is changed through the card.
+// The operation types end to end: the unseeded frame registers itself under its Russian name
+// (its frame has no title), a type in use cannot be deleted, a name is changed through the card.
 void TestWindows::operationTypes()
 {
     QFETCH(UiDatabase::Scripts, scripts);
@@ -198,7 +198,7 @@ void TestWindows::operationTypes()
     QCOMPARE(db.scalar(QStringLiteral(
                            "select ACTNAME from ACTIONS where TACTION = 'OperationTypeFM.frmOperationType'"))
                  .toString(),
-             QStringLiteral("OperationTypeFM.frmOperationType"));
+             QStringLiteral("Справочник складских операций"));
     QCOMPARE(captions(f), QStringList{QStringLiteral("Складская операция")});
     QCOMPARE(columnTexts(f, "OTYPENAME"),
              (QStringList{QStringLiteral("Приход"), QStringLiteral("Расход"), QStringLiteral("Списание"),

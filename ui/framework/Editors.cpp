@@ -146,6 +146,13 @@ void LookupCombo::chooseTyped(bool announceNew)
         emit NewDisplayText(text);
 }
 
+void LookupCombo::showPopup()
+{
+    if (BeforeDropDown)
+        quill::errors::guard(BeforeDropDown);
+    QComboBox::showPopup();
+}
+
 void LookupCombo::focusOutEvent(QFocusEvent *event)
 {
     QComboBox::focusOutEvent(event);

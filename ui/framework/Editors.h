@@ -41,6 +41,10 @@ public:
     QVariant keyValue() const { return m_key; }
     void setKeyValue(const QVariant &key);
     void reload();
+    // Runs before the list drops down, so that its owner can bring the list up to date (it
+    // reloads the entries, the choice kept, when its dataset is read again).
+    std::function<void()> BeforeDropDown;
+    void showPopup() override;
 
 signals:
     void keyEdited(); // the user chose an entry, cleared the choice, or typed a known text

@@ -68,9 +68,10 @@ quill::Dataset *GridModel::resolveInDataModule(const LookupRef &ref)
 {
     if (!DataDM || !ref.isValid())
         return nullptr;
-    quill::Dataset *list = DataDM->dataset(ref.datasetName());
-    if (!list || DataDM->dataSource(ref.dataSourceName()) != list)
+    quill::Dataset *shared = DataDM->dataset(ref.datasetName());
+    if (!shared || DataDM->dataSource(ref.dataSourceName()) != shared)
         return nullptr;
+    quill::Dataset *list = DataDM->lookupList(ref.datasetName()); // no other window's filter narrows it
     if (!list->isOpen())
         list->open();
     return list->hasField(ref.field) ? list : nullptr;
@@ -168,6 +169,11 @@ void GridModel::resolveFields()
 void GridModel::onOpened()
 {
     resolveFields();
+    // The lookup columns' lists are asked for again, so that one changed since in another
+    // window is read anew before these rows show its names.
+    for (const GridColumn &c : std::as_const(m_columns))
+        if (c.lookup)
+            m_resolver(c.spec.lookup);
     if (m_rows > 0) { // opened without a close being seen
         beginRemoveRows({}, 0, m_rows - 1);
         m_rows = 0;

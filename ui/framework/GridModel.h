@@ -67,7 +67,9 @@ public:
     void setDataset(quill::Dataset *dataset);
     quill::Dataset *dataset() const { return m_dataset; }
 
-    // The data module's sp{TOKEN}Open and ds{TOKEN}Open; the default resolver.
+    // The data module's lookup list of sp{TOKEN}Open (the dataset of ds{TOKEN}Open), which no
+    // window's filter narrows; the default resolver. Asked again at every open of the
+    // model's dataset, so that a list changed since is read anew.
     static quill::Dataset *resolveInDataModule(const LookupRef &ref);
     void setLookupResolver(LookupResolver resolver);
 

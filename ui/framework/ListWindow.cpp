@@ -16,6 +16,7 @@ TGridFrame *createFrame(QWidget *parent, const ListWindowSpec &spec)
     frame->setObjectName(spec.frameName);
     if (!spec.gridTitle.isEmpty())
         frame->gbGrid->setTitle(spec.gridTitle);
+    frame->setRightsName(spec.rightsName);
     if (DataDM)
         frame->setDataset(DataDM->dataset(spec.dataset));
     return frame;

@@ -27,11 +27,12 @@ struct ListWindowSpec
     using CardFactory =
         std::function<TCustomDictFM *(GridView *view, const QString &editProc, const QString &frameName)>;
 
-    QString formName;  // the window's object name, the first half of the frame's rights key
-    QString frameName; // "frm" + entity: the second half
-    QString dataset;   // the data module's dataset the frame shows, "spDiscountsOpen"
-    QString procName;  // the family stem, "spDiscounts"
-    QString gridTitle; // the frame's title; empty: the frame registers under its rights key
+    QString formName;   // the window's object name, the first half of the frame's rights key
+    QString frameName;  // "frm" + entity: the second half
+    QString dataset;    // the data module's dataset the frame shows, "spDiscountsOpen"
+    QString procName;   // the family stem, "spDiscounts"
+    QString gridTitle;  // the frame's title, and its name in the rights list
+    QString rightsName; // for a frame without a title: its name in the rights list
     QString addCaption;
     QString editCaption;
     QString delCaption; // the delete question; the frame's default one when empty

@@ -69,8 +69,9 @@ void TfmBase::SetJournalPeriod(QDateTimeEdit *deUp, QDateTimeEdit *deTo)
 void TfmBase::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (event->spontaneous())
+    if (m_formShown)
         return;
+    m_formShown = true;
     quill::errors::guard([this] { FormShow(); });
 }
 

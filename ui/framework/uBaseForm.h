@@ -92,7 +92,8 @@ public slots:
 protected:
     // Does nothing; a descendant's FormCreate calls it first, then wires its frames.
     virtual void FormCreate();
-    // Runs each time the window is shown.
+    // Runs once, when the window is first shown. A minimise, a restore or a switch among the
+    // child windows shows it again, and what the user set (period, filters) must survive.
     virtual void FormShow();
     // Disables tmrFilter; descendants call it first, then refresh their filtered frame.
     virtual void tmrFilterTimer();
@@ -104,4 +105,5 @@ protected:
 
 private:
     void appear();
+    bool m_formShown = false;
 };

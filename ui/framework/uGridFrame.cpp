@@ -275,19 +275,22 @@ void TGridFrame::alGridExecute(QAction *)
     if (!GetParentForm())
         return;
     const QString key = RightsKey();
-    QString name = gbGrid->title().trimmed();
-    if (name.isEmpty())
+    QString name = RightsName();
+    if (name.isEmpty()) {
+        // Without a name the frame only makes itself known, under its key: an entry it
+        // already has keeps the name it was given.
+        if (!actionID().isNull())
+            return;
         name = key;
+    }
     Query->ExecProc(QStringLiteral("spActionsEdit"), {QVariant(QMetaType::fromType<int>()), name, key});
 }
 
-void TGridFrame::CheckStateAction()
+QVariant TGridFrame::actionID() const
 {
-    if (!GetParentForm() || !DataDM)
-        return;
-    quill::Dataset *actions = DataDM->dataset(u"spActionsOpen");
+    quill::Dataset *actions = DataDM ? DataDM->dataset(u"spActionsOpen") : nullptr;
     if (!actions)
-        return;
+        return {};
     const QString key = RightsKey();
     auto find = [&]() -> QVariant {
         if (!actions->isOpen())
@@ -306,6 +309,20 @@ void TGridFrame::CheckStateAction()
         actions->close();
         id = find();
     }
+    return id;
+}
+
+QString TGridFrame::RightsName() const
+{
+    const QString name = m_rightsName.trimmed();
+    return name.isEmpty() ? gbGrid->title().trimmed() : name;
+}
+
+void TGridFrame::CheckStateAction()
+{
+    if (!GetParentForm() || !DataDM || !DataDM->dataset(u"spActionsOpen"))
+        return;
+    const QVariant id = actionID();
     // The role's right on this frame, asked once per check and only when something is to be
     // decided; 0 for a frame the actions list does not know.
     std::optional<int> right;

@@ -123,6 +123,12 @@ public:
     QWidget *GetParentForm() const;
     // Parent form's name, ".", the frame's name: the rights key and the captions' section.
     QString RightsKey() const;
+    // The frame's name in the rights list (what the users window shows): the name its owner
+    // gave, else the title of gbGrid. An owner whose frame shows no title (a tab or the card
+    // names the list) gives one. A frame without a name registers under its key only while
+    // the list lacks its entry: its key never replaces the name an entry has.
+    QString RightsName() const;
+    void setRightsName(const QString &name) { m_rightsName = name; }
     // The captions of the section RightsKey() (key = field name). Its key "Hidden" lists,
     // comma-separated, the fields the list starts without: each is hidden when its column is
     // created, and the header's menu shows it again.
@@ -180,7 +186,11 @@ private:
     QAction *makeAction(const char *name, const QString &caption, int iconId);
     void applyInPlaceEdit();
     bool editsInPlace(const QModelIndex &index) const;
+    // The ID of the frame's entry in spActionsOpen; the list is read again once when the key
+    // is not found (the frame may have just registered). Null when there is none.
+    QVariant actionID() const;
 
+    QString m_rightsName; // see RightsName
     QHash<QAction *, std::function<void()>> m_handlers;
     QStringList m_inPlaceFields;
     bool m_editRight = true; // until a rights check refuses it

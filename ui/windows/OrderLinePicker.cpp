@@ -25,7 +25,7 @@ OrderLinePicker::OrderLinePicker(quill::ui::GridView *AGridView, const QString &
     m_filterRow = new QHBoxLayout(gbFilter);
     layout->addWidget(gbFilter);
 
-    catalogue.gridTitle.clear(); // registered under its rights key
+    catalogue.gridTitle.clear(); // the picker's own list: the descendant names it in the rights list
     Catalogue = quill::ui::createFrame(pnlMain, catalogue);
     quill::ui::wireFrame(Catalogue, catalogue);
     layout->addWidget(Catalogue, 1);

@@ -47,7 +47,7 @@ quill::ui::LookupCombo *lookup(QWidget *parent, const char *name, const char *da
     auto *combo = new quill::ui::LookupCombo(parent);
     combo->setObjectName(QString::fromLatin1(name));
     if (DataDM)
-        combo->setLookup(DataDM->dataSource(QString::fromLatin1(dataSource)), QString::fromLatin1(field));
+        combo->setLookup(DataDM->lookupSource(QString::fromLatin1(dataSource)), QString::fromLatin1(field));
     return combo;
 }
 

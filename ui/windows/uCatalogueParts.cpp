@@ -50,7 +50,12 @@ LookupCombo *addLookupFilter(QWidget *box, QHBoxLayout *row, const QString &titl
     combo->setObjectName(name);
     addGroup(box, row, title, combo);
     if (DataDM)
-        combo->setLookup(DataDM->dataSource(dataSource), field);
+        combo->setLookup(DataDM->lookupSource(dataSource), field);
+    // A list another window has changed since is read anew when the user drops it down.
+    combo->BeforeDropDown = [dataSource] {
+        if (DataDM)
+            DataDM->lookupSource(dataSource);
+    };
     return combo;
 }
 

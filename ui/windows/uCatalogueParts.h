@@ -18,12 +18,14 @@ class LookupCombo;
 // A labelled group of a filter box holding one editor named name, added to row with an equal
 // share of its width.
 QLineEdit *addTextFilter(QWidget *box, QHBoxLayout *row, const QString &title, const QString &name);
-// The same with a lookup over the data module's data source showing field.
+// The same with a lookup showing field over the data module's lookup list of the data source
+// (DataDM::lookupSource), which no other window's filter narrows; brought up to date when it
+// drops down.
 LookupCombo *addLookupFilter(QWidget *box, QHBoxLayout *row, const QString &title, const QString &name,
                              const QString &dataSource, const QString &field);
 
 // The period group "За период" of a journal: "С: " deUp " по : " deTo, dates without time
-// (dd.MM.yyyy) with a calendar; the window sets them (TfmBase::SetJournalPeriod) on show.
+// (dd.MM.yyyy) with a calendar; the window sets them (TfmBase::SetJournalPeriod) when first shown.
 struct PeriodFilter
 {
     QDateTimeEdit *deUp = nullptr;

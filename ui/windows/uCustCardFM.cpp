@@ -37,11 +37,13 @@ void addBoxes(QWidget *page, Rows rows)
     layout->addStretch(1);
 }
 
-// A history frame: its own rights key under the card, refresh only.
-TGridFrame *historyFrame(QWidget *page, const QString &name, const char *dataset)
+// A history frame: its own rights key and name under the card (its tab titles it), refresh
+// only.
+TGridFrame *historyFrame(QWidget *page, const QString &name, const QString &rightsName, const char *dataset)
 {
     auto *frame = new TGridFrame(page);
     frame->setObjectName(name);
+    frame->setRightsName(rightsName);
     if (DataDM)
         frame->setDataset(DataDM->dataset(QString::fromLatin1(dataset)));
     for (QAction *a : {frame->actAdd, frame->actEdit, frame->actDel}) {
@@ -88,13 +90,15 @@ TCustCardFM::TCustCardFM(quill::ui::GridView *AGridView, const QString &AProcNam
     pcReferences = new QTabWidget(pnlMain);
     pcReferences->setObjectName(QStringLiteral("pcReferences"));
     tsOrders = page(pcReferences, QStringLiteral("tsOrders"), QStringLiteral("Заказы"));
-    frmOrders = historyFrame(tsOrders, QStringLiteral("frmOrders"), "spCustOrderOpen");
+    frmOrders = historyFrame(tsOrders, QStringLiteral("frmOrders"), QStringLiteral("История заказов клиента"),
+                             "spCustOrderOpen");
     frmOrders->ProcName = QStringLiteral("spCustOrder");
     frmOrders->AddCaption = QStringLiteral("Добавить заказ по данному клиенту");
     frmOrders->EditCaption = QStringLiteral("Редактировать заказ по данному клиенту");
     frmOrders->DelCaption = QStringLiteral("Вы уверены, что хотите удалить заказ по данному клиенту?");
     tsAccounts = page(pcReferences, QStringLiteral("tsAccounts"), QStringLiteral("Платежи"));
-    frmPayments = historyFrame(tsAccounts, QStringLiteral("frmPayments"), "spCustPayOpen");
+    frmPayments = historyFrame(tsAccounts, QStringLiteral("frmPayments"),
+                               QStringLiteral("История платежей клиента"), "spCustPayOpen");
     layout->addWidget(pcReferences, 1);
 
     resize(945, 599);

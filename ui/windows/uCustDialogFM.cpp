@@ -33,6 +33,7 @@ TCustDialogFM::TCustDialogFM(QWidget *AMainFormHandle) : PickerDialog(AMainFormH
 
     frmCust = new TGridFrame(Splitter);
     frmCust->setObjectName(QStringLiteral("frmCust"));
+    frmCust->setRightsName(QStringLiteral("Диалог выбора клиента"));
     if (DataDM)
         frmCust->setDataset(DataDM->dataset(u"spCustDialog"));
     for (QAction *a : {frmCust->actAdd, frmCust->actEdit, frmCust->actDel}) {

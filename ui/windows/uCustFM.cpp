@@ -22,7 +22,7 @@ quill::ui::LookupCombo *lookup(QWidget *parent, const QString &name, const char 
     auto *combo = new quill::ui::LookupCombo(parent);
     combo->setObjectName(name);
     if (DataDM)
-        combo->setLookup(DataDM->dataSource(QString::fromLatin1(dataSource)), QString::fromLatin1(field));
+        combo->setLookup(DataDM->lookupSource(QString::fromLatin1(dataSource)), QString::fromLatin1(field));
     return combo;
 }
 

@@ -5,6 +5,7 @@ TOperationTypeFM::TOperationTypeFM(TChildHost *AMainFormHandle)
                                    .frameName = QStringLiteral("frmOperationType"),
                                    .dataset = QStringLiteral("spOTypeOpen"),
                                    .procName = QStringLiteral("spOType"),
+                                   .rightsName = QStringLiteral("Справочник складских операций"),
                                    .addCaption = QStringLiteral("Новая складская операция"),
                                    .editCaption = QStringLiteral("Редактировать складскую операцию"),
                                    .delCaption = QStringLiteral(

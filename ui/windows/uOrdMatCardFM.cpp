@@ -30,6 +30,7 @@ TOrdMatCardFM::TOrdMatCardFM(quill::ui::GridView *AGridView, const QString &APro
 {
     setObjectName(QStringLiteral("OrdMatCardFM"));
     frmMaterials = Catalogue;
+    frmMaterials->setRightsName(QStringLiteral("Карточка заказа. Материалы."));
     frmMaterials->actDel->setEnabled(false);
     frmMaterials->actDel->setVisible(false);
     edMatName = addFilter(QStringLiteral("Наименование"), QStringLiteral("edMatName"),

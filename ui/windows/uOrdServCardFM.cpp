@@ -1,5 +1,6 @@
 #include "uOrdServCardFM.h"
 
+#include "uGridFrame.h"
 #include "uServicesFM.h"
 
 namespace {
@@ -16,6 +17,7 @@ TOrdServCardFM::TOrdServCardFM(quill::ui::GridView *AGridView, const QString &AP
 {
     setObjectName(QStringLiteral("OrdServCardFM"));
     frmServices = Catalogue;
+    frmServices->setRightsName(QStringLiteral("Карточка заказа. Услуги."));
     edName = addFilter(QStringLiteral("Наименование"), QStringLiteral("edName"), QStringLiteral("F_SERVNAME"),
                        kFilterChars);
     edArticul = addFilter(QStringLiteral("Артикул"), QStringLiteral("edArticul"), QStringLiteral("F_SERVART"),

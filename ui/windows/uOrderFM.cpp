@@ -45,15 +45,6 @@ void chooseByText(quill::ui::LookupCombo *combo, const QString &text)
     combo->setKeyValue(index > 0 ? combo->itemData(index) : QVariant());
 }
 
-void reopen(quill::Dataset *list)
-{
-    if (!list)
-        return;
-    list->close();
-    quill::ui::filter::Table().fillAll(*list); // every filter parameter NULL: the whole list
-    list->open();
-}
-
 } // namespace
 
 TOrderFM::TOrderFM(TChildHost *AMainFormHandle)
@@ -91,7 +82,7 @@ TOrderFM::TOrderFM(TChildHost *AMainFormHandle)
                                     QStringLiteral("dsOStateMain"), QStringLiteral("STATENAME"));
     edNum = addTextFilter(gbFilter, row, QStringLiteral("№ пп"), QStringLiteral("edNum"));
     lcbCust = addLookupFilter(gbFilter, row, QStringLiteral("Клиент"), QStringLiteral("lcbCust"),
-                              QStringLiteral("dsCustDialog"), QStringLiteral("CUSTNAME"));
+                              QStringLiteral("dsCustOpen"), QStringLiteral("CUSTNAME"));
 
     auto *vehicle = new QGroupBox(QStringLiteral("Авто"), gbFilter);
     vehicle->setObjectName(QStringLiteral("gbAuto"));
@@ -145,8 +136,12 @@ void TOrderFM::FormShow()
     ListWindow::FormShow();
     if (!DataDM)
         return;
-    for (const char16_t *list : {u"spOStateMain", u"spCustDialog", u"spMarkOpen", u"spModelOpen"})
-        reopen(DataDM->dataset(list));
+    // The customer filter's list is read when the window is made (DataDM::lookupSource).
+    for (const char16_t *name : {u"spOStateMain", u"spMarkOpen", u"spModelOpen"})
+        if (quill::Dataset *list = DataDM->dataset(name)) {
+            list->close();
+            list->open();
+        }
 }
 
 void TOrderFM::ApplyFilter(const TFilterOrder &filter)

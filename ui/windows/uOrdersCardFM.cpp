@@ -111,7 +111,7 @@ TOrdersCardFM::TOrdersCardFM(quill::ui::GridView *AGridView, const QString &APro
     lcbMaster->setObjectName(QStringLiteral("lcbMaster"));
     (new QHBoxLayout(gbMaster))->addWidget(lcbMaster);
     if (DataDM)
-        lcbMaster->setLookup(DataDM->dataSource(u"dsEmplOpen"), QStringLiteral("EMPLNAME"));
+        lcbMaster->setLookup(DataDM->lookupSource(u"dsEmplOpen"), QStringLiteral("EMPLNAME"));
 
     wireLines(frmOrdParts, u"spOrdPartsOpen", QStringLiteral("Запчасти клиента"),
               QStringLiteral("spOrdParts"), QStringLiteral("Добавить запчасть клиента"),
@@ -168,12 +168,6 @@ int TOrdersCardFM::OrderID() const
 void TOrdersCardFM::AfterOpenDataset()
 {
     TComplexFM::AfterOpenDataset();
-    if (DataDM)
-        if (quill::Dataset *staff = DataDM->dataset(u"spEmplOpen")) {
-            staff->close();
-            quill::ui::filter::Table().fillAll(*staff); // every employee, whatever the staff list's filter
-            staff->open();
-        }
     cbPartsReturn->setChecked(DS && DS->isOpen() && !DS->eof() && DS->value(u"RETURNZP").toInt() == 1);
 
     const int id = OrderID();

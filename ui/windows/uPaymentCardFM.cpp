@@ -84,9 +84,9 @@ void TPaymentCardFM::FormShow()
     const int type = Dataset && Dataset->hasField(QString::fromLatin1(kType))
                          ? Dataset->value(QString::fromLatin1(kType)).toInt()
                          : 0;
-    m_keepAmount = EditMode();
+    m_keepStored = EditMode();
     (type >= 2 ? btnRasxod : btnPrixod)->click();
-    m_keepAmount = false;
+    m_keepStored = false;
 }
 
 void TPaymentCardFM::btnPrixodRasxodClick(QPushButton *Sender)
@@ -124,7 +124,7 @@ void TPaymentCardFM::TryReopenDatasets(int Mode)
 void TPaymentCardFM::putValue(const char *field, const QVariant &value)
 {
     const QString name = QString::fromLatin1(field);
-    if (!Dataset || Dataset->eof() || !Dataset->hasField(name))
+    if (m_keepStored || !Dataset || Dataset->eof() || !Dataset->hasField(name))
         return;
     if (!quill::sameValue(Dataset->value(name), value))
         Dataset->setValue(name, value);
@@ -168,8 +168,7 @@ void TPaymentCardFM::ReopenDatasets(int Mode)
             reopen("spObjectOpen",
                    {{"IDPAYTYPE", PrixodRasxod}, {"IDCUST", keyOf(kCust)}, {"IDOBJ", keyOf(kObject)}})) {
         putValue(kObject, object->value(0, object->fieldIndex(u"ID")));
-        if (!m_keepAmount)
-            putValue(kAmount, object->value(0, object->fieldIndex(u"PAYDIFF")));
+        putValue(kAmount, object->value(0, object->fieldIndex(u"PAYDIFF")));
     }
 }
 

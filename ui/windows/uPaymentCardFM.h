@@ -21,8 +21,9 @@ class LookupCombo;
 // spClientsOpen and spObjectOpen): a list that narrows to one entry chooses it, and a single
 // object also fills the amount with its PAYDIFF. The direction is saved as the payment type.
 //
-// Opening a stored payment runs the direction's cascade with its stored customer and object
-// but keeps its stored amount, so that looking at a payment and confirming it changes nothing.
+// Opening a stored payment runs the direction's cascade with its stored customer and object,
+// which fills the lists, but leaves the row as stored: looking at a payment marks nothing
+// changed (Cancel asks nothing), and confirming it stores what it held, its date included.
 class TPaymentCardFM : public TComplexFM
 {
     Q_OBJECT
@@ -58,11 +59,12 @@ protected:
     void FormShow() override;
 
 private:
-    // A value for the edited row (only when the row has the field and the value differs).
+    // A value for the edited row (only when the row has the field and the value differs, and
+    // never during the opening of a stored payment).
     void putValue(const char *field, const QVariant &value);
     // The key the editor of field holds, else the row's value.
     QVariant keyOf(const char *field) const;
 
     std::unique_ptr<Ui::PaymentCardBody> m_ui;
-    bool m_keepAmount = false; // during the opening cascade of a stored payment
+    bool m_keepStored = false; // during the opening cascade of a stored payment
 };

@@ -138,6 +138,7 @@ ReportWindow::ReportWindow(TChildHost *AMainFormHandle, ReportSpec spec)
     // Read-only: the frame's own commands are switched off and out of sight.
     frmReport = new TGridFrame(pnlMain);
     frmReport->setObjectName(QStringLiteral("frmReport"));
+    frmReport->setRightsName(m_spec.title);
     frmReport->sToolBar1->hide();
     for (QAction *a : {frmReport->actRefresh, frmReport->actAdd, frmReport->actEdit, frmReport->actDel}) {
         a->setEnabled(false);

@@ -28,6 +28,7 @@ TStoreCardFM::TStoreCardFM(quill::ui::GridView *AGridView, const QString &AProcN
 
     frmMaterials = new TGridFrame(m_ui->pnlLines);
     frmMaterials->setObjectName(QStringLiteral("frmMaterials"));
+    frmMaterials->setRightsName(QStringLiteral("Материалы в поставке"));
     m_ui->linesLayout->addWidget(frmMaterials);
     if (DataDM)
         frmMaterials->setDataset(DataDM->dataset(u"spStoreMatOpen"));
