@@ -162,6 +162,8 @@ private slots:
     void keys();
     void numbers_data();
     void numbers();
+    void cardOpensInItsFirstField_data();
+    void cardOpensInItsFirstField();
 };
 
 void TestDataEntry::keys_data()
@@ -301,6 +303,39 @@ void TestDataEntry::keys()
     QCOMPARE(went.join(u' '), path);
     QCOMPARE(messages.texts(), QStringList{});
     QCOMPARE(db.scalar(check).toString(), stored);
+}
+
+void TestDataEntry::cardOpensInItsFirstField_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("customer") << "customer"
+                              << "CUSTNAME";
+    QTest::newRow("employee") << "employee"
+                              << "EMPLNAME";
+    // The catalogue cards start with the category, as their Enter walk does.
+    QTest::newRow("service") << "service"
+                             << "IDCSERV_LKP_CSERV_F_CSERVNAME";
+    QTest::newRow("material") << "material"
+                              << "IDCMAT_LKP_CMAT_F_CMATNAME";
+}
+
+// A card opens with the cursor in its first field: what staff type at once is not lost on a
+// tab bar or a button.
+void TestDataEntry::cardOpensInItsFirstField()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, first);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addRows(db);
+    ScriptedAsker asker;
+    asker.queue(false);
+    QString at;
+    onCard(window, [&](TComplexFM *card) {
+        QCoreApplication::processEvents(); // the card's first events after showing
+        at = focusedField(card);
+    });
+    QCOMPARE(at, first);
 }
 
 void TestDataEntry::numbers_data()

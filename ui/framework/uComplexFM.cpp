@@ -234,6 +234,26 @@ bool TComplexFM::eventFilter(QObject *watched, QEvent *event)
     return TCustomDictFM::eventFilter(watched, event);
 }
 
+void TComplexFM::FormShow()
+{
+    TCustomDictFM::FormShow();
+    // The editors made for this showing are shown by their layouts once this event is over.
+    QMetaObject::invokeMethod(this, &TComplexFM::focusFirstField, Qt::QueuedConnection);
+}
+
+void TComplexFM::focusFirstField()
+{
+    const QList<QWidget *> order = fields();
+    for (QWidget *at = focusWidget(); at && at != this; at = at->parentWidget())
+        if (order.contains(at))
+            return;
+    for (QWidget *field : order)
+        if (takesFocus(field)) {
+            focusTarget(field)->setFocus(Qt::TabFocusReason);
+            return;
+        }
+}
+
 QWidget *TComplexFM::FindNextCxControl(QWidget *Sender) const
 {
     const QList<QWidget *> order = fields();

@@ -42,8 +42,12 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The card as the base shows it, then the cursor in its first field, so that what the
+    // user types at once lands there (unless the card put it in a field already).
+    void FormShow() override;
 
 private:
+    void focusFirstField();
     void watchKeys(QWidget *editor);
     // The card's fields in the form's order, whatever their state.
     QList<QWidget *> fields() const;
