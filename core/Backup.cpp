@@ -300,7 +300,8 @@ void restoreChecked(const QString &backupFile, const QString &database, bool for
 }
 
 RowCounts verifyBackup(const QString &backupFile, const std::optional<RowCounts> &expected,
-                       const QString &scratchFolder)
+                       const QString &scratchFolder,
+                       const std::function<void(const QString &restored)> &inspect)
 {
     // What a check cut off by a crash left behind: one check runs at a time.
     QDir folder(scratchFolder);
@@ -314,6 +315,8 @@ RowCounts verifyBackup(const QString &backupFile, const std::optional<RowCounts>
     const RowCounts restored = restoreDatabase(backupFile, file, false);
     const RowCounts counted = countRows(file);
     checkRows(expected.value_or(restored), counted, backupFile);
+    if (inspect)
+        inspect(file);
     return counted;
 }
 

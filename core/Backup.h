@@ -92,8 +92,10 @@ void restoreChecked(const QString &backupFile, const QString &database, bool for
 // Restores the backup into a scratch file in scratchFolder and compares its tables' rows with
 // the expected ones (without them, with those the restore reports); the scratch file is
 // removed. Returns the rows counted. Throws DbError when they differ.
+// inspect, when given, is run on the restored file once its rows passed, before it goes.
 RowCounts verifyBackup(const QString &backupFile, const std::optional<RowCounts> &expected,
-                       const QString &scratchFolder);
+                       const QString &scratchFolder,
+                       const std::function<void(const QString &restored)> &inspect = {});
 
 struct Result
 {

@@ -193,15 +193,20 @@ void TOptionsFM::actRestoreExecute()
                            .arg(QDir::toNativeSeparators(file));
     if (DataDM->connection().server)
         question += QStringLiteral("\r\nНа других рабочих местах программа должна быть закрыта.");
-    if (!quill::ui::askOkCancel(this, QStringLiteral("Подтверждение"), question))
-        return;
-    // The restore takes a while (copies are made and checked first); the window says so.
+    // The restore takes a while (the copy is checked, the current database kept first); the
+    // window says so. The question comes once the copy has been checked, with what it holds.
     const QString before = lblBackup->text();
     lblBackup->setText(QStringLiteral("Восстановление базы данных из копии…"));
     btnBackup->setEnabled(false);
     btnRestore->setEnabled(false);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool restored = DataDM->RestoreFromBackup(file);
+    const bool restored = DataDM->RestoreFromBackup(file, [&](const QString &facts) {
+        QGuiApplication::restoreOverrideCursor();
+        const bool yes = quill::ui::askOkCancel(this, QStringLiteral("Подтверждение"),
+                                                question + QStringLiteral("\r\n\r\nВ копии:\r\n") + facts);
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        return yes;
+    });
     QGuiApplication::restoreOverrideCursor();
     lblBackup->setText(before);
     if (restored) {

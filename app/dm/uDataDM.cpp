@@ -685,16 +685,86 @@ bool TDataDM::restoreDamaged(const DbError &failure)
     return true;
 }
 
-bool TDataDM::RestoreFromBackup(const QString &backupFile)
+QString TDataDM::describeCopy(const QString &restoredFile)
+{
+    quill::Database copy;
+    copy.attach(restoredFile);
+    const auto count = [&](const QString &sql) { return copy.query(sql).value(0).value(0).toInt(); };
+    // The tables and the procedure the program cannot start without.
+    const int ours =
+        count(QStringLiteral(
+            "select count(*) from rdb$relations where rdb$relation_name in "
+            "('CONFIG', 'USERS', 'ROLES', 'ROLES_ACTIONS', 'CUST', 'AUTO', 'ORDERS', 'PAY')")) +
+        count(QStringLiteral("select count(*) from rdb$procedures where rdb$procedure_name = 'SPGETRIGHTS'"));
+    if (ours < 9)
+        throw DbError(DbError::Kind::Usage,
+                      QStringLiteral("Копия не является базой данных этой программы: в ней нет ее таблиц."),
+                      restoredFile);
+    // The login offers the active users and the administrator whatever his state.
+    const int users = count(QStringLiteral("select count(*) from USERS where STATE = 1 or ID = 1"));
+    if (users == 0)
+        throw DbError(DbError::Kind::Usage,
+                      QStringLiteral("В копии нет ни одного пользователя, который может войти в программу."),
+                      restoredFile);
+    const QVariantList shop =
+        copy.query(QStringLiteral("select CUSTNAME, INN from CUST where ID = 1")).value(0);
+    copy.detach();
+    return QStringLiteral("Организация: %1\r\nИНН: %2\r\nПользователей, которые могут войти: %3")
+        .arg(shop.value(0).toString().trimmed().isEmpty() ? QStringLiteral("(не указана)")
+                                                          : shop.value(0).toString(),
+             shop.value(1).toString().trimmed().isEmpty() ? QStringLiteral("(не указан)")
+                                                          : shop.value(1).toString())
+        .arg(users);
+}
+
+bool TDataDM::RestoreFromBackup(const QString &backupFile,
+                                const std::function<bool(const QString &)> &confirm)
 {
     if (!canBackup() || m_restoring)
         return false;
     m_restoring = true;
     const auto restoringEnds = qScopeGuard([this] { m_restoring = false; });
     const quill::backup::Source source = backupSource();
+    const auto fail = [&](const QString &why) {
+        quill::errors::showError(QStringLiteral("Не удалось восстановить базу данных из копии %1.\r\n%2")
+                                     .arg(QDir::toNativeSeparators(backupFile), why));
+        return false;
+    };
+
     // The long steps (copies, checks, the server's restore) run aside, so the windows stay
-    // drawn meanwhile. The database as it stands is kept first; without that copy nothing is
-    // replaced. It lets no copy expire: the one chosen may be an older copy of today.
+    // drawn meanwhile. The chosen copy is checked before anything is touched: restored in a
+    // scratch file (the server restores it itself later), or beside the database file, to be
+    // put in its place; it must be a database of this program that somebody can log in to.
+    const QString beside = source.isServer() ? QString() : FullDBFileName + QStringLiteral(".restore");
+    const auto removeBeside = [&] {
+        if (!beside.isEmpty())
+            QFile::remove(beside);
+    };
+    quill::backup::RowCounts counted;
+    QString facts;
+    try {
+        runAside([&] {
+            if (source.isServer()) {
+                counted = quill::backup::verifyBackup(
+                    backupFile, std::nullopt, BackupFolder,
+                    [&](const QString &restored) { facts = describeCopy(restored); });
+            } else {
+                QFile::remove(beside);
+                quill::backup::restoreChecked(backupFile, beside, true);
+                facts = describeCopy(beside);
+            }
+        });
+    } catch (const DbError &e) {
+        removeBeside();
+        return fail(e.message());
+    }
+    if (confirm && !confirm(facts)) {
+        removeBeside();
+        return false;
+    }
+
+    // The database as it stands is kept first; without that copy nothing is replaced. It lets
+    // no copy expire: the one chosen may be an older copy of today.
     quill::backup::Result kept;
     runAside([&] {
         if (m_backup)
@@ -703,35 +773,9 @@ bool TDataDM::RestoreFromBackup(const QString &backupFile)
             quill::backup::makeVerifiedBackup(source, BackupFolder, QDateTime::currentDateTime(), {}, false);
     });
     if (!kept.ok) {
+        removeBeside();
         quill::errors::showError(kept.message);
         return false;
-    }
-    const auto fail = [&](const QString &why) {
-        quill::errors::showError(QStringLiteral("Не удалось восстановить базу данных из копии %1.\r\n%2")
-                                     .arg(QDir::toNativeSeparators(backupFile), why));
-        return false;
-    };
-
-    // The chosen copy is checked before anything is touched: restored in a scratch file (the
-    // server restores it itself later), or beside the database file, to be put in its place.
-    const QString beside = source.isServer() ? QString() : FullDBFileName + QStringLiteral(".restore");
-    const auto removeBeside = [&] {
-        if (!beside.isEmpty())
-            QFile::remove(beside);
-    };
-    quill::backup::RowCounts counted;
-    try {
-        runAside([&] {
-            if (source.isServer()) {
-                counted = quill::backup::verifyBackup(backupFile, std::nullopt, BackupFolder);
-            } else {
-                QFile::remove(beside);
-                quill::backup::restoreChecked(backupFile, beside, true);
-            }
-        });
-    } catch (const DbError &e) {
-        removeBeside();
-        return fail(e.message());
     }
 
     emit databaseReplacing();

@@ -168,7 +168,11 @@ public:
     // mode the checked copy is restored by the server over its database, which it refuses
     // while another workstation is attached.
     // Its long steps run off the GUI thread, which handles its events meanwhile (input excepted).
-    bool RestoreFromBackup(const QString &backupFile);
+    // The chosen copy is checked first and must be this program's database with a user who
+    // can log in; confirm, when given, is then asked with what the copy holds (the shop's name
+    // and tax number, its users) and false leaves everything as it was, without a message.
+    bool RestoreFromBackup(const QString &backupFile,
+                           const std::function<bool(const QString &copyFacts)> &confirm = {});
     bool isRestoring() const { return m_restoring; }
 
 signals:
@@ -198,6 +202,9 @@ private:
     // After the shop's file failed to open with failure: the newest checked copy restored in
     // its place when the user agrees, the damaged file kept aside; true when attached again.
     bool restoreDamaged(const quill::DbError &failure);
+    // What a restored copy holds, for the user to recognise it; throws DbError with a Russian
+    // text when it is not this program's database or nobody could log in to it.
+    static QString describeCopy(const QString &restoredFile);
     bool m_debug = false;
     bool m_new = false;
     bool m_globalInitError = false;

@@ -3,6 +3,7 @@
 #include "Backup.h"
 #include "Questions.h"
 #include "TestMain.h"
+#include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "uDataDM.h"
 #include "uOptionsFM.h"
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+using quill::test::RecordedMessages;
 using quill::test::ScriptedAsker;
 using quill::test::UiDatabase;
 using Scripts = quill::test::UiDatabase::Scripts;
@@ -103,6 +105,8 @@ private slots:
     void optionsWindowBackup();
     void optionsWindowRestore_data();
     void optionsWindowRestore();
+    void restoreChecksWhatTheCopyHolds_data();
+    void restoreChecksWhatTheCopyHolds();
 };
 
 void TestBackup::rotation_data()
@@ -338,4 +342,77 @@ void TestBackup::optionsWindowRestore()
 }
 
 QUILL_TEST_MAIN(TestBackup)
+void TestBackup::restoreChecksWhatTheCopyHolds_data()
+{
+    QTest::addColumn<QString>("copy");
+    QTest::addColumn<QString>("said"); // the refusal, or what the question names
+    QTest::newRow("another-database") << u"foreign"_s << u"не является базой данных этой программы"_s;
+    QTest::newRow("nobody-can-log-in") << u"no-users"_s << u"нет ни одного пользователя"_s;
+    QTest::newRow("the-shop-declined") << u"shop"_s << u"Организация: ООО «Копия»"_s;
+}
+
+// A copy is this program's database that somebody can log in to, and the question names the
+// shop it holds; a refused or declined restore leaves the database and the copies as they were.
+void TestBackup::restoreChecksWhatTheCopyHolds()
+{
+    QFETCH(QString, copy);
+    QFETCH(QString, said);
+    UiDatabase db(Scripts::Carried);
+    TDataDM &dm = db.dm();
+    quill::test::Sandbox other;
+    const QString file = other.filePath(u"other.fdb"_s);
+    if (copy == u"foreign") {
+        quill::Database::createFile(file);
+        quill::Database d;
+        d.attach(file);
+        d.execute(u"create table NOTES (ID integer, TXT varchar(20))"_s);
+        d.execute(u"insert into NOTES values (1, 'чужая')"_s);
+        d.detach();
+    } else {
+        QVERIFY(QFile::copy(quill::test::provisionedTemplate(), file));
+        QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        quill::Database d;
+        d.attach(file);
+        d.execute(u"update CUST set CUSTNAME = 'ООО «Копия»', INN = '6900000009' where ID = 1"_s);
+        if (copy == u"no-users") {
+            d.execute(u"alter trigger KEEP_USERS inactive"_s);
+            d.execute(u"delete from USERS"_s);
+        }
+        d.detach();
+    }
+    const backup::Result made = backup::makeVerifiedBackup(file, other.filePath(u"copies"_s),
+                                                           QDateTime::currentDateTime().addDays(-3));
+    QVERIFY2(made.ok, qPrintable(made.message));
+    const qint64 orders = db.count(u"ORDERS"_s);
+    const QStringList copiesBefore = backup::copiesIn(dm.BackupFolder);
+
+    const auto previous = quill::ui::setOpenPathChooser(
+        [&](QWidget *, const QString &, const QString &, const QString &) { return made.file; });
+    ScriptedAsker asker;
+    asker.queue(false);
+    RecordedMessages messages;
+    {
+        TOptionsFM options(nullptr, nullptr, nullptr);
+        options.show();
+        QTest::mouseClick(options.btnRestore, Qt::LeftButton);
+        options.ClickCancel();
+    }
+    quill::ui::setOpenPathChooser(previous);
+
+    if (copy == u"shop") {
+        QCOMPARE(messages.texts(), QStringList{});
+        QCOMPARE(asker.asked().size(), 1);
+        QVERIFY2(asker.asked().first().contains(said) && asker.asked().first().contains(u"6900000009"_s),
+                 qPrintable(asker.asked().first()));
+    } else {
+        QCOMPARE(asker.asked().size(), 0);
+        QCOMPARE(messages.count(), 1);
+        QVERIFY2(messages.texts().first().contains(said), qPrintable(messages.texts().first()));
+    }
+    QVERIFY(dm.isConnected());
+    QCOMPARE(db.count(u"ORDERS"_s), orders);
+    QCOMPARE(backup::copiesIn(dm.BackupFolder), copiesBefore);
+    QVERIFY(!QFileInfo::exists(dm.FullDBFileName + u".restore"_s));
+}
+
 #include "tst_backup.moc"
