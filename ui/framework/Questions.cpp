@@ -32,6 +32,24 @@ OpenPathChooser &openChooser()
     return c;
 }
 
+// The question's box with the buttons given, in their order, the first the default and the
+// last the one Esc gives; returns the index of the button clicked (the last when closed).
+int runQuestion(QWidget *parent, const QString &title, const QString &text,
+                const QList<QPair<QString, QMessageBox::ButtonRole>> &buttons)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(QMessageBox::Question, title, shown, QMessageBox::NoButton, parent);
+    QList<QAbstractButton *> made;
+    for (const auto &[caption, role] : buttons)
+        made.append(box.addButton(caption, role));
+    box.setDefaultButton(static_cast<QPushButton *>(made.first()));
+    box.setEscapeButton(made.last());
+    box.exec();
+    const qsizetype clicked = made.indexOf(box.clickedButton());
+    return int(clicked < 0 ? made.size() - 1 : clicked);
+}
+
 } // namespace
 
 Asker setAsker(Asker asker)
@@ -45,11 +63,9 @@ bool askOkCancel(QWidget *parent, const QString &title, const QString &text)
 {
     if (current())
         return current()(title, text);
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox box(QMessageBox::Question, title, shown, QMessageBox::Ok | QMessageBox::Cancel, parent);
-    box.setDefaultButton(QMessageBox::Ok);
-    return box.exec() == QMessageBox::Ok;
+    return runQuestion(parent, title, text,
+                       {{QStringLiteral("ОК"), QMessageBox::AcceptRole},
+                        {QStringLiteral("Отмена"), QMessageBox::RejectRole}}) == 0;
 }
 
 bool askChoice(QWidget *parent, const QString &title, const QString &text, const QString &yesText,
@@ -57,12 +73,8 @@ bool askChoice(QWidget *parent, const QString &title, const QString &text, const
 {
     if (current())
         return current()(title, text);
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
-    QPushButton *yes = box.addButton(yesText, QMessageBox::AcceptRole);
-    box.addButton(noText, QMessageBox::RejectRole);
-    box.setDefaultButton(yes);
-    box.exec();
-    return box.clickedButton() == yes;
+    return runQuestion(parent, title, text,
+                       {{yesText, QMessageBox::AcceptRole}, {noText, QMessageBox::RejectRole}}) == 0;
 }
 
 ChoiceAsker setChoiceAsker(ChoiceAsker asker)
@@ -78,16 +90,17 @@ Answer askYesNoCancel(QWidget *parent, const QString &title, const QString &text
         return choiceAsker()(title, text);
     if (current())
         return current()(title, text) ? Answer::Yes : Answer::No;
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
-    QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-    QPushButton *no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
-    QPushButton *stay = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
-    box.setDefaultButton(yes);
-    box.setEscapeButton(stay);
-    box.exec();
-    if (box.clickedButton() == yes)
+    switch (runQuestion(parent, title, text,
+                        {{QStringLiteral("Да"), QMessageBox::YesRole},
+                         {QStringLiteral("Нет"), QMessageBox::NoRole},
+                         {QStringLiteral("Отмена"), QMessageBox::RejectRole}})) {
+    case 0:
         return Answer::Yes;
-    return box.clickedButton() == no ? Answer::No : Answer::Cancel;
+    case 1:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
 }
 
 SavePathChooser setSavePathChooser(SavePathChooser c)
