@@ -234,6 +234,8 @@ INSERT INTO ACTIONS (ACTNAME, TACTION) VALUES ('Материалы и товар
 INSERT INTO ACTIONS (ACTNAME, TACTION) VALUES ('Карточка заказа. Услуги.', 'OrdServCardFM.frmServices');
 INSERT INTO ACTIONS (ACTNAME, TACTION) VALUES ('Карточка заказа. Материалы.', 'OrdMatCardFM.frmMaterials');
 INSERT INTO ACTIONS (ACTNAME, TACTION) VALUES ('Задолженность перед сотрудниками', 'SalaryCardFM.frmEmpl');
+/* Restoring a copy brings back its users and rights: a place of its own. */
+INSERT INTO ACTIONS (ACTNAME, TACTION) VALUES ('Восстановление из копии', 'OptionsFM.Restore');
 COMMIT;
 
 /* Right levels, ordered by ID. */
@@ -292,12 +294,18 @@ SET TERM ; ^
    user administration (users, roles, states, actions, permissions, rights), which it
    may only view, so that it cannot raise its own rights. Read-only role: view. */
 INSERT INTO ROLES_ACTIONS (ID_ROLE, ID_ACTION, ID_RIGHTS)
-  SELECT R.ID, A.ID, 4 FROM ROLES R CROSS JOIN ACTIONS A WHERE R.ID = 1 ORDER BY A.ID;
+  SELECT R.ID, A.ID, 4 FROM ROLES R CROSS JOIN ACTIONS A
+  WHERE R.ID = 1 AND A.TACTION <> 'OptionsFM.Restore' ORDER BY A.ID;
 INSERT INTO ROLES_ACTIONS (ID_ROLE, ID_ACTION, ID_RIGHTS)
   SELECT R.ID, A.ID, IIF(A.TACTION STARTING WITH 'UsersFM.', 2, 3)
-  FROM ROLES R CROSS JOIN ACTIONS A WHERE R.ID = 2 ORDER BY A.ID;
+  FROM ROLES R CROSS JOIN ACTIONS A WHERE R.ID = 2 AND A.TACTION <> 'OptionsFM.Restore' ORDER BY A.ID;
 INSERT INTO ROLES_ACTIONS (ID_ROLE, ID_ACTION, ID_RIGHTS)
-  SELECT R.ID, A.ID, 2 FROM ROLES R CROSS JOIN ACTIONS A WHERE R.ID = 3 ORDER BY A.ID;
+  SELECT R.ID, A.ID, 2 FROM ROLES R CROSS JOIN ACTIONS A
+  WHERE R.ID = 3 AND A.TACTION <> 'OptionsFM.Restore' ORDER BY A.ID;
+/* The restore: full access for the administrator, forbidden to the other roles. */
+INSERT INTO ROLES_ACTIONS (ID_ROLE, ID_ACTION, ID_RIGHTS)
+  SELECT R.ID, A.ID, IIF(R.ID = 1, 4, 1) FROM ROLES R CROSS JOIN ACTIONS A
+  WHERE A.TACTION = 'OptionsFM.Restore' ORDER BY R.ID;
 COMMIT;
 
 /* Scale of cumulative customer discounts. */

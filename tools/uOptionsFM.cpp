@@ -1,7 +1,7 @@
 #include "uOptionsFM.h"
 
 #include "Questions.h"
-#include "ToolRights.h"
+#include "Rights.h"
 #include "ValueText.h"
 #include "uDataDM.h"
 #include "uErrorDisplay.h"
@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 const QString TOptionsFM::RightsKey = QStringLiteral("OptionsFM.Options");
+const QString TOptionsFM::RestoreRightsKey = QStringLiteral("OptionsFM.Restore");
 
 namespace {
 
@@ -125,11 +126,7 @@ void TOptionsFM::FormShow()
         if (m_source[i])
             own[i]->setText(m_source[i]->text());
     // Read-only until the right is known to allow editing.
-    for (const NumberingKey &k : kNumbering)
-        (this->*k.editor)->setReadOnly(true);
-    actOK->setEnabled(false);
-    m_editable = false;
-    UpdateDataButtons();
+    applyRights(false, false);
     ReadConfig();
 }
 
@@ -154,21 +151,29 @@ void TOptionsFM::ReadConfig()
         if (!ok)
             days = 0;
         edDBCreate->setText(FromDays(days).toString(QString::fromUtf16(quill::kDateTimeFormat)));
-        const bool editable = quill::tools::roleRight(RightsKey, QStringLiteral("Параметры программы")) >=
-                              quill::tools::kEditRight;
-        for (const NumberingKey &k : kNumbering)
-            (this->*k.editor)->setReadOnly(!editable);
-        actOK->setEnabled(editable);
-        m_editable = editable;
-        UpdateDataButtons();
+        using namespace quill::ui::rights;
+        applyRights(placeRight(RightsKey, QStringLiteral("Параметры программы")) >= Change,
+                    placeRight(RestoreRightsKey, QStringLiteral("Восстановление из копии")) >= Full);
     });
+}
+
+void TOptionsFM::applyRights(bool editable, bool mayRestore)
+{
+    m_editable = editable;
+    m_mayRestore = mayRestore;
+    for (const NumberingKey &k : kNumbering)
+        (this->*k.editor)->setReadOnly(!editable);
+    for (QLineEdit *e : {edVal1, edVal2, edVal3})
+        e->setReadOnly(!editable);
+    actOK->setEnabled(editable);
+    UpdateDataButtons();
 }
 
 void TOptionsFM::UpdateDataButtons()
 {
     const bool idle = DataDM && DataDM->canBackup() && !DataDM->isBackupRunning();
     btnBackup->setEnabled(m_editable && idle);
-    btnRestore->setEnabled(m_editable && idle);
+    btnRestore->setEnabled(m_mayRestore && idle);
 }
 
 void TOptionsFM::actBackupExecute()
@@ -181,7 +186,7 @@ void TOptionsFM::actBackupExecute()
 
 void TOptionsFM::actRestoreExecute()
 {
-    if (!DataDM || !m_editable)
+    if (!DataDM || !m_mayRestore)
         return;
     const QString file =
         quill::ui::chooseOpenPath(this, QStringLiteral("Восстановить из копии"), DataDM->BackupFolder,
@@ -220,7 +225,7 @@ void TOptionsFM::actRestoreExecute()
 
 void TOptionsFM::actOKExecute()
 {
-    if (!DataDM)
+    if (!DataDM || !m_editable)
         return;
     const bool saved = quill::errors::guard([this] {
         for (const NumberingKey &k : kNumbering)
@@ -232,6 +237,9 @@ void TOptionsFM::actOKExecute()
 
 void TOptionsFM::FormClose()
 {
+    // Only a confirmed dialog changes the texts, and only where the role may change options.
+    if (result() != QDialog::Accepted || !m_editable)
+        return;
     const QLineEdit *own[] = {edVal1, edVal2, edVal3};
     for (int i = 0; i < 3; ++i)
         if (m_source[i])

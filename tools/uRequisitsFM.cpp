@@ -1,14 +1,9 @@
 #include "uRequisitsFM.h"
 
 #include "Dataset.h"
-#include "ToolRights.h"
+#include "Rights.h"
 #include "uDataDM.h"
 #include "uErrorDisplay.h"
-
-#include <QAction>
-#include <QGroupBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 
 const QString TRequisitsFM::RightsKey = QStringLiteral("RequisitsFM.Requisits");
 
@@ -24,16 +19,10 @@ void TRequisitsFM::FormShow()
     TDictFM::FormShow();
     bool editable = false;
     quill::errors::guard([&] {
-        editable = quill::tools::roleRight(RightsKey, QStringLiteral("Основные сведения")) >=
-                   quill::tools::kEditRight;
+        editable = quill::ui::rights::placeRight(RightsKey, QStringLiteral("Основные сведения")) >=
+                   quill::ui::rights::Change;
     });
-    if (editable)
-        return;
-    for (QLineEdit *e : gbValues->findChildren<QLineEdit *>())
-        e->setReadOnly(true);
-    for (QPlainTextEdit *e : gbValues->findChildren<QPlainTextEdit *>())
-        e->setReadOnly(true);
-    actOK->setEnabled(false);
+    setReadOnly(!editable);
 }
 
 bool TRequisitsFM::ShowModal()

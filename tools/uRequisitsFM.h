@@ -4,8 +4,8 @@
 
 // The shop's own company details: the customer row 1 (spRequisitsOpen), edited as a
 // list-style card with one text editor per column and saved through spCustEdit. The details
-// are guarded as their own place (RequisitsFM.Requisits): without the edit right every editor
-// is read-only and "Принять" disabled.
+// are guarded as their own place (RequisitsFM.Requisits): without the edit right the card is
+// read-only (every editor disabled, no "Принять", nothing saved).
 class TRequisitsFM : public TDictFM
 {
     Q_OBJECT

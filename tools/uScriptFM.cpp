@@ -5,6 +5,7 @@
 #include "DbError.h"
 #include "GridModel.h"
 #include "GridView.h"
+#include "Rights.h"
 #include "ScriptRunner.h"
 #include "Statement.h"
 #include "uDataDM.h"
@@ -24,7 +25,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+const QString TScriptFM::RightsKey = QStringLiteral("ScriptFM.Script");
+
 namespace {
+
+const QString kNoRight = QStringLiteral("Вашей роли не разрешено выполнять запросы и сохранять скрипты.");
 
 constexpr int kFirstRows = 200; // fetched at once; the model fetches the rest
 
@@ -90,6 +95,19 @@ TScriptFM::TScriptFM(TChildHost *AMainFormHandle, QWidget *parent) : TfmBase(AMa
     connect(cxButton1, &QPushButton::clicked, this, &TScriptFM::cxButton1Click);
     connect(cxButton2, &QPushButton::clicked, this, &TScriptFM::cxButton2Click);
     connect(Button1, &QPushButton::clicked, this, &TScriptFM::Button1Click);
+    connect(&quill::ui::rights::announcer(), &quill::ui::rights::Announcer::userChanged, this,
+            [this] { quill::errors::guard([this] { applyRights(); }); });
+}
+
+void TScriptFM::applyRights()
+{
+    m_mayWrite = false; // until the right is known
+    m_mayWrite = quill::ui::rights::placeRight(RightsKey, QStringLiteral("Скрипты и настройка БД")) >=
+                 quill::ui::rights::Full;
+    for (QPushButton *b : {Button1, cxButton1, cxButton2})
+        b->setEnabled(m_mayWrite);
+    for (QPlainTextEdit *e : {Memo1, mTables, mProcedures})
+        e->setReadOnly(!m_mayWrite);
 }
 
 TScriptFM::~TScriptFM()
@@ -102,6 +120,7 @@ TScriptFM::~TScriptFM()
 void TScriptFM::FormShow()
 {
     TfmBase::FormShow();
+    quill::errors::guard([this] { applyRights(); });
     if (auto *main = window()->parentWidget() ? window()->parentWidget()->window() : nullptr)
         gbTables->setMinimumWidth(main->width() * 40 / 100);
     Path = programPath();
@@ -114,6 +133,10 @@ void TScriptFM::FormShow()
 
 bool TScriptFM::SaveScript(const QString &fileName, const QString &text)
 {
+    if (!m_mayWrite) {
+        quill::errors::showError(kNoRight);
+        return false;
+    }
     if (Path.isEmpty()) {
         quill::errors::showError(
             QStringLiteral("Не удалось сохранить файл %1: не известна папка программы.").arg(fileName));
@@ -157,6 +180,8 @@ void TScriptFM::runStatement(const QString &sql)
 {
     if (!DataDM || sql.trimmed().isEmpty())
         return;
+    if (!m_mayWrite)
+        throw quill::DbError(quill::DbError::Kind::Usage, kNoRight, sql);
     quill::Database &db = DataDM->pFIBDatabaseMain;
     std::unique_ptr<quill::Dataset> result;
     {
@@ -199,7 +224,8 @@ bool TScriptFM::eventFilter(QObject *watched, QEvent *event)
     if (watched == Memo1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Button1Click();
+            if (Button1->isEnabled())
+                Button1Click();
             return true;
         }
     }

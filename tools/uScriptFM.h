@@ -30,6 +30,11 @@ class GridView;
 // transaction as they were; one that changes data is committed (retaining) like every other
 // change; transaction control (COMMIT, ROLLBACK, SET TRANSACTION, SAVEPOINT) is refused, since
 // it would end the transaction every window shares. Enter in Memo1 runs the statement.
+//
+// The console writes to the database and beside the program: it is a place of its own
+// (ScriptFM.Script) that needs full access. Without it the editors are read-only and neither
+// a statement runs nor a script is saved. The right is read when the window is shown and
+// again at every change of user.
 class TScriptFM : public TfmBase
 {
     Q_OBJECT
@@ -59,6 +64,9 @@ public:
     // done; otherwise the failure has been shown.
     bool SaveScript(const QString &fileName, const QString &text);
 
+    static const QString RightsKey; // "ScriptFM.Script"
+    bool mayWrite() const { return m_mayWrite; }
+
 public slots:
     void cxButton1Click();
     void cxButton2Click();
@@ -70,6 +78,8 @@ protected:
 
 private:
     void runStatement(const QString &sql);
+    void applyRights();
+    bool m_mayWrite = false;
 
     std::unique_ptr<quill::Dataset> m_dataset;
     quill::ui::GridModel *m_model = nullptr;

@@ -3,6 +3,7 @@
 #include "AmountInWords.h"
 #include "Icons.h"
 #include "Questions.h"
+#include "Rights.h"
 #include "Settings.h"
 #include "uAboutFM.h"
 #include "uAutoFM.h"
@@ -454,6 +455,15 @@ void TMainFM::registerWindow(QAction *action, WindowFactory factory)
     m_factories.insert(action, std::move(factory));
 }
 
+QList<QAction *> TMainFM::windowActions() const
+{
+    QList<QAction *> out;
+    for (const ActionRow &row : kActions)
+        if (m_factories.contains(this->*row.member))
+            out.append(this->*row.member);
+    return out;
+}
+
 TfmBase *TMainFM::childFor(QAction *action) const
 {
     return m_children.value(action).data();
@@ -622,8 +632,11 @@ void TMainFM::WMShowOrderAuto(const TFilterOrder &filter)
 
 void TMainFM::actChangeUserExecute()
 {
-    if (m_login && m_login->Execute())
-        UpdateCaption();
+    if (!m_login || !m_login->Execute())
+        return;
+    UpdateCaption();
+    // Every window left open takes the new role's rights before control is back with the user.
+    quill::ui::rights::announceUserChange();
 }
 
 void TMainFM::actOptionsExecute()

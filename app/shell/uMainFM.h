@@ -19,7 +19,9 @@ class TLoginFM;
 // The program's main window: a multiple-document frame with the menu, the toolbar and the
 // actions that open the list windows, at most one instance of each. It shows who is logged
 // in, keeps the three currency texts (in quill.ini, with the window's placement) and makes
-// the one-time update check when first shown.
+// the one-time update check when first shown. A change of user ("Смена пользователя")
+// announces itself (Rights.h), so that every window left open applies the new role's rights
+// before the new user can act.
 //
 // Every action is one row of the table in uMainFM.cpp: name, caption, hint, icon, menu (and a
 // separator before it, or an entry caption of its own), toolbar place, the factory of the
@@ -81,6 +83,8 @@ public:
     static QString CaptionFor(const QString &userName, const QString &roleName);
 
     void registerWindow(QAction *action, WindowFactory factory);
+    // The actions that open a window, in the order of the action table.
+    QList<QAction *> windowActions() const;
     // The list window an action opened, if it is open.
     TfmBase *childFor(QAction *action) const;
 

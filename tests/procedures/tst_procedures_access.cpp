@@ -13,7 +13,7 @@ using quill::test::ProcDb;
 
 namespace {
 
-constexpr int kSeededActions = 30;
+constexpr int kSeededActions = 31;
 const QString kAdminRights = u"Права администратора менять запрещено"_s;
 
 } // namespace
@@ -187,7 +187,11 @@ void TestAccess::getRights_data()
     QTest::newRow("operator-user-admin") << QVariant(2) << QVariant(1) << QList<int>{2};
     QTest::newRow("read-only") << QVariant(3) << QVariant(30) << QList<int>{2};
     QTest::newRow("missing-role") << QVariant(4) << QVariant(1) << QList<int>{};
-    QTest::newRow("missing-action") << QVariant(1) << QVariant(31) << QList<int>{};
+    // Restoring a copy (the last seeded action) is the administrator's alone.
+    QTest::newRow("restore-admin") << QVariant(1) << QVariant(31) << QList<int>{4};
+    QTest::newRow("restore-operator") << QVariant(2) << QVariant(31) << QList<int>{1};
+    QTest::newRow("restore-read-only") << QVariant(3) << QVariant(31) << QList<int>{1};
+    QTest::newRow("missing-action") << QVariant(1) << QVariant(32) << QList<int>{};
     QTest::newRow("null-role") << null() << QVariant(1) << QList<int>{};
     QTest::newRow("null-action") << QVariant(1) << null() << QList<int>{};
 }

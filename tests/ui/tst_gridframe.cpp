@@ -200,10 +200,17 @@ void TestGridFrame::rights()
     QCOMPARE(enabled(f), expected);
     QCOMPARE(f->Model->rowCount(), expected.first() ? 3 : 0);
     QCOMPARE(f->ToolButton2->isEnabled(), expected.at(1));
-    // Rights only ever disable: full rights later give nothing back.
+    // The rights follow the role both ways: full rights later give back what the rights took,
+    // never what the owner disabled; a narrower role again takes it away.
     CurrentRoleID = 1;
     f->actRefreshExecute();
+    QCOMPARE(enabled(f), (QList<bool>{true, true, true, !ownerDisablesDelete}));
+    QCOMPARE(f->Model->rowCount(), 3);
+    QCOMPARE(f->ToolButton2->isEnabled(), true);
+    CurrentRoleID = 2;
+    f->actRefreshExecute();
     QCOMPARE(enabled(f), expected);
+    QCOMPARE(f->Model->rowCount(), expected.first() ? 3 : 0);
     QCOMPARE(messages.count(), 0);
 }
 
@@ -255,8 +262,12 @@ void TestGridFrame::inPlaceEditFollowsTheEditRight()
         emit f->GridView->doubleClicked(name);
         QVERIFY(!card.ran());
     }
-    // A later check with full rights gives nothing back.
+    // A later check with full rights gives the cells back; the narrower role takes them again.
     CurrentRoleID = 1;
+    f->actRefreshExecute();
+    QVERIFY(f->inPlaceEditAllowed());
+    QVERIFY(f->Model->flags(name) & Qt::ItemIsEditable);
+    CurrentRoleID = 2;
     f->actRefreshExecute();
     QCOMPARE(f->inPlaceEditAllowed(), editable);
     f->setInPlaceEdit({});

@@ -178,14 +178,16 @@ void TestTools::optionsConfirmStoresCancelKeepsCurrency_data()
 {
     QTest::addColumn<bool>("confirm");
     QTest::addColumn<QString>("storedOrderNum");
-    QTest::newRow("Принять") << true << u"Б-"_s;
-    QTest::newRow("Отмена") << false << u"A-"_s;
+    QTest::addColumn<QString>("currencyUnit");
+    QTest::newRow("Принять") << true << u"Б-"_s << u"рублей"_s;
+    QTest::newRow("Отмена") << false << u"A-"_s << u"руб."_s;
 }
 
 void TestTools::optionsConfirmStoresCancelKeepsCurrency()
 {
     QFETCH(bool, confirm);
     QFETCH(QString, storedOrderNum);
+    QFETCH(QString, currencyUnit);
     UiDatabase db(Scripts::Carried);
     QLineEdit v1(u"р."_s), v2(u"руб."_s), v3(u"коп."_s);
     TOptionsFM options(&v1, &v2, &v3);
@@ -197,8 +199,8 @@ void TestTools::optionsConfirmStoresCancelKeepsCurrency()
     QCOMPARE(db.dm().GetConfigString(u"ORDERSNUM"_s), storedOrderNum);
     QCOMPARE(db.dm().GetConfigString(u"REPORTSNUM"_s), u"1-"_s);
     QCOMPARE(db.dm().GetConfigString(u"ORDERSPOSTFIX"_s), u"001"_s);
-    // The currency texts take effect however the dialog closes.
-    QCOMPARE(v2.text(), u"рублей"_s);
+    // The currency texts change with "Принять" only; "Отмена" leaves them as they were.
+    QCOMPARE(v2.text(), currencyUnit);
     QCOMPARE(v1.text(), u"р."_s);
 }
 
@@ -206,27 +208,33 @@ void TestTools::rightsMakeDialogsReadOnly_data()
 {
     QTest::addColumn<int>("role");
     QTest::addColumn<bool>("editable");
-    QTest::newRow("administrator") << 1 << true;
-    QTest::newRow("edit right") << 2 << true;
-    QTest::newRow("view right") << 3 << false;
-    QTest::newRow("no right") << 4 << false;
+    QTest::addColumn<bool>("mayRestore");
+    QTest::newRow("administrator") << 1 << true << true;
+    QTest::newRow("edit right") << 2 << true << false;
+    QTest::newRow("view right") << 3 << false << false;
+    QTest::newRow("no right") << 4 << false << false;
 }
 
 void TestTools::rightsMakeDialogsReadOnly()
 {
     QFETCH(int, role);
     QFETCH(bool, editable);
+    QFETCH(bool, mayRestore);
     UiDatabase db(Scripts::Carried);
     RoleScope scope(role);
 
-    TOptionsFM options(nullptr, nullptr, nullptr);
+    QLineEdit v1(u"р."_s), v2(u"руб."_s), v3(u"коп."_s);
+    TOptionsFM options(&v1, &v2, &v3);
     options.show();
     QCOMPARE(options.actOK->isEnabled(), editable);
     QCOMPARE(options.edOrderNum->isReadOnly(), !editable);
+    QCOMPARE(options.edVal2->isReadOnly(), !editable);
     QCOMPARE(options.btnBackup->isEnabled(), editable);
-    QCOMPARE(options.btnRestore->isEnabled(), editable);
+    // A restore brings back the copy's users and rights: the administrator's alone.
+    QCOMPARE(options.btnRestore->isEnabled(), mayRestore);
     options.ClickCancel();
     QTRY_VERIFY(!options.isVisible());
+    QCOMPARE(v2.text(), u"руб."_s);
 
     quill::Dataset *ds = db.dm().dataset(u"spRequisitsOpen");
     ds->open();
@@ -236,7 +244,8 @@ void TestTools::rightsMakeDialogsReadOnly()
         auto *bank = card.findChild<QLineEdit *>(u"BANK_TCX"_s);
         QVERIFY(bank);
         QCOMPARE(card.actOK->isEnabled(), editable);
-        QCOMPARE(bank->isReadOnly(), !editable);
+        QCOMPARE(card.AdvGlowButton1->isVisible(), editable);
+        QCOMPARE(bank->isEnabled(), editable);
         card.ClickCancel();
         QTRY_VERIFY(!card.isVisible());
     }

@@ -374,7 +374,18 @@ void TestUsers::viewOnlyRoleCannotEditTheMatrix()
         QVERIFY(card.ran());
     } else {
         QVERIFY(!form->frmRolesActions->actEdit->isEnabled());
+        // The double click on the cell opens the permission's card to read, without OK.
+        bool readOnly = false;
+        WhenModal card([&](QWidget *w) {
+            auto *dialog = qobject_cast<TCustomDictFM *>(w);
+            QVERIFY(dialog);
+            readOnly = dialog->ReadOnly() && !dialog->actOK->isEnabled();
+            dialog->ClickOK();
+            dialog->ClickCancel();
+        });
         tryToChange(form->frmRolesActions);
+        QVERIFY(card.ran());
+        QVERIFY(readOnly);
     }
     QCOMPARE(storedRight(db, 3, action), QVariant(2));
     QCOMPARE(messages.texts(), QStringList{});

@@ -11,18 +11,38 @@
 #include "Questions.h"
 #include "uErrorDisplay.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kSaveFailed = QStringLiteral("Не удалось сохранить запись");
+const QString kReadOnly = QStringLiteral("Карточка открыта только для просмотра: изменения не сохраняются.");
+
+// An editor the user types, picks or ticks in (not a frame's: frames apply their rights).
+bool isCardEditor(const QWidget *w, const QWidget *top)
+{
+    if (!(qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
+          qobject_cast<const QComboBox *>(w) || qobject_cast<const QPlainTextEdit *>(w) ||
+          qobject_cast<const QTextEdit *>(w) || qobject_cast<const QAbstractButton *>(w) ||
+          qobject_cast<const QAbstractItemView *>(w)))
+        return false;
+    for (const QWidget *p = w; p && p != top; p = p->parentWidget())
+        if (p->inherits("TGridFrame"))
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -77,6 +97,22 @@ void TCustomDictFM::FormShow()
     CreateControls();
     SetEditMode(EditMode());
     AfterOpenDataset();
+}
+
+void TCustomDictFM::showEvent(QShowEvent *event)
+{
+    TfmDialog::showEvent(event);
+    if (m_readOnly)
+        applyReadOnly();
+}
+
+void TCustomDictFM::applyReadOnly()
+{
+    actOK->setEnabled(false);
+    AdvGlowButton1->hide();
+    for (QWidget *w : pnlMain->findChildren<QWidget *>())
+        if (isCardEditor(w, pnlMain))
+            w->setEnabled(false);
 }
 
 void TCustomDictFM::actCancelExecute()
@@ -158,6 +194,11 @@ QString TCustomDictFM::CheckValues() const
 bool TCustomDictFM::Save()
 {
     ExecuteError.clear();
+    if (m_readOnly) {
+        ExecuteError = kReadOnly;
+        quill::errors::showError(kReadOnly);
+        return false;
+    }
     // Checked before the post, so that a refused value never reaches even the row in memory.
     if (const QString refused = CheckValues(); !refused.isEmpty()) {
         ExecuteError = refused;
@@ -211,6 +252,13 @@ void TCustomDictFM::actOKExecute()
 
 void TCustomDictFM::FormCloseQuery(bool &)
 {
+    if (m_readOnly) {
+        if (Dataset && Dataset->state() == quill::Dataset::State::Edit)
+            Dataset->cancel();
+        if (ModalResult() == mrOk)
+            SetModalResult(mrCancel);
+        return;
+    }
     if (ModalResult() == mrOk && !ExecuteError.isEmpty()) {
         SetModalResult(mrNone);
         return;

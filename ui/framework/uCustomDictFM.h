@@ -48,6 +48,9 @@ public:
 
     bool EditMode() const { return FEditMode; }
     virtual void SetEditMode(bool Value);
+    // Set before Execute.
+    void setReadOnly(bool on) { m_readOnly = on; }
+    bool ReadOnly() const { return m_readOnly; }
 
     QString FProcName;
     QVariantList DataArray;
@@ -100,6 +103,8 @@ public slots:
 protected:
     void FormShow() override;
     void FormCloseQuery(bool &CanClose) override;
+    // After the card's own show (which may build and enable editors): the read-only mode.
+    void showEvent(QShowEvent *event) override;
 
     // Makes the editor of a kind for a grid column (or a bare field: column nullptr), named
     // and bound to DS's field, 10 point; records it as the last of its kind.
@@ -116,5 +121,7 @@ protected:
 
 private:
     void init(const QString &AProcName);
+    void applyReadOnly();
     bool FEditMode = false;
+    bool m_readOnly = false;
 };

@@ -9,6 +9,7 @@
 #include "Icons.h"
 #include "ModelExport.h"
 #include "Questions.h"
+#include "Rights.h"
 #include "RtfDocument.h"
 #include "Settings.h"
 #include "Workbook.h"
@@ -46,6 +47,8 @@ namespace {
 const QString kDefaultDelQuestion = QStringLiteral("Вы уверены, что хотите удалить выбранную строку?");
 const QString kDeleteError = QStringLiteral("Ошибка при удалении.\r\nТекст ошибки:\r\n");
 const QString kRefreshError = QStringLiteral("Не удалось обновить таблицу\r\nПричина: ");
+const QString kEmptyText = QStringLiteral("Нет данных");
+const QString kNoViewText = QStringLiteral("Просмотр этого списка для вашей роли запрещён");
 
 // A list that could not be refreshed, or not fetched to its end: the one message of both.
 void showRefreshFailure(const QString &reason)
@@ -172,6 +175,10 @@ TGridFrame::TGridFrame(QWidget *AOwner) : QFrame(AOwner)
         if (isVisible() && (!modal || modal == window()))
             quill::errors::guard([this] { refresh(); });
     });
+
+    // A change of user applies the new role's rights at once, before the new user can act.
+    connect(&quill::ui::rights::announcer(), &quill::ui::rights::Announcer::userChanged, this,
+            &TGridFrame::userChanged);
 
     sToolBar1 = new QToolBar(gbGrid);
     sToolBar1->setObjectName(QStringLiteral("sToolBar1"));
@@ -323,25 +330,81 @@ void TGridFrame::CheckStateAction()
     if (!GetParentForm() || !DataDM || !DataDM->dataset(u"spActionsOpen"))
         return;
     const QVariant id = actionID();
+    // A card opened for reading lends its frames no more than the view right.
+    const auto *card = qobject_cast<const TCustomDictFM *>(GetParentForm());
+    const int ceiling = card && card->ReadOnly() ? quill::ui::rights::View : quill::ui::rights::Full;
     // The role's right on this frame, asked once per check and only when something is to be
     // decided; 0 for a frame the actions list does not know.
     std::optional<int> right;
     auto rightAbove = [&](int threshold) {
         if (!right)
-            right =
-                id.isNull()
-                    ? 0
-                    : Query->ExecProc(QStringLiteral("spGetRights"), {CurrentRoleID, id}).value(0).toInt();
+            right = std::min(quill::ui::rights::roleRight(id), ceiling);
         return *right > threshold;
     };
     const std::pair<QAction *, int> thresholds[] = {{actRefresh, 1}, {actAdd, 3}, {actEdit, 2}, {actDel, 3}};
-    for (const auto &[action, threshold] : thresholds)
-        if (action->isEnabled() && !rightAbove(threshold))
-            action->setEnabled(false);
-    if (m_editRight && !rightAbove(2)) {
-        m_editRight = false;
+    for (const auto &[action, threshold] : thresholds) {
+        const bool byRights = m_rightsOff.contains(action);
+        if (!action->isEnabled() && !byRights)
+            continue; // the owner's
+        const bool allowed = rightAbove(threshold);
+        if (allowed == action->isEnabled())
+            continue;
+        action->setEnabled(allowed);
+        if (allowed)
+            m_rightsOff.remove(action);
+        else
+            m_rightsOff.insert(action);
+    }
+    const bool editRight = rightAbove(2);
+    if (editRight != m_editRight) {
+        m_editRight = editRight;
         applyInPlaceEdit();
     }
+    GridView->EmptyText = viewRight() ? kEmptyText : kNoViewText;
+    GridView->viewport()->update();
+}
+
+void TGridFrame::refuseView()
+{
+    // What another role was shown is no longer on the screen.
+    if (quill::Dataset *ds = dataset(); ds && ds->isOpen())
+        ds->close();
+}
+
+void TGridFrame::userChanged()
+{
+    quill::errors::guard([this] {
+        const bool refusedBefore = !viewRight();
+        CheckStateAction();
+        if (!viewRight())
+            refuseView();
+        else if (refusedBefore)
+            refresh();
+    });
+}
+
+bool TGridFrame::opensCardReadOnly() const
+{
+    const quill::Dataset *ds = dataset();
+    return viewRight() && actRefresh->isEnabled() && m_rightsOff.contains(actEdit) && actEdit->isVisible() &&
+           (DictFM || CreateDictFM) && ds && ds->isOpen() && !ds->eof();
+}
+
+void TGridFrame::ViewCard()
+{
+    quill::errors::guard([this] {
+        quill::Dataset *ds = dataset();
+        if (!ds || !ds->isOpen() || ds->eof())
+            return;
+        if (!prepareCard(EditCaption.isEmpty() ? gbGrid->title() : EditCaption, true))
+            return;
+        const CardGuard guard{this};
+        DictFM->setWindowTitle(DictFM->windowTitle() + QStringLiteral(" (только просмотр)"));
+        DictFM->setReadOnly(true);
+        DictFM->Execute();
+        if (ds->state() == quill::Dataset::State::Edit)
+            ds->cancel();
+    });
 }
 
 void TGridFrame::setInPlaceEdit(const QStringList &fields)
@@ -380,6 +443,8 @@ void TGridFrame::actRefreshExecute()
 void TGridFrame::refresh()
 {
     CheckStateAction();
+    if (!viewRight())
+        refuseView();
     if (!actRefresh->isEnabled())
         return;
     const int topRow = GridView->verticalScrollBar()->value();
@@ -528,6 +593,8 @@ void TGridFrame::GridViewDblClick()
 {
     if (actEdit->isEnabled() && actEdit->isVisible())
         actEditExecute();
+    else if (opensCardReadOnly())
+        ViewCard();
     else if (actDblClick->isEnabled() && actDblClick->isVisible())
         actDblClick->trigger();
 }
@@ -555,6 +622,8 @@ bool TGridFrame::eventFilter(QObject *watched, QEvent *event)
         case Qt::Key_Enter:
             if (actEdit->isEnabled() && actEdit->isVisible())
                 actEdit->trigger();
+            else if (opensCardReadOnly())
+                ViewCard();
             else if (actDblClick->isEnabled() && actDblClick->isVisible())
                 actDblClick->trigger();
             else

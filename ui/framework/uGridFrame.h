@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHash>
+#include <QSet>
 #include <QToolButton>
 #include <QVariant>
 
@@ -55,9 +56,17 @@ private:
 // and offers refresh, add, edit and delete over it through the procedure family ProcName.
 //
 // Actions run through alGridExecute first (registering the frame in the list of protected
-// actions), then their handler; a disabled action does nothing. Rights only ever disable
-// actions. Each slot and each action runs its body under one error guard (quill::errors).
-// The card of add and edit (DictFM) exists only while that operation runs.
+// actions), then their handler; a disabled action does nothing. Each slot and each action runs
+// its body under one error guard (quill::errors). The card of add and edit (DictFM) exists
+// only while that operation runs.
+//
+// Rights (CheckStateAction, at every refresh and at every change of user): an action is
+// enabled exactly while the owner leaves it enabled and the logged-in role's right on the
+// frame reaches its level. The frame remembers which actions its rights took away, so a
+// later role with more rights gets them back, while what the owner disabled stays disabled.
+// A list the role may not view is emptied and says so. With the view right but not the edit
+// one, a double click or Enter opens the card read-only. Frames inside a card opened read-only
+// have at most the view right.
 class TGridFrame : public QFrame
 {
     Q_OBJECT
@@ -119,7 +128,13 @@ public:
     bool editRight() const { return m_editRight; }
 
     void Test(QObject *Sender = nullptr);
+    // Applies the logged-in role's rights to the actions and the in-place edit. An owner
+    // disables its actions before the frame's first check.
     void CheckStateAction();
+    // Whether the role may view the list (the refresh is not refused by the rights).
+    bool viewRight() const { return !m_rightsOff.contains(actRefresh); }
+    // Opens the card of the current row read-only; nothing when the owner gives no card.
+    void ViewCard();
     QWidget *GetParentForm() const;
     // Parent form's name, ".", the frame's name: the rights key and the captions' section.
     QString RightsKey() const;
@@ -189,10 +204,17 @@ private:
     // The ID of the frame's entry in spActionsOpen; the list is read again once when the key
     // is not found (the frame may have just registered). Null when there is none.
     QVariant actionID() const;
+    // A new user: the rights again; a list refused before and viewable now is read, one the
+    // new role may not view is emptied.
+    void userChanged();
+    // With the view right but not the edit one, over a row, when the owner offers a card.
+    bool opensCardReadOnly() const;
+    void refuseView();
 
     QString m_rightsName; // see RightsName
     QHash<QAction *, std::function<void()>> m_handlers;
     QStringList m_inPlaceFields;
-    bool m_editRight = true; // until a rights check refuses it
-    int m_columnsRead = 0;   // the columns ReadColumnCaption has seen (they only accumulate)
+    bool m_editRight = true;     // the in-place edit level, as the last check found it
+    QSet<QAction *> m_rightsOff; // the actions the rights disabled (the owner's stay as they are)
+    int m_columnsRead = 0;       // the columns ReadColumnCaption has seen (they only accumulate)
 };

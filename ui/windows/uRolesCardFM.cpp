@@ -24,6 +24,12 @@ void saveRoleRight(TGridFrame *frame)
     quill::Dataset *ds = frame->dataset();
     if (!ds || !ds->isOpen() || ds->eof())
         return;
+    if (!frame->inPlaceEditAllowed()) {
+        // The role may not (or no longer) change rights here: the cell shows what is stored.
+        if (ds->state() == quill::Dataset::State::Edit)
+            ds->cancel();
+        return;
+    }
     try {
         if (ds->state() == quill::Dataset::State::Edit)
             ds->post();

@@ -12,7 +12,8 @@ class RolesCardBody;
 // Stores the right of the permission row just edited in place in frame (the pair's row ID,
 // NULL while the pair has only its default right, its role, action and right) through
 // spRolesActionsEdit and refreshes the list. On failure the row's edit is dropped, the list
-// refreshed, so that the cell shows the stored right again, and the refusal shown.
+// refreshed, so that the cell shows the stored right again, and the refusal shown. Nothing is
+// stored while the frame's rights do not allow editing in place.
 void saveRoleRight(TGridFrame *frame);
 
 // The role card, laid out in uRolesCardFM.ui: the role's ID, name and comment, and below them

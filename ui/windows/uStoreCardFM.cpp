@@ -130,8 +130,8 @@ bool TStoreCardFM::Execute()
 {
     const bool ok = TComplexFM::Execute();
     // The operation of the journal's current row: the blank line of an add goes with the
-    // other lines that never got a material.
-    if (Dataset && Dataset->isOpen() && !Dataset->eof())
+    // other lines that never got a material. A card opened for reading writes nothing.
+    if (!ReadOnly() && Dataset && Dataset->isOpen() && !Dataset->eof())
         quill::errors::guard([this] {
             FIBQuery->ExecProc(QStringLiteral("spStoreEmptyDel"), {Dataset->value(u"SYS_IDSTOREMAT")});
         });
