@@ -139,7 +139,8 @@ bool CatalogueLookup::settle()
 bool CatalogueLookup::addEntry(const QString &text)
 {
     // Adding takes what the add of the list's own frame takes: more than the change right.
-    if (!m_place.key.isEmpty() && quill::ui::rights::placeRight(m_place.key, m_place.name) <= quill::ui::rights::Change) {
+    if (!m_place.key.isEmpty() &&
+        quill::ui::rights::placeRight(m_place.key, m_place.name) <= quill::ui::rights::Change) {
         quill::errors::showError(
             QStringLiteral("«%1» не добавлено в справочник «%2»: для добавления нужно право "
                            "«Полный доступ»")
