@@ -87,6 +87,7 @@ private slots:
     void exportNothingOpensOffersSaveAs();
     void gridKeysRunTheirActions_data();
     void gridKeysRunTheirActions();
+    void commandsWriteNothingOnceRegistered();
     void testOpensAnAddCardWithoutARow();
 
 private:
@@ -783,6 +784,28 @@ void TestGridFrame::exportNothingOpensOffersSaveAs()
         QCOMPARE(QFileInfo(target).size(), QFileInfo(exported).size());
     QFile::remove(exported);
     QFile::remove(target);
+}
+
+// A frame known to the rights list writes nothing on its commands: another workstation that
+// holds the frame's entry (an edit of the rights not yet saved) refuses no refresh here.
+void TestGridFrame::commandsWriteNothingOnceRegistered()
+{
+    TFwFM *form = open();
+    TGridFrame *f = form->frmFw;
+    QTRY_COMPARE(f->Model->rowCount(), 3);
+    const QString entry = QStringLiteral("select ACTNAME from ACTIONS where TACTION = '%1'").arg(kKey);
+    QCOMPARE(m_db->scalar(entry).toString(), QStringLiteral("Тестовый список"));
+    quill::Database other;
+    other.attach(m_db->dm().FullDBFileName);
+    other.statement(QStringLiteral("update ACTIONS set ACTNAME = ACTNAME where TACTION = ?")).execute({kKey});
+    QVERIFY(other.inTransaction());
+    RecordedMessages messages;
+    f->GridView->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(f->GridView, Qt::Key_F5);
+    QTRY_COMPARE(f->Model->rowCount(), 3);
+    other.rollback();
+    QCOMPARE(messages.texts(), QStringList{});
 }
 
 void TestGridFrame::gridKeysRunTheirActions_data()

@@ -28,8 +28,14 @@ enum Level
 
 // The role's right on the action with this ID (0 for a null ID or no data module).
 int roleRight(const QVariant &actionId);
-// The role's right on a place of a dialog or window of its own: the place is registered under
-// its key and display name through spActionsEdit (kept when it exists), then read.
+// The ID of the place's entry in the rights list (the data module's spActionsOpen, read again
+// once when the key is not in it); null when there is none.
+QVariant placeID(const QString &key);
+// Makes the place known under its key and display name (spActionsEdit) and returns its ID.
+// Nothing is written when the entry is there under that name already, nor, without a name,
+// when it is there at all (its name is kept): a list's commands and refreshes write nothing.
+QVariant registerPlace(const QString &key, const QString &name);
+// The role's right on a place of a dialog or window of its own, registered as above.
 int placeRight(const QString &key, const QString &name);
 
 class Announcer : public QObject

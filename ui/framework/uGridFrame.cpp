@@ -279,44 +279,15 @@ QString TGridFrame::RightsKey() const
 
 void TGridFrame::alGridExecute(QAction *)
 {
-    if (!GetParentForm())
-        return;
-    const QString key = RightsKey();
-    QString name = RightsName();
-    if (name.isEmpty()) {
-        // Without a name the frame only makes itself known, under its key: an entry it
-        // already has keeps the name it was given.
-        if (!actionID().isNull())
-            return;
-        name = key;
-    }
-    Query->ExecProc(QStringLiteral("spActionsEdit"), {QVariant(QMetaType::fromType<int>()), name, key});
+    // The frame makes itself known under its name (without one, under its key, and an entry it
+    // has already keeps its name); once known, its commands write nothing.
+    if (GetParentForm())
+        quill::ui::rights::registerPlace(RightsKey(), RightsName());
 }
 
 QVariant TGridFrame::actionID() const
 {
-    quill::Dataset *actions = DataDM ? DataDM->dataset(u"spActionsOpen") : nullptr;
-    if (!actions)
-        return {};
-    const QString key = RightsKey();
-    auto find = [&]() -> QVariant {
-        if (!actions->isOpen())
-            actions->open();
-        const int keyField = actions->fieldIndex(u"SYS_TACTION");
-        const int idField = actions->fieldIndex(u"ID");
-        if (keyField < 0 || idField < 0)
-            return {};
-        for (int row = 0; row < actions->recordCount(); ++row)
-            if (actions->value(row, keyField).toString() == key)
-                return actions->value(row, idField);
-        return {};
-    };
-    QVariant id = find();
-    if (id.isNull()) {
-        actions->close();
-        id = find();
-    }
-    return id;
+    return quill::ui::rights::placeID(RightsKey());
 }
 
 QString TGridFrame::RightsName() const
