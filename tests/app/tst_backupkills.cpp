@@ -141,6 +141,10 @@ void TestBackupKills::killedCopyNeverPassesForAGoodOne()
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QUILL_TEST_CHILD"), QStringLiteral("backup"));
         env.insert(QStringLiteral("QUILL_TEST_CHILD_ARG"), database + u'\n' + folder);
+        // The engine's lock table of its own: a child killed inside it leaves nothing this
+        // process would wait on. The database file itself stays locked by the engine while
+        // open, so the child and this process never have it open together.
+        env.insert(QStringLiteral("FIREBIRD_LOCK"), s.filePath(QStringLiteral("lock-%1").arg(round)));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath());
