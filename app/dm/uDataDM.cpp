@@ -260,12 +260,14 @@ void TDataDM::DataModuleCreate()
     QString settingsError;
     if (!m_debug)
         m_connection = TConnectionSettings::read(UserIniFolder + QStringLiteral("quill.ini"), &settingsError);
+    // A setting that cannot be read as written never falls back to the local file: a server
+    // workstation would go on with a database of its own.
+    if (!settingsError.isEmpty()) {
+        quill::errors::showError(settingsError);
+        SetGlobalInitError(true);
+        return;
+    }
     if (m_connection.server) {
-        if (!settingsError.isEmpty()) {
-            quill::errors::showError(settingsError);
-            SetGlobalInitError(true);
-            return;
-        }
         attachServer();
         return;
     }
