@@ -143,6 +143,7 @@ private slots:
     void documentsOfAnOrder();
     void refusals_data();
     void refusals();
+    void failedPrintKeepsThePreviousDocument();
     void templatesResavedByLibreOffice_data();
     void templatesResavedByLibreOffice();
     void twoDocumentsTwoFiles();
@@ -322,6 +323,36 @@ void TestOrderDocuments::refusals()
     QCOMPARE(desktop.opened, QStringList());
     QCOMPARE(QDir(DataDM->UserDocFolder).entryList(QDir::Files), before);
     QVERIFY(!QFileInfo::exists(outside));
+}
+
+// The document printed before stays as it was, and is not opened for the one that failed.
+void TestOrderDocuments::failedPrintKeepsThePreviousDocument()
+{
+    const QString output = DataDM->UserDocFolder + u"act"_qs + m_shop->numbers.value(u"A"_qs) + u".rtf"_qs;
+    {
+        RecordedMessages messages;
+        Desktop desktop;
+        MakeZakaz(m_shop->orders.value(u"A"_qs), u"act"_qs);
+        QCOMPARE(desktop.opened, QStringList{output});
+    }
+    QFile printed(output);
+    QVERIFY(printed.open(QIODevice::ReadOnly));
+    const QByteArray before = printed.readAll();
+    printed.close();
+
+    QTemporaryDir empty;
+    quill::ui::setOrderTemplateFolder(empty.path());
+    const auto restore =
+        qScopeGuard([] { quill::ui::setOrderTemplateFolder(QStringLiteral(QUILL_TEMPLATE_DIR)); });
+    RecordedMessages messages;
+    Desktop desktop;
+    MakeZakaz(m_shop->orders.value(u"A"_qs), u"act"_qs);
+    QCOMPARE(messages.texts(), QStringList{u"Не удалось скопировать шаблон "_qs + output});
+    QCOMPARE(desktop.opened, QStringList());
+    QVERIFY(printed.open(QIODevice::ReadOnly));
+    QCOMPARE(printed.readAll(), before);
+    QCOMPARE(QDir(DataDM->UserDocFolder).entryList(QDir::Files | QDir::Hidden),
+             QDir(DataDM->UserDocFolder).entryList(QDir::Files));
 }
 
 void TestOrderDocuments::templatesResavedByLibreOffice_data()
