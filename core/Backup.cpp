@@ -192,6 +192,19 @@ QStringList copiesIn(const QString &folder)
     return names;
 }
 
+qint64 bytesForCopy(qint64 databaseBytes, const QString &folder)
+{
+    const QStringList copies = copiesIn(folder);
+    const qint64 copy =
+        copies.isEmpty() ? databaseBytes : QFileInfo(QDir(folder).filePath(copies.first())).size() * 5 / 4;
+    return copy + databaseBytes;
+}
+
+qint64 bytesForRestore(qint64 databaseBytes, const QString &backupFile)
+{
+    return std::max(databaseBytes, 2 * QFileInfo(backupFile).size());
+}
+
 RowCounts backupDatabase(const QString &database, const QString &backupFile)
 {
     const QString context = QStringLiteral("backup %1").arg(database);
@@ -348,9 +361,14 @@ Result makeVerifiedBackup(const Source &source, const QString &folder, const QDa
                 QStringLiteral("Не удалось сохранить файл резервной копии %1").arg(result.file));
     } catch (const DbError &e) {
         QFile::remove(unfinished);
-        result.message = QStringLiteral("Резервная копия базы данных не создана: копия не прошла проверку "
-                                        "восстановлением. Прежние копии сохранены.\r\n%1")
-                             .arg(e.message());
+        result.message =
+            e.isDiskFull()
+                ? QStringLiteral("Резервная копия базы данных не создана: на диске не хватило места (папка "
+                                 "%1). Прежние копии сохранены.\r\nОсвободите место на диске и повторите.")
+                      .arg(QDir::toNativeSeparators(folder))
+                : QStringLiteral("Резервная копия базы данных не создана: копия не прошла проверку "
+                                 "восстановлением. Прежние копии сохранены.\r\n%1")
+                      .arg(e.message());
         return result;
     }
     result.ok = true;

@@ -1,6 +1,7 @@
 #include "uDataDM.h"
 
 #include "FbApi.h"
+#include "LockFolder.h"
 #include "uErrorDisplay.h"
 
 #include <QApplication>
@@ -238,13 +239,9 @@ void TDataDM::DataModuleCreate()
     // The debug file's copies never mix with the shop's, nor push them out of the rotation.
     BackupFolder = UserIniFolder + (m_debug ? QStringLiteral("backup-debug/") : QStringLiteral("backup/"));
 
-    // The engine's lock files go to a folder of the program's own, shared by every
-    // instance on the same data folder (so a second one is refused, not let in twice).
-    if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
-        const QString lock = UserIniFolder + QStringLiteral("lock");
-        QDir().mkpath(lock);
-        qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
-    }
+    // The engine's lock files go to a folder of the program's own, shared by every instance on
+    // the same data folder (so a second one is refused, not let in twice), off the data's disk.
+    quill::lockfolder::setUp(UserIniFolder);
     // SIGTERM or Ctrl+C reaching the engine's own handler: the engine keeps its attachments
     // and the request goes the program's way (Options::engineSignal).
     quill::fb::installSignalHandler([hook = m_options.engineSignal] {
@@ -517,9 +514,35 @@ bool TDataDM::isBackupRunning() const
     return m_backup && m_backup->isRunning();
 }
 
+qint64 TDataDM::databaseBytes()
+{
+    return pFIBDatabaseMain.query(QStringLiteral("select mon$page_size * mon$pages from mon$database"))
+        .value(0)
+        .value(0)
+        .toLongLong();
+}
+
+bool TDataDM::hasRoomFor(const QList<quill::disk::Need> &needs, const QString &what)
+{
+    try {
+        quill::disk::requireSpace(needs, what);
+        return true;
+    } catch (const DbError &e) {
+        quill::errors::showError(e.message());
+        return false;
+    }
+}
+
 bool TDataDM::StartBackup()
 {
     if (!canBackup() || isBackupRunning())
+        return false;
+    bool room = false;
+    if (!quill::errors::guard([&] {
+            room = hasRoomFor({{BackupFolder, quill::backup::bytesForCopy(databaseBytes(), BackupFolder)}},
+                              QStringLiteral("резервной копии базы данных"));
+        }) ||
+        !room)
         return false;
     if (!m_backup) {
         m_backup = std::make_unique<quill::backup::BackupTask>(backupSource(), BackupFolder);
@@ -601,6 +624,21 @@ bool TDataDM::RestoreFromBackup(const QString &backupFile)
 {
     if (!canBackup() || m_restoring)
         return false;
+    // The room the steps take, each checked before it starts: the copy of the database as it
+    // stands, then the database restored from the chosen copy (beside the database, or, for
+    // a server, in a scratch file of the check).
+    qint64 size = 0;
+    if (!quill::errors::guard([&] { size = databaseBytes(); }))
+        return false;
+    const QString restoredIn = m_connection.server ? BackupFolder : UserDataFolder;
+    const auto roomToRestore = [&] {
+        return hasRoomFor({{restoredIn, quill::backup::bytesForRestore(size, backupFile)}},
+                          QStringLiteral("восстановления базы данных из копии"));
+    };
+    if (!hasRoomFor({{BackupFolder, quill::backup::bytesForCopy(size, BackupFolder)}},
+                    QStringLiteral("резервной копии текущей базы данных")) ||
+        !roomToRestore())
+        return false;
     m_restoring = true;
     const auto restoringEnds = qScopeGuard([this] { m_restoring = false; });
     const quill::backup::Source source = backupSource();
@@ -631,6 +669,8 @@ bool TDataDM::RestoreFromBackup(const QString &backupFile)
         if (!beside.isEmpty())
             QFile::remove(beside);
     };
+    if (!roomToRestore())
+        return false;
     quill::backup::RowCounts counted;
     try {
         runAside([&] {

@@ -3,6 +3,7 @@
 #include "Backup.h"
 #include "Database.h"
 #include "Dataset.h"
+#include "DiskSpace.h"
 #include "ScriptRunner.h"
 #include "uConnectionSettings.h"
 
@@ -142,7 +143,8 @@ public:
     // Backups (quill::backup): a verified copy of the database in BackupFolder, made off the
     // GUI thread; backupFinished follows in the GUI thread, and a copy that failed its check
     // is reported through the error display as well. StartBackup is refused (false) while one
-    // runs. BackupDaily starts one when the folder has no copy of today (never in debug mode).
+    // runs, and refused with a message when the disk lacks room for the copy and its check.
+    // BackupDaily starts one when the folder has no copy of today (never in debug mode).
     // In server mode the server makes the copy and streams it into BackupFolder.
     bool canBackup() const { return isConnected(); }
     bool StartBackup();
@@ -151,7 +153,8 @@ public:
     // Replaces the database with a restored copy: the current database is first kept as a
     // verified copy, the chosen one is restored beside it and checked, then the data module
     // detaches (databaseReplacing lets the windows close first), puts it in place and attaches
-    // again. Errors are shown; false leaves the current database attached as it was. In server
+    // again. Each step is refused up front, with a message, when its disk lacks room for what it
+    // writes. Errors are shown; false leaves the current database attached as it was. In server
     // mode the checked copy is restored by the server over its database, which it refuses
     // while another workstation is attached.
     // Its long steps run off the GUI thread, which handles its events meanwhile (input excepted).
@@ -180,6 +183,10 @@ private:
     bool m_restoring = false;
     QString m_serverPassword; // server mode: the login, kept for the run for the server's backups
     quill::backup::Source backupSource() const;
+    // The database's size as the engine reports it (pages times page size).
+    qint64 databaseBytes();
+    // Whether the disks have room for the needs; a refusal is shown.
+    bool hasRoomFor(const QList<quill::disk::Need> &needs, const QString &what);
     bool reattach();
     bool m_debug = false;
     bool m_new = false;
