@@ -260,8 +260,31 @@ void restoreToServer(const QString &backupFile, const Source &target)
 RowCounts restoreDatabase(const QString &backupFile, const QString &database, bool forcedWrites)
 {
     const QString context = QStringLiteral("restore %1").arg(backupFile);
-    const RowCounts counts = parseCounts(
-        services::run(startBlock(isc_action_svc_restore, database, backupFile, true), context), "restored");
+    // The copy is handed to the engine as a stream, never by its name: at the end of a file
+    // named to it, the engine's restore takes the copy for the first of several volumes and
+    // asks for the next one on the process's terminal, waiting there for ever (a program
+    // started from a terminal). At the end of a stream it stops with an error.
+    QFile file(backupFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw checkFailed(
+            QStringLiteral("Не удалось открыть файл копии %1: %2").arg(backupFile, file.errorString()),
+            context);
+    QByteArray text;
+    try {
+        services::run(
+            {}, startBlock(isc_action_svc_restore, database, QStringLiteral("stdin"), true),
+            [&](const char *data, qsizetype size) { text.append(data, size); }, context,
+            [&](char *data, qsizetype max) { return qsizetype(file.read(data, max)); });
+    } catch (const DbError &e) {
+        if (e.code() != isc_gbak_read_error && e.code() != isc_gbak_unexp_eof)
+            throw;
+        throw checkFailed(QStringLiteral("Файл копии %1 неполон: он кончается раньше, чем записанная в нем "
+                                         "база данных (%2).")
+                              .arg(QDir::toNativeSeparators(backupFile), e.message()),
+                          context);
+    }
+    const RowCounts counts =
+        parseCounts(QString::fromUtf8(text).split(u'\n', Qt::SkipEmptyParts), "restored");
     Database::setForcedWrites(database, forcedWrites);
     return counts;
 }
