@@ -138,7 +138,8 @@ TConnectionSettings TConnectionSettings::read(const QString &iniFile, QString *e
         }
         if (values.contains(*known))
             refuse(QStringLiteral("ключ %1 раздела [%2] указан дважды.").arg(*known, kSection));
-        values.insert(*known, ini.value(key).toStringList().join(QStringLiteral(", ")).trimmed());
+        // A value with a comma reads as a list; it is put together again as written.
+        values.insert(*known, ini.value(key).toStringList().join(u',').trimmed());
     }
     ini.endGroup();
     if (!refusal.isEmpty())

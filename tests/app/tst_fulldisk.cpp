@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -267,6 +268,10 @@ void TestFullDisk::lockFolder()
     const QString lock = quill::lockfolder::forDataFolder(
         data, quill::lockfolder::Places{runtimeDir ? runtime : QString(), shared});
     QVERIFY2(QFileInfo(lock).isDir(), qPrintable(lock));
+    const auto removeShared = qScopeGuard([&] {
+        if (!memory && lock.startsWith(shared))
+            QDir(lock).removeRecursively();
+    });
     if (expected == u"runtime")
         QVERIFY2(lock.startsWith(runtime + QStringLiteral("/quillmoret/")), qPrintable(lock));
     else if (expected == u"shared")
