@@ -198,13 +198,25 @@ void fill(RtfDocument &doc, const OrderDocumentKind &kind, const RowReader &orde
         }
     }
 
+    // An amount that cannot be written in words leaves its place empty, never a text that reads
+    // another amount; the document is filled otherwise, then the refusal is reported.
+    std::optional<AmountError> refused;
+    const auto inWords = [&](double amount) {
+        try {
+            return AmountInWords(currency.roubles, currency.kopecks, RoundToKopecks(amount));
+        } catch (const AmountError &e) {
+            if (!refused)
+                refused.emplace(e);
+            return QString();
+        }
+    };
     const QDateTime created = order[u"CREATE_DATE"].toDateTime();
     const QString date = created.isValid() ? created.date().toString(u"dd.MM.yy"_s) : QString();
     const QString num = order.text(u"NUM");
     doc.replaceAll({
         {u"#itog#"_s, money(orderSum)},
-        {u"#itogP#"_s, AmountInWords(currency.roubles, currency.kopecks, RoundToKopecks(orderSum))},
-        {u"#NDSP#"_s, AmountInWords(currency.roubles, currency.kopecks, RoundToKopecks(vatTotal))},
+        {u"#itogP#"_s, inWords(orderSum)},
+        {u"#NDSP#"_s, inWords(vatTotal)},
         {u"#colZ#"_s, QString::number(count)},
         {u"#summaZ#"_s, money(beforeDiscount)},
         {u"#NDS#"_s, money(vatTotal)},
@@ -235,6 +247,8 @@ void fill(RtfDocument &doc, const OrderDocumentKind &kind, const RowReader &orde
         {u"#nomer#"_s, num},
         {u"#nomerZ#"_s, num},
     });
+    if (refused)
+        throw *refused;
 }
 
 // One document: the template filled in memory and written once, under a name of its own that
