@@ -1,5 +1,6 @@
 #include "uDataDM.h"
 
+#include "DiskSpace.h"
 #include "FbApi.h"
 #include "LockFolder.h"
 #include "uErrorDisplay.h"
@@ -522,27 +523,15 @@ qint64 TDataDM::databaseBytes()
         .toLongLong();
 }
 
-bool TDataDM::hasRoomFor(const QList<quill::disk::Need> &needs, const QString &what)
-{
-    try {
-        quill::disk::requireSpace(needs, what);
-        return true;
-    } catch (const DbError &e) {
-        quill::errors::showError(e.message());
-        return false;
-    }
-}
-
 bool TDataDM::StartBackup()
 {
     if (!canBackup() || isBackupRunning())
         return false;
-    bool room = false;
     if (!quill::errors::guard([&] {
-            room = hasRoomFor({{BackupFolder, quill::backup::bytesForCopy(databaseBytes(), BackupFolder)}},
-                              QStringLiteral("резервной копии базы данных"));
-        }) ||
-        !room)
+            quill::disk::requireSpace(
+                {{BackupFolder, quill::backup::bytesForCopy(databaseBytes(), BackupFolder)}},
+                QStringLiteral("резервной копии базы данных"));
+        }))
         return false;
     if (!m_backup) {
         m_backup = std::make_unique<quill::backup::BackupTask>(backupSource(), BackupFolder);
@@ -628,15 +617,18 @@ bool TDataDM::RestoreFromBackup(const QString &backupFile)
     // stands, then the database restored from the chosen copy (beside the database, or, for
     // a server, in a scratch file of the check).
     qint64 size = 0;
-    if (!quill::errors::guard([&] { size = databaseBytes(); }))
-        return false;
     const QString restoredIn = m_connection.server ? BackupFolder : UserDataFolder;
     const auto roomToRestore = [&] {
-        return hasRoomFor({{restoredIn, quill::backup::bytesForRestore(size, backupFile)}},
-                          QStringLiteral("восстановления базы данных из копии"));
+        return quill::errors::guard([&] {
+            quill::disk::requireSpace({{restoredIn, quill::backup::bytesForRestore(size, backupFile)}},
+                                      QStringLiteral("восстановления базы данных из копии"));
+        });
     };
-    if (!hasRoomFor({{BackupFolder, quill::backup::bytesForCopy(size, BackupFolder)}},
-                    QStringLiteral("резервной копии текущей базы данных")) ||
+    if (!quill::errors::guard([&] {
+            size = databaseBytes();
+            quill::disk::requireSpace({{BackupFolder, quill::backup::bytesForCopy(size, BackupFolder)}},
+                                      QStringLiteral("резервной копии текущей базы данных"));
+        }) ||
         !roomToRestore())
         return false;
     m_restoring = true;

@@ -3,7 +3,6 @@
 #include "Backup.h"
 #include "Database.h"
 #include "Dataset.h"
-#include "DiskSpace.h"
 #include "ScriptRunner.h"
 #include "uConnectionSettings.h"
 
@@ -185,8 +184,7 @@ private:
     quill::backup::Source backupSource() const;
     // The database's size as the engine reports it (pages times page size).
     qint64 databaseBytes();
-    // Whether the disks have room for the needs; a refusal is shown.
-    bool hasRoomFor(const QList<quill::disk::Need> &needs, const QString &what);
+
     bool reattach();
     bool m_debug = false;
     bool m_new = false;
