@@ -192,6 +192,19 @@ QStringList copiesIn(const QString &folder)
     return names;
 }
 
+qint64 bytesForCopy(qint64 databaseBytes, const QString &folder)
+{
+    const QStringList copies = copiesIn(folder);
+    const qint64 copy =
+        copies.isEmpty() ? databaseBytes : QFileInfo(QDir(folder).filePath(copies.first())).size() * 5 / 4;
+    return copy + databaseBytes;
+}
+
+qint64 bytesForRestore(qint64 databaseBytes, const QString &backupFile)
+{
+    return std::max(databaseBytes, 2 * QFileInfo(backupFile).size());
+}
+
 RowCounts backupDatabase(const QString &database, const QString &backupFile)
 {
     const QString context = QStringLiteral("backup %1").arg(database);
@@ -247,8 +260,31 @@ void restoreToServer(const QString &backupFile, const Source &target)
 RowCounts restoreDatabase(const QString &backupFile, const QString &database, bool forcedWrites)
 {
     const QString context = QStringLiteral("restore %1").arg(backupFile);
-    const RowCounts counts = parseCounts(
-        services::run(startBlock(isc_action_svc_restore, database, backupFile, true), context), "restored");
+    // The copy is handed to the engine as a stream, never by its name: at the end of a file
+    // named to it, the engine's restore takes the copy for the first of several volumes and
+    // asks for the next one on the process's terminal, waiting there for ever (a program
+    // started from a terminal). At the end of a stream it stops with an error.
+    QFile file(backupFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw checkFailed(
+            QStringLiteral("Не удалось открыть файл копии %1: %2").arg(backupFile, file.errorString()),
+            context);
+    QByteArray text;
+    try {
+        services::run(
+            {}, startBlock(isc_action_svc_restore, database, QStringLiteral("stdin"), true),
+            [&](const char *data, qsizetype size) { text.append(data, size); }, context,
+            [&](char *data, qsizetype max) { return qsizetype(file.read(data, max)); });
+    } catch (const DbError &e) {
+        if (e.code() != isc_gbak_read_error && e.code() != isc_gbak_unexp_eof)
+            throw;
+        throw checkFailed(QStringLiteral("Файл копии %1 неполон: он кончается раньше, чем записанная в нем "
+                                         "база данных (%2).")
+                              .arg(QDir::toNativeSeparators(backupFile), e.message()),
+                          context);
+    }
+    const RowCounts counts =
+        parseCounts(QString::fromUtf8(text).split(u'\n', Qt::SkipEmptyParts), "restored");
     Database::setForcedWrites(database, forcedWrites);
     return counts;
 }
@@ -351,9 +387,14 @@ Result makeVerifiedBackup(const Source &source, const QString &folder, const QDa
                 QStringLiteral("Не удалось сохранить файл резервной копии %1").arg(result.file));
     } catch (const DbError &e) {
         QFile::remove(unfinished);
-        result.message = QStringLiteral("Резервная копия базы данных не создана: копия не прошла проверку "
-                                        "восстановлением. Прежние копии сохранены.\r\n%1")
-                             .arg(e.message());
+        result.message =
+            e.isDiskFull()
+                ? QStringLiteral("Резервная копия базы данных не создана: на диске не хватило места (папка "
+                                 "%1). Прежние копии сохранены.\r\nОсвободите место на диске и повторите.")
+                      .arg(QDir::toNativeSeparators(folder))
+                : QStringLiteral("Резервная копия базы данных не создана: копия не прошла проверку "
+                                 "восстановлением. Прежние копии сохранены.\r\n%1")
+                      .arg(e.message());
         return result;
     }
     result.ok = true;

@@ -97,6 +97,14 @@ RowCounts verifyBackup(const QString &backupFile, const std::optional<RowCounts>
                        const QString &scratchFolder,
                        const std::function<void(const QString &restored)> &inspect = {});
 
+// The room a verified copy of a database of databaseBytes takes in folder while it is made: the
+// copy (about as large as the newest copy there, a quarter more for growth; as the database
+// where there is none) and the scratch file its check restores (about as large as the database).
+qint64 bytesForCopy(qint64 databaseBytes, const QString &folder);
+// The room the database restored from backupFile takes: as the database it replaces, or twice
+// the copy where that is more (a restore builds the indexes a copy leaves out).
+qint64 bytesForRestore(qint64 databaseBytes, const QString &backupFile);
+
 struct Result
 {
     bool ok = false;

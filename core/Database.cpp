@@ -335,6 +335,18 @@ void Database::undoFailedCall(bool startedWriter) noexcept
     }
 }
 
+void Database::commitCall()
+{
+    try {
+        commit();
+    } catch (...) {
+        // The commit failed (the disk full when the changed pages were written): the change is
+        // undone, so it is neither lost silently nor stored later with some other change.
+        undoFailedCall(true);
+        throw;
+    }
+}
+
 QVariantList Database::run(Statement &stmt, const QVariantList &params)
 {
     const bool started = !m_write;
@@ -346,7 +358,7 @@ QVariantList Database::run(Statement &stmt, const QVariantList &params)
         throw;
     }
     if (stmt.changesData())
-        commit();
+        commitCall();
     return out;
 }
 
@@ -393,7 +405,7 @@ QList<QVariantList> Database::query(const QString &sql, const QVariantList &para
     }
     // A select for update starts the writer as a change would.
     if (stmt.changesData() || (started && m_write))
-        commit();
+        commitCall();
     return rows;
 }
 

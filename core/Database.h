@@ -134,6 +134,8 @@ private:
     fb::Ref<Firebird::ITransaction> startTransaction(bool write);
     // After a failed call: rolls back the writer if the call started it.
     void undoFailedCall(bool startedWriter) noexcept;
+    // The commit that ends a call that changed data; should it fail, the call is undone.
+    void commitCall();
     void endWriter(bool commit);
     void attachWith(const QString &name, const QByteArray &file, fb::Ref<Firebird::IXpbBuilder> &dpb);
     void requireAttached() const;

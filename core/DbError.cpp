@@ -1,5 +1,7 @@
 #include "DbError.h"
 
+#include <cerrno>
+
 namespace quill {
 
 DbError::DbError(Kind kind, QString message, QString context)
@@ -16,6 +18,11 @@ void DbError::setEngineDetails(long code, long sqlCode, QString sqlState, QStrin
     m_sqlState = std::move(sqlState);
     m_exceptionName = std::move(exceptionName);
     m_exceptionText = std::move(exceptionText);
+}
+
+bool DbError::isDiskFull() const
+{
+    return m_osError == ENOSPC || m_osError == EDQUOT;
 }
 
 void DbError::setContext(QString context)

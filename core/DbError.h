@@ -41,6 +41,12 @@ public:
     // of the wrong form, out of the type's range, a text that cannot be sent); -1 for every
     // other error. Lets a caller that knows what each parameter stands for name it.
     int parameterIndex() const { return m_parameterIndex; }
+    // The system's error number the engine reported with its refusal (errno of a failed read or
+    // write of a file); 0 when it gave none.
+    int osError() const { return m_osError; }
+    void setOsError(int error) { m_osError = error; }
+    // The engine, or the layer, could not write for want of disk space.
+    bool isDiskFull() const;
     void setParameterIndex(int index) { m_parameterIndex = index; }
 
     const char *what() const noexcept override { return m_what.c_str(); }
@@ -57,6 +63,7 @@ private:
     long m_code = 0;
     long m_sqlCode = 0;
     int m_parameterIndex = -1;
+    int m_osError = 0;
     QString m_sqlState;
     QString m_exceptionName;
     QString m_exceptionText;

@@ -114,6 +114,7 @@ DbError errorFromVector(const intptr_t *vector, const QString &context)
     QString exceptionText;
     bool afterExcept = false;
     int stringsAfterExcept = 0;
+    int osError = 0;
 
     for (const intptr_t *p = vector; p && *p != isc_arg_end;) {
         const intptr_t tag = *p++;
@@ -145,6 +146,11 @@ DbError errorFromVector(const intptr_t *vector, const QString &context)
         case isc_arg_cstring:
             p += 2;
             break;
+        case isc_arg_unix:
+            if (!osError)
+                osError = int(*p);
+            ++p;
+            break;
         default: // isc_arg_number, isc_arg_warning and the rest carry one value
             ++p;
             break;
@@ -170,6 +176,7 @@ DbError errorFromVector(const intptr_t *vector, const QString &context)
 
     DbError error(DbError::Kind::Engine, message, context);
     error.setEngineDetails(firstCode, sqlCode, sqlState, exceptionName, exceptionText);
+    error.setOsError(osError);
     return error;
 }
 

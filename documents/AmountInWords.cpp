@@ -121,9 +121,15 @@ QString GroupScaleName(int I, const QString &G)
 
 QString AmountInWords(const QString &Major, const QString &Minor, double Amount)
 {
+    // Beyond the limit a double no longer holds every kopeck, and the group names end.
+    if (!(std::fabs(Amount) < kAmountInWordsLimit))
+        throw AmountError(QStringLiteral("Сумму %1 нельзя записать прописью: допустимы суммы меньше "
+                                         "десяти триллионов (по модулю).")
+                              .arg(QString::number(Amount, 'f', 2)));
     const qint64 kopecksTotal = std::llround(Amount * 100);
-    QString r = QString::number(kopecksTotal / 100);
-    const QString k = QStringLiteral("%1").arg(kopecksTotal % 100, 2, 10, QChar(u'0'));
+    const qint64 whole = kopecksTotal < 0 ? -kopecksTotal : kopecksTotal;
+    QString r = QString::number(whole / 100);
+    const QString k = QStringLiteral("%1").arg(whole % 100, 2, 10, QChar(u'0'));
 
     QString words;
     int i = 0;
@@ -138,6 +144,8 @@ QString AmountInWords(const QString &Major, const QString &Minor, double Amount)
     }
     if (words.isEmpty())
         words = QStringLiteral("ноль");
+    if (kopecksTotal < 0)
+        words = QStringLiteral("минус ") + words;
     QString result = words + u' ' + Major + u' ' + k + u' ' + Minor;
     result[0] = result.at(0).toUpper();
     return result;

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <stdexcept>
 
 // The money texts of the order documents: the Russian amount in words printed under the
 // totals, and the amount with the short currency sign. Free functions without state; the
@@ -43,9 +44,27 @@ QString GroupToWords(const QString &G, int Gender);
 // The name of group I (1 thousands ... 4 trillions) as its digits G decline it; empty for
 // the units group and above trillions.
 QString GroupScaleName(int I, const QString &G);
+// An amount that cannot be written in words; what() and message() say so in Russian.
+class AmountError : public std::range_error
+{
+public:
+    explicit AmountError(const QString &message) : std::range_error(message.toStdString()), m_message(message)
+    {
+    }
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Amounts are written in words below this, in absolute value: ten trillion roubles. Up to it a
+// double holds every kopeck of the amount exactly (15 significant digits).
+constexpr double kAmountInWordsLimit = 1e13;
+
 // "Двенадцать тысяч триста сорок пять руб. 67 коп.": the whole roubles in words (zero reads
-// "Ноль"; a group of three zeros above the units is not named), Major, the kopecks as two
-// digits, Minor. Amount is not negative and has at most two decimals.
+// "Ноль"; a group of three zeros above the units is not named; a negative amount begins
+// "Минус"), Major, the kopecks as two digits, Minor. The amount is rounded to kopecks; one
+// not below kAmountInWordsLimit in absolute value, or not a number, throws AmountError.
 QString AmountInWords(const QString &Major, const QString &Minor, double Amount);
 
 // "1417.50 р. ": two decimals (rounded), a point, no grouping, a blank, the sign and a

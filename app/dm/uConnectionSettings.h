@@ -22,8 +22,11 @@ struct TConnectionSettings
     QString user;
     int lockTimeout = 5;
 
-    // Reads the section; a file without one (or none at all) gives the embedded default. A
-    // server section that lacks Host, Database or User gives its error text in error.
+    // Reads the section, its name, keys and Mode's value without regard to case; a file without
+    // one (or none at all) gives the embedded default. Anything that may be a mistyped setting
+    // (an unknown mode, key or subsection, a section spelled nearly as [Database], a file not
+    // in UTF-8, a server section that lacks Host, Database or User) gives the embedded default
+    // and a Russian text naming it in error: the caller must not go on then.
     static TConnectionSettings read(const QString &iniFile, QString *error = nullptr);
     // The attachment's parameters with the password given.
     quill::Database::Server serverFor(const QString &password) const;

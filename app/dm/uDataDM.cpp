@@ -1,6 +1,8 @@
 #include "uDataDM.h"
 
+#include "DiskSpace.h"
 #include "FbApi.h"
+#include "LockFolder.h"
 #include "uErrorDisplay.h"
 
 #include <QApplication>
@@ -239,13 +241,9 @@ void TDataDM::DataModuleCreate()
     // The debug file's copies never mix with the shop's, nor push them out of the rotation.
     BackupFolder = UserIniFolder + (m_debug ? QStringLiteral("backup-debug/") : QStringLiteral("backup/"));
 
-    // The engine's lock files go to a folder of the program's own, shared by every
-    // instance on the same data folder (so a second one is refused, not let in twice).
-    if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
-        const QString lock = UserIniFolder + QStringLiteral("lock");
-        QDir().mkpath(lock);
-        qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
-    }
+    // The engine's lock files go to a folder of the program's own, shared by every instance on
+    // the same data folder (so a second one is refused, not let in twice), off the data's disk.
+    quill::lockfolder::setUp(UserIniFolder);
     // SIGTERM or Ctrl+C reaching the engine's own handler: the engine keeps its attachments
     // and the request goes the program's way (Options::engineSignal).
     quill::fb::installSignalHandler([hook = m_options.engineSignal] {
@@ -262,12 +260,14 @@ void TDataDM::DataModuleCreate()
     QString settingsError;
     if (!m_debug)
         m_connection = TConnectionSettings::read(UserIniFolder + QStringLiteral("quill.ini"), &settingsError);
+    // A setting that cannot be read as written never falls back to the local file: a server
+    // workstation would go on with a database of its own.
+    if (!settingsError.isEmpty()) {
+        quill::errors::showError(settingsError);
+        SetGlobalInitError(true);
+        return;
+    }
     if (m_connection.server) {
-        if (!settingsError.isEmpty()) {
-            quill::errors::showError(settingsError);
-            SetGlobalInitError(true);
-            return;
-        }
         attachServer();
         return;
     }
@@ -525,9 +525,23 @@ bool TDataDM::isBackupRunning() const
     return m_backup && m_backup->isRunning();
 }
 
+qint64 TDataDM::databaseBytes()
+{
+    return pFIBDatabaseMain.query(QStringLiteral("select mon$page_size * mon$pages from mon$database"))
+        .value(0)
+        .value(0)
+        .toLongLong();
+}
+
 bool TDataDM::StartBackup()
 {
     if (!canBackup() || isBackupRunning())
+        return false;
+    if (!quill::errors::guard([&] {
+            quill::disk::requireSpace(
+                {{BackupFolder, quill::backup::bytesForCopy(databaseBytes(), BackupFolder)}},
+                QStringLiteral("резервной копии базы данных"));
+        }))
         return false;
     if (!m_backup) {
         m_backup = std::make_unique<quill::backup::BackupTask>(backupSource(), BackupFolder);
@@ -722,6 +736,24 @@ bool TDataDM::RestoreFromBackup(const QString &backupFile,
 {
     if (!canBackup() || m_restoring)
         return false;
+    // The room the steps take, each checked before it starts: the copy of the database as it
+    // stands, then the database restored from the chosen copy (beside the database, or, for
+    // a server, in a scratch file of the check).
+    qint64 size = 0;
+    const QString restoredIn = m_connection.server ? BackupFolder : UserDataFolder;
+    const auto roomToRestore = [&] {
+        return quill::errors::guard([&] {
+            quill::disk::requireSpace({{restoredIn, quill::backup::bytesForRestore(size, backupFile)}},
+                                      QStringLiteral("восстановления базы данных из копии"));
+        });
+    };
+    if (!quill::errors::guard([&] {
+            size = databaseBytes();
+            quill::disk::requireSpace({{BackupFolder, quill::backup::bytesForCopy(size, BackupFolder)}},
+                                      QStringLiteral("резервной копии текущей базы данных"));
+        }) ||
+        !roomToRestore())
+        return false;
     m_restoring = true;
     const auto restoringEnds = qScopeGuard([this] { m_restoring = false; });
     const quill::backup::Source source = backupSource();
@@ -764,7 +796,15 @@ bool TDataDM::RestoreFromBackup(const QString &backupFile,
     }
 
     // The database as it stands is kept first; without that copy nothing is replaced. It lets
-    // no copy expire: the one chosen may be an older copy of today.
+    // no copy expire: the one chosen may be an older copy of today. The checked copy beside
+    // the database has taken its room: the copy's is looked at again.
+    if (!quill::errors::guard([&] {
+            quill::disk::requireSpace({{BackupFolder, quill::backup::bytesForCopy(size, BackupFolder)}},
+                                      QStringLiteral("резервной копии текущей базы данных"));
+        })) {
+        removeBeside();
+        return false;
+    }
     quill::backup::Result kept;
     runAside([&] {
         if (m_backup)

@@ -155,7 +155,8 @@ public:
     // Backups (quill::backup): a verified copy of the database in BackupFolder, made off the
     // GUI thread; backupFinished follows in the GUI thread, and a copy that failed its check
     // is reported through the error display as well. StartBackup is refused (false) while one
-    // runs. BackupDaily starts one when the folder has no copy of today (never in debug mode).
+    // runs, and refused with a message when the disk lacks room for the copy and its check.
+    // BackupDaily starts one when the folder has no copy of today (never in debug mode).
     // In server mode the server makes the copy and streams it into BackupFolder.
     bool canBackup() const { return isConnected(); }
     bool StartBackup();
@@ -164,7 +165,8 @@ public:
     // Replaces the database with a restored copy: the current database is first kept as a
     // verified copy, the chosen one is restored beside it and checked, then the data module
     // detaches (databaseReplacing lets the windows close first), puts it in place and attaches
-    // again. Errors are shown; false leaves the current database attached as it was. In server
+    // again. Each step is refused up front, with a message, when its disk lacks room for what it
+    // writes. Errors are shown; false leaves the current database attached as it was. In server
     // mode the checked copy is restored by the server over its database, which it refuses
     // while another workstation is attached.
     // Its long steps run off the GUI thread, which handles its events meanwhile (input excepted).
@@ -198,6 +200,9 @@ private:
     bool m_restoring = false;
     QString m_serverPassword; // server mode: the login, kept for the run for the server's backups
     quill::backup::Source backupSource() const;
+    // The database's size as the engine reports it (pages times page size).
+    qint64 databaseBytes();
+
     bool reattach();
     // After the shop's file failed to open with failure: the newest checked copy restored in
     // its place when the user agrees, the damaged file kept aside; true when attached again.

@@ -1,6 +1,7 @@
 #include "uErrorDisplay.h"
 
 #include "DbError.h"
+#include "DiskSpace.h"
 #include "FbApi.h"
 
 #include <QApplication>
@@ -138,6 +139,9 @@ QString userText(const DbError &error, const QString &lead, const std::function<
     }
     if (error.isNamedException())
         return error.exceptionText();
+    // The engine's own words for it are English.
+    if (error.isDiskFull())
+        return lead + QLatin1Char('\n') + quill::disk::diskFullText();
     int index = error.parameterIndex();
     // "string right truncation … expected length 128, actual 256": the one text value longer
     // than expected ("actual" is the length of what was sent, buffer included, not the value's).

@@ -112,6 +112,7 @@ void hint(QWidget *editor, const QString &text);
 // The one place that turns a database error into what the user reads:
 // - a record conflict: recordConflictText(), and recordConflicts() announces it;
 // - a named exception: its own Russian text, as it is;
+// - a write refused for want of disk space: the lead line and quill::disk::diskFullText();
 // - a refusal about one value that fieldCaption names (the data layer's parameter index, or
 //   the engine's "string right truncation" matched to the value of that length among
 //   values): "Поле «…»: …";

@@ -46,6 +46,7 @@ private slots:
     void savedRowSurvivesKill();
     void savesLeaveNoGarbageBehindAnOpenList();
     void writerEndsOnceNoCursorIsOpen();
+    void failedCommitUndoesTheSave();
     void numbersIgnoreTheDesktopLocale();
 };
 
@@ -417,6 +418,28 @@ void TestDatabase::savesLeaveNoGarbageBehindAnOpenList()
     QCOMPARE(list.recordCount(), kRows);
     QCOMPARE(list.value(kRows - 1, 1).toInt(), kSaves / kRows);
     list.unprepare();
+}
+
+// A save whose commit the engine refuses (as when the disk is full as the pages are written)
+// is undone: it is not stored with the next save, and the next save is not refused for it.
+void TestDatabase::failedCommitUndoesTheSave()
+{
+    EmptyDatabase t;
+    Database &db = t.db();
+    t.exec(QStringLiteral("create table T (ID integer not null primary key)"));
+    t.exec(QStringLiteral("create exception NO_COMMIT 'Фиксация отклонена'"));
+    t.exec(QStringLiteral("create trigger REFUSE_COMMIT on transaction commit as begin "
+                          "if (exists (select * from T where ID < 0)) then exception NO_COMMIT; end"));
+    const QString insert = QStringLiteral("insert into T (ID) values (?)");
+    try {
+        db.execute(insert, {-1});
+        QFAIL("the commit was not refused");
+    } catch (const DbError &e) {
+        QCOMPARE(e.exceptionName(), u"NO_COMMIT"_qs);
+    }
+    QVERIFY(!db.inTransaction());
+    db.execute(insert, {1});
+    QCOMPARE(db.query(QStringLiteral("select list(ID) from T")).value(0).value(0).toString(), u"1"_qs);
 }
 
 void TestDatabase::writerEndsOnceNoCursorIsOpen()

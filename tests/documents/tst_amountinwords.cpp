@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace quill::documents;
 
 class TestAmountInWords : public QObject
@@ -11,6 +13,8 @@ class TestAmountInWords : public QObject
 private slots:
     void amountInWords_data();
     void amountInWords();
+    void amountOutOfRangeIsRefused_data();
+    void amountOutOfRangeIsRefused();
     void formatMoney_data();
     void formatMoney();
     void currencyTextsFollowTheirSource();
@@ -46,6 +50,38 @@ void TestAmountInWords::amountInWords_data()
     QTest::newRow("vat-of-an-order") << 675.0 << u"Шестьсот семьдесят пять руб. 00 коп."_qs;
     QTest::newRow("two-million-three-thousand")
         << 2003040.05 << u"Два миллиона три тысячи сорок руб. 05 коп."_qs;
+    QTest::newRow("negative") << -105.0 << u"Минус сто пять руб. 00 коп."_qs;
+    QTest::newRow("negative-kopecks-only") << -0.5 << u"Минус ноль руб. 50 коп."_qs;
+    QTest::newRow("negative-thousands") << -21000.07 << u"Минус двадцать одна тысяча руб. 07 коп."_qs;
+    QTest::newRow("negative-rounded-to-nothing") << -0.004 << u"Ноль руб. 00 коп."_qs;
+    QTest::newRow("trillions") << 2000000000000.0 << u"Два триллиона руб. 00 коп."_qs;
+    QTest::newRow("just-below-the-limit")
+        << 9999999999999.99
+        << u"Девять триллионов девятьсот девяносто девять миллиардов девятьсот девяносто девять миллионов "
+           "девятьсот девяносто девять тысяч девятьсот девяносто девять руб. 99 коп."_qs;
+}
+
+void TestAmountInWords::amountOutOfRangeIsRefused_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::newRow("ten-trillion") << 1e13;
+    QTest::newRow("quadrillion") << 1e15;
+    QTest::newRow("quadrillion-and-kopecks") << 1234567890123456.78;
+    QTest::newRow("negative-quadrillion") << -1e15;
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+    QTest::newRow("not-a-number") << std::numeric_limits<double>::quiet_NaN();
+}
+
+// Never a text that reads another amount: the refusal says why, in Russian.
+void TestAmountInWords::amountOutOfRangeIsRefused()
+{
+    QFETCH(double, amount);
+    try {
+        const QString words = AmountInWords(u"руб."_qs, u"коп."_qs, amount);
+        QFAIL(qPrintable(u"written: "_qs + words));
+    } catch (const AmountError &e) {
+        QVERIFY2(e.message().contains(u"нельзя записать прописью"), qPrintable(e.message()));
+    }
 }
 
 void TestAmountInWords::amountInWords()

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QUrl>
 
@@ -197,13 +198,25 @@ void fill(RtfDocument &doc, const OrderDocumentKind &kind, const RowReader &orde
         }
     }
 
+    // An amount that cannot be written in words leaves its place empty, never a text that reads
+    // another amount; the document is filled otherwise, then the refusal is reported.
+    std::optional<AmountError> refused;
+    const auto inWords = [&](double amount) {
+        try {
+            return AmountInWords(currency.roubles, currency.kopecks, RoundToKopecks(amount));
+        } catch (const AmountError &e) {
+            if (!refused)
+                refused.emplace(e);
+            return QString();
+        }
+    };
     const QDateTime created = order[u"CREATE_DATE"].toDateTime();
     const QString date = created.isValid() ? created.date().toString(u"dd.MM.yy"_s) : QString();
     const QString num = order.text(u"NUM");
     doc.replaceAll({
         {u"#itog#"_s, money(orderSum)},
-        {u"#itogP#"_s, AmountInWords(currency.roubles, currency.kopecks, RoundToKopecks(orderSum))},
-        {u"#NDSP#"_s, AmountInWords(currency.roubles, currency.kopecks, RoundToKopecks(vatTotal))},
+        {u"#itogP#"_s, inWords(orderSum)},
+        {u"#NDSP#"_s, inWords(vatTotal)},
         {u"#colZ#"_s, QString::number(count)},
         {u"#summaZ#"_s, money(beforeDiscount)},
         {u"#NDS#"_s, money(vatTotal)},
@@ -234,21 +247,24 @@ void fill(RtfDocument &doc, const OrderDocumentKind &kind, const RowReader &orde
         {u"#nomer#"_s, num},
         {u"#nomerZ#"_s, num},
     });
+    if (refused)
+        throw *refused;
 }
 
-// One document: the template copied to the output, filled in memory and written once. Whatever
-// fails after the copy, the output holds the document as far as it was filled.
-void produce(const OrderDocumentKind &kind, const QString &output, const RowReader &order,
+// One document: the template filled in memory and written once, under a name of its own that
+// replaces the output only when the whole file is on the disk. Whatever fails while filling,
+// the output holds the document as far as it was filled; a template that cannot be read, or a
+// file that cannot be written, leaves the document printed before as it was. False when no
+// document was written.
+bool produce(const OrderDocumentKind &kind, const QString &output, const RowReader &order,
              const RowReader &customer, const std::vector<Line> &lines)
 {
     QFile source(QDir(orderTemplateFolder()).filePath(QString::fromUtf16(kind.fileName) + u".rtf"_s));
     QDir().mkpath(DataDM->UserDocFolder);
-    if (QFileInfo::exists(output))
-        QFile::remove(output);
-    QFile target(output);
-    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    QSaveFile target(output);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)) {
         errors::showError(kCopyFailed + output);
-        return;
+        return false;
     }
     const QByteArray original = source.readAll();
     std::optional<RtfDocument> doc;
@@ -263,10 +279,19 @@ void produce(const OrderDocumentKind &kind, const QString &output, const RowRead
         failure = std::current_exception();
     }
     const QByteArray bytes = doc ? doc->toRtf() : original;
-    if (target.write(bytes) != bytes.size() || !target.flush())
-        throw RtfError(u"Не удалось сохранить файл %1: %2"_s.arg(output, target.errorString()));
-    if (failure)
-        std::rethrow_exception(failure);
+    if (target.write(bytes) != bytes.size() || !target.commit()) {
+        errors::showError(kDocumentError +
+                          u"Не удалось сохранить файл %1: %2"_s.arg(output, target.errorString()));
+        return false;
+    }
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (...) {
+            errors::showError(kDocumentError + exceptionDescription());
+        }
+    }
+    return true;
 }
 
 void makeZakaz(int OrderID, const QString &FileName)
@@ -312,12 +337,8 @@ void makeZakaz(int OrderID, const QString &FileName)
         errors::showError(kCopyFailed + output);
         return;
     }
-    try {
-        produce(*kind, output, order, RowReader(customers, 0), lines);
-    } catch (...) {
-        errors::showError(kDocumentError + exceptionDescription());
-    }
-    if (!QFileInfo::exists(output))
+    // A document printed before is never opened for the one that could not be written.
+    if (!produce(*kind, output, order, RowReader(customers, 0), lines))
         return;
     if (!TGridFrame::openUrl(QUrl::fromLocalFile(output)))
         errors::showError(

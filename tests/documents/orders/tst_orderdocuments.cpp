@@ -31,6 +31,7 @@ namespace {
 //   D: a customer whose name looks like RTF and like a placeholder.
 //   E: no lines.  F: no customer.  G: a number that climbs out of the document folder.
 //   H: made now, so that the order list's own period shows it.
+//   I: a sum too large to be written in words, whose VAT is not.
 struct Shop
 {
     UiDatabase db{UiDatabase::Scripts::Carried};
@@ -94,6 +95,7 @@ struct Shop
         service(g, u"Мойка"_qs, 300, 1, 1);
         db.exec(u"update ORDERS set NUM = '/../../P-1' where ID = %1"_qs.arg(g));
         numbers[u"G"_qs] = u"/../../P-1"_qs;
+        service(order(u"I"_qs, plain), u"Ремонт флота"_qs, 2e13, 1, 1);
         const int h = order(u"H"_qs, plain);
         db.exec(u"update ORDERS set CREATE_DATE = 'NOW' where ID = %1"_qs.arg(h));
         service(h, u"Мойка"_qs, 300, 1, 1);
@@ -143,6 +145,8 @@ private slots:
     void documentsOfAnOrder();
     void refusals_data();
     void refusals();
+    void failedPrintKeepsThePreviousDocument();
+    void sumTooLargeForWordsIsNotWritten();
     void templatesResavedByLibreOffice_data();
     void templatesResavedByLibreOffice();
     void twoDocumentsTwoFiles();
@@ -322,6 +326,59 @@ void TestOrderDocuments::refusals()
     QCOMPARE(desktop.opened, QStringList());
     QCOMPARE(QDir(DataDM->UserDocFolder).entryList(QDir::Files), before);
     QVERIFY(!QFileInfo::exists(outside));
+}
+
+// The amounts in words stay empty, everything else is filled, and the user is told why.
+void TestOrderDocuments::sumTooLargeForWordsIsNotWritten()
+{
+    RecordedMessages messages;
+    Desktop desktop;
+    MakeZakaz(m_shop->orders.value(u"I"_qs), u"schet"_qs);
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(messages.texts().first().startsWith(u"Ошибка создания документа Word \r\n"),
+             qPrintable(messages.texts().first()));
+    QVERIFY2(messages.texts().first().contains(u"нельзя записать прописью"),
+             qPrintable(messages.texts().first()));
+    const QString file = DataDM->UserDocFolder + u"schet"_qs + m_shop->numbers.value(u"I"_qs) + u".rtf"_qs;
+    QCOMPARE(desktop.opened, QStringList{file});
+    const QStringList lines = trimmedLines(file);
+    const QString text = lines.join(u'\n');
+    QVERIFY2(!text.contains(u'#'), qPrintable(text));
+    // The VAT of the order is small enough to be written; the sum is not.
+    const QStringList inWords = lines.filter(u"коп."_qs);
+    QCOMPARE(inWords.size(), 1);
+    QVERIFY2(inWords.first().startsWith(u"В том числе НДС: Три триллиона"), qPrintable(inWords.first()));
+    QVERIFY2(lines.contains(u"ООО «Автосервис Квилл»"_qs), qPrintable(text));
+}
+
+// The document printed before stays as it was, and is not opened for the one that failed.
+void TestOrderDocuments::failedPrintKeepsThePreviousDocument()
+{
+    const QString output = DataDM->UserDocFolder + u"act"_qs + m_shop->numbers.value(u"A"_qs) + u".rtf"_qs;
+    {
+        RecordedMessages messages;
+        Desktop desktop;
+        MakeZakaz(m_shop->orders.value(u"A"_qs), u"act"_qs);
+        QCOMPARE(desktop.opened, QStringList{output});
+    }
+    QFile printed(output);
+    QVERIFY(printed.open(QIODevice::ReadOnly));
+    const QByteArray before = printed.readAll();
+    printed.close();
+
+    QTemporaryDir empty;
+    quill::ui::setOrderTemplateFolder(empty.path());
+    const auto restore =
+        qScopeGuard([] { quill::ui::setOrderTemplateFolder(QStringLiteral(QUILL_TEMPLATE_DIR)); });
+    RecordedMessages messages;
+    Desktop desktop;
+    MakeZakaz(m_shop->orders.value(u"A"_qs), u"act"_qs);
+    QCOMPARE(messages.texts(), QStringList{u"Не удалось скопировать шаблон "_qs + output});
+    QCOMPARE(desktop.opened, QStringList());
+    QVERIFY(printed.open(QIODevice::ReadOnly));
+    QCOMPARE(printed.readAll(), before);
+    QCOMPARE(QDir(DataDM->UserDocFolder).entryList(QDir::Files | QDir::Hidden),
+             QDir(DataDM->UserDocFolder).entryList(QDir::Files));
 }
 
 void TestOrderDocuments::templatesResavedByLibreOffice_data()
