@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -48,17 +49,25 @@ struct Workstation
         o.programFolder = sandbox.filePath(QStringLiteral("program"));
         o.dataLocation = sandbox.path();
         o.forcedWrites = false;
-        o.password = [this, password](const TConnectionSettings &s) {
+        this->password = password;
+        o.password = [this](const TConnectionSettings &s) {
             settings = s;
-            return std::optional<QString>(password);
+            ++asked;
+            return std::optional<QString>(this->password);
         };
-        o.passwordChecked = [this](const TConnectionSettings &, bool ok) { accepted = ok; };
+        o.passwordChecked = [this](const TConnectionSettings &, bool ok) {
+            accepted = ok;
+            checked.append(ok);
+        };
         dm = std::make_unique<TDataDM>(o);
     }
     Sandbox sandbox;
     RecordedMessages messages;
     TConnectionSettings settings;
+    QString password; // what the user types when asked
+    int asked = 0;
     std::optional<bool> accepted;
+    QList<bool> checked; // every answer of the server to a password, in order
     std::unique_ptr<TDataDM> dm;
 };
 
@@ -74,6 +83,32 @@ quill::backup::Result backupNow(TDataDM &dm)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return finished.first().first().value<quill::backup::Result>();
 }
+
+// The data module's work queued for the event loop (an attach after a lost connection, the
+// lists' refresh it announces), done now. Earlier cases may have asked the program to end,
+// which leaves the thread's event loops refusing to run, so the events are delivered straight.
+void runQueued()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
+// A card's save of a customer: the row's values, as the card holds them, through the procedure.
+void saveCustomer(TDataDM &dm, const quill::Dataset &card)
+{
+    dm.ExecProc(QStringLiteral("spCustEdit2"), {card.value(u"ID"), card.value(u"CUSTNAME"),
+                                                card.value(u"MOBI_PHONE"), card.value(u"ADDRESS")});
+}
+
+QString customerName(TDataDM &dm, const QVariant &id)
+{
+    return dm.pFIBDatabaseMain.query(QStringLiteral("select CUSTNAME from CUST where ID = ?"), {id})
+        .value(0)
+        .value(0)
+        .toString();
+}
+
+const QString kSaveFailed = QStringLiteral("Не удалось сохранить запись");
 
 QString configValue(TDataDM &dm, const QString &key)
 {
@@ -94,6 +129,8 @@ private slots:
     void twoWorkstationsStartingAtOnceProvisionOnce();
     void changeOfOneIsSeenByTheOtherAfterRefresh();
     void conflictingChangeGetsTheMessageAndLosesNothing();
+    void lostConnectionIsToldAndTheWorkstationAttachesAgain();
+    void passwordRefusedAfterTheRestartIsAskedAgain();
     void refusedConnectionEndsAsE1001_data();
     void refusedConnectionEndsAsE1001();
     void backupIsMadeByTheServerAndRestoresHere();
@@ -229,6 +266,108 @@ void TestServer::conflictingChangeGetsTheMessageAndLosesNothing()
                  .value(0)
                  .toInt(),
              1);
+}
+
+void TestServer::lostConnectionIsToldAndTheWorkstationAttachesAgain()
+{
+    Workstation w(m_shop, m_server->port(), m_server->password());
+    QVERIFY2(w.dm->isConnected(), qPrintable(w.messages.texts().join(u'\n')));
+    TDataDM &dm = *w.dm;
+    // Statements of this attachment: the save's, kept by the database, and the list's own.
+    dm.ExecProc(QStringLiteral("spCustEdit2"),
+                {0, QStringLiteral("Клиент до перезапуска"), QStringLiteral("+7 900 100 00 00"),
+                 QStringLiteral("ул. Садовая, 1")});
+    quill::Dataset &list = *dm.dataset(u"spCustOpen");
+    list.open();
+    QVERIFY(list.locate(u"CUSTNAME", QStringLiteral("Клиент до перезапуска")));
+    const QVariant id = list.value(u"ID");
+    // A card open over the row, with a text typed and not saved yet.
+    list.edit();
+    list.setValue(u"CUSTNAME", QStringLiteral("Клиент после перезапуска"));
+    const quint64 generation = dm.pFIBDatabaseMain.generation();
+
+    QSignalSpy reconnected(w.dm.get(), &TDataDM::reconnected);
+    QSignalSpy listsStale(&quill::errors::recordConflicts(), &quill::errors::RecordConflicts::happened);
+    RecordedMessages shown;
+    m_server->stop();
+    // The save finds the connection gone: one message, in Russian, and the card keeps its text.
+    QVERIFY(!quill::errors::guard([&] { saveCustomer(dm, list); }, kSaveFailed));
+    QCOMPARE(shown.count(), 1);
+    QVERIFY2(shown.texts().first().startsWith(kSaveFailed + QStringLiteral("\nСвязь с сервером базы данных "
+                                                                           "прервалась")),
+             qPrintable(shown.texts().first()));
+    QCOMPARE(shown.all().first().first, Severity::Error);
+    QCOMPARE(list.state(), quill::Dataset::State::Edit);
+    QCOMPARE(list.value(u"CUSTNAME").toString(), QStringLiteral("Клиент после перезапуска"));
+    QVERIFY(dm.isConnected());
+
+    // The server does not answer yet: the attempt to attach again says nothing more, and a save
+    // meanwhile is refused at once with its one message.
+    runQueued();
+    QCOMPARE(reconnected.count(), 0);
+    QCOMPARE(shown.count(), 1);
+    QVERIFY(!quill::errors::guard([&] { saveCustomer(dm, list); }, kSaveFailed));
+    QCOMPARE(shown.count(), 2);
+    QCOMPARE(shown.texts().at(1), DbError::disconnectedText());
+    QCOMPARE(list.value(u"CUSTNAME").toString(), QStringLiteral("Клиент после перезапуска"));
+
+    // Back: the workstation attaches again by itself, the lists are told to read anew.
+    QVERIFY2(m_server->resume(), qPrintable(m_server->error()));
+    runQueued();
+    QCOMPARE(reconnected.count(), 1);
+    QCOMPARE(listsStale.count(), 1);
+    QCOMPARE(shown.count(), 2);
+    QVERIFY(dm.pFIBDatabaseMain.generation() > generation);
+    QCOMPARE(customerName(dm, id), QStringLiteral("Клиент до перезапуска"));
+
+    // The card's save lands, through statements prepared on the new attachment.
+    saveCustomer(dm, list);
+    list.post();
+    QCOMPARE(customerName(dm, id), QStringLiteral("Клиент после перезапуска"));
+    // The list read anew shows its rows, the change among them.
+    list.refresh();
+    QVERIFY(list.recordCount() > 0);
+    QVERIFY(list.locate(u"CUSTNAME", QStringLiteral("Клиент после перезапуска")));
+    QCOMPARE(list.value(u"ID"), id);
+    QCOMPARE(shown.count(), 2);
+    for (const QString &text : shown.texts())
+        QVERIFY2(!text.contains(QStringLiteral("Error writing")) || text.contains(QStringLiteral("Связь")),
+                 qPrintable(text));
+}
+
+void TestServer::passwordRefusedAfterTheRestartIsAskedAgain()
+{
+    Workstation w(m_shop, m_server->port(), m_server->password());
+    QVERIFY(w.dm->isConnected());
+    TDataDM &dm = *w.dm;
+    const QString changed = QStringLiteral("Pw") + m_server->password();
+    const auto setPassword = [&](const QString &password) {
+        dm.pFIBDatabaseMain.execute(QStringLiteral("alter user SYSDBA password '%1'").arg(password));
+    };
+    setPassword(changed);
+    const auto restore = qScopeGuard([&] {
+        if (dm.pFIBDatabaseMain.isAttached() && !dm.pFIBDatabaseMain.isLost())
+            setPassword(m_server->password());
+    });
+    QVERIFY2(m_server->restart(), qPrintable(m_server->error()));
+
+    QSignalSpy reconnected(w.dm.get(), &TDataDM::reconnected);
+    RecordedMessages shown;
+    w.password = changed;
+    w.checked.clear();
+    const int askedBefore = w.asked;
+    QVERIFY(!quill::errors::guard([&] { dm.SetConfigString(QStringLiteral("Pw"), QStringLiteral("1")); },
+                                  kSaveFailed));
+    runQueued();
+    // The kept password is refused, said so, asked for again and let in.
+    QCOMPARE(reconnected.count(), 1);
+    QCOMPARE(w.asked, askedBefore + 1);
+    QCOMPARE(w.checked, (QList<bool>{false, true}));
+    QCOMPARE(shown.count(), 2);
+    QVERIFY2(shown.texts().at(1).contains(QStringLiteral("не принял имя пользователя «SYSDBA» или пароль")),
+             qPrintable(shown.texts().at(1)));
+    dm.SetConfigString(QStringLiteral("Pw"), QStringLiteral("1"));
+    QCOMPARE(configValue(dm, QStringLiteral("Pw")), QStringLiteral("1"));
 }
 
 void TestServer::refusedConnectionEndsAsE1001_data()
