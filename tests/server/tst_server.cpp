@@ -2,6 +2,7 @@
 #include "ServerFixture.h"
 #include "TestMain.h"
 #include "TestSupport.h"
+#include "Workstation.h"
 #include "uDataDM.h"
 
 #include <QDir>
@@ -17,59 +18,15 @@ using quill::DbError;
 using quill::errors::Severity;
 using quill::test::PrivateServer;
 using quill::test::RecordedMessages;
+using quill::test::runQueued;
 using quill::test::Sandbox;
+using quill::test::Workstation;
+using quill::test::writeSettings;
 
 namespace {
 
 const QString kE1001 = QStringLiteral("E1001: Невозможно подключиться к файлу БД!\r\nРабота не возможна!\r\n"
                                       "Обратитесь к системному администратору.");
-
-// Points the data folder's quill.ini at the server.
-void writeSettings(const QString &dataLocation, const QString &database, int port, const QString &extra = {})
-{
-    const QString folder = TDataDM::programDataFolder(dataLocation);
-    QDir().mkpath(folder);
-    QFile ini(folder + QStringLiteral("quill.ini"));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[Database]\nMode=server\nHost=127.0.0.1\nPort=%1\nDatabase=%2\nUser=SYSDBA\n"
-                             "LockTimeout=1\n%3")
-                  .arg(port)
-                  .arg(database, extra)
-                  .toUtf8());
-}
-
-// One workstation: a data folder of its own whose quill.ini points at the server.
-struct Workstation
-{
-    Workstation(const QString &database, int port, const QString &password, const QString &extra = {})
-    {
-        quill::errors::resetTermination();
-        writeSettings(sandbox.path(), database, port, extra);
-        TDataDM::Options o;
-        o.programFolder = sandbox.filePath(QStringLiteral("program"));
-        o.dataLocation = sandbox.path();
-        o.forcedWrites = false;
-        this->password = password;
-        o.password = [this](const TConnectionSettings &s) {
-            settings = s;
-            ++asked;
-            return std::optional<QString>(this->password);
-        };
-        o.passwordChecked = [this](const TConnectionSettings &, bool ok) {
-            accepted = ok;
-            checked.append(ok);
-        };
-        dm = std::make_unique<TDataDM>(o);
-    }
-    Sandbox sandbox;
-    RecordedMessages messages;
-    TConnectionSettings settings;
-    QString password; // what the user types when asked
-    int asked = 0;
-    std::optional<bool> accepted;
-    QList<bool> checked; // every answer of the server to a password, in order
-    std::unique_ptr<TDataDM> dm;
-};
 
 // A backup of the workstation's database started from its data module, once it has finished.
 quill::backup::Result backupNow(TDataDM &dm)
@@ -82,15 +39,6 @@ quill::backup::Result backupNow(TDataDM &dm)
     while (finished.isEmpty())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return finished.first().first().value<quill::backup::Result>();
-}
-
-// The data module's work queued for the event loop (an attach after a lost connection, the
-// lists' refresh it announces), done now. Earlier cases may have asked the program to end,
-// which leaves the thread's event loops refusing to run, so the events are delivered straight.
-void runQueued()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents();
 }
 
 // A card's save of a customer: the row's values, as the card holds them, through the procedure.
