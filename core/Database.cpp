@@ -39,7 +39,7 @@ QByteArray nativePath(const QString &path)
 
 Database::Database()
 {
-    m_status.setObserver([this](const DbError &error) { noteError(error); });
+    m_status.setObserver([this](DbError &error) { noteError(error); });
 }
 
 Database::~Database()
@@ -80,9 +80,12 @@ void Database::releaseHandles() noexcept
     m_att.reset();
 }
 
-void Database::noteError(const DbError &error) noexcept
+void Database::noteError(DbError &error) noexcept
 {
-    if (!error.isConnectionLost() || !m_att || m_lost)
+    if (!error.namesLostConnection() || !m_remote || !m_att)
+        return;
+    error.setConnectionLost(DbError::connectionLostText() + u'\n' + error.message());
+    if (m_lost)
         return;
     m_lost = true;
     if (m_onLost)
@@ -125,7 +128,7 @@ void Database::attach(const QString &path)
 {
     auto dpb = baseDpb(m_status);
     m_lockTimeout = -1;
-    attachWith(path, nativePath(path), dpb);
+    attachWith(path, nativePath(path), dpb, false);
 }
 
 QString Database::Server::address() const
@@ -147,10 +150,10 @@ void Database::attach(const Server &server)
     m_status.check();
     m_lockTimeout = std::max(0, server.lockTimeout);
     const QString address = server.address();
-    attachWith(address, address.toUtf8(), dpb);
+    attachWith(address, address.toUtf8(), dpb, true);
 }
 
-void Database::attachWith(const QString &name, const QByteArray &file, fb::Ref<IXpbBuilder> &dpb)
+void Database::attachWith(const QString &name, const QByteArray &file, fb::Ref<IXpbBuilder> &dpb, bool remote)
 {
     if (m_att && !m_lost)
         throw DbError(DbError::Kind::Usage, QStringLiteral("База данных уже подключена"), name);
@@ -164,6 +167,7 @@ void Database::attachWith(const QString &name, const QByteArray &file, fb::Ref<I
     m_status.check(context);
     m_att = std::move(att);
     m_path = name;
+    m_remote = remote;
     m_lost = false;
     try {
         m_read = startTransaction(false);

@@ -30,7 +30,8 @@ namespace quill {
 // text and kept until detach or clearStatementCache().
 //
 // A connection to a server can be lost (the server restarted, the network cut): the first
-// engine call that says so marks the attachment lost, and from then on every call is refused
+// engine call that says so marks the attachment lost (an embedded file has no connection to
+// lose: its errors stay as the engine gave them), and from then on every call is refused
 // with a DbError of kind Disconnected before anything is sent, until attach() is called again
 // (it lets go of the dead handles itself). Each attachment is a new generation: a Statement
 // prepared on an earlier one is prepared anew when it is next run, never reused.
@@ -149,10 +150,12 @@ private:
     // After a failed call: rolls back the writer if the call started it.
     void undoFailedCall(bool startedWriter) noexcept;
     void endWriter(bool commit);
-    void attachWith(const QString &name, const QByteArray &file, fb::Ref<Firebird::IXpbBuilder> &dpb);
+    void attachWith(const QString &name, const QByteArray &file, fb::Ref<Firebird::IXpbBuilder> &dpb,
+                    bool remote);
     void requireAttached() const;
-    // An engine error of this attachment: one that says the connection is gone marks it lost.
-    void noteError(const DbError &error) noexcept;
+    // An engine error of this attachment: on a server's, one that names a lost connection
+    // marks the attachment lost and says so to the user.
+    void noteError(DbError &error) noexcept;
     // Lets go of every handle of the attachment; asks the server nothing when it is lost.
     void releaseHandles() noexcept;
     // The attachment's answers to info items (each must be answered).
@@ -165,6 +168,7 @@ private:
     fb::Ref<Firebird::ITransaction> m_write;
     int m_writeCursors = 0;
     bool m_endPending = false; // the writer was commit-retained under an open cursor
+    bool m_remote = false;     // attached to a server: its connection can be lost
     bool m_lost = false;
     quint64 m_generation = 0;
     std::function<void()> m_onLost;

@@ -40,10 +40,13 @@ public:
     const QString &exceptionName() const { return m_exceptionName; }
     const QString &exceptionText() const { return m_exceptionText; }
     bool isNamedException() const { return !m_exceptionName.isEmpty(); }
-    // The attachment is gone (the server stopped or restarted, the network cut, the database
-    // shut down): every handle of it is dead, and what was not committed was undone by the
-    // server. Told by the engine (its message is then a Russian sentence with the engine's
-    // text below it) or by the data layer (Disconnected).
+    // The status vector names a lost connection (a network read or write error, a shutdown),
+    // whatever the attachment; what that means is the attachment's to say (Database).
+    bool namesLostConnection() const { return m_namesLostConnection; }
+    // The connection to a server is gone (the server stopped or restarted, the network cut, the
+    // database shut down): every handle of the attachment is dead, and what was not committed
+    // was undone by the server. Told by the engine (the message is then a Russian sentence with
+    // the engine's text below it) or by the data layer (Disconnected).
     bool isConnectionLost() const { return m_connectionLost || m_kind == Kind::Disconnected; }
     // The 0-based position of the statement parameter a binding refusal is about (a value
     // of the wrong form, out of the type's range, a text that cannot be sent); -1 for every
@@ -62,7 +65,8 @@ public:
     void setEngineDetails(long code, long sqlCode, QString sqlState, QString exceptionName,
                           QString exceptionText);
     void setContext(QString context);
-    // For an engine error whose status vector names a lost connection.
+    void setNamesLostConnection() { m_namesLostConnection = true; }
+    // For an engine error that lost a server's connection: what the user reads then.
     void setConnectionLost(QString message);
 
 private:
@@ -72,6 +76,7 @@ private:
     long m_code = 0;
     long m_sqlCode = 0;
     int m_parameterIndex = -1;
+    bool m_namesLostConnection = false;
     bool m_connectionLost = false;
     QString m_sqlState;
     QString m_exceptionName;

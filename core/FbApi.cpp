@@ -73,7 +73,7 @@ DbError Status::takeError(const QString &context)
     return error;
 }
 
-void Status::setObserver(std::function<void(const DbError &)> observer)
+void Status::setObserver(std::function<void(DbError &)> observer)
 {
     m_observer = std::move(observer);
 }
@@ -205,7 +205,7 @@ DbError errorFromVector(const intptr_t *vector, const QString &context)
     DbError error(DbError::Kind::Engine, message, context);
     error.setEngineDetails(firstCode, sqlCode, sqlState, exceptionName, exceptionText);
     if (lost && !neverConnected)
-        error.setConnectionLost(DbError::connectionLostText() + QStringLiteral("\n") + message);
+        error.setNamesLostConnection();
     return error;
 }
 

@@ -152,7 +152,7 @@ bool Column::isFloat() const
 Statement::Statement(Database &db, const QString &sql) : m_db(db), m_sql(sql)
 {
     // An error of a stale handle says nothing about the attachment of now.
-    m_status.setObserver([this](const DbError &error) {
+    m_status.setObserver([this](DbError &error) {
         if (!isStale())
             m_db.noteError(error);
     });

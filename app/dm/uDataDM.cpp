@@ -637,7 +637,7 @@ bool TDataDM::Reconnect()
             if (e.code() != isc_login) {
                 // The server does not answer yet: the user has been told there is no connection,
                 // and the next use of the database tries again.
-                if (!e.isConnectionLost() && e.code() != isc_network_error)
+                if (!e.namesLostConnection() && e.code() != isc_network_error)
                     quill::errors::showError(
                         QStringLiteral(
                             "Не удалось подключиться к базе данных «%1» на сервере %2 заново:\r\n%3")

@@ -266,10 +266,12 @@ void TestDatabase::lostConnectionIsToldByTheStatusCodes()
     QFETCH(std::vector<intptr_t>, vector);
     QFETCH(bool, lost);
     const DbError e = quill::fb::errorFromVector(vector.data(), QStringLiteral("execute"));
-    QCOMPARE(e.isConnectionLost(), lost);
+    QCOMPARE(e.namesLostConnection(), lost);
     QCOMPARE(e.kind(), DbError::Kind::Engine);
     QCOMPARE(e.code(), long(vector[1]));
-    QCOMPARE(e.message().startsWith(DbError::connectionLostText()), lost);
+    // What it means is the attachment's to say: no attachment has told it here.
+    QVERIFY(!e.isConnectionLost());
+    QVERIFY(!e.message().startsWith(DbError::connectionLostText()));
 }
 
 void TestDatabase::statementsOfAnEarlierAttachmentArePreparedAnew()
