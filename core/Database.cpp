@@ -84,7 +84,9 @@ void Database::noteError(DbError &error) noexcept
 {
     if (!error.namesLostConnection() || !m_remote || !m_att)
         return;
-    error.setConnectionLost(DbError::connectionLostText() + u'\n' + error.message());
+    // The engine's own words stay below, for whoever looks after the server.
+    error.setConnectionLost(DbError::connectionLostText() + QStringLiteral("\nПодробности: ") +
+                            error.message());
     if (m_lost)
         return;
     m_lost = true;

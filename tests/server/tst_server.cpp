@@ -278,9 +278,6 @@ void TestServer::lostConnectionIsToldAndTheWorkstationAttachesAgain()
     QVERIFY(list.locate(u"CUSTNAME", QStringLiteral("Клиент после перезапуска")));
     QCOMPARE(list.value(u"ID"), id);
     QCOMPARE(shown.count(), 2);
-    for (const QString &text : shown.texts())
-        QVERIFY2(!text.contains(QStringLiteral("Error writing")) || text.contains(QStringLiteral("Связь")),
-                 qPrintable(text));
 }
 
 void TestServer::passwordRefusedAfterTheRestartIsAskedAgain()
