@@ -37,7 +37,10 @@ QByteArray nativePath(const QString &path)
 
 } // namespace
 
-Database::Database() = default;
+Database::Database()
+{
+    m_status.setObserver([this](DbError &error) { noteError(error); });
+}
 
 Database::~Database()
 {
@@ -46,9 +49,17 @@ Database::~Database()
 
 void Database::abandon() noexcept
 {
+    releaseHandles();
+    m_lost = false;
+    m_path.clear();
+}
+
+void Database::releaseHandles() noexcept
+{
     m_cache.clear();
+    // A lost attachment's handles are only let go of: the server that held them is gone.
     for (auto *tra : {&m_write, &m_read}) {
-        if (*tra) {
+        if (*tra && !m_lost) {
             (*tra)->rollback(m_status.get());
             if (m_status.failed())
                 m_status.clear();
@@ -59,7 +70,7 @@ void Database::abandon() noexcept
     }
     m_writeCursors = 0;
     m_endPending = false;
-    if (m_att) {
+    if (m_att && !m_lost) {
         m_att->detach(m_status.get());
         if (m_status.failed())
             m_status.clear();
@@ -67,7 +78,20 @@ void Database::abandon() noexcept
             (void)m_att.release();
     }
     m_att.reset();
-    m_path.clear();
+}
+
+void Database::noteError(DbError &error) noexcept
+{
+    if (!error.namesLostConnection() || !m_remote || !m_att)
+        return;
+    // The engine's own words stay below, for whoever looks after the server.
+    error.setConnectionLost(DbError::connectionLostText() + QStringLiteral("\nПодробности: ") +
+                            error.message());
+    if (m_lost)
+        return;
+    m_lost = true;
+    if (m_onLost)
+        m_onLost();
 }
 
 void Database::createFile(const QString &path, const CreateOptions &options)
@@ -106,7 +130,7 @@ void Database::attach(const QString &path)
 {
     auto dpb = baseDpb(m_status);
     m_lockTimeout = -1;
-    attachWith(path, nativePath(path), dpb);
+    attachWith(path, nativePath(path), dpb, false);
 }
 
 QString Database::Server::address() const
@@ -128,13 +152,16 @@ void Database::attach(const Server &server)
     m_status.check();
     m_lockTimeout = std::max(0, server.lockTimeout);
     const QString address = server.address();
-    attachWith(address, address.toUtf8(), dpb);
+    attachWith(address, address.toUtf8(), dpb, true);
 }
 
-void Database::attachWith(const QString &name, const QByteArray &file, fb::Ref<IXpbBuilder> &dpb)
+void Database::attachWith(const QString &name, const QByteArray &file, fb::Ref<IXpbBuilder> &dpb, bool remote)
 {
-    if (m_att)
+    if (m_att && !m_lost)
         throw DbError(DbError::Kind::Usage, QStringLiteral("База данных уже подключена"), name);
+    const bool wasLost = m_lost;
+    if (wasLost)
+        releaseHandles();
     const QString context = QStringLiteral("attach %1").arg(name);
     fb::Ref<IAttachment> att(fb::provider()->attachDatabase(m_status.get(), file.constData(),
                                                             dpb->getBufferLength(m_status.get()),
@@ -142,13 +169,18 @@ void Database::attachWith(const QString &name, const QByteArray &file, fb::Ref<I
     m_status.check(context);
     m_att = std::move(att);
     m_path = name;
+    m_remote = remote;
+    m_lost = false;
     try {
         m_read = startTransaction(false);
     } catch (...) {
         m_att.reset();
-        m_path.clear();
+        m_lost = wasLost;
+        if (!wasLost)
+            m_path.clear();
         throw;
     }
+    ++m_generation;
 }
 
 fb::Ref<ITransaction> Database::startTransaction(bool write)
@@ -172,6 +204,11 @@ fb::Ref<ITransaction> Database::startTransaction(bool write)
 
 void Database::detach()
 {
+    if (m_lost) {
+        // Nothing of a lost attachment is left to commit: the server undid it.
+        abandon();
+        return;
+    }
     if (!m_att)
         return;
     m_cache.clear();
@@ -215,6 +252,11 @@ bool Database::forcedWrites()
 
 void Database::requireAttached() const
 {
+    if (m_lost) {
+        if (m_onLost)
+            m_onLost();
+        throw DbError(DbError::Kind::Disconnected, DbError::disconnectedText());
+    }
     if (!m_att || !m_read)
         throw DbError(DbError::Kind::Usage, QStringLiteral("Нет подключения к базе данных"));
 }
@@ -269,24 +311,32 @@ void Database::endWriter(bool commit)
     requireAttached();
     if (!m_write)
         return;
-    if (m_writeCursors > 0) {
-        // Cursors of the writer stay usable; the writer ends when the last of them closes.
+    try {
+        if (m_writeCursors > 0) {
+            // Cursors of the writer stay usable; the writer ends when the last of them closes.
+            if (commit)
+                m_write->commitRetaining(m_status.get());
+            else
+                m_write->rollbackRetaining(m_status.get());
+            m_status.check(commit ? QStringLiteral("commit retaining")
+                                  : QStringLiteral("rollback retaining"));
+            m_endPending = true;
+            return;
+        }
         if (commit)
-            m_write->commitRetaining(m_status.get());
+            fb::finish(
+                m_write, m_status, [](ITransaction *t, CheckStatusWrapper *s) { t->commit(s); },
+                QStringLiteral("commit"));
         else
-            m_write->rollbackRetaining(m_status.get());
-        m_status.check(commit ? QStringLiteral("commit retaining") : QStringLiteral("rollback retaining"));
-        m_endPending = true;
-        return;
+            fb::finish(
+                m_write, m_status, [](ITransaction *t, CheckStatusWrapper *s) { t->rollback(s); },
+                QStringLiteral("rollback"));
+    } catch (DbError &e) {
+        // The commit went out; whether the server did it before the connection went is not known.
+        if (commit && e.isConnectionLost())
+            e.setConnectionLost(DbError::commitInDoubtText());
+        throw;
     }
-    if (commit)
-        fb::finish(
-            m_write, m_status, [](ITransaction *t, CheckStatusWrapper *s) { t->commit(s); },
-            QStringLiteral("commit"));
-    else
-        fb::finish(
-            m_write, m_status, [](ITransaction *t, CheckStatusWrapper *s) { t->rollback(s); },
-            QStringLiteral("rollback"));
     m_endPending = false;
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -27,6 +28,13 @@ namespace quill {
 //
 // Statements run through execute()/query()/executeProcedure() are prepared once per SQL
 // text and kept until detach or clearStatementCache().
+//
+// A connection to a server can be lost (the server restarted, the network cut): the first
+// engine call that says so marks the attachment lost (an embedded file has no connection to
+// lose: its errors stay as the engine gave them), and from then on every call is refused
+// with a DbError of kind Disconnected before anything is sent, until attach() is called again
+// (it lets go of the dead handles itself). Each attachment is a new generation: a Statement
+// prepared on an earlier one is prepared anew when it is next run, never reused.
 class Database
 {
 public:
@@ -75,6 +83,13 @@ public:
     // is detached whatever the engine said.
     void abandon() noexcept;
     bool isAttached() const { return bool(m_att); }
+    // The connection was found lost and not made again yet (see the class comment).
+    bool isLost() const { return m_lost; }
+    // Runs when the connection is found lost, and again at each call refused while it is:
+    // from inside the failing call, so it must only take note (schedule the attach).
+    void setConnectionLostHandler(std::function<void()> handler) { m_onLost = std::move(handler); }
+    // Grows by one at every attach; a statement prepared under another number is stale.
+    quint64 generation() const { return m_generation; }
     // Whether the attached file has forced (synchronous) writes on.
     bool forcedWrites();
     const QString &path() const { return m_path; }
@@ -137,8 +152,14 @@ private:
     // The commit that ends a call that changed data; should it fail, the call is undone.
     void commitCall();
     void endWriter(bool commit);
-    void attachWith(const QString &name, const QByteArray &file, fb::Ref<Firebird::IXpbBuilder> &dpb);
+    void attachWith(const QString &name, const QByteArray &file, fb::Ref<Firebird::IXpbBuilder> &dpb,
+                    bool remote);
     void requireAttached() const;
+    // An engine error of this attachment: on a server's, one that names a lost connection
+    // marks the attachment lost and says so to the user.
+    void noteError(DbError &error) noexcept;
+    // Lets go of every handle of the attachment; asks the server nothing when it is lost.
+    void releaseHandles() noexcept;
     // The attachment's answers to info items (each must be answered).
     QHash<int, qint64> info(std::initializer_list<unsigned char> items);
 
@@ -149,6 +170,10 @@ private:
     fb::Ref<Firebird::ITransaction> m_write;
     int m_writeCursors = 0;
     bool m_endPending = false; // the writer was commit-retained under an open cursor
+    bool m_remote = false;     // attached to a server: its connection can be lost
+    bool m_lost = false;
+    quint64 m_generation = 0;
+    std::function<void()> m_onLost;
     // Statements refer to the attachment: declared after it so they go first.
     QHash<QString, std::shared_ptr<Statement>> m_cache;
     fb::Status m_status;

@@ -20,6 +20,9 @@ public:
         Encoding, // a text could not be converted to WIN1251; nothing was sent
         Usage,    // the layer was used wrongly (unknown parameter, closed dataset, ...)
         Value,    // a stored value has not the form asked for (a number that is not one, ...)
+        // The connection to the server is gone and not yet made again: refused before
+        // anything was sent
+        Disconnected,
     };
 
     DbError(Kind kind, QString message, QString context = {});
@@ -37,6 +40,14 @@ public:
     const QString &exceptionName() const { return m_exceptionName; }
     const QString &exceptionText() const { return m_exceptionText; }
     bool isNamedException() const { return !m_exceptionName.isEmpty(); }
+    // The status vector names a lost connection (a network read or write error, a shutdown),
+    // whatever the attachment; what that means is the attachment's to say (Database).
+    bool namesLostConnection() const { return m_namesLostConnection; }
+    // The connection to a server is gone (the server stopped or restarted, the network cut, the
+    // database shut down): every handle of the attachment is dead, and what was not committed
+    // was undone by the server. Told by the engine (the message is then a Russian sentence with
+    // the engine's text below it) or by the data layer (Disconnected).
+    bool isConnectionLost() const { return m_connectionLost || m_kind == Kind::Disconnected; }
     // The 0-based position of the statement parameter a binding refusal is about (a value
     // of the wrong form, out of the type's range, a text that cannot be sent); -1 for every
     // other error. Lets a caller that knows what each parameter stands for name it.
@@ -49,12 +60,20 @@ public:
     bool isDiskFull() const;
     void setParameterIndex(int index) { m_parameterIndex = index; }
 
+    // What the user reads about a lost connection, by the moment it showed.
+    static QString connectionLostText(); // a call failed: nothing of it stayed
+    static QString disconnectedText();   // refused while the connection is not back yet
+    static QString commitInDoubtText();  // the commit's answer did not come back
+
     const char *what() const noexcept override { return m_what.c_str(); }
 
     // Filled by the status wrapper.
     void setEngineDetails(long code, long sqlCode, QString sqlState, QString exceptionName,
                           QString exceptionText);
     void setContext(QString context);
+    void setNamesLostConnection() { m_namesLostConnection = true; }
+    // For an engine error that lost a server's connection: what the user reads then.
+    void setConnectionLost(QString message);
 
 private:
     Kind m_kind;
@@ -64,6 +83,8 @@ private:
     long m_sqlCode = 0;
     int m_parameterIndex = -1;
     int m_osError = 0;
+    bool m_namesLostConnection = false;
+    bool m_connectionLost = false;
     QString m_sqlState;
     QString m_exceptionName;
     QString m_exceptionText;

@@ -68,7 +68,14 @@ DbError Status::takeError(const QString &context)
 {
     DbError error = errorFromVector(m_status->getErrors(), context);
     clear();
+    if (m_observer)
+        m_observer(error);
     return error;
+}
+
+void Status::setObserver(std::function<void(DbError &)> observer)
+{
+    m_observer = std::move(observer);
 }
 
 namespace {
@@ -98,6 +105,29 @@ void installSignalHandler(std::function<void()> onSignal)
 
 namespace {
 
+// The status codes by which the engine's client says the attachment is gone for good (a
+// connection that could not be made at all names its cause beside, see isConnectFailure).
+bool isLostConnection(long code)
+{
+    switch (code) {
+    case isc_network_error:
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_conn_lost:
+    case isc_lost_db_connection:
+    case isc_shutdown:
+    case isc_att_shutdown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isConnectFailure(long code)
+{
+    return code == isc_net_connect_err || code == isc_net_connect_listen_err || code == isc_net_lookup_err;
+}
+
 QString decodeArg(const char *s)
 {
     return s ? cp1251::decode(s, qsizetype(strlen(s))) : QString();
@@ -109,6 +139,8 @@ DbError errorFromVector(const intptr_t *vector, const QString &context)
 {
     // Copy the vector's strings before anything else touches the status.
     long firstCode = 0;
+    bool lost = false;
+    bool neverConnected = false;
     QString sqlState;
     QString exceptionName;
     QString exceptionText;
@@ -123,6 +155,8 @@ DbError errorFromVector(const intptr_t *vector, const QString &context)
             const long code = long(*p++);
             if (!firstCode)
                 firstCode = code;
+            lost = lost || isLostConnection(code);
+            neverConnected = neverConnected || isConnectFailure(code);
             if (code == isc_except || code == isc_except2)
                 afterExcept = true;
             break;
@@ -177,6 +211,8 @@ DbError errorFromVector(const intptr_t *vector, const QString &context)
     DbError error(DbError::Kind::Engine, message, context);
     error.setEngineDetails(firstCode, sqlCode, sqlState, exceptionName, exceptionText);
     error.setOsError(osError);
+    if (lost && !neverConnected)
+        error.setNamesLostConnection();
     return error;
 }
 

@@ -55,10 +55,13 @@ public:
     // The error the last call left, as an exception object, and clears the status.
     DbError takeError(const QString &context = {});
     void clear();
+    // Sees every error check() and takeError() hand out, before it is thrown (and may add to it).
+    void setObserver(std::function<void(DbError &)> observer);
 
 private:
     Firebird::IStatus *m_status;
     Firebird::CheckStatusWrapper m_wrapper;
+    std::function<void(DbError &)> m_observer;
 };
 
 // The engine catches SIGINT and SIGTERM itself and would shut its attachments down under

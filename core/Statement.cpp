@@ -151,12 +151,53 @@ bool Column::isFloat() const
 
 Statement::Statement(Database &db, const QString &sql) : m_db(db), m_sql(sql)
 {
+    // An error of a stale handle says nothing about the attachment of now.
+    m_status.setObserver([this](DbError &error) {
+        if (!isStale())
+            m_db.noteError(error);
+    });
+    prepare();
+}
+
+bool Statement::isStale() const
+{
+    return m_generation != m_db.generation();
+}
+
+void Statement::renewIfStale()
+{
+    if (!isStale() && m_stmt)
+        return;
+    // The handles belong to an attachment that is gone: let go of them, telling nobody.
+    m_cursorOnWriter = false;
+    m_tra = nullptr;
+    m_cursor.reset();
+    m_inMeta.reset();
+    m_outMeta.reset();
+    m_stmt.reset();
+    prepare();
+}
+
+void Statement::prepare()
+{
+    try {
+        prepareHandles();
+    } catch (...) {
+        m_stmt.reset(); // half prepared is not prepared: the next run starts again
+        throw;
+    }
+}
+
+void Statement::prepareHandles()
+{
+    const QString &sql = m_sql;
     const auto encoded = cp1251::encode(sql);
     if (!encoded)
         throw Database::encodingError(sql, cp1251::firstUnencodable(sql), sql);
 
-    IAttachment *att = db.attachment();
-    m_stmt.reset(att->prepare(m_status.get(), db.readTransaction(), unsigned(encoded->size()),
+    IAttachment *att = m_db.attachment();
+    m_generation = m_db.generation();
+    m_stmt.reset(att->prepare(m_status.get(), m_db.readTransaction(), unsigned(encoded->size()),
                               encoded->constData(), Database::kDialect,
                               IStatement::PREPARE_PREFETCH_METADATA));
     m_status.check(sql);
@@ -166,7 +207,7 @@ Statement::Statement(Database &db, const QString &sql) : m_db(db), m_sql(sql)
     fb::Ref<IMessageMetadata> in(m_stmt->getInputMetadata(m_status.get()));
     m_status.check(sql);
     m_params = describe(in.get(), m_status);
-    m_inLength.resize(m_params.size());
+    m_inLength.assign(size_t(m_params.size()), 0);
     for (qsizetype i = 0; i < m_params.size(); ++i)
         m_inLength[i] = m_params[i].length;
 
@@ -455,6 +496,7 @@ void Statement::bindValue(int index, const QVariant &v, const QByteArray &bytes)
 
 QVariantList Statement::execute(const QVariantList &params)
 {
+    renewIfStale();
     if (m_cursor)
         close();
     if (isSelect()) {
@@ -483,6 +525,7 @@ QVariantList Statement::execute(const QVariantList &params)
 
 void Statement::open(const QVariantList &params)
 {
+    renewIfStale();
     if (m_cursor)
         close();
     // A plain select reads; anything else (a select for update, a procedure opened as a
@@ -501,7 +544,9 @@ void Statement::cursorGone() noexcept
 {
     if (m_cursorOnWriter) {
         m_cursorOnWriter = false;
-        m_db.cursorClosed(m_tra);
+        // The writer of an earlier attachment is gone with it; its pointer may be taken by now.
+        if (!isStale())
+            m_db.cursorClosed(m_tra);
     }
 }
 
@@ -509,6 +554,14 @@ bool Statement::fetch(QVariant *row, bool rawTimestamps)
 {
     if (!m_cursor)
         return false;
+    if (isStale()) {
+        m_cursor.reset();
+        cursorGone();
+        throw DbError(DbError::Kind::Disconnected,
+                      QStringLiteral("Связь с сервером базы данных прерывалась, и список нельзя дочитать: "
+                                     "обновите его."),
+                      m_sql);
+    }
     const int rc = m_cursor->fetchNext(m_status.get(), m_outBuf.data());
     if (rc == IStatus::RESULT_NO_DATA) {
         close();
@@ -530,6 +583,11 @@ void Statement::close()
 {
     if (!m_cursor)
         return;
+    if (isStale()) {
+        m_cursor.reset();
+        cursorGone();
+        return;
+    }
     m_cursor->close(m_status.get());
     if (m_status.failed()) {
         // The cursor could not be closed cleanly (its transaction is gone, for example):

@@ -57,6 +57,9 @@ struct Column
 //   TIMESTAMP (the dialect-1 date) -> QDateTime, BOOLEAN -> bool, NULL -> a null QVariant
 //   of the column's type.
 // A Statement is not reentrant: one execution or one open cursor at a time.
+// Prepared on the database's attachment of the moment: after the database attached anew (a
+// lost connection made again) it is prepared anew at its next run; a cursor it had open then
+// is gone.
 class Statement
 {
 public:
@@ -88,6 +91,11 @@ public:
     void close();
 
 private:
+    void prepare();
+    void prepareHandles();
+    // Prepares anew when the database attached again since this was prepared.
+    void renewIfStale();
+    bool isStale() const;
     void bind(const QVariantList &params);
     void cursorGone() noexcept;
     void bindValue(int index, const QVariant &value, const QByteArray &text);
@@ -100,6 +108,7 @@ private:
     Database &m_db;
     QString m_sql;
     unsigned m_type = 0;
+    quint64 m_generation = 0; // the database's generation m_stmt was prepared in
     fb::Ref<Firebird::IStatement> m_stmt;
     fb::Ref<Firebird::IMessageMetadata> m_inMeta;
     fb::Ref<Firebird::IMessageMetadata> m_outMeta;

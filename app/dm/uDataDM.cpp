@@ -54,6 +54,17 @@ const QString kConfigWriteFailed = QStringLiteral("Не удалось запи�
 
 constexpr int kConnectAttempts = 5;
 
+QString serverName(const TConnectionSettings &settings)
+{
+    return QStringLiteral("%1:%2").arg(settings.host).arg(settings.port);
+}
+
+QString refusedLoginText(const TConnectionSettings &settings)
+{
+    return QStringLiteral("Сервер базы данных %1 не принял имя пользователя «%2» или пароль.")
+        .arg(serverName(settings), settings.user);
+}
+
 QString withSlash(QString path)
 {
     if (!path.endsWith(u'/'))
@@ -325,7 +336,7 @@ void TDataDM::attachServer()
         return;
     }
     const Database::Server server = m_connection.serverFor(*password);
-    const QString where = QStringLiteral("%1:%2").arg(m_connection.host).arg(m_connection.port);
+    const QString where = serverName(m_connection);
     try {
         pFIBDatabaseMain.attach(server);
     } catch (const DbError &e) {
@@ -333,9 +344,7 @@ void TDataDM::attachServer()
         if (refused && m_options.passwordChecked)
             m_options.passwordChecked(m_connection, false);
         if (refused)
-            quill::errors::showError(
-                QStringLiteral("Сервер базы данных %1 не принял имя пользователя «%2» или пароль.")
-                    .arg(where, m_connection.user));
+            quill::errors::showError(refusedLoginText(m_connection));
         else if (e.code() == isc_network_error)
             quill::errors::showError(
                 QStringLiteral("Сервер базы данных %1 недоступен.\r\nПроверьте адрес сервера и сеть.")
@@ -351,6 +360,7 @@ void TDataDM::attachServer()
         m_options.passwordChecked(m_connection, true);
     m_serverPassword = *password;
     FullDBFileName = server.address();
+    pFIBDatabaseMain.setConnectionLostHandler([this] { connectionLost(); });
     attached();
     if (!provisionServer(server)) {
         pFIBDatabaseMain.abandon();
@@ -729,6 +739,68 @@ QString TDataDM::describeCopy(const QString &restoredFile)
              shop.value(1).toString().trimmed().isEmpty() ? QStringLiteral("(не указан)")
                                                           : shop.value(1).toString())
         .arg(users);
+}
+
+void TDataDM::connectionLost()
+{
+    // Told from inside the failing call: the attach waits for the event loop.
+    if (m_reconnectQueued)
+        return;
+    m_reconnectQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_reconnectQueued = false;
+            Reconnect();
+        },
+        Qt::QueuedConnection);
+}
+
+bool TDataDM::Reconnect()
+{
+    Database &db = pFIBDatabaseMain;
+    if (!db.isLost())
+        return db.isAttached();
+    if (!m_connection.server || m_restoring)
+        return false;
+    bool asked = false;
+    for (;;) {
+        try {
+            db.attach(m_connection.serverFor(m_serverPassword));
+            break;
+        } catch (const DbError &e) {
+            if (e.code() != isc_login) {
+                // The server does not answer yet: the user has been told there is no connection,
+                // and the next use of the database tries again.
+                if (!e.namesLostConnection() && e.code() != isc_network_error)
+                    quill::errors::showError(
+                        QStringLiteral(
+                            "Не удалось подключиться к базе данных «%1» на сервере %2 заново:\r\n%3")
+                            .arg(m_connection.database, serverName(m_connection), e.message()));
+                return false;
+            }
+            if (m_options.passwordChecked)
+                m_options.passwordChecked(m_connection, false);
+            quill::errors::showError(refusedLoginText(m_connection));
+            const std::optional<QString> password =
+                m_options.password ? m_options.password(m_connection) : std::optional<QString>();
+            if (!password) {
+                quill::errors::showError(
+                    QStringLiteral("Без пароля связь с сервером базы данных %1 не восстановлена; программа "
+                                   "спросит его снова при следующем обращении к базе данных.")
+                        .arg(serverName(m_connection)));
+                return false;
+            }
+            m_serverPassword = *password;
+            asked = true;
+        }
+    }
+    if (asked && m_options.passwordChecked)
+        m_options.passwordChecked(m_connection, true);
+    attached();
+    quill::errors::listsStale();
+    emit reconnected();
+    return true;
 }
 
 bool TDataDM::RestoreFromBackup(const QString &backupFile,

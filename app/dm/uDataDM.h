@@ -83,7 +83,8 @@ public:
     bool isDebugMode() const { return m_debug; }
     // The folder "beside the program": override scripts, the update marker.
     const QString &programFolder() const { return m_options.programFolder; }
-    bool isConnected() const { return pFIBDatabaseMain.isAttached(); }
+    // Attached, or (server mode) the connection to the server lost and being made again.
+    bool isConnected() const { return pFIBDatabaseMain.isAttached() || pFIBDatabaseMain.isLost(); }
     bool isNewDatabase() const { return m_new; }
     // Where the data lives, as quill.ini says (embedded in debug mode).
     const TConnectionSettings &connection() const { return m_connection; }
@@ -177,7 +178,17 @@ public:
                            const std::function<bool(const QString &copyFacts)> &confirm = {});
     bool isRestoring() const { return m_restoring; }
 
+    // Server mode: once the connection to the server was lost (the server restarted, the
+    // network cut), attaches again with the same settings and the password kept for the run;
+    // a password the server refuses now is asked for again through Options::password. Runs from
+    // the event loop as soon as the loss is found, and again at each use of the database while
+    // the server does not answer. What the windows hold stays (a card keeps what was typed),
+    // statements are prepared anew as they are next used, and the lists on screen read their
+    // rows anew. True when attached again.
+    bool Reconnect();
+
 signals:
+    void reconnected();
     void backupFinished(const quill::backup::Result &result);
     void databaseReplacing();
     void databaseReplaced();
@@ -210,6 +221,8 @@ private:
     // What a restored copy holds, for the user to recognise it; throws DbError with a Russian
     // text when it is not this program's database or nobody could log in to it.
     static QString describeCopy(const QString &restoredFile);
+    void connectionLost();
+    bool m_reconnectQueued = false;
     bool m_debug = false;
     bool m_new = false;
     bool m_globalInitError = false;

@@ -130,11 +130,16 @@ RecordConflicts &recordConflicts()
     return instance;
 }
 
+void listsStale()
+{
+    QMetaObject::invokeMethod(&recordConflicts(), &RecordConflicts::happened, Qt::QueuedConnection);
+}
+
 QString userText(const DbError &error, const QString &lead, const std::function<QString(int)> &fieldCaption,
                  const QList<QVariant> &values)
 {
     if (isRecordConflict(error)) {
-        QMetaObject::invokeMethod(&recordConflicts(), &RecordConflicts::happened, Qt::QueuedConnection);
+        listsStale();
         return recordConflictText();
     }
     if (error.isNamedException())

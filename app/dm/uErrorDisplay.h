@@ -96,8 +96,8 @@ bool isRecordConflict(const quill::DbError &error);
 // What the user reads then.
 QString recordConflictText();
 
-// Announces, from the event loop, that a record conflict was put into words for the user, so
-// the lists on screen read their rows anew.
+// Announces, from the event loop, that the lists on screen read their rows anew: a record
+// conflict was put into words for the user, or the connection to the server was made again.
 class RecordConflicts : public QObject
 {
     Q_OBJECT
@@ -105,6 +105,8 @@ signals:
     void happened();
 };
 RecordConflicts &recordConflicts();
+// Has recordConflicts() announce it once the event loop runs.
+void listsStale();
 
 // A refused keystroke, as a tip beside the editor (through the presenter when one is set).
 void hint(QWidget *editor, const QString &text);

@@ -1,5 +1,6 @@
 #include "Database.h"
 #include "Dataset.h"
+#include "FbApi.h"
 #include "NumericLocale.h"
 #include "ScriptRunner.h"
 #include "Services.h"
@@ -38,6 +39,9 @@ private slots:
     void statementsArePreparedOnce();
     void namedExceptionArrivesIntact();
     void engineErrorCarriesCodeAndContext();
+    void lostConnectionIsToldByTheStatusCodes_data();
+    void lostConnectionIsToldByTheStatusCodes();
+    void statementsOfAnEarlierAttachmentArePreparedAnew();
     void unencodableTextIsRefused_data();
     void unencodableTextIsRefused();
     void longTextReachesTheEnginesLengthCheck();
@@ -225,6 +229,73 @@ void TestDatabase::engineErrorCarriesCodeAndContext()
         QVERIFY2(e.message().contains(QStringLiteral("NO_SUCH_TABLE")), qPrintable(e.message()));
         QVERIFY(!e.isNamedException());
     }
+}
+
+void TestDatabase::lostConnectionIsToldByTheStatusCodes_data()
+{
+    static const char host[] = "127.0.0.1";
+    const auto arg = [](const char *s) { return intptr_t(s); };
+    QTest::addColumn<std::vector<intptr_t>>("vector");
+    QTest::addColumn<bool>("lost");
+    QTest::newRow("read-error") << std::vector<intptr_t>{isc_arg_gds, isc_network_error, isc_arg_string,
+                                                         arg(host),   isc_arg_gds,       isc_net_read_err,
+                                                         isc_arg_end}
+                                << true;
+    QTest::newRow("write-error") << std::vector<intptr_t>{isc_arg_gds, isc_network_error, isc_arg_string,
+                                                          arg(host),   isc_arg_gds,       isc_net_write_err,
+                                                          isc_arg_end}
+                                 << true;
+    QTest::newRow("connection-lost") << std::vector<intptr_t>{isc_arg_gds, isc_lost_db_connection,
+                                                              isc_arg_end}
+                                     << true;
+    QTest::newRow("database-shut-down")
+        << std::vector<intptr_t>{isc_arg_gds, isc_shutdown, isc_arg_string, arg(host), isc_arg_end} << true;
+    QTest::newRow("attachment-shut-down")
+        << std::vector<intptr_t>{isc_arg_gds, isc_att_shutdown, isc_arg_end} << true;
+    // A server that could not be reached at all: nothing was lost.
+    QTest::newRow("never-connected") << std::vector<intptr_t>{isc_arg_gds,    isc_network_error,
+                                                              isc_arg_string, arg(host),
+                                                              isc_arg_gds,    isc_net_connect_err,
+                                                              isc_arg_end}
+                                     << false;
+    QTest::newRow("lock-conflict") << std::vector<intptr_t>{isc_arg_gds, isc_lock_conflict, isc_arg_end}
+                                   << false;
+}
+
+void TestDatabase::lostConnectionIsToldByTheStatusCodes()
+{
+    QFETCH(std::vector<intptr_t>, vector);
+    QFETCH(bool, lost);
+    const DbError e = quill::fb::errorFromVector(vector.data(), QStringLiteral("execute"));
+    QCOMPARE(e.namesLostConnection(), lost);
+    QCOMPARE(e.kind(), DbError::Kind::Engine);
+    QCOMPARE(e.code(), long(vector[1]));
+    // What it means is the attachment's to say: no attachment has told it here.
+    QVERIFY(!e.isConnectionLost());
+    QVERIFY(!e.message().startsWith(DbError::connectionLostText()));
+}
+
+void TestDatabase::statementsOfAnEarlierAttachmentArePreparedAnew()
+{
+    EmptyDatabase t;
+    Database &db = t.db();
+    t.exec(QStringLiteral("create table T (ID integer not null primary key)"));
+    db.execute(QStringLiteral("insert into T (ID) values (1)"));
+    // Statements their owners keep: a dataset's and one of a caller's own.
+    Dataset list(db, QStringLiteral("T"), QStringLiteral("select ID from T order by ID"));
+    list.open();
+    QCOMPARE(list.recordCount(), 1);
+    Statement count(db, QStringLiteral("select count(*) from T"));
+    QCOMPARE(count.execute().value(0).toInt(), 1);
+    const quint64 generation = db.generation();
+
+    db.detach();
+    db.attach(t.path());
+    QVERIFY(db.generation() > generation);
+    db.execute(QStringLiteral("insert into T (ID) values (2)"));
+    list.open();
+    QCOMPARE(list.recordCount(), 2);
+    QCOMPARE(count.execute().value(0).toInt(), 2);
 }
 
 void TestDatabase::unencodableTextIsRefused_data()

@@ -45,6 +45,11 @@ PrivateServer::PrivateServer()
 
 PrivateServer::~PrivateServer()
 {
+    stop();
+}
+
+void PrivateServer::stop()
+{
     if (m_server.state() != QProcess::NotRunning) {
         m_server.terminate();
         if (!m_server.waitForFinished(20000)) {
@@ -149,7 +154,11 @@ bool PrivateServer::start()
     if (!isql(QStringLiteral("create database '%1';\n").arg(security)) ||
         !isql(QStringLiteral("create user SYSDBA password '%1';\ncommit;\n").arg(m_password), security, true))
         return false;
+    return resume();
+}
 
+bool PrivateServer::resume()
+{
     m_server.setProcessEnvironment(environment());
     m_server.setProcessChannelMode(QProcess::MergedChannels);
     // A test killed on its way (a crash, a time-out) takes its server with it.

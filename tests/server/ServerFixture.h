@@ -24,6 +24,16 @@ public:
     static bool installed(QString *why = nullptr);
     // Starts it; false (with the reason in error()) when it would not come up.
     bool start();
+    // Stops it as its administrator would: every attachment to it is cut.
+    void stop();
+    // Starts a stopped one again on the same port, with the same databases and users; false
+    // when it would not come up.
+    bool resume();
+    bool restart()
+    {
+        stop();
+        return resume();
+    }
     const QString &error() const { return m_error; }
 
     int port() const { return m_port; }

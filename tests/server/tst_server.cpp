@@ -2,12 +2,14 @@
 #include "ServerFixture.h"
 #include "TestMain.h"
 #include "TestSupport.h"
+#include "Workstation.h"
 #include "uDataDM.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -16,51 +18,15 @@ using quill::DbError;
 using quill::errors::Severity;
 using quill::test::PrivateServer;
 using quill::test::RecordedMessages;
+using quill::test::runQueued;
 using quill::test::Sandbox;
+using quill::test::Workstation;
+using quill::test::writeSettings;
 
 namespace {
 
 const QString kE1001 = QStringLiteral("E1001: Невозможно подключиться к файлу БД!\r\nРабота не возможна!\r\n"
                                       "Обратитесь к системному администратору.");
-
-// Points the data folder's quill.ini at the server.
-void writeSettings(const QString &dataLocation, const QString &database, int port, const QString &extra = {})
-{
-    const QString folder = TDataDM::programDataFolder(dataLocation);
-    QDir().mkpath(folder);
-    QFile ini(folder + QStringLiteral("quill.ini"));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[Database]\nMode=server\nHost=127.0.0.1\nPort=%1\nDatabase=%2\nUser=SYSDBA\n"
-                             "LockTimeout=1\n%3")
-                  .arg(port)
-                  .arg(database, extra)
-                  .toUtf8());
-}
-
-// One workstation: a data folder of its own whose quill.ini points at the server.
-struct Workstation
-{
-    Workstation(const QString &database, int port, const QString &password, const QString &extra = {})
-    {
-        quill::errors::resetTermination();
-        writeSettings(sandbox.path(), database, port, extra);
-        TDataDM::Options o;
-        o.programFolder = sandbox.filePath(QStringLiteral("program"));
-        o.dataLocation = sandbox.path();
-        o.forcedWrites = false;
-        o.password = [this, password](const TConnectionSettings &s) {
-            settings = s;
-            return std::optional<QString>(password);
-        };
-        o.passwordChecked = [this](const TConnectionSettings &, bool ok) { accepted = ok; };
-        dm = std::make_unique<TDataDM>(o);
-    }
-    Sandbox sandbox;
-    RecordedMessages messages;
-    TConnectionSettings settings;
-    std::optional<bool> accepted;
-    std::unique_ptr<TDataDM> dm;
-};
 
 // A backup of the workstation's database started from its data module, once it has finished.
 quill::backup::Result backupNow(TDataDM &dm)
@@ -74,6 +40,23 @@ quill::backup::Result backupNow(TDataDM &dm)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return finished.first().first().value<quill::backup::Result>();
 }
+
+// A card's save of a customer: the row's values, as the card holds them, through the procedure.
+void saveCustomer(TDataDM &dm, const quill::Dataset &card)
+{
+    dm.ExecProc(QStringLiteral("spCustEdit2"), {card.value(u"ID"), card.value(u"CUSTNAME"),
+                                                card.value(u"MOBI_PHONE"), card.value(u"ADDRESS")});
+}
+
+QString customerName(TDataDM &dm, const QVariant &id)
+{
+    return dm.pFIBDatabaseMain.query(QStringLiteral("select CUSTNAME from CUST where ID = ?"), {id})
+        .value(0)
+        .value(0)
+        .toString();
+}
+
+const QString kSaveFailed = QStringLiteral("Не удалось сохранить запись");
 
 QString configValue(TDataDM &dm, const QString &key)
 {
@@ -94,6 +77,8 @@ private slots:
     void twoWorkstationsStartingAtOnceProvisionOnce();
     void changeOfOneIsSeenByTheOtherAfterRefresh();
     void conflictingChangeGetsTheMessageAndLosesNothing();
+    void lostConnectionIsToldAndTheWorkstationAttachesAgain();
+    void passwordRefusedAfterTheRestartIsAskedAgain();
     void refusedConnectionEndsAsE1001_data();
     void refusedConnectionEndsAsE1001();
     void backupIsMadeByTheServerAndRestoresHere();
@@ -229,6 +214,105 @@ void TestServer::conflictingChangeGetsTheMessageAndLosesNothing()
                  .value(0)
                  .toInt(),
              1);
+}
+
+void TestServer::lostConnectionIsToldAndTheWorkstationAttachesAgain()
+{
+    Workstation w(m_shop, m_server->port(), m_server->password());
+    QVERIFY2(w.dm->isConnected(), qPrintable(w.messages.texts().join(u'\n')));
+    TDataDM &dm = *w.dm;
+    // Statements of this attachment: the save's, kept by the database, and the list's own.
+    dm.ExecProc(QStringLiteral("spCustEdit2"),
+                {0, QStringLiteral("Клиент до перезапуска"), QStringLiteral("+7 900 100 00 00"),
+                 QStringLiteral("ул. Садовая, 1")});
+    quill::Dataset &list = *dm.dataset(u"spCustOpen");
+    list.open();
+    QVERIFY(list.locate(u"CUSTNAME", QStringLiteral("Клиент до перезапуска")));
+    const QVariant id = list.value(u"ID");
+    // A card open over the row, with a text typed and not saved yet.
+    list.edit();
+    list.setValue(u"CUSTNAME", QStringLiteral("Клиент после перезапуска"));
+    const quint64 generation = dm.pFIBDatabaseMain.generation();
+
+    QSignalSpy reconnected(w.dm.get(), &TDataDM::reconnected);
+    QSignalSpy listsStale(&quill::errors::recordConflicts(), &quill::errors::RecordConflicts::happened);
+    RecordedMessages shown;
+    m_server->stop();
+    // The save finds the connection gone: one message, in Russian, and the card keeps its text.
+    QVERIFY(!quill::errors::guard([&] { saveCustomer(dm, list); }, kSaveFailed));
+    QCOMPARE(shown.count(), 1);
+    QVERIFY2(shown.texts().first().startsWith(kSaveFailed + QStringLiteral("\nСвязь с сервером базы данных "
+                                                                           "прервалась")),
+             qPrintable(shown.texts().first()));
+    QCOMPARE(shown.all().first().first, Severity::Error);
+    QCOMPARE(list.state(), quill::Dataset::State::Edit);
+    QCOMPARE(list.value(u"CUSTNAME").toString(), QStringLiteral("Клиент после перезапуска"));
+    QVERIFY(dm.isConnected());
+
+    // The server does not answer yet: the attempt to attach again says nothing more, and a save
+    // meanwhile is refused at once with its one message.
+    runQueued();
+    QCOMPARE(reconnected.count(), 0);
+    QCOMPARE(shown.count(), 1);
+    QVERIFY(!quill::errors::guard([&] { saveCustomer(dm, list); }, kSaveFailed));
+    QCOMPARE(shown.count(), 2);
+    QCOMPARE(shown.texts().at(1), DbError::disconnectedText());
+    QCOMPARE(list.value(u"CUSTNAME").toString(), QStringLiteral("Клиент после перезапуска"));
+
+    // Back: the workstation attaches again by itself, the lists are told to read anew.
+    QVERIFY2(m_server->resume(), qPrintable(m_server->error()));
+    runQueued();
+    QCOMPARE(reconnected.count(), 1);
+    QCOMPARE(listsStale.count(), 1);
+    QCOMPARE(shown.count(), 2);
+    QVERIFY(dm.pFIBDatabaseMain.generation() > generation);
+    QCOMPARE(customerName(dm, id), QStringLiteral("Клиент до перезапуска"));
+
+    // The card's save lands, through statements prepared on the new attachment.
+    saveCustomer(dm, list);
+    list.post();
+    QCOMPARE(customerName(dm, id), QStringLiteral("Клиент после перезапуска"));
+    // The list read anew shows its rows, the change among them.
+    list.refresh();
+    QVERIFY(list.recordCount() > 0);
+    QVERIFY(list.locate(u"CUSTNAME", QStringLiteral("Клиент после перезапуска")));
+    QCOMPARE(list.value(u"ID"), id);
+    QCOMPARE(shown.count(), 2);
+}
+
+void TestServer::passwordRefusedAfterTheRestartIsAskedAgain()
+{
+    Workstation w(m_shop, m_server->port(), m_server->password());
+    QVERIFY(w.dm->isConnected());
+    TDataDM &dm = *w.dm;
+    const QString changed = QStringLiteral("Pw") + m_server->password();
+    const auto setPassword = [&](const QString &password) {
+        dm.pFIBDatabaseMain.execute(QStringLiteral("alter user SYSDBA password '%1'").arg(password));
+    };
+    setPassword(changed);
+    const auto restore = qScopeGuard([&] {
+        if (dm.pFIBDatabaseMain.isAttached() && !dm.pFIBDatabaseMain.isLost())
+            setPassword(m_server->password());
+    });
+    QVERIFY2(m_server->restart(), qPrintable(m_server->error()));
+
+    QSignalSpy reconnected(w.dm.get(), &TDataDM::reconnected);
+    RecordedMessages shown;
+    w.password = changed;
+    w.checked.clear();
+    const int askedBefore = w.asked;
+    QVERIFY(!quill::errors::guard([&] { dm.SetConfigString(QStringLiteral("Pw"), QStringLiteral("1")); },
+                                  kSaveFailed));
+    runQueued();
+    // The kept password is refused, said so, asked for again and let in.
+    QCOMPARE(reconnected.count(), 1);
+    QCOMPARE(w.asked, askedBefore + 1);
+    QCOMPARE(w.checked, (QList<bool>{false, true}));
+    QCOMPARE(shown.count(), 2);
+    QVERIFY2(shown.texts().at(1).contains(QStringLiteral("не принял имя пользователя «SYSDBA» или пароль")),
+             qPrintable(shown.texts().at(1)));
+    dm.SetConfigString(QStringLiteral("Pw"), QStringLiteral("1"));
+    QCOMPARE(configValue(dm, QStringLiteral("Pw")), QStringLiteral("1"));
 }
 
 void TestServer::refusedConnectionEndsAsE1001_data()
