@@ -201,8 +201,9 @@ void TestInterface::signatures_data()
     row("spCustPayEmpty", kEmpty);
     row("spCustPayDel", kDel);
 
-    row("spSalaryOpen", open(kPeriod + u", F_EMPLNANE VARCHAR(30)"_s, kSalaryColumns));
-    row("spSalaryEdit", edit(kSalaryColumns));
+    row("spSalaryOpen",
+        open(kPeriod + u", F_EMPLNANE VARCHAR(30)"_s, kSalaryColumns + u", SYS_ROW_VER INTEGER"_s));
+    row("spSalaryEdit", edit(kSalaryColumns + u", SYS_ROW_VER INTEGER"_s));
     row("spSalaryEmpty", kEmpty);
     row("spSalaryDel", kDel);
     row("spOrdersDetail", open(kPeriod, kSalaryColumns));

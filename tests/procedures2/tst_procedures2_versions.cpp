@@ -100,6 +100,8 @@ void TestVersions::saveFromAnOvertakenReadIsRefused_data()
         << u"spPay"_s
         << u"select * from spPayOpen(null, null, null, null, null, null, null, null, null, null) where ID = ?"_s
         << u"PAY"_s << 1 << u"PAYNUM"_s;
+    QTest::newRow("salary") << u"spSalary"_s << u"select * from spSalaryOpen(null, null, null) where ID = ?"_s
+                            << u"SALARY"_s << 1 << u"PAYNUM"_s;
 }
 
 void TestVersions::saveFromAnOvertakenReadIsRefused()

@@ -13,6 +13,7 @@
 #include "uOrderFM.h"
 #include "uOrdersCardFM.h"
 #include "uPaymentFM.h"
+#include "uSalaryFM.h"
 #include "uServicesFM.h"
 
 #include <QLineEdit>
@@ -47,6 +48,8 @@ QPointer<TfmBase> openList(const QString &window)
         form = TfmBase::Create<TOrderFM>(nullptr);
     else if (window == u"TPaymentFM")
         form = TfmBase::Create<TPaymentFM>(nullptr);
+    else if (window == u"TSalaryFM")
+        form = TfmBase::Create<TSalaryFM>(nullptr);
     if (form)
         form->show();
     return form;
@@ -124,6 +127,9 @@ void TestStaleSaves::saveFromAStaleReadIsRefused_data()
     row("payment", u"TPaymentFM"_s, u"frmPayments"_s,
         u"insert into PAY (PAYNUM, PTYPE, PURPOSE, SUMM) values ('PAY-1', 1, 1, 100)"_s, u"spPayEdit"_s,
         u"PAY"_s, u"PAYNUM"_s);
+    row("salary", u"TSalaryFM"_s, u"frmSalary"_s,
+        u"insert into SALARY (PAYNUM, IDEMPL, SUMM) values ('SAL-1', (select max(ID) from EMPLS), 300)"_s,
+        u"spSalaryEdit"_s, u"SALARY"_s, u"PAYNUM"_s);
 }
 
 void TestStaleSaves::saveFromAStaleReadIsRefused()
