@@ -125,17 +125,18 @@ void TestInterface::signatures_data()
     row("spOrderEdit", edit(kOrderColumns.arg(30)));
     row("spOrderEmpty", kEmpty);
     row("spOrderDel", kDel);
-    row("spOrdServOpen", open(u"AIDORDER INTEGER"_s, kServColumns));
-    row("spOrdServEdit", edit(kServColumns));
-    row("spOrdServValuesEdit", u"(OLD_ID INTEGER, OHOURS FLOAT, DISCOUNT FLOAT) -> (ID INTEGER)"_s);
+    row("spOrdServOpen", open(u"AIDORDER INTEGER"_s, kServColumns + u", SYS_ROW_VER INTEGER"_s));
+    row("spOrdServEdit", edit(kServColumns + u", SYS_ROW_VER INTEGER"_s));
+    row("spOrdServValuesEdit",
+        u"(OLD_ID INTEGER, OHOURS FLOAT, DISCOUNT FLOAT, SYS_ROW_VER INTEGER) -> (ID INTEGER)"_s);
     row("spOrdServEmpty", kEmpty);
     row("spOrdServDel", kDel);
     row("spOrdServUpdDiscount", u"(IDORDER INTEGER, DISCOUNT FLOAT) -> ()"_s);
     row("spOrdServUpdEmployee", u"(IDORDER INTEGER, IDEMPL INTEGER) -> ()"_s);
-    row("spOrdMatOpen", open(u"AIDORDER INTEGER"_s, kMatColumns));
-    row("spOrdMatEdit", edit(kMatColumns));
-    row("spOrdMatValuesEdit",
-        u"(OLD_ID INTEGER, IDORDER INTEGER, OCNT INTEGER, DISCOUNT FLOAT) -> (ID INTEGER)"_s);
+    row("spOrdMatOpen", open(u"AIDORDER INTEGER"_s, kMatColumns + u", SYS_ROW_VER INTEGER"_s));
+    row("spOrdMatEdit", edit(kMatColumns + u", SYS_ROW_VER INTEGER"_s));
+    row("spOrdMatValuesEdit", u"(OLD_ID INTEGER, IDORDER INTEGER, OCNT INTEGER, DISCOUNT FLOAT, "
+                              u"SYS_ROW_VER INTEGER) -> (ID INTEGER)"_s);
     row("spOrdMatEmpty", kEmpty);
     row("spOrdMatDel", kDel);
     row("spOrdPartsOpen",

@@ -82,26 +82,34 @@ void TestVersions::saveFromAnOvertakenReadIsRefused_data()
     QTest::addColumn<QString>("stem");
     QTest::addColumn<QString>("open"); // the list's select of one row by ID
     QTest::addColumn<QString>("table");
-    QTest::addColumn<int>("text");      // the position in the row of a text column to change
+    QTest::addColumn<int>("text");      // the position in the row of a column to change
     QTest::addColumn<QString>("field"); // that column in the table
+    QTest::addColumn<QVariant>("firstValue");
+    QTest::addColumn<QVariant>("secondValue");
     QTest::newRow("customer") << u"spCust"_s << u"select * from spCustOpen where ID = ?"_s << u"CUST"_s << 1
-                              << u"CUSTNAME"_s;
+                              << u"CUSTNAME"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s);
     QTest::newRow("vehicle") << u"spAuto"_s << u"select * from spAutoOpen where ID = ?"_s << u"AUTO"_s << 4
-                             << u"REG"_s;
+                             << u"REG"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s);
     QTest::newRow("material") << u"spMat"_s << u"select * from spMatOpen where ID = ?"_s << u"MAT"_s << 1
-                              << u"MATNAME"_s;
+                              << u"MATNAME"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s);
     QTest::newRow("service") << u"spServ"_s << u"select * from spServOpen where ID = ?"_s << u"SERV"_s << 1
-                             << u"SERVNAME"_s;
+                             << u"SERVNAME"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s);
     QTest::newRow("employee") << u"spEmpl"_s << u"select * from spEmplOpen where ID = ?"_s << u"EMPLS"_s << 1
-                              << u"EMPLNAME"_s;
+                              << u"EMPLNAME"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s);
     QTest::newRow("order") << u"spOrder"_s << u"select * from spOrderOpen where ID = ?"_s << u"ORDERS"_s << 1
-                           << u"NUM"_s;
+                           << u"NUM"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s);
     QTest::newRow("payment")
         << u"spPay"_s
         << u"select * from spPayOpen(null, null, null, null, null, null, null, null, null, null) where ID = ?"_s
-        << u"PAY"_s << 1 << u"PAYNUM"_s;
+        << u"PAY"_s << 1 << u"PAYNUM"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s);
+    // Order lines list the blank lines (no order yet) beside the order's own.
+    QTest::newRow("service-line") << u"spOrdServ"_s << u"select * from spOrdServOpen(null) where ID = ?"_s
+                                  << u"ORDSERV"_s << 3 << u"OHOURS"_s << QVariant(2.0) << QVariant(3.0);
+    QTest::newRow("material-line") << u"spOrdMat"_s << u"select * from spOrdMatOpen(null) where ID = ?"_s
+                                   << u"ORDMAT"_s << 3 << u"OCNT"_s << QVariant(2) << QVariant(3);
     QTest::newRow("salary") << u"spSalary"_s << u"select * from spSalaryOpen(null, null, null) where ID = ?"_s
-                            << u"SALARY"_s << 1 << u"PAYNUM"_s;
+                            << u"SALARY"_s << 1 << u"PAYNUM"_s << QVariant(u"Первая"_s)
+                            << QVariant(u"Вторая"_s);
 }
 
 void TestVersions::saveFromAnOvertakenReadIsRefused()
@@ -111,6 +119,8 @@ void TestVersions::saveFromAnOvertakenReadIsRefused()
     QFETCH(QString, table);
     QFETCH(int, text);
     QFETCH(QString, field);
+    QFETCH(QVariant, firstValue);
+    QFETCH(QVariant, secondValue);
     const QString edit = stem + u"Edit"_s;
     const QString stored = u"select %1 from %2 where ID = ?"_s.arg(field, table);
     // Two cards read the blank row that Empty made; the first saves it.
@@ -119,21 +129,21 @@ void TestVersions::saveFromAnOvertakenReadIsRefused()
     QVERIFY(!read.isEmpty());
     QCOMPARE(read.last(), QVariant(0));
     QVariantList first = read;
-    first[text] = u"Первая"_s;
+    first[text] = firstValue;
     QCOMPARE(m_db->callId(edit, first), id);
 
     // The second, from the same read, is refused and writes nothing.
     QVariantList second = read;
-    second[text] = u"Вторая"_s;
+    second[text] = secondValue;
     QVERIFY_REFUSED(m_db->call(edit, second), u"RECORD_CHANGED"_s, kChanged);
-    QCOMPARE(m_db->scalar(stored, {id}).toString(), u"Первая"_s);
+    QCOMPARE(m_db->scalar(stored, {id}).toString(), firstValue.toString());
 
     // Read anew, it goes through, and the one after it from the same read no longer does.
     second = m_db->select(open, {id}).value(0);
     QCOMPARE(second.last(), QVariant(1));
-    second[text] = u"Вторая"_s;
+    second[text] = secondValue;
     QCOMPARE(m_db->callId(edit, second), id);
-    QCOMPARE(m_db->scalar(stored, {id}).toString(), u"Вторая"_s);
+    QCOMPARE(m_db->scalar(stored, {id}).toString(), secondValue.toString());
     QVERIFY_REFUSED(m_db->call(edit, second), u"RECORD_CHANGED"_s, kChanged);
 
     // A row deleted meanwhile is not brought back by a save from before.

@@ -1,5 +1,6 @@
 #include "Database.h"
 #include "Dataset.h"
+#include "GridModel.h"
 #include "GridView.h"
 #include "TestMain.h"
 #include "UiTestSupport.h"
@@ -9,6 +10,7 @@
 #include "uEmployeeFM.h"
 #include "uGridFrame.h"
 #include "uMaterialsFM.h"
+#include "uOrdMatCardFM.h"
 #include "uOrdServCardFM.h"
 #include "uOrderFM.h"
 #include "uOrdersCardFM.h"
@@ -16,8 +18,10 @@
 #include "uSalaryFM.h"
 #include "uServicesFM.h"
 
+#include <QAbstractItemDelegate>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -77,6 +81,21 @@ void editCurrentRow(TGridFrame *frame, const std::function<void(TCustomDictFM *)
     QVERIFY(card.ran());
 }
 
+// Types text into a cell of a frame's first row in place and commits it, as Enter does.
+void editCell(TGridFrame *lines, const char16_t *field, const QString &text)
+{
+    const QModelIndex cell = lines->Model->index(0, lines->Model->columnOfField(field));
+    lines->GridView->setCurrentIndex(cell);
+    lines->GridView->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(lines->GridView->indexWidget(cell));
+    QVERIFY(editor);
+    editor->selectAll();
+    quill::test::typeText(editor, text);
+    QAbstractItemDelegate *delegate = lines->GridView->itemDelegate();
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+}
+
 void retypeText(QLineEdit *editor, const QString &text)
 {
     editor->setFocus();
@@ -95,6 +114,8 @@ private slots:
     void saveFromAStaleReadIsRefused_data();
     void saveFromAStaleReadIsRefused();
     void orderCardAddingLinesStillSaves();
+    void lineEditedInPlace();
+    void materialAddedBesideAChangedLine();
 };
 
 void TestStaleSaves::saveFromAStaleReadIsRefused_data()
@@ -226,6 +247,82 @@ void TestStaleSaves::orderCardAddingLinesStillSaves()
     QCOMPARE(messages.texts(), QStringList{});
     QCOMPARE(db.scalar(QStringLiteral("select NUM from ORDERS")).toString(), QStringLiteral("Z-100"));
     QCOMPARE(db.scalar(QStringLiteral("select SUMORDER from ORDERS")).toDouble(), 1000.0);
+    delete list;
+}
+
+void TestStaleSaves::lineEditedInPlace()
+{
+    // The hours of a line edited in the grid twice in a row are both saved; after another
+    // workstation changed the line, the edit from the stale row is refused and the next one,
+    // on the line as read anew, is saved.
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    db.exec(u"insert into SERV (SERVNAME, HOURS, COST) values ('Диагностика', 1, 1000)"_s);
+    db.exec(u"insert into ORDERS (NUM) values ('Z-1')"_s);
+    db.exec(u"insert into ORDSERV (IDORDER, IDSERV, OHOURS) values ((select ID from ORDERS), "
+            "(select ID from SERV), 1)"_s);
+    const QString hours = u"select OHOURS from ORDSERV"_s;
+    RecordedMessages messages;
+    QPointer<TfmBase> list = openList(u"TOrderFM"_s);
+    auto *f = list->findChild<TGridFrame *>(u"frmOrders"_s);
+    QTRY_VERIFY(f->dataset()->isOpen() && f->dataset()->locate(u"NUM", u"Z-1"_s));
+    quill::Database second;
+    second.attach(db.dm().FullDBFileName);
+    editCurrentRow(f, [&](TCustomDictFM *c) {
+        auto *card = qobject_cast<TOrdersCardFM *>(c);
+        QVERIFY(card);
+        TGridFrame *lines = card->frmOrdServ;
+        for (const char *typed : {"2", "3"}) {
+            editCell(lines, u"OHOURS", QString::fromLatin1(typed));
+            QTRY_COMPARE(db.scalar(hours).toString(), QString::fromLatin1(typed));
+        }
+        QTRY_COMPARE(lines->dataset()->value(u"OHOURS").toInt(), 3);
+        second.execute(u"update ORDSERV set OHOURS = 5"_s);
+        editCell(lines, u"OHOURS", u"4"_s);
+        QTRY_COMPARE(messages.texts(), QStringList{kChanged});
+        QCOMPARE(db.scalar(hours).toInt(), 5);
+        QTRY_COMPARE(lines->dataset()->value(u"OHOURS").toInt(), 5);
+        // What the refusal left to the event loop runs before the user types again (behind a
+        // message box it would have run while the box was shown).
+        QCoreApplication::processEvents();
+        editCell(lines, u"OHOURS", u"4"_s);
+        QTRY_COMPARE(db.scalar(hours).toInt(), 4);
+        card->ClickCancel();
+    });
+    QCOMPARE(messages.texts(), QStringList{kChanged});
+    second.detach();
+    delete list;
+}
+
+void TestStaleSaves::materialAddedBesideAChangedLine()
+{
+    // The picker saves each new line from the values of the line shown; the new line is the
+    // blank one just made, whatever the version of the line shown.
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    db.exec(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Фильтр', 10, 100)"_s);
+    db.exec(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Масло', 10, 200)"_s);
+    db.exec(u"insert into ORDERS (NUM) values ('Z-1')"_s);
+    db.exec(u"insert into ORDMAT (IDORDER, IDMAT, OCNT) values ((select ID from ORDERS), "
+            "(select ID from MAT where MATNAME = 'Фильтр'), 1)"_s);
+    db.exec(u"update ORDMAT set OCNT = 2"_s);
+    RecordedMessages messages;
+    QPointer<TfmBase> list = openList(u"TOrderFM"_s);
+    auto *f = list->findChild<TGridFrame *>(u"frmOrders"_s);
+    QTRY_VERIFY(f->dataset()->isOpen() && f->dataset()->locate(u"NUM", u"Z-1"_s));
+    editCurrentRow(f, [&](TCustomDictFM *c) {
+        auto *card = qobject_cast<TOrdersCardFM *>(c);
+        QVERIFY(card);
+        WhenModal pick([&](QWidget *w) {
+            auto *picker = qobject_cast<TOrdMatCardFM *>(w);
+            QVERIFY(picker && picker->frmMaterials->dataset()->locate(u"MATNAME", u"Масло"_s));
+            picker->frmMaterials->GridView->selectionModel()->clearSelection();
+            picker->btnAccept->click();
+        });
+        card->frmOrdMat->actAdd->trigger();
+        QVERIFY(pick.ran());
+        card->ClickCancel();
+    });
+    QCOMPARE(messages.texts(), QStringList{});
+    QCOMPARE(db.count(u"ORDMAT"_s, u"IDMAT = (select ID from MAT where MATNAME = 'Масло')"_s), 1);
     delete list;
 }
 
