@@ -108,6 +108,8 @@ bool isRecordConflict(const DbError &error)
 {
     if (error.kind() != DbError::Kind::Engine)
         return false;
+    if (error.exceptionName() == u"RECORD_CHANGED")
+        return true;
     switch (error.code()) {
     case isc_deadlock:
     case isc_lock_conflict:

@@ -91,7 +91,8 @@ bool guard(Body &&body, Describe &&describe)
 }
 
 // The engine refused a change because another attachment (another workstation) changed or
-// holds the same row: an update conflict, a lock conflict or a lock wait that timed out.
+// holds the same row: an update conflict, a lock conflict or a lock wait that timed out, or
+// an Edit procedure's RECORD_CHANGED (the row's version is no longer the one the card read).
 bool isRecordConflict(const quill::DbError &error);
 // What the user reads then.
 QString recordConflictText();

@@ -35,17 +35,18 @@ const QString kCustColumns = QStringLiteral(
     "EMAILS VARCHAR(128), COMMENT VARCHAR(255), INN VARCHAR(50), FULL_NAME VARCHAR(1024), KPP VARCHAR(50), "
     "JUR_ADDR VARCHAR(1024), OGRN VARCHAR(50), OKONH VARCHAR(50), OKVED VARCHAR(50), OKPO VARCHAR(50), "
     "BIK VARCHAR(50), BANK VARCHAR(100), PAY_ACC VARCHAR(50), CORR_ACC VARCHAR(50), GEN_DIR VARCHAR(100), "
-    "GLAV_BUH VARCHAR(100), DISCOUNT INTEGER, DISCOUNT_VALUE DOUBLE PRECISION, CARDNUMBER VARCHAR(32)");
+    "GLAV_BUH VARCHAR(100), DISCOUNT INTEGER, DISCOUNT_VALUE DOUBLE PRECISION, CARDNUMBER VARCHAR(32), "
+    "SYS_ROW_VER INTEGER");
 const QString kAutoColumns = QStringLiteral(
     "IDTYPE_LKP_ATYPE_F_ATYPENAME INTEGER, IDMARK_LKP_MARK_F_MARKNAME INTEGER, IDMODEL_LKP_MODEL_F_MODNAME "
     "INTEGER, "
     "REG VARCHAR(20), IDYEAR_LKP_AYEAR_F_AYEARNAME INTEGER, VIN VARCHAR(30), DRIVE VARCHAR(32), "
-    "COLNAME VARCHAR(32), FULLNAME VARCHAR(128)");
+    "COLNAME VARCHAR(32), FULLNAME VARCHAR(128), SYS_ROW_VER INTEGER");
 const QString kMatColumns = QStringLiteral(
     "MATNAME VARCHAR(64), IDCMAT_LKP_CMAT_F_CMATNAME INTEGER, ARTICUL VARCHAR(64), SCODE VARCHAR(64), "
     "QUANTITY INTEGER, COST DOUBLE PRECISION, IDPROD_LKP_PROD_F_PRODNAME INTEGER, "
     "IDCNTRY_LKP_CNTRY_F_CNTRYNAME INTEGER, "
-    "COMMENT VARCHAR(1024)");
+    "COMMENT VARCHAR(1024), SYS_ROW_VER INTEGER");
 const QString kMatFilters = QStringLiteral(
     "(F_MATNAME VARCHAR(30), F_CATEGORY VARCHAR(30), F_ARTICUL VARCHAR(30), F_SCODE VARCHAR(30))");
 const QString kUsersColumns = QStringLiteral(
@@ -57,7 +58,7 @@ const QString kRolesActionsColumns =
 const QString kEmplColumns = QStringLiteral(
     "EMPLNAME VARCHAR(128), IDPOS_LKP_POS_F_POSNAME INTEGER, IDESTAT_LKP_ESTAT_F_ESTNAME INTEGER, "
     "EMPL_FULL_NAME VARCHAR(255), SYS_CREATE_DATE TIMESTAMP, ADDRESS VARCHAR(512), PHONES VARCHAR(100), "
-    "PERCSERV FLOAT, PERCMAT FLOAT, COMMENT VARCHAR(1024)");
+    "PERCSERV FLOAT, PERCMAT FLOAT, COMMENT VARCHAR(1024), SYS_ROW_VER INTEGER");
 
 // The shared datasets over the procedures of this script (reference lists, access control,
 // customers and vehicles, catalogues).
@@ -217,12 +218,12 @@ void TestProcedures::signatures_data()
            "-> "
            "(ID INTEGER, SERVNAME VARCHAR(64), SERVART VARCHAR(64), SERVCODE VARCHAR(64), "
            "IDCSERV_LKP_CSERV_F_CSERVNAME INTEGER, HOURS FLOAT, COST DOUBLE PRECISION, "
-           "COMMENT VARCHAR(1024))";
+           "COMMENT VARCHAR(1024), SYS_ROW_VER INTEGER)";
     QTest::newRow("spServEdit") << "spServEdit"
                                 << editSig(QStringLiteral(
                                        "SERVNAME VARCHAR(64), SERVART VARCHAR(64), SERVCODE VARCHAR(64), "
                                        "IDCSERV INTEGER, HOURS FLOAT, COST DOUBLE PRECISION, "
-                                       "COMMENT VARCHAR(1024)"));
+                                       "COMMENT VARCHAR(1024), SYS_ROW_VER INTEGER"));
     QTest::newRow("spServEmpty") << "spServEmpty" << kEmptySig;
     QTest::newRow("spServDel") << "spServDel" << kDelSig;
     QTest::newRow("spEmplOpen")
@@ -235,7 +236,8 @@ void TestProcedures::signatures_data()
         << editSig(QStringLiteral("EMPLNAME VARCHAR(128), IDPOS_LKP_POSITS_F_POSNAME INTEGER, "
                                   "IDESTAT_LKP_ESTATS_F_ESTNAME INTEGER, EMPL_FULL_NAME VARCHAR(255), "
                                   "SYS_CREATE_DATE TIMESTAMP, ADDRESS VARCHAR(512), PHONES VARCHAR(100), "
-                                  "PERCSERV FLOAT, PERCMAT FLOAT, COMMENT VARCHAR(1024)"));
+                                  "PERCSERV FLOAT, PERCMAT FLOAT, COMMENT VARCHAR(1024), "
+                                  "SYS_ROW_VER INTEGER"));
     QTest::newRow("spEmplEmpty") << "spEmplEmpty" << kEmptySig;
     QTest::newRow("spEmplDel") << "spEmplDel" << kDelSig;
 }

@@ -161,9 +161,6 @@ void TestFamilies::emptyTwiceGivesTwoBlankRows_data()
         {"spStatesEmpty", "STATES"},
         {"spActionsEmpty", "ACTIONS"},
         {"spRightsEmpty", "RIGHTS"},
-        {"spCustEmpty", "CUST"},
-        {"spAutoEmpty", "AUTO"},
-        {"spMatEmpty", "MAT"},
         {"spDiscountsEmpty", "DISCOUNTS"},
     };
     for (const auto &p : plain)
@@ -172,8 +169,14 @@ void TestFamilies::emptyTwiceGivesTwoBlankRows_data()
     QTest::newRow("spRolesEmpty") << u"spRolesEmpty"_s << u"ROLES"_s << QStringList{u"ROLENAME=Новая роль"_s};
     QTest::newRow("spUsersEmpty") << u"spUsersEmpty"_s << u"USERS"_s
                                   << QStringList{u"SYS_CREATE_DATE=*"_s, u"STATE=1"_s};
-    QTest::newRow("spServEmpty") << u"spServEmpty"_s << u"SERV"_s << QStringList{u"HOURS=1"_s};
-    QTest::newRow("spEmplEmpty") << u"spEmplEmpty"_s << u"EMPLS"_s << QStringList{u"SYS_CREATE_DATE=*"_s};
+    QTest::newRow("spServEmpty") << u"spServEmpty"_s << u"SERV"_s
+                                 << QStringList{u"HOURS=1"_s, u"ROW_VER=0"_s};
+    QTest::newRow("spEmplEmpty") << u"spEmplEmpty"_s << u"EMPLS"_s
+                                 << QStringList{u"SYS_CREATE_DATE=*"_s, u"ROW_VER=0"_s};
+    // A blank row starts at version 0, the version its card then carries.
+    QTest::newRow("spCustEmpty") << u"spCustEmpty"_s << u"CUST"_s << QStringList{u"ROW_VER=0"_s};
+    QTest::newRow("spAutoEmpty") << u"spAutoEmpty"_s << u"AUTO"_s << QStringList{u"ROW_VER=0"_s};
+    QTest::newRow("spMatEmpty") << u"spMatEmpty"_s << u"MAT"_s << QStringList{u"ROW_VER=0"_s};
 }
 
 void TestFamilies::emptyTwiceGivesTwoBlankRows()

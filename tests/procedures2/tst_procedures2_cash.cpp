@@ -34,6 +34,7 @@ enum PayColumn
     SUMM,
     NAL,
     COMMENT,
+    SYS_ROW_VER,
     kPayColumns
 };
 
@@ -143,6 +144,7 @@ void TestCash::cardSavesByPosition()
     QVariantList expected = row;
     expected[1 + PAY_DATE] = back.value(1 + PAY_DATE);
     expected[1 + OBJTEXT] = u"P-80301"_s;
+    expected[1 + SYS_ROW_VER] = row[1 + SYS_ROW_VER].toInt() + 1;
     QCOMPARE_ROW(back, expected);
     QCOMPARE_ROW(m_db->select(u"select SUMPAY, PAYSTATE from ORDERS where ID = 301"_s).value(0),
                  (QVariantList{700.0, 2}));

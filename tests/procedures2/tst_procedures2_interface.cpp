@@ -38,7 +38,7 @@ const QString kOrderColumns =
     "YEAR_LKP_AYEAR_F_AYEARNAME INTEGER, VIN VARCHAR(30), DRIVE VARCHAR(32), COLNAME VARCHAR(32), DISCOUNT "
     "FLOAT, "
     "RETURNZP INTEGER, GUARANTEE INTEGER, SUMORDER DOUBLE PRECISION, SUMPAY DOUBLE PRECISION, "
-    "COMMENT VARCHAR(1024)"_s;
+    "COMMENT VARCHAR(1024), SYS_ROW_VER INTEGER"_s;
 const QString kServColumns =
     u"SYS_IDORDER INTEGER, IDSERV_LKP_SERV_F_SERVNAME INTEGER, OHOURS FLOAT, HOURS FLOAT, COST DOUBLE "
     u"PRECISION, "
@@ -125,17 +125,18 @@ void TestInterface::signatures_data()
     row("spOrderEdit", edit(kOrderColumns.arg(30)));
     row("spOrderEmpty", kEmpty);
     row("spOrderDel", kDel);
-    row("spOrdServOpen", open(u"AIDORDER INTEGER"_s, kServColumns));
-    row("spOrdServEdit", edit(kServColumns));
-    row("spOrdServValuesEdit", u"(OLD_ID INTEGER, OHOURS FLOAT, DISCOUNT FLOAT) -> (ID INTEGER)"_s);
+    row("spOrdServOpen", open(u"AIDORDER INTEGER"_s, kServColumns + u", SYS_ROW_VER INTEGER"_s));
+    row("spOrdServEdit", edit(kServColumns + u", SYS_ROW_VER INTEGER"_s));
+    row("spOrdServValuesEdit",
+        u"(OLD_ID INTEGER, OHOURS FLOAT, DISCOUNT FLOAT, SYS_ROW_VER INTEGER) -> (ID INTEGER)"_s);
     row("spOrdServEmpty", kEmpty);
     row("spOrdServDel", kDel);
     row("spOrdServUpdDiscount", u"(IDORDER INTEGER, DISCOUNT FLOAT) -> ()"_s);
     row("spOrdServUpdEmployee", u"(IDORDER INTEGER, IDEMPL INTEGER) -> ()"_s);
-    row("spOrdMatOpen", open(u"AIDORDER INTEGER"_s, kMatColumns));
-    row("spOrdMatEdit", edit(kMatColumns));
-    row("spOrdMatValuesEdit",
-        u"(OLD_ID INTEGER, IDORDER INTEGER, OCNT INTEGER, DISCOUNT FLOAT) -> (ID INTEGER)"_s);
+    row("spOrdMatOpen", open(u"AIDORDER INTEGER"_s, kMatColumns + u", SYS_ROW_VER INTEGER"_s));
+    row("spOrdMatEdit", edit(kMatColumns + u", SYS_ROW_VER INTEGER"_s));
+    row("spOrdMatValuesEdit", u"(OLD_ID INTEGER, IDORDER INTEGER, OCNT INTEGER, DISCOUNT FLOAT, "
+                              u"SYS_ROW_VER INTEGER) -> (ID INTEGER)"_s);
     row("spOrdMatEmpty", kEmpty);
     row("spOrdMatDel", kDel);
     row("spOrdPartsOpen",
@@ -182,8 +183,8 @@ void TestInterface::signatures_data()
     row("spPayOpen",
         open(kPeriod + u", F_PAYNUM VARCHAR(32), F_PTYPE INTEGER, F_PURPOSE INTEGER, F_CUST VARCHAR(50), "
                        "F_OBJ VARCHAR(50), F_SUMM DOUBLE PRECISION, F_NAL INTEGER, F_DEL INTEGER"_s,
-             kPayHead + u"NAME_LKP_NAL_F_NAME VARCHAR(32), COMMENT VARCHAR(1024)"_s));
-    row("spPayEdit", edit(kPayHead + u"NAL INTEGER, COMMENT VARCHAR(1024)"_s));
+             kPayHead + u"NAME_LKP_NAL_F_NAME VARCHAR(32), COMMENT VARCHAR(1024), SYS_ROW_VER INTEGER"_s));
+    row("spPayEdit", edit(kPayHead + u"NAL INTEGER, COMMENT VARCHAR(1024), SYS_ROW_VER INTEGER"_s));
     row("spPayEmpty", kEmpty);
     row("spPayDel", kDel);
     row("spObjectOpen", u"(AIDPAYTYPE INTEGER, AIDCUST INTEGER, AOBJ INTEGER) -> "
@@ -201,8 +202,9 @@ void TestInterface::signatures_data()
     row("spCustPayEmpty", kEmpty);
     row("spCustPayDel", kDel);
 
-    row("spSalaryOpen", open(kPeriod + u", F_EMPLNANE VARCHAR(30)"_s, kSalaryColumns));
-    row("spSalaryEdit", edit(kSalaryColumns));
+    row("spSalaryOpen",
+        open(kPeriod + u", F_EMPLNANE VARCHAR(30)"_s, kSalaryColumns + u", SYS_ROW_VER INTEGER"_s));
+    row("spSalaryEdit", edit(kSalaryColumns + u", SYS_ROW_VER INTEGER"_s));
     row("spSalaryEmpty", kEmpty);
     row("spSalaryDel", kDel);
     row("spOrdersDetail", open(kPeriod, kSalaryColumns));

@@ -49,6 +49,7 @@ enum OrderColumn
     SUMORDER,
     SUMPAY,
     COMMENT,
+    SYS_ROW_VER,
     kOrderColumns
 };
 
@@ -222,6 +223,8 @@ void TestOrders::cardSavesByPosition()
     expected[1 + SYS_MOD_NAME] = u"Fabia"_s;
     expected[1 + SUMORDER] = 1500.0;
     expected[1 + SUMPAY] = 1500.0; // still owed
+    // The save counts once; the lines that made the total do not.
+    expected[1 + SYS_ROW_VER] = row[1 + SYS_ROW_VER].toInt() + 1;
     QCOMPARE_ROW(back, expected);
     const QDateTime stamped = back[1 + STATUS_DATE].toDateTime();
     QVERIFY(stamped >= before && stamped <= after);

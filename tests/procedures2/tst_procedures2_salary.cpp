@@ -232,6 +232,7 @@ void TestSalary::paymentNumberingAndDates()
     edit[4] = 35000.0;
     edit[5] = u"Аванс за март"_s;
     QCOMPARE(m_db->callId(u"spSalaryEdit"_s, edit), 3);
+    edit[6] = edit[6].toInt() + 1; // the row's version, moved by the save
     QCOMPARE_ROW(m_db->select(u"select * from spSalaryOpen(NULL, NULL, NULL) where ID = 3"_s).value(0), edit);
 
     m_db->call(u"spSalaryDel"_s, {3});

@@ -651,6 +651,12 @@ void TestSchema::declaredKeys()
     QStringList ids;
     for (const QString &table : tables)
         ids.append(table + u".ID"_s);
+    // Beside the keys, the row versions that the cards' saves compare.
+    QStringList notNull = ids;
+    for (const char *versioned :
+         {"AUTO", "CUST", "EMPLS", "MAT", "ORDERS", "ORDMAT", "ORDSERV", "PAY", "SALARY", "SERV"})
+        notNull.append(QString::fromLatin1(versioned) + u".ROW_VER"_s);
+    notNull.sort();
     QCOMPARE(s.rows(u"select trim(c.RDB$RELATION_NAME) || '.' || trim(seg.RDB$FIELD_NAME) "
                     "from RDB$RELATION_CONSTRAINTS c join RDB$INDEX_SEGMENTS seg on seg.RDB$INDEX_NAME = "
                     "c.RDB$INDEX_NAME "
@@ -662,7 +668,7 @@ void TestSchema::declaredKeys()
             u"select trim(f.RDB$RELATION_NAME) || '.' || trim(f.RDB$FIELD_NAME) from RDB$RELATION_FIELDS f "
             "where f.RDB$NULL_FLAG = 1 and "_s +
             userRelations(u"f"_s) + u" order by 1"_s),
-        ids);
+        notNull);
     QCOMPARE(s.rows(u"select distinct trim(c.RDB$CONSTRAINT_TYPE) from RDB$RELATION_CONSTRAINTS c where "_s +
                     userRelations(u"c"_s) + u" order by 1"_s),
              (QStringList{u"FOREIGN KEY"_s, u"NOT NULL"_s, u"PRIMARY KEY"_s}));

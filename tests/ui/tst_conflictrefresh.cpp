@@ -7,6 +7,7 @@
 #include "uServicesFM.h"
 
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <ibase.h>
@@ -26,6 +27,14 @@ DbError conflict(long code)
     return e;
 }
 
+// A named exception of a procedure with its text, as the engine reports it.
+DbError refusal(const QString &name, const QString &text)
+{
+    DbError e(DbError::Kind::Engine, text);
+    e.setEngineDetails(isc_except, -836, QStringLiteral("HY000"), name, text);
+    return e;
+}
+
 } // namespace
 
 class TestConflictRefresh : public QObject
@@ -41,21 +50,36 @@ private slots:
 void TestConflictRefresh::conflictText_data()
 {
     QTest::addColumn<long>("code");
+    QTest::addColumn<QString>("exception"); // a procedure's named exception, raised with text
+    QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("conflict");
-    QTest::newRow("update conflict") << long(isc_deadlock) << true;
-    QTest::newRow("lock conflict") << long(isc_lock_conflict) << true;
-    QTest::newRow("lock time-out") << long(isc_lock_timeout) << true;
-    QTest::newRow("other refusal") << long(isc_no_dup) << false;
+    QTest::newRow("update conflict") << long(isc_deadlock) << QString() << QString() << true;
+    QTest::newRow("lock conflict") << long(isc_lock_conflict) << QString() << QString() << true;
+    QTest::newRow("lock time-out") << long(isc_lock_timeout) << QString() << QString() << true;
+    QTest::newRow("other refusal") << long(isc_no_dup) << QString() << QString() << false;
+    // An Edit procedure finding the row's version changed since its card read it.
+    QTest::newRow("row version changed")
+        << long(isc_except) << QStringLiteral("RECORD_CHANGED")
+        << QStringLiteral("Запись изменена другим пользователем. Обновите список и повторите.") << true;
+    QTest::newRow("other named refusal")
+        << long(isc_except) << QStringLiteral("MAT_HAS_ORDERS")
+        << QStringLiteral("Имеются заказы включающие данный материал. Удаление запрещено") << false;
 }
 
 void TestConflictRefresh::conflictText()
 {
     QFETCH(long, code);
+    QFETCH(QString, exception);
+    QFETCH(QString, text);
     QFETCH(bool, conflict);
-    const QString text =
-        quill::errors::userText(::conflict(code), QStringLiteral("Не удалось сохранить запись"));
-    QCOMPARE(text == QStringLiteral("Запись изменена другим пользователем. Обновите список и повторите."),
+    const DbError error = exception.isEmpty() ? ::conflict(code) : refusal(exception, text);
+    QSignalSpy announced(&quill::errors::recordConflicts(), &quill::errors::RecordConflicts::happened);
+    const QString shown = quill::errors::userText(error, QStringLiteral("Не удалось сохранить запись"));
+    QCOMPARE(shown == QStringLiteral("Запись изменена другим пользователем. Обновите список и повторите."),
              conflict);
+    // The lists on screen are read anew (announced from the event loop).
+    QCoreApplication::processEvents();
+    QCOMPARE(announced.count(), conflict ? 1 : 0);
 }
 
 void TestConflictRefresh::listOnScreenReadsItsRowsAnew()

@@ -109,6 +109,9 @@ void TOrdMatCardFM::Action1Execute()
             values[entry] = MatID;
         const QVariant line = DataDM->ExecProc(QStringLiteral("spOrdMatEmpty")).value(0);
         values[0] = line;
+        // The blank line just made, at its first version (not the version of the line shown).
+        if (const qsizetype version = DataFields.indexOf(QStringLiteral("SYS_ROW_VER")); version >= 0)
+            values[version] = 0;
         try {
             DataDM->ExecProc(FProcName, values);
         } catch (...) {

@@ -150,11 +150,14 @@ TOrdersCardFM::TOrdersCardFM(quill::ui::GridView *AGridView, const QString &APro
     });
     for (TGridFrame *lines : {frmOrdServ, frmOrdMat})
         connect(lines->Footer, &GridFooter::recomputed, this, &TOrdersCardFM::UpdateTotals);
+    // Each with the line's version as read: an edit of a line another workstation changed
+    // meanwhile is refused; the refresh after every edit reads the new version.
     watchInPlaceEdits(frmOrdServ, QStringLiteral("spOrdServValuesEdit"),
-                      {QStringLiteral("ID"), QStringLiteral("OHOURS"), QStringLiteral("DISCOUNT")});
+                      {QStringLiteral("ID"), QStringLiteral("OHOURS"), QStringLiteral("DISCOUNT"),
+                       QStringLiteral("SYS_ROW_VER")});
     watchInPlaceEdits(frmOrdMat, QStringLiteral("spOrdMatValuesEdit"),
                       {QStringLiteral("ID"), QStringLiteral("SYS_IDORDER"), QStringLiteral("OCNT"),
-                       QStringLiteral("DISCOUNT")});
+                       QStringLiteral("DISCOUNT"), QStringLiteral("SYS_ROW_VER")});
     resize(1100, 820);
 }
 

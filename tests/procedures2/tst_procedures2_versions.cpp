@@ -1,0 +1,156 @@
+// Row versions: what moves a row's version, and the Edit procedures' refusal of a save made
+// from a read that another save has overtaken.
+
+#include "Procs2Support.h"
+#include "TestMain.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using quill::test::ProcDb;
+
+namespace {
+
+const QString kChanged = u"Запись изменена другим пользователем. Обновите список и повторите."_s;
+
+} // namespace
+
+class TestVersions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { m_db = std::make_unique<ProcDb>(); }
+    void cleanup() { m_db.reset(); }
+    void whatMovesTheVersion_data();
+    void whatMovesTheVersion();
+    void saveFromAnOvertakenReadIsRefused_data();
+    void saveFromAnOvertakenReadIsRefused();
+
+private:
+    std::unique_ptr<ProcDb> m_db;
+};
+
+void TestVersions::whatMovesTheVersion_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("version"); // the version the change leaves
+    QTest::addColumn<int>("moved");
+
+    const QString order = u"select ROW_VER from ORDERS where ID = 300"_s;
+    QTest::newRow("order-comment") << u"update ORDERS set COMMENT = 'Стук' where ID = 300"_s << order << 1;
+    QTest::newRow("order-deleted") << u"update ORDERS set DEL = 1 where ID = 300"_s << order << 1;
+    // The totals the lines and payments keep are no card's save.
+    QTest::newRow("order-line")
+        << u"insert into ORDSERV (IDORDER, IDSERV, OHOURS, COST) values (300, 100, 2, 500)"_s << order << 0;
+    QTest::newRow("order-payment") << u"insert into PAY (PURPOSE, IDOBJECT, SUMM) values (1, 300, 100)"_s
+                                   << order << 0;
+    QTest::newRow("customer-renamed") << u"update CUST set CUSTNAME = 'Петров' where ID = 200"_s
+                                      << u"select ROW_VER from CUST where ID = 200"_s << 1;
+    // An order's save writes its customer back unchanged.
+    QTest::newRow("customer-same-values")
+        << u"update CUST set CUSTNAME = CUSTNAME, MOBI_PHONE = MOBI_PHONE where ID = 200"_s
+        << u"select ROW_VER from CUST where ID = 200"_s << 0;
+    QTest::newRow("version-written") << u"update CUST set ROW_VER = 41 where ID = 200"_s
+                                     << u"select ROW_VER from CUST where ID = 200"_s << 0;
+    // Stock is moved by the stock lines, never by the material card.
+    QTest::newRow("stock-moved") << u"update MAT set QUANTITY = 5 where ID = 400"_s
+                                 << u"select ROW_VER from MAT where ID = 400"_s << 0;
+    QTest::newRow("material-price") << u"update MAT set COST = 120 where ID = 400"_s
+                                    << u"select ROW_VER from MAT where ID = 400"_s << 1;
+    QTest::newRow("payment-sum") << u"update PAY set SUMM = 150 where ID = 500"_s
+                                 << u"select ROW_VER from PAY where ID = 500"_s << 1;
+}
+
+void TestVersions::whatMovesTheVersion()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, version);
+    QFETCH(int, moved);
+    m_db->exec(u"insert into SERV (ID, SERVNAME, HOURS, COST) values (100, 'Мойка', 1, 500)"_s);
+    m_db->exec(u"insert into CUST (ID, CUSTNAME, MOBI_PHONE) values (200, 'Иванов', '111')"_s);
+    m_db->exec(u"insert into ORDERS (ID, IDCUST) values (300, 200)"_s);
+    m_db->exec(u"insert into MAT (ID, MATNAME, QUANTITY) values (400, 'Фильтр', 0)"_s);
+    m_db->exec(u"insert into PAY (ID, PURPOSE, IDOBJECT, SUMM) values (500, 1, 300, 50)"_s);
+    const int before = m_db->scalar(version).toInt();
+    QCOMPARE(before, 0);
+    m_db->exec(change);
+    QCOMPARE(m_db->scalar(version).toInt(), before + moved);
+}
+
+void TestVersions::saveFromAnOvertakenReadIsRefused_data()
+{
+    QTest::addColumn<QString>("stem");
+    QTest::addColumn<QString>("open"); // the list's select of one row by ID
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("text");      // the position in the row of a column to change
+    QTest::addColumn<QString>("field"); // that column in the table
+    QTest::addColumn<QVariant>("firstValue");
+    QTest::addColumn<QVariant>("secondValue");
+    QTest::newRow("customer") << u"spCust"_s << u"select * from spCustOpen where ID = ?"_s << u"CUST"_s << 1
+                              << u"CUSTNAME"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s);
+    QTest::newRow("vehicle") << u"spAuto"_s << u"select * from spAutoOpen where ID = ?"_s << u"AUTO"_s << 4
+                             << u"REG"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s);
+    QTest::newRow("material") << u"spMat"_s << u"select * from spMatOpen where ID = ?"_s << u"MAT"_s << 1
+                              << u"MATNAME"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s);
+    QTest::newRow("service") << u"spServ"_s << u"select * from spServOpen where ID = ?"_s << u"SERV"_s << 1
+                             << u"SERVNAME"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s);
+    QTest::newRow("employee") << u"spEmpl"_s << u"select * from spEmplOpen where ID = ?"_s << u"EMPLS"_s << 1
+                              << u"EMPLNAME"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s);
+    QTest::newRow("order") << u"spOrder"_s << u"select * from spOrderOpen where ID = ?"_s << u"ORDERS"_s << 1
+                           << u"NUM"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s);
+    QTest::newRow("payment")
+        << u"spPay"_s
+        << u"select * from spPayOpen(null, null, null, null, null, null, null, null, null, null) where ID = ?"_s
+        << u"PAY"_s << 1 << u"PAYNUM"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s);
+    // Order lines list the blank lines (no order yet) beside the order's own.
+    QTest::newRow("service-line") << u"spOrdServ"_s << u"select * from spOrdServOpen(null) where ID = ?"_s
+                                  << u"ORDSERV"_s << 3 << u"OHOURS"_s << QVariant(2.0) << QVariant(3.0);
+    QTest::newRow("material-line") << u"spOrdMat"_s << u"select * from spOrdMatOpen(null) where ID = ?"_s
+                                   << u"ORDMAT"_s << 3 << u"OCNT"_s << QVariant(2) << QVariant(3);
+    QTest::newRow("salary") << u"spSalary"_s << u"select * from spSalaryOpen(null, null, null) where ID = ?"_s
+                            << u"SALARY"_s << 1 << u"PAYNUM"_s << QVariant(u"Первая"_s)
+                            << QVariant(u"Вторая"_s);
+}
+
+void TestVersions::saveFromAnOvertakenReadIsRefused()
+{
+    QFETCH(QString, stem);
+    QFETCH(QString, open);
+    QFETCH(QString, table);
+    QFETCH(int, text);
+    QFETCH(QString, field);
+    QFETCH(QVariant, firstValue);
+    QFETCH(QVariant, secondValue);
+    const QString edit = stem + u"Edit"_s;
+    const QString stored = u"select %1 from %2 where ID = ?"_s.arg(field, table);
+    // Two cards read the blank row that Empty made; the first saves it.
+    const int id = m_db->callId(stem + u"Empty"_s);
+    QVariantList read = m_db->select(open, {id}).value(0);
+    QVERIFY(!read.isEmpty());
+    QCOMPARE(read.last(), QVariant(0));
+    QVariantList first = read;
+    first[text] = firstValue;
+    QCOMPARE(m_db->callId(edit, first), id);
+
+    // The second, from the same read, is refused and writes nothing.
+    QVariantList second = read;
+    second[text] = secondValue;
+    QVERIFY_REFUSED(m_db->call(edit, second), u"RECORD_CHANGED"_s, kChanged);
+    QCOMPARE(m_db->scalar(stored, {id}).toString(), firstValue.toString());
+
+    // Read anew, it goes through, and the one after it from the same read no longer does.
+    second = m_db->select(open, {id}).value(0);
+    QCOMPARE(second.last(), QVariant(1));
+    second[text] = secondValue;
+    QCOMPARE(m_db->callId(edit, second), id);
+    QCOMPARE(m_db->scalar(stored, {id}).toString(), secondValue.toString());
+    QVERIFY_REFUSED(m_db->call(edit, second), u"RECORD_CHANGED"_s, kChanged);
+
+    // A row deleted meanwhile is not brought back by a save from before.
+    m_db->exec(u"delete from %1 where ID = ?"_s.arg(table), {id});
+    QVERIFY_REFUSED(m_db->call(edit, second), u"RECORD_CHANGED"_s, kChanged);
+    QCOMPARE(m_db->count(u"select count(*) from %1 where ID = ?"_s.arg(table), {id}), 0);
+}
+
+QUILL_TEST_MAIN(TestVersions)
+#include "tst_procedures2_versions.moc"
