@@ -12,7 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QTest>
+#include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 using quill::Database;
 using quill::DatabaseUpgrade;
@@ -455,6 +461,72 @@ Snapshot snapshotOf(const QString &path)
 }
 
 // Every difference is printed (a failure message is cut short), the first one in the failure.
+// Steps whose step number failing changes much before it stops: a table, a column, a
+// procedure changed and one made, exceptions, a trigger, rows; then statement 10 (line 11)
+// is refused by the engine or, with endless, runs until the process is killed. Step 1 is the
+// carried one when the cut-off step is the second.
+std::vector<DatabaseUpgrade::Step> cutOffSteps(int failing, bool endless)
+{
+    const QString stop = endless ? QStringLiteral("EXECUTE BLOCK AS DECLARE SPIN_FOREVER INTEGER = 0; BEGIN "
+                                                  "WHILE (1 = 1) DO SPIN_FOREVER = 1 - SPIN_FOREVER; END^\n")
+                                 : QStringLiteral("INSERT INTO NO_SUCH_TABLE VALUES (1)^\n");
+    const QString broken =
+        QStringLiteral("SET TERM ^ ;\n"
+                       "CREATE TABLE HALF_DONE (ID INTEGER NOT NULL PRIMARY KEY)^\n"
+                       "ALTER TABLE CUST ADD HALF_COLUMN INTEGER DEFAULT 0 NOT NULL^\n"
+                       "CREATE OR ALTER EXCEPTION SEED_NO_DEL 'изменено'^\n"
+                       "CREATE OR ALTER EXCEPTION HALF_EXCEPTION 'наполовину'^\n"
+                       "CREATE OR ALTER PROCEDURE spCustDel (ID INTEGER) AS BEGIN EXIT; END^\n"
+                       "CREATE PROCEDURE HALF_PROC RETURNS (X INTEGER) AS BEGIN X = 1; SUSPEND; END^\n"
+                       "CREATE OR ALTER TRIGGER HALF_TRIGGER FOR CUST BEFORE UPDATE AS BEGIN NEW.COMMENT = "
+                       "'x'; END^\n"
+                       "UPDATE CUST SET COMMENT = 'испорчено'^\n"
+                       "DELETE FROM CONFIG^\n") +
+        stop +
+        QStringLiteral("CREATE PROCEDURE AFTER_FAILURE AS BEGIN EXIT; END^\n"
+                       "SET TERM ; ^\n");
+    std::vector<DatabaseUpgrade::Step> steps = DatabaseUpgrade::carriedSteps();
+    steps.resize(1);
+    const DatabaseUpgrade::Step bad{failing, QStringLiteral("00%1-broken.sql").arg(failing), broken};
+    if (failing == 1)
+        steps[0] = bad;
+    else
+        steps.push_back(bad);
+    return steps;
+}
+
+// The child process of the killed cases: upgrades the file with the endless step, and says
+// "in-step" once another attachment sees that step's endless statement running.
+[[noreturn]] void upgradeUntilKilled(const QString &file, int failing)
+{
+    std::thread watcher([file] {
+        for (;;) {
+            Database db;
+            db.attach(file);
+            const int running =
+                db.query(QStringLiteral("select count(*) from mon$statements where mon$state = 1 and "
+                                        "mon$sql_text containing 'SPIN_FOREVER'"))
+                    .value(0)
+                    .value(0)
+                    .toInt();
+            db.detach();
+            if (running > 0) {
+                std::printf("in-step\n");
+                std::fflush(stdout);
+                return;
+            }
+            QThread::msleep(20);
+        }
+    });
+    Database db;
+    db.attach(file);
+    DatabaseUpgrade(db, cutOffSteps(failing, true)).run([] { return quill::backup::Result{true}; });
+    std::printf("ended\n");
+    std::fflush(stdout);
+    watcher.join();
+    std::_Exit(1);
+}
+
 #define COMPARE_EMPTY(list)                                                                                  \
     do {                                                                                                     \
         const QStringList found_ = (list);                                                                   \
@@ -470,6 +542,8 @@ Snapshot snapshotOf(const QString &path)
 class TestUpgrade : public QObject
 {
     Q_OBJECT
+public:
+    static void initMain();
 
 private slots:
     void initTestCase();
@@ -615,37 +689,19 @@ void TestUpgrade::newerDatabaseIsRefused()
 
 void TestUpgrade::cutOffStepLeavesTheStepBefore_data()
 {
-    QTest::addColumn<int>("failing"); // the step that fails, 1 or 2
-    QTest::newRow("first-step") << 1;
-    QTest::newRow("second-step") << 2;
+    QTest::addColumn<int>("failing"); // the step cut off, 1 or 2
+    QTest::addColumn<bool>("killed"); // the process killed in the step, else the step fails
+    QTest::newRow("first-step-fails") << 1 << false;
+    QTest::newRow("second-step-fails") << 2 << false;
+    QTest::newRow("first-step-killed") << 1 << true;
+    QTest::newRow("second-step-killed") << 2 << true;
 }
 
 void TestUpgrade::cutOffStepLeavesTheStepBefore()
 {
     QFETCH(int, failing);
-    // A step that changes much before it stops: a table, a column, a procedure changed and
-    // one made, an exception, a trigger, rows, then a statement the engine refuses.
-    const QString broken = QStringLiteral(
-        "SET TERM ^ ;\n"
-        "CREATE TABLE HALF_DONE (ID INTEGER NOT NULL PRIMARY KEY)^\n"
-        "ALTER TABLE CUST ADD HALF_COLUMN INTEGER DEFAULT 0 NOT NULL^\n"
-        "CREATE OR ALTER EXCEPTION SEED_NO_DEL 'изменено'^\n"
-        "CREATE OR ALTER EXCEPTION HALF_EXCEPTION 'наполовину'^\n"
-        "CREATE OR ALTER PROCEDURE spCustDel (ID INTEGER) AS BEGIN EXIT; END^\n"
-        "CREATE PROCEDURE HALF_PROC RETURNS (X INTEGER) AS BEGIN X = 1; SUSPEND; END^\n"
-        "CREATE OR ALTER TRIGGER HALF_TRIGGER FOR CUST BEFORE UPDATE AS BEGIN NEW.COMMENT = 'x'; END^\n"
-        "UPDATE CUST SET COMMENT = 'испорчено'^\n"
-        "DELETE FROM CONFIG^\n"
-        "INSERT INTO NO_SUCH_TABLE VALUES (1)^\n"
-        "CREATE PROCEDURE AFTER_FAILURE AS BEGIN EXIT; END^\n"
-        "SET TERM ; ^\n");
-    std::vector<DatabaseUpgrade::Step> steps = DatabaseUpgrade::carriedSteps();
-    steps.resize(1);
-    const DatabaseUpgrade::Step bad{failing, QStringLiteral("00%1-broken.sql").arg(failing), broken};
-    if (failing == 1)
-        steps[0] = bad;
-    else
-        steps.push_back(bad);
+    QFETCH(bool, killed);
+    const std::vector<DatabaseUpgrade::Step> steps = cutOffSteps(failing, killed);
 
     Sandbox s;
     const QString file = releaseCopy(s, s.filePath(QStringLiteral("shop.fdb")));
@@ -662,27 +718,45 @@ void TestUpgrade::cutOffStepLeavesTheStepBefore()
         expected = snapshotOf(other);
     }
 
-    Database db;
-    db.attach(file);
-    int backups = 0;
-    const auto result = DatabaseUpgrade(db, steps).run([&] {
-        ++backups;
-        return quill::backup::Result{true, QStringLiteral("/backup/copy.fbk")};
-    });
-    db.detach();
-    QCOMPARE(backups, 1);
-    QCOMPARE(result.outcome, DatabaseUpgrade::Result::Outcome::Failed);
-    QCOMPARE(result.to, failing - 1);
-    QVERIFY(result.failure);
-    QCOMPARE(result.failure->number, 10); // SET TERM is not counted
-    QCOMPARE(result.failure->line, 11);
-    QVERIFY2(result.message.contains(QStringLiteral("до версии %1 (шаг «%2»)").arg(failing).arg(bad.name)),
-             qPrintable(result.message));
-    QVERIFY2(result.message.contains(QStringLiteral("ошибка в операторе № 10 (строка 11)")),
-             qPrintable(result.message));
-    QVERIFY2(result.message.contains(u"NO_SUCH_TABLE"), qPrintable(result.message));
-    QVERIFY2(result.message.contains(QStringLiteral("осталась в версии %1").arg(failing - 1)),
-             qPrintable(result.message));
+    if (killed) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUILL_UPGRADE_CHILD"), file);
+        env.insert(QStringLiteral("QUILL_UPGRADE_CHILD_STEP"), QString::number(failing));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath());
+        QVERIFY(child.waitForStarted());
+        // Killed once its step is running: the other steps and the version are committed or
+        // not, the step itself is half done.
+        QVERIFY(child.waitForReadyRead(120000));
+        QCOMPARE(child.readLine().trimmed(), QByteArray("in-step"));
+        child.kill();
+        QVERIFY(child.waitForFinished());
+    } else {
+        Database db;
+        db.attach(file);
+        int backups = 0;
+        const auto result = DatabaseUpgrade(db, steps).run([&] {
+            ++backups;
+            return quill::backup::Result{true, QStringLiteral("/backup/copy.fbk")};
+        });
+        db.detach();
+        QCOMPARE(backups, 1);
+        QCOMPARE(result.outcome, DatabaseUpgrade::Result::Outcome::Failed);
+        QCOMPARE(result.to, failing - 1);
+        QVERIFY(result.failure);
+        QCOMPARE(result.failure->number, 10); // SET TERM is not counted
+        QCOMPARE(result.failure->line, 11);
+        const QString name = steps[size_t(failing - 1)].name;
+        QVERIFY2(result.message.contains(QStringLiteral("до версии %1 (шаг «%2»)").arg(failing).arg(name)),
+                 qPrintable(result.message));
+        QVERIFY2(result.message.contains(QStringLiteral("ошибка в операторе № 10 (строка 11)")),
+                 qPrintable(result.message));
+        QVERIFY2(result.message.contains(u"NO_SUCH_TABLE"), qPrintable(result.message));
+        QVERIFY2(result.message.contains(QStringLiteral("осталась в версии %1").arg(failing - 1)),
+                 qPrintable(result.message));
+        QVERIFY2(result.message.contains(QStringLiteral("/backup/copy.fbk")), qPrintable(result.message));
+    }
 
     Snapshot after = snapshotOf(file);
     QCOMPARE(after.version, failing - 1);
@@ -691,9 +765,8 @@ void TestUpgrade::cutOffStepLeavesTheStepBefore()
         const auto isVersionTable = [](const QString &key) {
             return key.contains(DatabaseUpgrade::kVersionTable);
         };
-        for (Metadata *m : {&after.metadata})
-            for (auto it = m->begin(); it != m->end();)
-                it = isVersionTable(it.key()) ? m->erase(it) : std::next(it);
+        for (auto it = after.metadata.begin(); it != after.metadata.end();)
+            it = isVersionTable(it.key()) ? after.metadata.erase(it) : std::next(it);
         after.rows.remove(DatabaseUpgrade::kVersionTable);
     }
     COMPARE_EMPTY(differences(after.metadata, expected.metadata));
@@ -722,5 +795,12 @@ void TestUpgrade::failedBackupUpgradesNothing()
     QVERIFY2(result.message.contains(u"База данных не изменена"), qPrintable(result.message));
 }
 
-QUILL_TEST_MAIN(TestUpgrade)
+void TestUpgrade::initMain()
+{
+    if (qEnvironmentVariableIsSet("QUILL_UPGRADE_CHILD"))
+        upgradeUntilKilled(qEnvironmentVariable("QUILL_UPGRADE_CHILD"),
+                           qEnvironmentVariableIntValue("QUILL_UPGRADE_CHILD_STEP"));
+}
+
+QUILL_TEST_GUILESS_MAIN(TestUpgrade)
 #include "tst_upgrade.moc"
