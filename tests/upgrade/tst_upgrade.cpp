@@ -550,6 +550,7 @@ private slots:
     void carriedStepsAreNumberedInOrder();
     void releaseUpgradesToProvisioned();
     void secondStartDoesNothing();
+    void restoredOlderCopyIsUpgradedAgain();
     void newerDatabaseIsRefused();
     void cutOffStepLeavesTheStepBefore_data();
     void cutOffStepLeavesTheStepBefore();
@@ -653,6 +654,32 @@ void TestUpgrade::secondStartDoesNothing()
     const Snapshot twice = snapshotOf(shopDatabase(s));
     COMPARE_EMPTY(differences(twice.metadata, once.metadata));
     QVERIFY(twice.rows == once.rows);
+}
+
+// The copy made before the upgrade, restored while the program runs, is of the release: the
+// restore upgrades it again before the windows come back.
+void TestUpgrade::restoredOlderCopyIsUpgradedAgain()
+{
+    Sandbox s;
+    upgradeShop(s);
+    if (QTest::currentTestFailed())
+        return;
+    const QString copy = backupFolder(s) + quill::backup::copiesIn(backupFolder(s)).first();
+    RecordedMessages messages;
+    auto dm = start(s);
+    QVERIFY(dm->isConnected());
+    dm->pFIBDatabaseMain.execute(QStringLiteral("insert into CONFIG (PNAME, PVALUE) values ('AFTER', '1')"));
+    QVERIFY(dm->RestoreFromBackup(copy));
+    QCOMPARE(messages.texts(), QStringList());
+    QVERIFY(dm->isConnected());
+    QCOMPARE(dm->upgradeResult().outcome, DatabaseUpgrade::Result::Outcome::Upgraded);
+    QCOMPARE(DatabaseUpgrade::versionOf(dm->pFIBDatabaseMain),
+             DatabaseUpgrade(dm->pFIBDatabaseMain).latestVersion());
+    QCOMPARE(dm->pFIBDatabaseMain.query(QStringLiteral("select count(*) from CONFIG where PNAME = 'AFTER'"))
+                 .value(0)
+                 .value(0)
+                 .toInt(),
+             0);
 }
 
 void TestUpgrade::newerDatabaseIsRefused()
