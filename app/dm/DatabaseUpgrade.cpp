@@ -196,10 +196,14 @@ bool DatabaseUpgrade::runStep(const Step &step, Result &result)
     if (!runner.execute()) {
         result.outcome = Result::Outcome::Failed;
         result.failure = runner.failure();
+        // The statement by its first line: a procedure's whole text would bury the rest.
+        const QString statement =
+            result.failure ? result.failure->statement.trimmed().section(u'\n', 0, 0).left(160) : QString();
         result.message = QStringLiteral("Не удалось обновить базу данных до версии %1 (шаг «%2»).\r\n%3\r\n"
-                                        "База данных осталась в версии %4, какой была до этого шага.")
+                                        "Оператор: %4\r\n"
+                                        "База данных осталась в версии %5, какой была до этого шага.")
                              .arg(step.version)
-                             .arg(step.name, runner.failureText())
+                             .arg(step.name, runner.failureText(), statement)
                              .arg(step.version - 1);
         if (!result.backupFile.isEmpty())
             result.message += QStringLiteral("\r\nКопия перед обновлением: %1")

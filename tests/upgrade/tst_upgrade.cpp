@@ -325,6 +325,39 @@ QString describe(const Row &row)
     return parts.join(QStringLiteral(", "));
 }
 
+// Every table's generator stands at or above its largest ID, so that the next row a shop
+// adds gets an identifier of its own (a seed row a step inserts by its ID moves none).
+QStringList generatorsBehind(Database &db)
+{
+    QStringList out;
+    const auto generators = db.query(QStringLiteral(
+        "select trim(g.rdb$generator_name) from rdb$generators g where coalesce(g.rdb$system_flag, 0) = 0"));
+    for (const auto &g : generators) {
+        const QString generator = g[0].toString();
+        const QString table = generator == u"GEN_POSITIONS" ? QStringLiteral("POSITS") : generator.mid(4);
+        if (!generator.startsWith(u"GEN_") ||
+            db.query(QStringLiteral("select count(*) from rdb$relation_fields where rdb$relation_name = ? "
+                                    "and rdb$field_name = 'ID'"),
+                     {table})
+                    .value(0)
+                    .value(0)
+                    .toInt() == 0)
+            continue;
+        const auto values = db.query(QStringLiteral("select gen_id(%1, 0), (select max(ID) from %2) from "
+                                                    "rdb$database")
+                                         .arg(generator, table));
+        const qint64 at = values.value(0).value(0).toLongLong();
+        const qint64 largest = values.value(0).value(1).toLongLong();
+        if (at < largest)
+            out << QStringLiteral("generator %1 stands at %2, below the largest ID %3 of %4")
+                       .arg(generator)
+                       .arg(at)
+                       .arg(largest)
+                       .arg(table);
+    }
+    return out;
+}
+
 // The rows of the upgraded database are today's seed rows (those a provisioned database
 // has), and every other row the shop's database held before, unchanged in the columns it had.
 QStringList rowDifferences(const Rows &before, const Rows &upgraded, const Rows &provisioned)
@@ -496,7 +529,8 @@ std::vector<DatabaseUpgrade::Step> cutOffSteps(int failing, bool endless)
 }
 
 // The child process of the killed cases: upgrades the file with the endless step, and says
-// "in-step" once another attachment sees that step's endless statement running.
+// "in-step" once another attachment sees that step's endless statement running (its own
+// query, which names the statement's marker, left out).
 [[noreturn]] void upgradeUntilKilled(const QString &file, int failing)
 {
     std::thread watcher([file] {
@@ -505,7 +539,8 @@ std::vector<DatabaseUpgrade::Step> cutOffSteps(int failing, bool endless)
             db.attach(file);
             const int running =
                 db.query(QStringLiteral("select count(*) from mon$statements where mon$state = 1 and "
-                                        "mon$sql_text containing 'SPIN_FOREVER'"))
+                                        "mon$attachment_id <> current_connection and mon$sql_text containing "
+                                        "'SPIN_' || 'FOREVER'"))
                     .value(0)
                     .value(0)
                     .toInt();
@@ -623,6 +658,12 @@ void TestUpgrade::releaseUpgradesToProvisioned()
                  table);
     COMPARE_EMPTY(differences(upgraded.metadata, provisioned.metadata));
     COMPARE_EMPTY(rowDifferences(release.rows, upgraded.rows, provisioned.rows));
+    {
+        Database db;
+        db.attach(shopDatabase(s));
+        COMPARE_EMPTY(generatorsBehind(db));
+        db.detach();
+    }
 
     // The copy made before the steps: checked, under a copy's name, the release as it was.
     const QStringList copies = quill::backup::copiesIn(backupFolder(s));
@@ -779,7 +820,9 @@ void TestUpgrade::cutOffStepLeavesTheStepBefore()
                  qPrintable(result.message));
         QVERIFY2(result.message.contains(QStringLiteral("ошибка в операторе № 10 (строка 11)")),
                  qPrintable(result.message));
-        QVERIFY2(result.message.contains(u"NO_SUCH_TABLE"), qPrintable(result.message));
+        QVERIFY2(result.message.contains(QStringLiteral("Оператор: INSERT INTO NO_SUCH_TABLE VALUES (1)")),
+                 qPrintable(result.message));
+        QVERIFY2(result.message.contains(QStringLiteral("Table unknown")), qPrintable(result.message));
         QVERIFY2(result.message.contains(QStringLiteral("осталась в версии %1").arg(failing - 1)),
                  qPrintable(result.message));
         QVERIFY2(result.message.contains(QStringLiteral("/backup/copy.fbk")), qPrintable(result.message));
