@@ -37,48 +37,62 @@ bool ScriptRunner::execute()
     const QList<ScriptStatement> statements = splitScript(m_script);
     for (const ScriptStatement &s : statements) {
         try {
-            switch (s.kind) {
-            case ScriptStatement::Kind::Commit:
-                m_db.commit();
-                break;
-            case ScriptStatement::Kind::Rollback:
-                m_db.rollback();
-                break;
-            case ScriptStatement::Kind::SetSqlDialect:
-                if (s.argument.trimmed() != QString::number(Database::kDialect))
-                    throw DbError(
-                        DbError::Kind::Usage,
-                        QStringLiteral("Поддерживается только диалект SQL %1").arg(Database::kDialect),
-                        s.text);
-                break;
-            case ScriptStatement::Kind::SetNames:
-            case ScriptStatement::Kind::IsqlSetting:
-                // The texts already are QStrings; the attachment's character set does the rest.
-                break;
-            case ScriptStatement::Kind::Sql: {
-                // Each script statement is unique: prepared, run and dropped, never cached.
-                Statement stmt(m_db, s.text);
-                if (stmt.isSelect()) {
-                    stmt.open();
-                    stmt.close();
-                } else {
-                    stmt.execute();
-                }
-                // Automatic DDL commit: later statements see the objects at once.
-                if (stmt.type() == isc_info_sql_stmt_ddl)
-                    m_db.commit();
-                break;
-            }
-            }
+            runStatement(s);
         } catch (const DbError &e) {
             m_failure = Failure{s.number, s.line, s.text, e};
-            commitRan();
+            if (m_oneTransaction)
+                m_db.rollback();
+            else
+                commitRan();
             return false;
         }
         ++m_executed;
     }
-    commitRan();
+    if (!m_oneTransaction)
+        commitRan();
     return true;
+}
+
+void ScriptRunner::runStatement(const ScriptStatement &s)
+{
+    switch (s.kind) {
+    case ScriptStatement::Kind::Commit:
+    case ScriptStatement::Kind::Rollback:
+        if (m_oneTransaction)
+            throw DbError(DbError::Kind::Usage,
+                          QStringLiteral("Скрипт выполняется одной транзакцией: COMMIT и ROLLBACK в нем "
+                                         "недопустимы"),
+                          s.text);
+        if (s.kind == ScriptStatement::Kind::Commit)
+            m_db.commit();
+        else
+            m_db.rollback();
+        break;
+    case ScriptStatement::Kind::SetSqlDialect:
+        if (s.argument.trimmed() != QString::number(Database::kDialect))
+            throw DbError(DbError::Kind::Usage,
+                          QStringLiteral("Поддерживается только диалект SQL %1").arg(Database::kDialect),
+                          s.text);
+        break;
+    case ScriptStatement::Kind::SetNames:
+    case ScriptStatement::Kind::IsqlSetting:
+        // The texts already are QStrings; the attachment's character set does the rest.
+        break;
+    case ScriptStatement::Kind::Sql: {
+        // Each script statement is unique: prepared, run and dropped, never cached.
+        Statement stmt(m_db, s.text);
+        if (stmt.isSelect()) {
+            stmt.open();
+            stmt.close();
+        } else {
+            stmt.execute();
+        }
+        // Automatic DDL commit: later statements see the objects at once.
+        if (stmt.type() == isc_info_sql_stmt_ddl && !m_oneTransaction)
+            m_db.commit();
+        break;
+    }
+    }
 }
 
 QString ScriptRunner::failureText() const

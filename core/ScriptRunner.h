@@ -17,6 +17,13 @@ class Database;
 // it has run, so later statements see the objects earlier ones made; COMMIT
 // commits, ROLLBACK rolls back what is not yet committed. The run stops at the first
 // statement that fails; what ran before it is committed when the run ends, either way.
+//
+// In one transaction (setOneTransaction) nothing is committed: the whole script is one
+// change, data definitions included, which the caller commits (with what it adds, such as a
+// version) once execute() returns true; a failure rolls back everything the run did, and a
+// COMMIT or ROLLBACK in the script is refused as the failing statement. The engine lets a
+// procedure, trigger or exception made earlier in the transaction be used by a later
+// statement of it, but not a new table or column: DML on those needs a later transaction.
 class ScriptRunner
 {
 public:
@@ -39,6 +46,8 @@ public:
         m_source = std::move(source);
     }
     bool loadFile(const QString &path); // false when the file cannot be read
+    void setOneTransaction(bool on) { m_oneTransaction = on; }
+    bool isOneTransaction() const { return m_oneTransaction; }
     const QString &script() const { return m_script; }
     const QString &source() const { return m_source; }
 
@@ -55,12 +64,14 @@ public:
 
 private:
     void commitRan();
+    void runStatement(const ScriptStatement &s);
 
     Database &m_db;
     QString m_script;
     QString m_source;
     std::optional<Failure> m_failure;
     int m_executed = 0;
+    bool m_oneTransaction = false;
 };
 
 } // namespace quill

@@ -313,12 +313,14 @@ void TDataDM::DataModuleCreate()
         if (!m_new && failure && !m_debug && restoreDamaged(*failure)) {
             m_globalInitError = false;
             attached();
+            upgradeSchema();
             return;
         }
         SetGlobalInitError(true);
         return;
     }
     attached();
+    upgradeSchema();
 }
 
 void TDataDM::attached()
@@ -365,7 +367,9 @@ void TDataDM::attachServer()
     if (!provisionServer(server)) {
         pFIBDatabaseMain.abandon();
         SetGlobalInitError(true);
+        return;
     }
+    upgradeSchema();
 }
 
 // A new database on the server is created empty by its administrator; the first workstation
@@ -924,6 +928,9 @@ bool TDataDM::RestoreFromBackup(const QString &backupFile,
     }
     if (!reattach())
         return false;
+    // A copy made before an upgrade is of an older version.
+    if (!upgradeSchema())
+        return false;
     if (replaced && source.isServer()) {
         // What the server holds now is what was checked here.
         try {
@@ -963,7 +970,16 @@ bool TDataDM::UpdateDatabase()
         return false;
     // The updater carries no script: without its file it does not run at all.
     const QString update = fileBeside(u"script_update.txt");
-    return update.isEmpty() || run(ScriptUpdater, update);
+    if (!update.isEmpty() && !run(ScriptUpdater, update))
+        return false;
+    // The carried scripts build the newest schema the program knows.
+    try {
+        quill::DatabaseUpgrade(pFIBDatabaseMain).stamp();
+    } catch (const DbError &e) {
+        m_initErrorCause = e.message();
+        return false;
+    }
+    return true;
 }
 
 void TDataDM::SetGlobalInitError(bool value)

@@ -2,6 +2,7 @@
 
 #include "Backup.h"
 #include "Database.h"
+#include "DatabaseUpgrade.h"
 #include "Dataset.h"
 #include "ScriptRunner.h"
 #include "uConnectionSettings.h"
@@ -95,6 +96,9 @@ public:
     quill::ScriptRunner ScriptUpdater{pFIBDatabaseMain};
 
     bool UpdateDatabase();
+    // What the start found of the database's schema version and did about it
+    // (quill::DatabaseUpgrade): the steps it ran, the copy made before them.
+    const quill::DatabaseUpgrade::Result &upgradeResult() const { return m_upgrade; }
     void SetGlobalInitError(bool value);
     bool GlobalInitError() const { return m_globalInitError; }
 
@@ -200,6 +204,9 @@ private:
     void attachServer();
     bool provisionServer(const quill::Database::Server &server);
     void attached();
+    // After attach, before login: the missing upgrade steps run after a verified copy; a
+    // database newer than the program, or a step that fails, ends the start (E1001 and why).
+    bool upgradeSchema();
     static bool moveIntoPlace(const QString &from, const QString &to, bool replace = false);
     void createDatasets();
     quill::Dataset *addDataset(const QString &name, const QString &sql, const QString &dataSource = {});
@@ -238,6 +245,7 @@ private:
     QHash<quill::Dataset *, LookupTwin> m_lookupTwins; // by the shared dataset
     quill::Dataset *m_tConfig = nullptr;
     std::unique_ptr<quill::backup::BackupTask> m_backup;
+    quill::DatabaseUpgrade::Result m_upgrade;
 };
 
 // The one data module of the running program.

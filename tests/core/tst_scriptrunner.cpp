@@ -18,6 +18,8 @@ private slots:
     void stopsAtFirstFailure_data();
     void stopsAtFirstFailure();
     void rollbackUndoesOnlyWhatIsNotCommitted();
+    void oneTransactionKeepsAllOrNothing_data();
+    void oneTransactionKeepsAllOrNothing();
     void readsOverrideFiles_data();
     void readsOverrideFiles();
 };
@@ -140,6 +142,70 @@ void TestScriptRunner::rollbackUndoesOnlyWhatIsNotCommitted()
     QCOMPARE(t.db().query(QStringLiteral("select list(ID) from T"))[0][0].toString(), QStringLiteral("1,3"));
     t.db().rollback();
     QCOMPARE(t.db().query(QStringLiteral("select list(ID) from T"))[0][0].toString(), QStringLiteral("1,3"));
+}
+
+void TestScriptRunner::oneTransactionKeepsAllOrNothing_data()
+{
+    QTest::addColumn<QString>("script");       // run on a database holding T (ID) with the row 1
+    QTest::addColumn<int>("failingStatement"); // 0: runs through
+    QTest::addColumn<QString>("message");
+
+    const QString changes =
+        QStringLiteral("create exception E 'x';\n"
+                       "SET TERM ^ ;\n"
+                       "create procedure P returns (X integer) as begin X = 7; end^\n"
+                       "create procedure Q returns (X integer) as begin\n"
+                       "  execute procedure P returning_values :X; if (X = 0) then exception E; end^\n"
+                       "SET TERM ; ^\n"
+                       "alter table T add NAME varchar(10);\n"
+                       "insert into T (ID) values (2);\n");
+    QTest::newRow("runs-through") << changes << 0 << QString();
+    QTest::newRow("fails-at-the-end")
+        << changes + QStringLiteral("insert into NO_SUCH values (1);\n") << 6 << QStringLiteral("NO_SUCH");
+    QTest::newRow("commit-refused") << changes + QStringLiteral("commit;\n") << 6 << QStringLiteral("COMMIT");
+    QTest::newRow("rollback-refused")
+        << changes + QStringLiteral("rollback;\n") << 6 << QStringLiteral("ROLLBACK");
+}
+
+void TestScriptRunner::oneTransactionKeepsAllOrNothing()
+{
+    QFETCH(QString, script);
+    QFETCH(int, failingStatement);
+    QFETCH(QString, message);
+    EmptyDatabase t;
+    t.exec(QStringLiteral("create table T (ID integer)"));
+    t.exec(QStringLiteral("insert into T values (1)"));
+    ScriptRunner runner(t.db());
+    runner.setOneTransaction(true);
+    runner.setScript(script);
+    const auto objects = [&] {
+        return t.db()
+            .query(
+                QStringLiteral("select (select count(*) from rdb$procedures where rdb$procedure_name in "
+                               "('P', 'Q')) + (select count(*) from rdb$exceptions where rdb$exception_name "
+                               "= 'E') + (select count(*) from rdb$relation_fields where rdb$field_name = "
+                               "'NAME') from rdb$database"))[0][0]
+            .toInt();
+    };
+    const auto rows = [&] { return t.db().query(QStringLiteral("select count(*) from T"))[0][0].toInt(); };
+    if (failingStatement == 0) {
+        QVERIFY2(runner.execute(), qPrintable(runner.failureText()));
+        // Nothing is committed, yet a later statement of the run could call what it made.
+        QVERIFY(t.db().inTransaction());
+        quill::Statement call(t.db(), QStringLiteral("execute procedure Q"));
+        QCOMPARE(call.execute().value(0).toInt(), 7);
+        t.db().commit();
+        QCOMPARE(objects(), 4);
+        QCOMPARE(rows(), 2);
+        return;
+    }
+    QVERIFY(!runner.execute());
+    QCOMPARE(runner.failure()->number, failingStatement);
+    QVERIFY2(runner.failureText().contains(message), qPrintable(runner.failureText()));
+    // Rolled back as a whole: the objects made before the failure are gone with the row.
+    QVERIFY(!t.db().inTransaction());
+    QCOMPARE(objects(), 0);
+    QCOMPARE(rows(), 1);
 }
 
 void TestScriptRunner::readsOverrideFiles_data()

@@ -5,6 +5,7 @@
 
 #include "Cp1251.h"
 #include "Database.h"
+#include "DatabaseUpgrade.h"
 #include "DbError.h"
 #include "SqlParams.h"
 #include "Statement.h"
@@ -593,6 +594,7 @@ void TestSchema::declaredKeys()
 {
     Shop &s = shop();
     QStringList tables = kTables;
+    tables.append(quill::DatabaseUpgrade::kVersionTable); // the program's, stamped after the scripts
     tables.sort();
     QCOMPARE(
         s.rows(u"select trim(RDB$RELATION_NAME) from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
@@ -2054,6 +2056,15 @@ bool TestSchema::buildWithIsql(QString *why)
         if (auto failure = runIsql(m_isqlPath, {u"-q"_s, u"-bail"_s, u"-user"_s, u"SYSDBA"_s, u"-ch"_s,
                                                 u"WIN1251"_s, u"-i"_s, script, m_isqlBuilt}))
             return fail(*failure);
+    }
+    // The program stamps what the scripts built with the schema version it knows.
+    try {
+        Database isql;
+        isql.attach(m_isqlBuilt);
+        quill::DatabaseUpgrade(isql).stamp();
+        isql.detach();
+    } catch (const DbError &e) {
+        return fail(e.message());
     }
     return true;
 }

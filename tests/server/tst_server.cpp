@@ -1,4 +1,5 @@
 #include "Backup.h"
+#include "DatabaseUpgrade.h"
 #include "ServerFixture.h"
 #include "TestMain.h"
 #include "TestSupport.h"
@@ -75,6 +76,7 @@ private slots:
     void initTestCase();
     void firstWorkstationProvisionsTheEmptyDatabase();
     void twoWorkstationsStartingAtOnceProvisionOnce();
+    void twoWorkstationsStartingAtOnceUpgradeOnce();
     void changeOfOneIsSeenByTheOtherAfterRefresh();
     void conflictingChangeGetsTheMessageAndLosesNothing();
     void lostConnectionIsToldAndTheWorkstationAttachesAgain();
@@ -165,6 +167,52 @@ void TestServer::twoWorkstationsStartingAtOnceProvisionOnce()
                        "rdb$relations where coalesce(rdb$system_flag, 0) = 0) from rdb$database");
     QCOMPARE(a.dm->pFIBDatabaseMain.query(objects).value(0).value(0).toInt(),
              b.dm->pFIBDatabaseMain.query(objects).value(0).value(0).toInt());
+}
+
+// A database the first release built, moved to the server; two workstations of today start
+// on it at once: one runs the steps, the other waits for them and finds it current.
+void TestServer::twoWorkstationsStartingAtOnceUpgradeOnce()
+{
+    const QString database = m_server->databasePath(QStringLiteral("release.fdb"));
+    {
+        Sandbox build;
+        const QString file = build.filePath(QStringLiteral("release.fdb"));
+        Database::createFile(file, Database::CreateOptions{false});
+        Database db;
+        db.attach(file);
+        for (const QString &name : {QStringLiteral("schema.sql"), QStringLiteral("procedures.sql")}) {
+            quill::ScriptRunner runner(db);
+            QVERIFY(runner.loadFile(QStringLiteral(QUILL_UPGRADE_FIXTURE "/") + name));
+            QVERIFY2(runner.execute(), qPrintable(runner.failureText()));
+        }
+        db.detach();
+        QVERIFY(QFile::copy(file, database));
+    }
+    Sandbox folders[2];
+    QProcess starts[2];
+    for (int i = 0; i < 2; ++i) {
+        writeSettings(folders[i].path(), database, m_server->port());
+        starts[i].start(QStringLiteral(QUILL_WORKSTATION), {folders[i].path()});
+        QVERIFY(starts[i].waitForStarted());
+        starts[i].write((m_server->password() + u'\n').toUtf8());
+    }
+    for (QProcess &p : starts) {
+        QVERIFY(p.waitForBytesWritten());
+        p.closeWriteChannel();
+    }
+    QStringList said;
+    for (QProcess &p : starts) {
+        QVERIFY(p.waitForFinished(300000));
+        said << QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+        QVERIFY2(p.exitCode() == 0, qPrintable(QString::fromUtf8(p.readAllStandardError())));
+    }
+    said.sort();
+    QCOMPARE(said, (QStringList{QStringLiteral("old"), QStringLiteral("old upgraded")}));
+    Workstation later(database, m_server->port(), m_server->password());
+    QVERIFY(later.dm->isConnected());
+    QCOMPARE(later.dm->upgradeResult().outcome, quill::DatabaseUpgrade::Result::Outcome::Current);
+    QCOMPARE(quill::DatabaseUpgrade::versionOf(later.dm->pFIBDatabaseMain),
+             int(quill::DatabaseUpgrade::carriedSteps().size()));
 }
 
 void TestServer::changeOfOneIsSeenByTheOtherAfterRefresh()

@@ -1,6 +1,7 @@
 // One workstation's start, as a process of its own: the data module on the data folder given,
 // the password read from standard input. Prints "new" when it provisioned the database, "old"
-// when it found it provisioned; exits 1 when it could not connect.
+// when it found it provisioned, followed by " upgraded" when it ran upgrade steps; exits 1
+// when it could not connect.
 
 #include "uDataDM.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char **argv)
     TDataDM dm(o);
     if (!dm.isConnected())
         return 1;
-    std::printf("%s\n", dm.isNewDatabase() ? "new" : "old");
+    const bool upgraded = dm.upgradeResult().outcome == quill::DatabaseUpgrade::Result::Outcome::Upgraded;
+    std::printf("%s%s\n", dm.isNewDatabase() ? "new" : "old", upgraded ? " upgraded" : "");
     return 0;
 }

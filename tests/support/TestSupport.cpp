@@ -48,6 +48,9 @@ QString provisionedTemplate(const QByteArray &updateScript)
     QCryptographicHash hash(QCryptographicHash::Sha1);
     hash.addData(resource(":/db/schema.sql"));
     hash.addData(resource(":/db/procedures.sql"));
+    // The version a new database is stamped with is the number of steps carried.
+    for (const auto &step : quill::DatabaseUpgrade::carriedSteps())
+        hash.addData(step.name.toUtf8());
     hash.addData(updateScript);
     const QByteArray key = hash.result().toHex().left(16);
     if (const auto it = cached.constFind(key); it != cached.constEnd())
