@@ -1,5 +1,7 @@
 #include "uDataDM.h"
 
+#include "DatabaseUpgrade.h"
+
 #include "DiskSpace.h"
 #include "FbApi.h"
 #include "LockFolder.h"
@@ -734,15 +736,28 @@ QString TDataDM::describeCopy(const QString &restoredFile)
         throw DbError(DbError::Kind::Usage,
                       QStringLiteral("В копии нет ни одного пользователя, который может войти в программу."),
                       restoredFile);
+    // A copy a newer program made cannot be opened by this one once in place.
+    const int version = quill::DatabaseUpgrade::versionOf(copy);
+    const int known = int(quill::DatabaseUpgrade::carriedSteps().size());
+    if (version > known)
+        throw DbError(DbError::Kind::Usage,
+                      QStringLiteral("Копия сделана более новой версией программы (версия базы данных %1, "
+                                     "эта программа знает версии до %2). Обновите программу.")
+                          .arg(version)
+                          .arg(known),
+                      restoredFile);
     const QVariantList shop =
         copy.query(QStringLiteral("select CUSTNAME, INN from CUST where ID = 1")).value(0);
     copy.detach();
-    return QStringLiteral("Организация: %1\r\nИНН: %2\r\nПользователей, которые могут войти: %3")
+    return QStringLiteral("Организация: %1\r\nИНН: %2\r\nПользователей, которые могут войти: %3\r\n"
+                          "Версия базы данных: %4%5")
         .arg(shop.value(0).toString().trimmed().isEmpty() ? QStringLiteral("(не указана)")
                                                           : shop.value(0).toString(),
              shop.value(1).toString().trimmed().isEmpty() ? QStringLiteral("(не указан)")
                                                           : shop.value(1).toString())
-        .arg(users);
+        .arg(users)
+        .arg(version)
+        .arg(version < known ? QStringLiteral(" (будет обновлена до %1)").arg(known) : QString());
 }
 
 void TDataDM::connectionLost()

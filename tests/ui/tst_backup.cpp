@@ -1,6 +1,7 @@
 // Backups of the shop's database: the rotation rule, a verified copy that restores to the same
 // rows and sums, a copy that fails its check, and the options window's backup and restore.
 #include "Backup.h"
+#include "DatabaseUpgrade.h"
 #include "Questions.h"
 #include "TestMain.h"
 #include "TestSupport.h"
@@ -348,6 +349,7 @@ void TestBackup::restoreChecksWhatTheCopyHolds_data()
     QTest::addColumn<QString>("said"); // the refusal, or what the question names
     QTest::newRow("another-database") << u"foreign"_s << u"не является базой данных этой программы"_s;
     QTest::newRow("nobody-can-log-in") << u"no-users"_s << u"нет ни одного пользователя"_s;
+    QTest::newRow("made-by-a-newer-program") << u"newer"_s << u"более новой версией программы"_s;
     QTest::newRow("the-shop-declined") << u"shop"_s << u"Организация: ООО «Копия»"_s;
 }
 
@@ -378,6 +380,8 @@ void TestBackup::restoreChecksWhatTheCopyHolds()
             d.execute(u"alter trigger KEEP_USERS inactive"_s);
             d.execute(u"delete from USERS"_s);
         }
+        if (copy == u"newer")
+            d.execute(u"update QUILL_SCHEMA set VERSION = 99 where ID = 1"_s);
         d.detach();
     }
     const backup::Result made = backup::makeVerifiedBackup(file, other.filePath(u"copies"_s),
@@ -402,7 +406,10 @@ void TestBackup::restoreChecksWhatTheCopyHolds()
     if (copy == u"shop") {
         QCOMPARE(messages.texts(), QStringList{});
         QCOMPARE(asker.asked().size(), 1);
-        QVERIFY2(asker.asked().first().contains(said) && asker.asked().first().contains(u"6900000009"_s),
+        const QString version =
+            u"Версия базы данных: %1"_s.arg(quill::DatabaseUpgrade::carriedSteps().size());
+        QVERIFY2(asker.asked().first().contains(said) && asker.asked().first().contains(u"6900000009"_s) &&
+                     asker.asked().first().contains(version),
                  qPrintable(asker.asked().first()));
     } else {
         QCOMPARE(asker.asked().size(), 0);
