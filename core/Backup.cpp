@@ -169,6 +169,24 @@ QString unfinishedNameFor(const QString &fileName)
     return kUnfinishedPrefix + fileName + kUnfinishedSuffix;
 }
 
+namespace {
+
+const QString kCheckFolders = QStringLiteral(".verify-*");
+
+// The scratch folders of checks cut off in a folder (each with a database as large as the one
+// copied), removed; returns their names.
+QStringList removeStaleChecks(const QString &folder)
+{
+    QStringList removed;
+    QDir dir(folder);
+    for (const QString &stale : dir.entryList({kCheckFolders}, QDir::Dirs | QDir::Hidden))
+        if (QDir(dir.filePath(stale)).removeRecursively())
+            removed.append(stale);
+    return removed;
+}
+
+} // namespace
+
 QStringList removeUnfinishedCopies(const QString &folder)
 {
     QStringList removed;
@@ -178,6 +196,9 @@ QStringList removeUnfinishedCopies(const QString &folder)
     for (const QString &name : left)
         if (dir.remove(name))
             removed.append(name);
+    // A copy killed while it was checked leaves its check's scratch database too; no check runs
+    // again before the next copy, which may be days away.
+    removed += removeStaleChecks(folder);
     return removed;
 }
 
@@ -341,8 +362,7 @@ RowCounts verifyBackup(const QString &backupFile, const std::optional<RowCounts>
 {
     // What a check cut off by a crash left behind: one check runs at a time.
     QDir folder(scratchFolder);
-    for (const QString &stale : folder.entryList({QStringLiteral(".verify-*")}, QDir::Dirs | QDir::Hidden))
-        QDir(folder.filePath(stale)).removeRecursively();
+    removeStaleChecks(scratchFolder);
     QTemporaryDir scratch(folder.filePath(QStringLiteral(".verify-XXXXXX")));
     if (!scratch.isValid())
         throw checkFailed(QStringLiteral("Не удалось создать временную папку в %1").arg(scratchFolder),

@@ -64,8 +64,8 @@ bool needsCopyFor(const QStringList &fileNames, const QDate &day);
 QStringList copiesIn(const QString &folder);
 // The hidden name a copy is made and checked under before it takes fileName.
 QString unfinishedNameFor(const QString &fileName);
-// Removes what copies cut off before their check (a crash, a kill) left in the folder; returns
-// the names removed.
+// Removes what copies cut off before their check ended (a crash, a kill) left in the folder: the
+// unfinished copies and the scratch folders of their checks; returns the names removed.
 QStringList removeUnfinishedCopies(const QString &folder);
 
 // The engine's backup of a database file into a backup file (which must not exist); returns

@@ -234,6 +234,11 @@ QString TDataDM::buildingFileName(const QString &databaseFile)
     return databaseFile + QStringLiteral(".new");
 }
 
+QString TDataDM::restoringFileName(const QString &databaseFile)
+{
+    return databaseFile + QStringLiteral(".restore");
+}
+
 void TDataDM::DataModuleCreate()
 {
     // 1. Folders.
@@ -321,6 +326,10 @@ void TDataDM::DataModuleCreate()
         SetGlobalInitError(true);
         return;
     }
+    // A restore cut off (a crash, a kill) before its file took the database's place left that
+    // file beside it. The database attached is the one in use, and an instance restoring still
+    // holds it: the other one's attachment is refused above, so the file is no longer wanted.
+    QFile::remove(restoringFileName(FullDBFileName));
     attached();
     upgradeSchema();
 }
@@ -681,7 +690,7 @@ bool TDataDM::restoreDamaged(const DbError &failure)
 
     // The copy is restored and checked beside the file first; the damaged file goes aside only
     // once the restored one can take its place.
-    const QString beside = FullDBFileName + QStringLiteral(".restore");
+    const QString beside = restoringFileName(FullDBFileName);
     try {
         QFile::remove(beside);
         runAside([&] { quill::backup::restoreChecked(newest, beside, m_options.forcedWrites); });
@@ -858,7 +867,7 @@ bool TDataDM::RestoreFromBackup(const QString &backupFile,
     // drawn meanwhile. The chosen copy is checked before anything is touched: restored in a
     // scratch file (the server restores it itself later), or beside the database file, to be
     // put in its place; it must be a database of this program that somebody can log in to.
-    const QString beside = source.isServer() ? QString() : FullDBFileName + QStringLiteral(".restore");
+    const QString beside = source.isServer() ? QString() : restoringFileName(FullDBFileName);
     const auto removeBeside = [&] {
         if (!beside.isEmpty())
             QFile::remove(beside);

@@ -80,6 +80,9 @@ public:
     // A new database is built under this name beside its final one and renamed only once
     // every script has run and forced writes are on; a file of this name is never complete.
     static QString buildingFileName(const QString &databaseFile);
+    // A copy being restored is checked under this name beside the database and takes the
+    // database's name in one rename; a file of this name is never the database in use.
+    static QString restoringFileName(const QString &databaseFile);
 
     bool isDebugMode() const { return m_debug; }
     // The folder "beside the program": override scripts, the update marker.
