@@ -37,6 +37,8 @@ namespace {
 // more and the marker "current".
 constexpr int kPadRows = 15000;
 constexpr int kCurrentRows = 100;
+// About as long as such a restore takes here, from the child's attachment on.
+constexpr int kRandomSpanMs = 1500;
 
 QByteArray digestOf(const QString &path)
 {
@@ -231,7 +233,9 @@ void TestRestoreKills::killedRestoreLosesNothing()
         QVERIFY2(said.contains("start\n"), said.constData()); // attached: the restore begins
         bool reached = false;
         if (step == u"random") {
-            QThread::usleep(random.bounded(2500) * 1000);
+            QThread::usleep(random.bounded(kRandomSpanMs) * 1000);
+            while (child.waitForReadyRead(0))
+                said += child.readAll();
             reached = true;
         } else {
             // Until the step shows, or the child says its restore ended without it being seen.
@@ -259,6 +263,13 @@ void TestRestoreKills::killedRestoreLosesNothing()
         QVERIFY2(which == u"current" || which == u"copy", qPrintable(context + QStringLiteral(": ") + which));
         if (step != u"random")
             QCOMPARE(which, u"current"_qs);
+        else
+            qInfo("%s: killed %s, the database is the %s", qPrintable(context),
+                  said.contains("done") ? "after the restore" : "during the restore", qPrintable(which));
+        // A restore that said it ended has put the copy in place; none may fail.
+        QVERIFY2(!said.contains("failed"), said.constData());
+        if (said.contains("done"))
+            QCOMPARE(which, u"copy"_qs);
 
         // Every file of a copy's name is a copy that restores; the earlier ones are as they were.
         for (const QString &name : backup::copiesIn(folder)) {
