@@ -105,6 +105,8 @@ private slots:
     void cutOffFirstStartIsBuiltAgain();
     void unfinishedBuildIsStartedAgain_data();
     void unfinishedBuildIsStartedAgain();
+    void leftoverRestoreGoesAtStart_data();
+    void leftoverRestoreGoesAtStart();
     void noHomeFolderEndsTheStart_data();
     void noHomeFolderEndsTheStart();
     void unusableFileGivesOneE1001_data();
@@ -425,6 +427,36 @@ void TestDataModule::unfinishedBuildIsStartedAgain()
     Start again(s);
     QVERIFY(!again.dm->isNewDatabase());
     QCOMPARE(again.dm->GetConfigString(QStringLiteral("SHOP")), QStringLiteral("данные магазина"));
+}
+
+void TestDataModule::leftoverRestoreGoesAtStart_data()
+{
+    QTest::addColumn<bool>("whole"); // a complete database, or a file torn by the kill
+    QTest::newRow("torn-file") << false;
+    QTest::newRow("whole-database") << true;
+}
+
+// A restore from a copy killed before its file took the database's place: the next start goes
+// on with the shop's database and removes the file.
+void TestDataModule::leftoverRestoreGoesAtStart()
+{
+    QFETCH(bool, whole);
+    Sandbox s;
+    {
+        Start shop(s);
+        QVERIFY(shop.dm->isConnected());
+        shop.dm->SetConfigString(QStringLiteral("SHOP"), QStringLiteral("данные магазина"));
+    }
+    const QString left = TDataDM::restoringFileName(shopDatabase(s));
+    if (whole)
+        QVERIFY(QFile::copy(quill::test::provisionedTemplate(), left));
+    else
+        writeFile(left, QByteArray(64 * 1024, '\x5a'));
+    Start again(s);
+    QVERIFY(again.dm->isConnected());
+    QCOMPARE(again.messages.count(), 0);
+    QCOMPARE(again.dm->GetConfigString(QStringLiteral("SHOP")), QStringLiteral("данные магазина"));
+    QVERIFY(!QFileInfo::exists(left));
 }
 
 void TestDataModule::noHomeFolderEndsTheStart_data()

@@ -246,8 +246,14 @@ void TestBackup::dailyBackupOncePerDay()
     QVERIFY(finished.wait(60000));
     QVERIFY(finished.first().first().value<backup::Result>().ok);
     QCOMPARE(backup::copiesIn(dm.BackupFolder).size(), 2);
+    // A copy killed in its check left the check's scratch database: it goes though the day
+    // has its copy and no check runs.
+    const QString stale = dm.BackupFolder + u".verify-AbC123"_s;
+    QVERIFY(QDir().mkpath(stale));
+    QVERIFY(QFile(stale + u"/verify.fdb"_s).open(QIODevice::WriteOnly));
     dm.BackupDaily();
     QVERIFY(!dm.isBackupRunning());
+    QVERIFY(!QFileInfo::exists(stale));
 }
 
 void TestBackup::optionsWindowBackup()
