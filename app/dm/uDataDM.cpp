@@ -699,13 +699,16 @@ bool TDataDM::restoreDamaged(const DbError &failure)
         m_initErrorCause = cause + QStringLiteral("\r\nКопию восстановить не удалось: ") + e.message();
         return false;
     }
-    if (!QFile::rename(FullDBFileName, aside)) {
+    // The damaged file takes its second name first (a link: no copy, nothing moved), then the
+    // restored one replaces the name in one step, so a crash at any moment leaves a database
+    // under the shop's name: the damaged one or the restored one.
+    if (::link(QFile::encodeName(FullDBFileName).constData(), QFile::encodeName(aside).constData()) != 0) {
         QFile::remove(beside);
         m_initErrorCause = cause + QStringLiteral("\r\nНе удалось сохранить поврежденный файл как ") + aside;
         return false;
     }
-    if (!moveIntoPlace(beside, FullDBFileName)) {
-        QFile::rename(aside, FullDBFileName);
+    if (!moveIntoPlace(beside, FullDBFileName, true)) {
+        QFile::remove(aside);
         return false;
     }
     try {
