@@ -25,6 +25,8 @@ private slots:
     void whatMovesTheVersion();
     void saveFromAnOvertakenReadIsRefused_data();
     void saveFromAnOvertakenReadIsRefused();
+    void materialSaveKeepsTheStock_data();
+    void materialSaveKeepsTheStock();
 
 private:
     std::unique_ptr<ProcDb> m_db;
@@ -150,6 +152,35 @@ void TestVersions::saveFromAnOvertakenReadIsRefused()
     m_db->exec(u"delete from %1 where ID = ?"_s.arg(table), {id});
     QVERIFY_REFUSED(m_db->call(edit, second), u"RECORD_CHANGED"_s, kChanged);
     QCOMPARE(m_db->count(u"select count(*) from %1 where ID = ?"_s.arg(table), {id}), 0);
+}
+
+void TestVersions::materialSaveKeepsTheStock_data()
+{
+    QTest::addColumn<QVariant>("sent"); // the quantity the card sends back
+    QTest::newRow("as-read") << QVariant(5);
+    QTest::newRow("none") << QVariant();
+    QTest::newRow("negative") << QVariant(-1);
+}
+
+void TestVersions::materialSaveKeepsTheStock()
+{
+    // A card read the material at stock 5; a delivery of 7 is booked; the card's save, with
+    // whatever quantity it sends, keeps the delivery and is not refused for it.
+    QFETCH(QVariant, sent);
+    m_db->exec(u"insert into MAT (ID, MATNAME, QUANTITY, COST) values (400, 'Фильтр', 5, 100)"_s);
+    m_db->exec(u"insert into STOREMAT (ID, IDOTYPE) values (10, 1)"_s);
+    m_db->exec(u"insert into STORE (ID, IDSTOREMAT, IDMAT, QUANTITY) values (20, 10, 400, 0)"_s);
+    QVariantList read = m_db->select(u"select * from spMatOpen where ID = 400"_s).value(0);
+    QCOMPARE(read.value(5), QVariant(5));
+    m_db->call(u"spStoreMatEdit"_s, QVariantList{20, QVariant(), QVariant(), QVariant(), 400, QVariant(),
+                                                 QVariant(), 7, 80, 100, QVariant(), QVariant()});
+    QCOMPARE(m_db->scalar(u"select QUANTITY from MAT where ID = 400"_s).toInt(), 12);
+
+    read[5] = sent;
+    read[6] = 150;
+    QCOMPARE(m_db->callId(u"spMatEdit"_s, read), 400);
+    QCOMPARE(m_db->scalar(u"select QUANTITY from MAT where ID = 400"_s).toInt(), 12);
+    QCOMPARE(m_db->scalar(u"select COST from MAT where ID = 400"_s).toDouble(), 150.0);
 }
 
 QUILL_TEST_MAIN(TestVersions)
