@@ -59,6 +59,17 @@ void TestVersions::whatMovesTheVersion_data()
                                  << u"select ROW_VER from MAT where ID = 400"_s << 0;
     QTest::newRow("material-price") << u"update MAT set COST = 120 where ID = 400"_s
                                     << u"select ROW_VER from MAT where ID = 400"_s << 1;
+    // A stock document's sum is its lines', its pay state its payments'.
+    const QString document = u"select ROW_VER from STOREMAT where ID = 600"_s;
+    QTest::newRow("stock-document-line")
+        << u"insert into STORE (IDSTOREMAT, IDMAT, QUANTITY, PRICESELL) values (600, 400, 2, 10)"_s
+        << document << 0;
+    QTest::newRow("stock-document-payment")
+        << u"insert into PAY (PURPOSE, IDOBJECT, SUMM) values (2, 600, 5)"_s << document << 0;
+    QTest::newRow("stock-document-basis")
+        << u"update STOREMAT set SUPPORT = 'Накладная' where ID = 600"_s << document << 1;
+    QTest::newRow("stock-line-quantity") << u"update STORE set QUANTITY = 3 where ID = 700"_s
+                                         << u"select ROW_VER from STORE where ID = 700"_s << 1;
     QTest::newRow("payment-sum") << u"update PAY set SUMM = 150 where ID = 500"_s
                                  << u"select ROW_VER from PAY where ID = 500"_s << 1;
 }
@@ -73,6 +84,9 @@ void TestVersions::whatMovesTheVersion()
     m_db->exec(u"insert into ORDERS (ID, IDCUST) values (300, 200)"_s);
     m_db->exec(u"insert into MAT (ID, MATNAME, QUANTITY) values (400, 'Фильтр', 0)"_s);
     m_db->exec(u"insert into PAY (ID, PURPOSE, IDOBJECT, SUMM) values (500, 1, 300, 50)"_s);
+    m_db->exec(u"insert into STOREMAT (ID, IDOTYPE) values (600, 1)"_s);
+    m_db->exec(
+        u"insert into STORE (ID, IDSTOREMAT, IDMAT, QUANTITY, PRICESELL) values (700, 600, 400, 1, 10)"_s);
     const int before = m_db->scalar(version).toInt();
     QCOMPARE(before, 0);
     m_db->exec(change);
