@@ -1,6 +1,7 @@
 // Row versions: what moves a row's version, and the Edit procedures' refusal of a save made
 // from a read that another save has overtaken.
 
+#include "Dataset.h"
 #include "Procs2Support.h"
 #include "TestMain.h"
 
@@ -27,6 +28,9 @@ private slots:
     void saveFromAnOvertakenReadIsRefused();
     void materialSaveKeepsTheStock_data();
     void materialSaveKeepsTheStock();
+    void stockSaveFromAnOvertakenReadIsRefused_data();
+    void stockSaveFromAnOvertakenReadIsRefused();
+    void stockLinePostedTwiceWithoutARead();
 
 private:
     std::unique_ptr<ProcDb> m_db;
@@ -195,6 +199,80 @@ void TestVersions::materialSaveKeepsTheStock()
     QCOMPARE(m_db->callId(u"spMatEdit"_s, read), 400);
     QCOMPARE(m_db->scalar(u"select QUANTITY from MAT where ID = 400"_s).toInt(), 12);
     QCOMPARE(m_db->scalar(u"select COST from MAT where ID = 400"_s).toDouble(), 150.0);
+}
+
+void TestVersions::stockSaveFromAnOvertakenReadIsRefused_data()
+{
+    QTest::addColumn<QString>("open"); // the list's select of line 20
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("column"); // the position in the row of a column to change
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QVariant>("firstValue");
+    QTest::addColumn<QVariant>("secondValue");
+    QTest::newRow("document") << u"select * from spStoreOpen(%1) where ID = 20"_s.arg(
+                                     u"null, "_s.repeated(7) + u"null"_s)
+                              << u"spStoreEdit"_s << 6 << u"select SUPPORT from STOREMAT where ID = 10"_s
+                              << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s);
+    QTest::newRow("line") << u"select * from spStoreMatOpen(20) where ID = 20"_s << u"spStoreMatEdit"_s << 7
+                          << u"select cast(QUANTITY as integer) from STORE where ID = 20"_s << QVariant(3)
+                          << QVariant(4);
+}
+
+void TestVersions::stockSaveFromAnOvertakenReadIsRefused()
+{
+    // Two workstations read the incoming line 20 of document 10; the first saves; the
+    // second's save from the same read is refused, stock and all; read anew, it goes through.
+    QFETCH(QString, open);
+    QFETCH(QString, edit);
+    QFETCH(int, column);
+    QFETCH(QString, stored);
+    QFETCH(QVariant, firstValue);
+    QFETCH(QVariant, secondValue);
+    m_db->exec(u"insert into MAT (ID, MATNAME, QUANTITY) values (400, 'Фильтр', 0)"_s);
+    m_db->exec(u"insert into STOREMAT (ID, IDOTYPE) values (10, 1)"_s);
+    m_db->exec(u"insert into STORE (ID, IDSTOREMAT, IDMAT, QUANTITY) values (20, 10, 400, 1)"_s);
+    const QString stock = u"select QUANTITY from MAT where ID = 400"_s;
+    const QVariantList read = m_db->select(open).value(0);
+    QCOMPARE(read.last(), QVariant(0));
+    QVariantList first = read;
+    first[column] = firstValue;
+    QCOMPARE(m_db->callId(edit, first), 20);
+    const int stockAfterFirst = m_db->scalar(stock).toInt();
+
+    QVariantList second = read;
+    second[column] = secondValue;
+    QVERIFY_REFUSED(m_db->call(edit, second), u"RECORD_CHANGED"_s, kChanged);
+    QCOMPARE(m_db->scalar(stored).toString(), firstValue.toString());
+    QCOMPARE(m_db->scalar(stock).toInt(), stockAfterFirst);
+
+    second = m_db->select(open).value(0);
+    QCOMPARE(second.last(), QVariant(1));
+    second[column] = secondValue;
+    QCOMPARE(m_db->callId(edit, second), 20);
+    QCOMPARE(m_db->scalar(stored).toString(), secondValue.toString());
+}
+
+void TestVersions::stockLinePostedTwiceWithoutARead()
+{
+    // The line grid posts a line again before it has read it anew (the user typing on in the
+    // next cell): the row took the version of its own write, so the second post is no stale one.
+    m_db->exec(u"insert into MAT (ID, MATNAME, QUANTITY) values (400, 'Фильтр', 0)"_s);
+    m_db->exec(u"insert into STOREMAT (ID, IDOTYPE) values (10, 1)"_s);
+    m_db->exec(u"insert into STORE (ID, IDSTOREMAT, IDMAT, QUANTITY) values (20, 10, 400, 1)"_s);
+    quill::Dataset lines(m_db->db(), u"spStoreMatOpen"_s, u"select * from spStoreMatOpen(:IDSTORE)"_s);
+    lines.setWriteBack(u"spStoreMatEdit"_s,
+                       {u"ID"_s, u"NUM"_s, u"STATUS_LKP_PAYSTATUS_F_STATUS"_s, u"MATNAME"_s, u"SYS_IDMAT"_s,
+                        u"ARTICUL"_s, u"SCODE"_s, u"QUANTITY"_s, u"PRICEBUY"_s, u"PRICESELL"_s, u"SUMMBUY"_s,
+                        u"SUMMSELL"_s});
+    lines.setParam(u"IDSTORE"_s, 20);
+    lines.open();
+    lines.setValue(u"QUANTITY", 3);
+    lines.post();
+    lines.setValue(u"PRICEBUY", 80);
+    lines.post();
+    QCOMPARE(m_db->select(u"select cast(QUANTITY as integer), PRICEBUY from STORE where ID = 20"_s),
+             (QList<QVariantList>{{3, 80.0}}));
+    QCOMPARE(m_db->scalar(u"select QUANTITY from MAT where ID = 400"_s).toInt(), 3);
 }
 
 QUILL_TEST_MAIN(TestVersions)
