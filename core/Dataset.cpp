@@ -281,7 +281,21 @@ void Dataset::post()
         values.reserve(m_writeFields.size());
         for (const QString &f : m_writeFields)
             values.append(decoded(m_editBuffer.value(requireField(f))));
+        const int version = fieldIndex(u"SYS_ROW_VER");
+        const bool versioned =
+            version >= 0 && !m_writeFields.contains(QStringLiteral("SYS_ROW_VER"), Qt::CaseInsensitive);
+        if (versioned)
+            values.append(decoded(m_editBuffer.value(version)));
         m_db.executeProcedure(m_writeProcedure, values);
+        // The write is done; a version that cannot be read now leaves the one read, and the
+        // next post of the row is refused as from a stale read rather than lost.
+        if (version >= 0) {
+            try {
+                if (const QVariant version = storedValue(u"SYS_ROW_VER"); !version.isNull())
+                    setValue(u"SYS_ROW_VER", version);
+            } catch (const DbError &) {
+            }
+        }
     }
     std::copy(m_editBuffer.begin(), m_editBuffer.end(), cells(m_current));
     m_editBuffer.clear();
@@ -298,6 +312,20 @@ void Dataset::cancel()
     m_state = State::Browse;
     emit rowChanged(m_current);
     emit stateChanged();
+}
+
+QVariant Dataset::storedValue(QStringView field) const
+{
+    requireCurrent();
+    const QString name = m_fields.at(requireField(field)).name;
+    QVariantList values;
+    values.reserve(m_positions.size() + 1);
+    for (const QString &p : m_positions)
+        values.append(m_params.value(p));
+    values.append(value(u"ID"));
+    const QList<QVariantList> rows =
+        m_db.query(QStringLiteral("select %1 from (%2) where ID = ?").arg(name, m_preparedSql), values);
+    return rows.isEmpty() || rows.first().isEmpty() ? QVariant() : rows.first().first();
 }
 
 void Dataset::setWriteBack(QString procedure, QStringList fields, BeforePost beforePost)

@@ -102,6 +102,14 @@ public:
     using CalculationBinder = std::function<Calculation(const Dataset &)>;
     void addCalculatedField(const QString &name, QMetaType type, CalculationBinder binder);
 
+    // A field of the current row as stored now: the dataset's own select, with its
+    // parameters, narrowed to the row's ID. Null when the row is no longer in it.
+    QVariant storedValue(QStringView field) const;
+
+    // Posting runs procedure with the row's fields. A row that carries its version (a
+    // SYS_ROW_VER field) sends it after them, where an Edit procedure takes it, and then
+    // takes the version the write left, so that the next post of the same row is not taken
+    // for a stale one.
     using BeforePost = std::function<void(Dataset &)>;
     void setWriteBack(QString procedure, QStringList fields, BeforePost beforePost = {});
     bool writesBack() const { return !m_writeProcedure.isEmpty(); }

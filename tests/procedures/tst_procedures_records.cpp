@@ -118,13 +118,16 @@ void TestRecords::editThenOpenGivesValuesBack_data()
                            << u"spMatEmpty"_s << u"spMatEdit"_s << u"select * from spMatOpen where ID = ?"_s
                            << QVariantList{u"Масло 5W40"_s, 100, u"М-5W40"_s, u"3001"_s,        12,
                                            1450.5,          100, 3,           u"канистра 4 л"_s}
-                           << QVariantList{};
+                           // The stock is the stock lines' to move: the blank row has none.
+                           << QVariantList{u"Масло 5W40"_s, 100, u"М-5W40"_s, u"3001"_s,        null(),
+                                           1450.5,          100, 3,           u"канистра 4 л"_s};
     QTest::newRow("spMatDialog") << QStringList{u"insert into CMAT (ID, CMATNAME) values (100, 'Масла')"_s}
                                  << u"spMatEmpty"_s << u"spMatEdit"_s
                                  << u"select * from spMatDialog where ID = ?"_s
                                  << QVariantList{u"Масло 5W40"_s, 100,    u"М-5W40"_s, u"3001"_s, 12,
                                                  1450.5,          null(), 3,           null()}
-                                 << QVariantList{};
+                                 << QVariantList{u"Масло 5W40"_s, 100,    u"М-5W40"_s, u"3001"_s, null(),
+                                                 1450.5,          null(), 3,           null()};
     QTest::newRow("spServ") << QStringList{u"insert into CSERV (ID, CSERVNAME) values (100, 'Шиномонтаж')"_s}
                             << u"spServEmpty"_s << u"spServEdit"_s
                             << u"select * from spServOpen where ID = ?"_s
@@ -329,8 +332,6 @@ void TestRecords::materialSaveRefusals_data()
                                << u"Материал должен иметь название"_s;
     QTest::newRow("blank-name") << QVariant(u"   "_s) << QVariant(0) << u"MAT_HAS_NAME"_s
                                 << u"Материал должен иметь название"_s;
-    QTest::newRow("negative-quantity") << QVariant(u"Масло"_s) << QVariant(-1) << u"MATERIAL_NOT_ENOUGTH"_s
-                                       << u"На складе недостаточно данного материала"_s;
 }
 
 void TestRecords::materialSaveRefusals()

@@ -160,15 +160,15 @@ void TestInterface::signatures_data()
     row("spStoreOpen",
         open(kPeriod + u", F_OTYPE INTEGER, F_ARTICUL VARCHAR(30), F_CODE VARCHAR(30), F_NAME VARCHAR(30), "
                        "F_IDCUST INTEGER, F_DEL INTEGER"_s,
-             kStoreColumns));
-    row("spStoreEdit", edit(kStoreColumns));
+             kStoreColumns + u", SYS_ROW_VER INTEGER"_s));
+    row("spStoreEdit", edit(kStoreColumns + u", SYS_ROW_VER INTEGER"_s));
     row("spStoreEmpty", kEmpty);
     row("spStoreDel", kDel);
     row("spStoreEmptyDel", u"(IDSTOREMAT INTEGER) -> (ID INTEGER)"_s);
     row("spStoreValuesEdit",
         u"(OLD_ID INTEGER, QUANTITY FLOAT, PRICEBUY DOUBLE PRECISION, PRICESELL DOUBLE PRECISION) -> (ID INTEGER)"_s);
-    row("spStoreMatOpen", open(u"IDSTORE INTEGER"_s, kStoreMatColumns));
-    row("spStoreMatEdit", edit(kStoreMatColumns));
+    row("spStoreMatOpen", open(u"IDSTORE INTEGER"_s, kStoreMatColumns + u", SYS_ROW_VER INTEGER"_s));
+    row("spStoreMatEdit", edit(kStoreMatColumns + u", SYS_ROW_VER INTEGER"_s));
     row("spStoreMatEmpty", kEmpty);
     row("spStoreMatDel", kDel);
 

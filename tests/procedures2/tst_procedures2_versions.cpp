@@ -1,6 +1,7 @@
 // Row versions: what moves a row's version, and the Edit procedures' refusal of a save made
 // from a read that another save has overtaken.
 
+#include "Dataset.h"
 #include "Procs2Support.h"
 #include "TestMain.h"
 
@@ -25,6 +26,11 @@ private slots:
     void whatMovesTheVersion();
     void saveFromAnOvertakenReadIsRefused_data();
     void saveFromAnOvertakenReadIsRefused();
+    void materialSaveKeepsTheStock_data();
+    void materialSaveKeepsTheStock();
+    void stockSaveFromAnOvertakenReadIsRefused_data();
+    void stockSaveFromAnOvertakenReadIsRefused();
+    void stockLinePostedTwiceWithoutARead();
 
 private:
     std::unique_ptr<ProcDb> m_db;
@@ -57,6 +63,17 @@ void TestVersions::whatMovesTheVersion_data()
                                  << u"select ROW_VER from MAT where ID = 400"_s << 0;
     QTest::newRow("material-price") << u"update MAT set COST = 120 where ID = 400"_s
                                     << u"select ROW_VER from MAT where ID = 400"_s << 1;
+    // A stock document's sum is its lines', its pay state its payments'.
+    const QString document = u"select ROW_VER from STOREMAT where ID = 600"_s;
+    QTest::newRow("stock-document-line")
+        << u"insert into STORE (IDSTOREMAT, IDMAT, QUANTITY, PRICESELL) values (600, 400, 2, 10)"_s
+        << document << 0;
+    QTest::newRow("stock-document-payment")
+        << u"insert into PAY (PURPOSE, IDOBJECT, SUMM) values (2, 600, 5)"_s << document << 0;
+    QTest::newRow("stock-document-basis")
+        << u"update STOREMAT set SUPPORT = 'Накладная' where ID = 600"_s << document << 1;
+    QTest::newRow("stock-line-quantity") << u"update STORE set QUANTITY = 3 where ID = 700"_s
+                                         << u"select ROW_VER from STORE where ID = 700"_s << 1;
     QTest::newRow("payment-sum") << u"update PAY set SUMM = 150 where ID = 500"_s
                                  << u"select ROW_VER from PAY where ID = 500"_s << 1;
 }
@@ -71,6 +88,9 @@ void TestVersions::whatMovesTheVersion()
     m_db->exec(u"insert into ORDERS (ID, IDCUST) values (300, 200)"_s);
     m_db->exec(u"insert into MAT (ID, MATNAME, QUANTITY) values (400, 'Фильтр', 0)"_s);
     m_db->exec(u"insert into PAY (ID, PURPOSE, IDOBJECT, SUMM) values (500, 1, 300, 50)"_s);
+    m_db->exec(u"insert into STOREMAT (ID, IDOTYPE) values (600, 1)"_s);
+    m_db->exec(
+        u"insert into STORE (ID, IDSTOREMAT, IDMAT, QUANTITY, PRICESELL) values (700, 600, 400, 1, 10)"_s);
     const int before = m_db->scalar(version).toInt();
     QCOMPARE(before, 0);
     m_db->exec(change);
@@ -150,6 +170,109 @@ void TestVersions::saveFromAnOvertakenReadIsRefused()
     m_db->exec(u"delete from %1 where ID = ?"_s.arg(table), {id});
     QVERIFY_REFUSED(m_db->call(edit, second), u"RECORD_CHANGED"_s, kChanged);
     QCOMPARE(m_db->count(u"select count(*) from %1 where ID = ?"_s.arg(table), {id}), 0);
+}
+
+void TestVersions::materialSaveKeepsTheStock_data()
+{
+    QTest::addColumn<QVariant>("sent"); // the quantity the card sends back
+    QTest::newRow("as-read") << QVariant(5);
+    QTest::newRow("none") << QVariant();
+    QTest::newRow("negative") << QVariant(-1);
+}
+
+void TestVersions::materialSaveKeepsTheStock()
+{
+    // A card read the material at stock 5; a delivery of 7 is booked; the card's save, with
+    // whatever quantity it sends, keeps the delivery and is not refused for it.
+    QFETCH(QVariant, sent);
+    m_db->exec(u"insert into MAT (ID, MATNAME, QUANTITY, COST) values (400, 'Фильтр', 5, 100)"_s);
+    m_db->exec(u"insert into STOREMAT (ID, IDOTYPE) values (10, 1)"_s);
+    m_db->exec(u"insert into STORE (ID, IDSTOREMAT, IDMAT, QUANTITY) values (20, 10, 400, 0)"_s);
+    QVariantList read = m_db->select(u"select * from spMatOpen where ID = 400"_s).value(0);
+    QCOMPARE(read.value(5), QVariant(5));
+    m_db->call(u"spStoreMatEdit"_s, QVariantList{20, QVariant(), QVariant(), QVariant(), 400, QVariant(),
+                                                 QVariant(), 7, 80, 100, QVariant(), QVariant()});
+    QCOMPARE(m_db->scalar(u"select QUANTITY from MAT where ID = 400"_s).toInt(), 12);
+
+    read[5] = sent;
+    read[6] = 150;
+    QCOMPARE(m_db->callId(u"spMatEdit"_s, read), 400);
+    QCOMPARE(m_db->scalar(u"select QUANTITY from MAT where ID = 400"_s).toInt(), 12);
+    QCOMPARE(m_db->scalar(u"select COST from MAT where ID = 400"_s).toDouble(), 150.0);
+}
+
+void TestVersions::stockSaveFromAnOvertakenReadIsRefused_data()
+{
+    QTest::addColumn<QString>("open"); // the list's select of line 20
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("column"); // the position in the row of a column to change
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QVariant>("firstValue");
+    QTest::addColumn<QVariant>("secondValue");
+    QTest::newRow("document") << u"select * from spStoreOpen(%1) where ID = 20"_s.arg(
+                                     u"null, "_s.repeated(7) + u"null"_s)
+                              << u"spStoreEdit"_s << 6 << u"select SUPPORT from STOREMAT where ID = 10"_s
+                              << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s);
+    QTest::newRow("line") << u"select * from spStoreMatOpen(20) where ID = 20"_s << u"spStoreMatEdit"_s << 7
+                          << u"select cast(QUANTITY as integer) from STORE where ID = 20"_s << QVariant(3)
+                          << QVariant(4);
+}
+
+void TestVersions::stockSaveFromAnOvertakenReadIsRefused()
+{
+    // Two workstations read the incoming line 20 of document 10; the first saves; the
+    // second's save from the same read is refused, stock and all; read anew, it goes through.
+    QFETCH(QString, open);
+    QFETCH(QString, edit);
+    QFETCH(int, column);
+    QFETCH(QString, stored);
+    QFETCH(QVariant, firstValue);
+    QFETCH(QVariant, secondValue);
+    m_db->exec(u"insert into MAT (ID, MATNAME, QUANTITY) values (400, 'Фильтр', 0)"_s);
+    m_db->exec(u"insert into STOREMAT (ID, IDOTYPE) values (10, 1)"_s);
+    m_db->exec(u"insert into STORE (ID, IDSTOREMAT, IDMAT, QUANTITY) values (20, 10, 400, 1)"_s);
+    const QString stock = u"select QUANTITY from MAT where ID = 400"_s;
+    const QVariantList read = m_db->select(open).value(0);
+    QCOMPARE(read.last(), QVariant(0));
+    QVariantList first = read;
+    first[column] = firstValue;
+    QCOMPARE(m_db->callId(edit, first), 20);
+    const int stockAfterFirst = m_db->scalar(stock).toInt();
+
+    QVariantList second = read;
+    second[column] = secondValue;
+    QVERIFY_REFUSED(m_db->call(edit, second), u"RECORD_CHANGED"_s, kChanged);
+    QCOMPARE(m_db->scalar(stored).toString(), firstValue.toString());
+    QCOMPARE(m_db->scalar(stock).toInt(), stockAfterFirst);
+
+    second = m_db->select(open).value(0);
+    QCOMPARE(second.last(), QVariant(1));
+    second[column] = secondValue;
+    QCOMPARE(m_db->callId(edit, second), 20);
+    QCOMPARE(m_db->scalar(stored).toString(), secondValue.toString());
+}
+
+void TestVersions::stockLinePostedTwiceWithoutARead()
+{
+    // The line grid posts a line again before it has read it anew (the user typing on in the
+    // next cell): the row took the version of its own write, so the second post is no stale one.
+    m_db->exec(u"insert into MAT (ID, MATNAME, QUANTITY) values (400, 'Фильтр', 0)"_s);
+    m_db->exec(u"insert into STOREMAT (ID, IDOTYPE) values (10, 1)"_s);
+    m_db->exec(u"insert into STORE (ID, IDSTOREMAT, IDMAT, QUANTITY) values (20, 10, 400, 1)"_s);
+    quill::Dataset lines(m_db->db(), u"spStoreMatOpen"_s, u"select * from spStoreMatOpen(:IDSTORE)"_s);
+    lines.setWriteBack(u"spStoreMatEdit"_s,
+                       {u"ID"_s, u"NUM"_s, u"STATUS_LKP_PAYSTATUS_F_STATUS"_s, u"MATNAME"_s, u"SYS_IDMAT"_s,
+                        u"ARTICUL"_s, u"SCODE"_s, u"QUANTITY"_s, u"PRICEBUY"_s, u"PRICESELL"_s, u"SUMMBUY"_s,
+                        u"SUMMSELL"_s});
+    lines.setParam(u"IDSTORE"_s, 20);
+    lines.open();
+    lines.setValue(u"QUANTITY", 3);
+    lines.post();
+    lines.setValue(u"PRICEBUY", 80);
+    lines.post();
+    QCOMPARE(m_db->select(u"select cast(QUANTITY as integer), PRICEBUY from STORE where ID = 20"_s),
+             (QList<QVariantList>{{3, 80.0}}));
+    QCOMPARE(m_db->scalar(u"select QUANTITY from MAT where ID = 400"_s).toInt(), 3);
 }
 
 QUILL_TEST_MAIN(TestVersions)

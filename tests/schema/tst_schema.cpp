@@ -655,8 +655,8 @@ void TestSchema::declaredKeys()
         ids.append(table + u".ID"_s);
     // Beside the keys, the row versions that the cards' saves compare.
     QStringList notNull = ids;
-    for (const char *versioned :
-         {"AUTO", "CUST", "EMPLS", "MAT", "ORDERS", "ORDMAT", "ORDSERV", "PAY", "SALARY", "SERV"})
+    for (const char *versioned : {"AUTO", "CUST", "EMPLS", "MAT", "ORDERS", "ORDMAT", "ORDSERV", "PAY",
+                                  "SALARY", "SERV", "STORE", "STOREMAT"})
         notNull.append(QString::fromLatin1(versioned) + u".ROW_VER"_s);
     notNull.sort();
     QCOMPARE(s.rows(u"select trim(c.RDB$RELATION_NAME) || '.' || trim(seg.RDB$FIELD_NAME) "

@@ -116,6 +116,7 @@ private slots:
     void orderCardAddingLinesStillSaves();
     void lineEditedInPlace();
     void materialAddedBesideAChangedLine();
+    void materialCardKeepsStockMovedMeanwhile();
 };
 
 void TestStaleSaves::saveFromAStaleReadIsRefused_data()
@@ -323,6 +324,41 @@ void TestStaleSaves::materialAddedBesideAChangedLine()
     });
     QCOMPARE(messages.texts(), QStringList{});
     QCOMPARE(db.count(u"ORDMAT"_s, u"IDMAT = (select ID from MAT where MATNAME = 'Масло')"_s), 1);
+    delete list;
+}
+
+void TestStaleSaves::materialCardKeepsStockMovedMeanwhile()
+{
+    // While the material card is open, another workstation books a delivery of the material;
+    // the card's save keeps the stock the delivery left.
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    db.exec(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Фильтр', 5, 100)"_s);
+    db.exec(u"insert into STOREMAT (IDOTYPE) values (1)"_s);
+    db.exec(u"insert into STORE (IDSTOREMAT, IDMAT, QUANTITY) values ((select ID from STOREMAT), "
+            "(select ID from MAT), 0)"_s);
+    const QVariant line = db.scalar(u"select ID from STORE"_s);
+    const QVariant material = db.scalar(u"select ID from MAT"_s);
+    RecordedMessages messages;
+    QPointer<TfmBase> list = openList(u"TMaterialsFM"_s);
+    auto *f = list->findChild<TGridFrame *>(u"frmMaterials"_s);
+    QTRY_VERIFY(f->dataset()->isOpen() && f->dataset()->locate(u"MATNAME", u"Фильтр"_s));
+    quill::Database second;
+    second.attach(db.dm().FullDBFileName);
+    editCurrentRow(f, [&](TCustomDictFM *card) {
+        QLineEdit *name = textEditor(card, u"MATNAME"_s);
+        QVERIFY(name);
+        retypeText(name, u"Фильтр масляный"_s);
+        second.executeProcedure(u"spStoreMatEdit"_s,
+                                {line, QVariant(), QVariant(), QVariant(), material, QVariant(), QVariant(),
+                                 7, 80, 100, QVariant(), QVariant()});
+        QCOMPARE(db.scalar(u"select QUANTITY from MAT"_s).toInt(), 12);
+        card->ClickOK();
+        QTRY_VERIFY(!card->isVisible());
+    });
+    QCOMPARE(messages.texts(), QStringList{});
+    QCOMPARE(db.scalar(u"select MATNAME from MAT"_s).toString(), u"Фильтр масляный"_s);
+    QCOMPARE(db.scalar(u"select QUANTITY from MAT"_s).toInt(), 12);
+    second.detach();
     delete list;
 }
 

@@ -3,6 +3,7 @@
 // the line grid), the refusals (shortage, no kind, empty operation, a work order's line) and
 // the view-only right over the line grid.
 
+#include "Database.h"
 #include "Editors.h"
 #include "GridModel.h"
 #include "GridView.h"
@@ -32,6 +33,7 @@ using quill::test::WhenModal;
 namespace {
 
 const QString kNotEnough = QStringLiteral("На складе недостаточно данного материала");
+const QString kChanged = QStringLiteral("Запись изменена другим пользователем. Обновите список и повторите.");
 const QString kOrderLine =
     QStringLiteral("Складская запись принадлежит заказу и изменяется только в карточке заказа");
 
@@ -120,6 +122,9 @@ private slots:
     void orderLinesStayWithTheOrder();
     void viewOnlyRoleCannotType();
     void mainWindowOpensTheJournal();
+    void cardSavesAgainAfterItsOwnSaves();
+    void anotherWorkstationsSaveIsKept_data();
+    void anotherWorkstationsSaveIsKept();
 };
 
 void TestStore::journalFilters_data()
@@ -255,7 +260,6 @@ void TestStore::deliveryRaisesStockAtOnce()
         typeIntoCell(card->frmMaterials, 0, "QUANTITY", QStringLiteral("4"));
         card->ClickCancel();
     });
-    ScriptedAsker asker;
     form->frmStore->actAdd->trigger();
     QVERIFY(cancelled.ran());
     QCOMPARE(messages.texts(), QStringList{});
@@ -447,6 +451,111 @@ void TestStore::mainWindowOpensTheJournal()
     QVERIFY(journal);
     QCOMPARE(journal->windowTitle(), QStringLiteral("Журнал складских операций"));
     QCOMPARE(messages.texts(), QStringList{});
+}
+
+// The card saves the operation at each material added and at OK, and each line at each
+// value typed: every save after the first is of a row the card itself saved last.
+void TestStore::cardSavesAgainAfterItsOwnSaves()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addMaterials(db);
+    RecordedMessages messages;
+    QPointer<TStoreFM> form = TfmBase::Create<TStoreFM>(nullptr);
+    ScriptedAsker asker;
+    WhenModal fill([&](QWidget *w) {
+        auto *card = qobject_cast<TStoreCardFM *>(w);
+        QVERIFY(card);
+        choose(kindEditor(card), QStringLiteral("Приход"));
+        auto *support = card->findChild<QGroupBox *>(QStringLiteral("SUPPORT"))->findChild<QLineEdit *>();
+        support->setFocus();
+        quill::test::typeText(support, QStringLiteral("Накладная 7"));
+        addMaterial(card, 1);
+        support->setFocus();
+        support->selectAll();
+        quill::test::typeText(support, QStringLiteral("Накладная 8"));
+        addMaterial(card, 2);
+        TGridFrame *lines = card->frmMaterials;
+        QTRY_COMPARE(lines->Model->rowCount(), 2);
+        QVERIFY(lines->dataset()->locate(u"SYS_IDMAT", 2));
+        const int row = lines->dataset()->currentRow();
+        typeIntoCell(lines, row, "QUANTITY", QStringLiteral("3"));
+        typeIntoCell(lines, row, "QUANTITY", QStringLiteral("4"));
+        card->ClickOK();
+        if (!QTest::qWaitFor([card] { return !card->isVisible(); })) {
+            asker.queue(quill::ui::Answer::No);
+            card->ClickCancel();
+        }
+    });
+    form->frmStore->actAdd->trigger();
+    QVERIFY(fill.ran());
+    QCOMPARE(messages.texts(), QStringList{});
+    QCOMPARE(db.scalar(QStringLiteral("select SUPPORT from STOREMAT where IDOTYPE = 1")).toString(),
+             QStringLiteral("Накладная 8"));
+    QCOMPARE(db.count(QStringLiteral("STORE")), 2);
+    QCOMPARE(stock(db, 2), 4);
+    delete form;
+}
+
+void TestStore::anotherWorkstationsSaveIsKept_data()
+{
+    QTest::addColumn<QString>("change"); // what the other workstation saves meanwhile
+    QTest::addColumn<QString>("stored"); // what it saved, read back
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("document") << QStringLiteral("update STOREMAT set SUPPORT = 'Второй' where ID = 50")
+                              << QStringLiteral("select SUPPORT from STOREMAT where ID = 50")
+                              << QStringLiteral("Второй");
+    QTest::newRow("line") << QStringLiteral("update STORE set QUANTITY = 3 where ID = 60")
+                          << QStringLiteral(
+                                 "select cast(QUANTITY as integer) || ' ' || "
+                                 "(select QUANTITY from MAT where ID = 1) from STORE where ID = 60")
+                          << QStringLiteral("3 2");
+}
+
+// Another workstation saves the operation or its line while the card is open; the card's
+// save from what it read is refused, the card stays open with what was typed.
+void TestStore::anotherWorkstationsSaveIsKept()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    const bool line = change.contains(u"STORE set");
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addMaterials(db);
+    outgoingOperation(db);
+    RecordedMessages messages;
+    ScriptedAsker asker;
+    asker.queue(quill::ui::Answer::No); // closing the refused card drops what it holds
+    QPointer<TStoreFM> form = TfmBase::Create<TStoreFM>(nullptr);
+    QVERIFY(form->frmStore->dataset()->locate(u"ID", 60));
+    quill::Database second;
+    second.attach(db.dm().FullDBFileName);
+    WhenModal edit([&](QWidget *w) {
+        auto *card = qobject_cast<TStoreCardFM *>(w);
+        QVERIFY(card);
+        auto *support = card->findChild<QGroupBox *>(QStringLiteral("SUPPORT"))->findChild<QLineEdit *>();
+        support->setFocus();
+        support->selectAll();
+        quill::test::typeText(support, QStringLiteral("Первый"));
+        second.execute(change);
+        if (line) {
+            typeIntoCell(card->frmMaterials, 0, "QUANTITY", QStringLiteral("1"));
+        } else {
+            card->ClickOK();
+            QTRY_COMPARE(messages.texts(), QStringList{kChanged});
+            QTest::qWait(50); // the dialog's try to close has run its course
+        }
+        QCOMPARE(messages.texts(), QStringList{kChanged});
+        QVERIFY(card->isVisible());
+        QCOMPARE(support->text(), QStringLiteral("Первый"));
+        QCOMPARE(db.scalar(stored).toString(), expected);
+        card->ClickCancel();
+    });
+    form->frmStore->actEdit->trigger();
+    QVERIFY(edit.ran());
+    QCOMPARE(messages.texts(), QStringList{kChanged});
+    QCOMPARE(db.scalar(stored).toString(), expected);
+    second.detach();
+    delete form;
 }
 
 QUILL_TEST_MAIN(TestStore)

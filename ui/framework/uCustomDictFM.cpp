@@ -227,7 +227,26 @@ bool TCustomDictFM::Save()
         quill::errors::showError(text);
         return false;
     }
+    takeStoredVersion();
     return true;
+}
+
+void TCustomDictFM::takeStoredVersion()
+{
+    if (!Dataset || Dataset->writesBack() || !Dataset->hasField(u"SYS_ROW_VER") ||
+        !Dataset->hasField(u"ID") || !Dataset->isOpen() || Dataset->eof() ||
+        Dataset->state() != quill::Dataset::State::Browse)
+        return;
+    try {
+        const QVariant stored = Dataset->storedValue(u"SYS_ROW_VER");
+        if (stored.isNull() || stored == Dataset->value(u"SYS_ROW_VER"))
+            return;
+        Dataset->setValue(u"SYS_ROW_VER", stored);
+        Dataset->post();
+    } catch (const quill::DbError &) {
+        // The save is done; the card keeps the version it read, and a further save of it is
+        // refused as from a stale read.
+    }
 }
 
 bool TCustomDictFM::RequireInput(const QWidget *editor, const QString &text, const QString &title)

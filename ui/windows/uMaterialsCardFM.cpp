@@ -1,8 +1,6 @@
 #include "uMaterialsCardFM.h"
 
-#include "Dataset.h"
 #include "Editors.h"
-#include "uErrorDisplay.h"
 #include "ui_uMaterialsCardFM.h"
 
 namespace {
@@ -37,28 +35,10 @@ void TMaterialsCardFM::FormShow()
         editor->setEnabled(false);
 }
 
-bool TMaterialsCardFM::takeStoredQuantity()
-{
-    if (!DS)
-        return true;
-    return quill::errors::guard([this] {
-        if (!m_stored)
-            m_stored =
-                std::make_unique<quill::Dataset>(DS->database(), QStringLiteral("MatStoredQuantity"),
-                                                 QStringLiteral("select QUANTITY from MAT where ID = :ID"));
-        m_stored->setParam(QStringLiteral("ID"), DS->value(u"ID"));
-        m_stored->open();
-        if (!m_stored->isEmpty())
-            DS->setValue(u"QUANTITY", m_stored->value(0, 0));
-        m_stored->close();
-    });
-}
-
 void TMaterialsCardFM::actOKExecute()
 {
     if (ModalResult() == mrOk || NotClose) {
-        const bool settled = category.settle() && producer.settle() && country.settle();
-        if (!settled || !takeStoredQuantity()) {
+        if (!(category.settle() && producer.settle() && country.settle())) {
             SetModalResult(mrNone);
             return;
         }

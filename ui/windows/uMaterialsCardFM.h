@@ -5,9 +5,6 @@
 
 #include <memory>
 
-namespace quill {
-class Dataset;
-}
 namespace Ui {
 class MaterialsCardBody;
 }
@@ -15,9 +12,8 @@ class MaterialsCardBody;
 // The material card, laid out in uMaterialsCardFM.ui: category, ID / name, article, code /
 // producer, country / comment / quantity, price. A category, producer or country typed that is
 // not in its list is added to it. The quantity on hand changes only through stock operations:
-// its editor is disabled, and the save sends the quantity stored at that moment (read just
-// before the Edit procedure runs), never the one the list fetched earlier, so stock booked
-// while the card was open is kept.
+// its editor is disabled, and spMatEdit does not write it, so stock booked while the card was
+// open is kept.
 class TMaterialsCardFM : public TComplexFM
 {
     Q_OBJECT
@@ -36,9 +32,5 @@ protected:
     void FormShow() override;
 
 private:
-    // Puts the stored quantity of the card's material into the row; false (shown) on failure.
-    bool takeStoredQuantity();
-
     std::unique_ptr<Ui::MaterialsCardBody> m_ui;
-    std::unique_ptr<quill::Dataset> m_stored; // the material's stored quantity, by ID
 };
