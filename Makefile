@@ -36,7 +36,7 @@ run: build
 test: build
 	@./tools/install-deps.sh $(TEST_PACKAGES)
 	@./tools/ensure-locale.sh
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 ctest --output-on-failure -j $(JOBS)
 
 # The Debian package of the program, in $(BUILD)/package/.
 package: build

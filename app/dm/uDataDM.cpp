@@ -850,12 +850,13 @@ bool TDataDM::RestoreFromBackup(const QString &backupFile,
                                       QStringLiteral("восстановления базы данных из копии"));
         });
     };
-    if (!quill::errors::guard([&] {
-            size = databaseBytes();
+    const auto roomToKeepCurrent = [&] {
+        return quill::errors::guard([&] {
             quill::disk::requireSpace({{BackupFolder, quill::backup::bytesForCopy(size, BackupFolder)}},
                                       QStringLiteral("резервной копии текущей базы данных"));
-        }) ||
-        !roomToRestore())
+        });
+    };
+    if (!quill::errors::guard([&] { size = databaseBytes(); }) || !roomToKeepCurrent() || !roomToRestore())
         return false;
     m_restoring = true;
     const auto restoringEnds = qScopeGuard([this] { m_restoring = false; });
@@ -901,10 +902,7 @@ bool TDataDM::RestoreFromBackup(const QString &backupFile,
     // The database as it stands is kept first; without that copy nothing is replaced. It lets
     // no copy expire: the one chosen may be an older copy of today. The checked copy beside
     // the database has taken its room: the copy's is looked at again.
-    if (!quill::errors::guard([&] {
-            quill::disk::requireSpace({{BackupFolder, quill::backup::bytesForCopy(size, BackupFolder)}},
-                                      QStringLiteral("резервной копии текущей базы данных"));
-        })) {
+    if (!roomToKeepCurrent()) {
         removeBeside();
         return false;
     }

@@ -560,14 +560,22 @@ void TGridFrame::Test(QObject *)
     });
 }
 
-void TGridFrame::GridViewDblClick()
+bool TGridFrame::openRow()
 {
     if (actEdit->isEnabled() && actEdit->isVisible())
-        actEditExecute();
+        actEdit->trigger();
     else if (opensCardReadOnly())
         ViewCard();
     else if (actDblClick->isEnabled() && actDblClick->isVisible())
         actDblClick->trigger();
+    else
+        return false;
+    return true;
+}
+
+void TGridFrame::GridViewDblClick()
+{
+    openRow();
 }
 
 bool TGridFrame::eventFilter(QObject *watched, QEvent *event)
@@ -591,15 +599,7 @@ bool TGridFrame::eventFilter(QObject *watched, QEvent *event)
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (actEdit->isEnabled() && actEdit->isVisible())
-                actEdit->trigger();
-            else if (opensCardReadOnly())
-                ViewCard();
-            else if (actDblClick->isEnabled() && actDblClick->isVisible())
-                actDblClick->trigger();
-            else
-                return QFrame::eventFilter(watched, event);
-            return true;
+            return openRow() || QFrame::eventFilter(watched, event);
         case Qt::Key_F5:
             actRefresh->trigger();
             return true;

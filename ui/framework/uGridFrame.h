@@ -209,6 +209,9 @@ private:
     void userChanged();
     // With the view right but not the edit one, over a row, when the owner offers a card.
     bool opensCardReadOnly() const;
+    // Enter or a double click on a row: its card to edit, else to read, else the owner's
+    // double-click action; false when none of them is offered.
+    bool openRow();
     void refuseView();
 
     QString m_rightsName; // see RightsName
