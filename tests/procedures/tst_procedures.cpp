@@ -28,6 +28,7 @@ QString editSig(const QString &cols)
     return QStringLiteral("(OLD_ID INTEGER, ") + cols + QStringLiteral(") -> (ID INTEGER)");
 }
 const QString kEmptySig = QStringLiteral("() -> (ID INTEGER)");
+const QString kVersion = QStringLiteral(", SYS_ROW_VER INTEGER");
 const QString kDelSig = QStringLiteral("(ID INTEGER) -> ()");
 
 const QString kCustColumns = QStringLiteral(
@@ -51,10 +52,11 @@ const QString kMatFilters = QStringLiteral(
     "(F_MATNAME VARCHAR(30), F_CATEGORY VARCHAR(30), F_ARTICUL VARCHAR(30), F_SCODE VARCHAR(30))");
 const QString kUsersColumns = QStringLiteral(
     "USERNAME VARCHAR(128), PASSWORD VARCHAR(128), ID_ROLE_LKP_ROLES_F_ROLENAME INTEGER, "
-    "USER_FULL_NAME VARCHAR(255), SYS_CREATE_DATE TIMESTAMP, STATE_LKP_STATES_F_STATENAME INTEGER");
+    "USER_FULL_NAME VARCHAR(255), SYS_CREATE_DATE TIMESTAMP, STATE_LKP_STATES_F_STATENAME INTEGER, "
+    "SYS_ROW_VER INTEGER");
 const QString kRolesActionsColumns =
     QStringLiteral("ID_ROLE_LKP_ROLES_F_ROLENAME INTEGER, ID_ACTION_LKP_ACTIONS_F_ACTNAME INTEGER, "
-                   "ID_RIGHT_LKP_RIGHTS_F_RIGHTNAME INTEGER");
+                   "ID_RIGHT_LKP_RIGHTS_F_RIGHTNAME INTEGER, SYS_ROW_VER INTEGER");
 const QString kEmplColumns = QStringLiteral(
     "EMPLNAME VARCHAR(128), IDPOS_LKP_POS_F_POSNAME INTEGER, IDESTAT_LKP_ESTAT_F_ESTNAME INTEGER, "
     "EMPL_FULL_NAME VARCHAR(255), SYS_CREATE_DATE TIMESTAMP, ADDRESS VARCHAR(512), PHONES VARCHAR(100), "
@@ -140,13 +142,15 @@ void TestProcedures::signatures_data()
     };
     for (const Simple &s : simple) {
         const QString stem = QString::fromLatin1(s.stem);
-        const QString edit = s.editColumns.isEmpty() ? s.openColumns : s.editColumns;
-        QTest::addRow("%sOpen", s.stem) << stem + QStringLiteral("Open") << openSig(s.openColumns);
+        // Every list carries its row version last, and its save takes it back.
+        const QString edit = (s.editColumns.isEmpty() ? s.openColumns : s.editColumns) + kVersion;
+        QTest::addRow("%sOpen", s.stem) << stem + QStringLiteral("Open") << openSig(s.openColumns + kVersion);
         QTest::addRow("%sEdit", s.stem) << stem + QStringLiteral("Edit") << editSig(edit);
         QTest::addRow("%sEmpty", s.stem) << stem + QStringLiteral("Empty") << kEmptySig;
         QTest::addRow("%sDel", s.stem) << stem + QStringLiteral("Del") << kDelSig;
     }
-    QTest::newRow("spOStateMain") << "spOStateMain" << openSig(QStringLiteral("STATENAME VARCHAR(32)"));
+    QTest::newRow("spOStateMain") << "spOStateMain"
+                                  << openSig(QStringLiteral("STATENAME VARCHAR(32)") + kVersion);
 
     QTest::newRow("spUsersOpen") << "spUsersOpen" << openSig(kUsersColumns);
     QTest::newRow("spUsersActiveSelect")
@@ -156,11 +160,12 @@ void TestProcedures::signatures_data()
     QTest::newRow("spUsersEdit") << "spUsersEdit" << editSig(kUsersColumns);
     QTest::newRow("spUsersEmpty") << "spUsersEmpty" << kEmptySig;
     QTest::newRow("spUsersDel") << "spUsersDel" << kDelSig;
-    QTest::newRow("spActionsOpen") << "spActionsOpen"
-                                   << openSig(
-                                          QStringLiteral("ACTNAME VARCHAR(255), SYS_TACTION VARCHAR(255)"));
+    QTest::newRow("spActionsOpen")
+        << "spActionsOpen"
+        << openSig(QStringLiteral("ACTNAME VARCHAR(255), SYS_TACTION VARCHAR(255), SYS_ROW_VER INTEGER"));
     QTest::newRow("spActionsEdit") << "spActionsEdit"
-                                   << editSig(QStringLiteral("ACTNAME VARCHAR(255), TACTION VARCHAR(255)"));
+                                   << editSig(QStringLiteral(
+                                          "ACTNAME VARCHAR(255), TACTION VARCHAR(255), SYS_ROW_VER INTEGER"));
     QTest::newRow("spActionsEmpty") << "spActionsEmpty" << kEmptySig;
     QTest::newRow("spActionsDel") << "spActionsDel" << kDelSig;
     QTest::newRow("spRolesActionsOpen")

@@ -298,7 +298,7 @@ void TestAccess::actionsEditFindsActionByKey()
     // A known key renames its action.
     QCOMPARE(m_db->callId(u"spActionsEdit"_s, {0, u"Кассовые платежи"_s, u"PaymentFM.frmPayments"_s}), 19);
     QCOMPARE(m_db->select(u"select * from spActionsOpen where ID = 19"_s),
-             (QList<QVariantList>{{19, u"Кассовые платежи"_s, u"PaymentFM.frmPayments"_s}}));
+             (QList<QVariantList>{{19, u"Кассовые платежи"_s, u"PaymentFM.frmPayments"_s, 1}}));
     // The key is matched exactly.
     const int added = m_db->callId(u"spActionsEdit"_s, {null(), u"Платежи"_s, u"paymentfm.frmpayments"_s});
     QCOMPARE(added, kSeededActions + 1);

@@ -202,6 +202,9 @@ void TestFamilies::emptyTwiceGivesTwoBlankRows()
                       {table}))
         columns.append(r[0].toString());
     QVERIFY(!columns.isEmpty());
+    // A versioned table's blank row starts at version 0.
+    if (columns.contains(u"ROW_VER"_s) && !expected.contains(u"ROW_VER"_s))
+        expected.insert(u"ROW_VER"_s, u"0"_s);
     for (const int id : {first, second}) {
         const auto rows =
             m_db->select(u"select %1 from %2 where ID = ?"_s.arg(columns.join(u", "_s), table), {id});

@@ -168,13 +168,9 @@ void TestRecords::editThenOpenGivesValuesBack()
     const auto rows = m_db->select(open, {id});
     QCOMPARE(rows.size(), 1);
     QVariantList row = rows[0];
-    // The families whose cards compare a row version list it last: 1 after the one save.
-    static const QStringList versioned = {u"spCustEdit"_s, u"spAutoEdit"_s, u"spMatEdit"_s, u"spServEdit"_s,
-                                          u"spEmplEdit"_s};
-    if (versioned.contains(edit)) {
-        QCOMPARE(row.size(), expected.size() + 2);
-        QCOMPARE(row.takeLast(), QVariant(1));
-    }
+    // Every family lists its row version last: 1 after the one save.
+    QCOMPARE(row.size(), expected.size() + 2);
+    QCOMPARE(row.takeLast(), QVariant(1));
     QCOMPARE(row.size(), expected.size() + 1);
     QCOMPARE(row[0].toInt(), id);
     for (qsizetype i = 0; i < expected.size(); ++i)

@@ -140,10 +140,12 @@ void TestInterface::signatures_data()
     row("spOrdMatEmpty", kEmpty);
     row("spOrdMatDel", kDel);
     row("spOrdPartsOpen",
-        open(u"AIDORDER INTEGER"_s,
-             u"SYS_IDORDER INTEGER, PARTNAME VARCHAR(50), CNT INTEGER, COMMENT VARCHAR(128)"_s));
+        open(
+            u"AIDORDER INTEGER"_s,
+            u"SYS_IDORDER INTEGER, PARTNAME VARCHAR(50), CNT INTEGER, COMMENT VARCHAR(128), SYS_ROW_VER INTEGER"_s));
     row("spOrdPartsEdit",
-        edit(u"IDORDER INTEGER, PARTNAME VARCHAR(50), CNT INTEGER, COMMENT VARCHAR(128)"_s));
+        edit(
+            u"IDORDER INTEGER, PARTNAME VARCHAR(50), CNT INTEGER, COMMENT VARCHAR(128), SYS_ROW_VER INTEGER"_s));
     row("spOrdPartsEmpty", kEmpty);
     row("spOrdPartsDel", kDel);
     // SERVNAME carries a catalogue name at its full length (64), not 32.
@@ -172,12 +174,12 @@ void TestInterface::signatures_data()
     row("spStoreMatEmpty", kEmpty);
     row("spStoreMatDel", kDel);
 
-    row("spPTypeOpen", open({}, u"PAYNAME VARCHAR(64)"_s));
-    row("spPTypeEdit", edit(u"PAYNAME VARCHAR(64)"_s));
+    row("spPTypeOpen", open({}, u"PAYNAME VARCHAR(64), SYS_ROW_VER INTEGER"_s));
+    row("spPTypeEdit", edit(u"PAYNAME VARCHAR(64), SYS_ROW_VER INTEGER"_s));
     row("spPTypeEmpty", kEmpty);
     row("spPTypeDel", kDel);
-    row("spPurposeOpen", open(u"IDPAYTYPE INTEGER"_s, u"PURPOSE VARCHAR(64)"_s));
-    row("spPurposeEdit", edit(u"PURPOSE VARCHAR(64)"_s));
+    row("spPurposeOpen", open(u"IDPAYTYPE INTEGER"_s, u"PURPOSE VARCHAR(64), SYS_ROW_VER INTEGER"_s));
+    row("spPurposeEdit", edit(u"PURPOSE VARCHAR(64), SYS_ROW_VER INTEGER"_s));
     row("spPurposeEmpty", kEmpty);
     row("spPurposeDel", kDel);
     row("spPayOpen",
@@ -213,16 +215,17 @@ void TestInterface::signatures_data()
         open(kPeriod, u"PAY_DATE TIMESTAMP, IDEMPL_LKP_EMPL_F_EMPLNAME INTEGER, SUMM DOUBLE PRECISION"_s));
 
     row("spRequisitsOpen",
-        open(
-            {},
-            u"CUSTNAME VARCHAR(128), MOBI_PHONE VARCHAR(128), ADDRESS VARCHAR(1024), PHONES VARCHAR(128), "
-            "EMAILS VARCHAR(128), COMMENT VARCHAR(255), INN VARCHAR(50), FULL_NAME VARCHAR(1024), KPP "
-            "VARCHAR(50), "
-            "JUR_ADDR VARCHAR(1024), OGRN VARCHAR(50), OKONH VARCHAR(50), OKVED VARCHAR(50), OKPO "
-            "VARCHAR(50), "
-            "BIK VARCHAR(50), BANK VARCHAR(100), PAY_ACC VARCHAR(50), CORR_ACC VARCHAR(50), GEN_DIR "
-            "VARCHAR(100), "
-            "GLAV_BUH VARCHAR(100), DISCOUNT INTEGER, DISCOUNT_VALUE DOUBLE PRECISION, CARDNUMBER VARCHAR(32)"_s));
+        open({},
+             u"CUSTNAME VARCHAR(128), MOBI_PHONE VARCHAR(128), ADDRESS VARCHAR(1024), PHONES VARCHAR(128), "
+             "EMAILS VARCHAR(128), COMMENT VARCHAR(255), INN VARCHAR(50), FULL_NAME VARCHAR(1024), KPP "
+             "VARCHAR(50), "
+             "JUR_ADDR VARCHAR(1024), OGRN VARCHAR(50), OKONH VARCHAR(50), OKVED VARCHAR(50), OKPO "
+             "VARCHAR(50), "
+             "BIK VARCHAR(50), BANK VARCHAR(100), PAY_ACC VARCHAR(50), CORR_ACC VARCHAR(50), GEN_DIR "
+             "VARCHAR(100), "
+             "GLAV_BUH VARCHAR(100), DISCOUNT INTEGER, DISCOUNT_VALUE DOUBLE PRECISION, CARDNUMBER "
+             "VARCHAR(32), "
+             "SYS_ROW_VER INTEGER"_s));
 }
 
 void TestInterface::signatures()

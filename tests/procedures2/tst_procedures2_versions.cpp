@@ -76,6 +76,11 @@ void TestVersions::whatMovesTheVersion_data()
                                          << u"select ROW_VER from STORE where ID = 700"_s << 1;
     QTest::newRow("payment-sum") << u"update PAY set SUMM = 150 where ID = 500"_s
                                  << u"select ROW_VER from PAY where ID = 500"_s << 1;
+    // No card shows a password: a user changing their own leaves the administrator's read good.
+    const QString user = u"select ROW_VER from USERS where ID = 800"_s;
+    QTest::newRow("user-password") << u"update USERS set PASSWORD = 'digest' where ID = 800"_s << user << 0;
+    QTest::newRow("user-full-name") << u"update USERS set USER_FULL_NAME = 'Кассир' where ID = 800"_s << user
+                                    << 1;
 }
 
 void TestVersions::whatMovesTheVersion()
@@ -91,6 +96,7 @@ void TestVersions::whatMovesTheVersion()
     m_db->exec(u"insert into STOREMAT (ID, IDOTYPE) values (600, 1)"_s);
     m_db->exec(
         u"insert into STORE (ID, IDSTOREMAT, IDMAT, QUANTITY, PRICESELL) values (700, 600, 400, 1, 10)"_s);
+    m_db->exec(u"insert into USERS (ID, USERNAME, ID_ROLE) values (800, 'Кассир', 2)"_s);
     const int before = m_db->scalar(version).toInt();
     QCOMPARE(before, 0);
     m_db->exec(change);
@@ -106,30 +112,90 @@ void TestVersions::saveFromAnOvertakenReadIsRefused_data()
     QTest::addColumn<QString>("field"); // that column in the table
     QTest::addColumn<QVariant>("firstValue");
     QTest::addColumn<QVariant>("secondValue");
+    QTest::addColumn<QString>("stored"); // the ID of a stored row to save; none: a blank row from Empty
     QTest::newRow("customer") << u"spCust"_s << u"select * from spCustOpen where ID = ?"_s << u"CUST"_s << 1
-                              << u"CUSTNAME"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s);
+                              << u"CUSTNAME"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s) << QString();
     QTest::newRow("vehicle") << u"spAuto"_s << u"select * from spAutoOpen where ID = ?"_s << u"AUTO"_s << 4
-                             << u"REG"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s);
+                             << u"REG"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s) << QString();
     QTest::newRow("material") << u"spMat"_s << u"select * from spMatOpen where ID = ?"_s << u"MAT"_s << 1
-                              << u"MATNAME"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s);
+                              << u"MATNAME"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s) << QString();
     QTest::newRow("service") << u"spServ"_s << u"select * from spServOpen where ID = ?"_s << u"SERV"_s << 1
-                             << u"SERVNAME"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s);
+                             << u"SERVNAME"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s) << QString();
     QTest::newRow("employee") << u"spEmpl"_s << u"select * from spEmplOpen where ID = ?"_s << u"EMPLS"_s << 1
-                              << u"EMPLNAME"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s);
+                              << u"EMPLNAME"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s) << QString();
     QTest::newRow("order") << u"spOrder"_s << u"select * from spOrderOpen where ID = ?"_s << u"ORDERS"_s << 1
-                           << u"NUM"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s);
+                           << u"NUM"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s) << QString();
     QTest::newRow("payment")
         << u"spPay"_s
         << u"select * from spPayOpen(null, null, null, null, null, null, null, null, null, null) where ID = ?"_s
-        << u"PAY"_s << 1 << u"PAYNUM"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s);
+        << u"PAY"_s << 1 << u"PAYNUM"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s) << QString();
     // Order lines list the blank lines (no order yet) beside the order's own.
     QTest::newRow("service-line") << u"spOrdServ"_s << u"select * from spOrdServOpen(null) where ID = ?"_s
-                                  << u"ORDSERV"_s << 3 << u"OHOURS"_s << QVariant(2.0) << QVariant(3.0);
+                                  << u"ORDSERV"_s << 3 << u"OHOURS"_s << QVariant(2.0) << QVariant(3.0)
+                                  << QString();
     QTest::newRow("material-line") << u"spOrdMat"_s << u"select * from spOrdMatOpen(null) where ID = ?"_s
-                                   << u"ORDMAT"_s << 3 << u"OCNT"_s << QVariant(2) << QVariant(3);
+                                   << u"ORDMAT"_s << 3 << u"OCNT"_s << QVariant(2) << QVariant(3)
+                                   << QString();
     QTest::newRow("salary") << u"spSalary"_s << u"select * from spSalaryOpen(null, null, null) where ID = ?"_s
                             << u"SALARY"_s << 1 << u"PAYNUM"_s << QVariant(u"Первая"_s)
-                            << QVariant(u"Вторая"_s);
+                            << QVariant(u"Вторая"_s) << QString();
+    // The reference lists, the users and their roles: a list-style card over the list's row.
+    struct List
+    {
+        const char *stem;
+        const char *open;
+        const char *table;
+        const char *field;
+        const char *stored = nullptr;
+    };
+    const List lists[] = {
+        {"spAType", "spATypeOpen", "ATYPE", "ATYPENAME"},
+        {"spMod", "spModOpen", "MODEL", "MODNAME"},
+        {"spMark", "spMarkOpen", "MARK", "MARKNAME"},
+        {"spYear", "spYearOpen", "AYEAR", "AYEARNAME"},
+        {"spNal", "spNalOpen", "NAL", "NAME"},
+        {"spParts", "spPartsOpen", "PARTS", "PARTNAME"},
+        {"spOState", "spOStateMain", "OSTATE", "STATENAME"},
+        {"spPayState", "spPayStateOpen", "PAYSTATE", "STATUS"},
+        {"spPayStatus", "spPayStatusOpen", "PAYSTATUS", "STATUS"},
+        {"spCmat", "spCmatOpen", "CMAT", "CMATNAME"},
+        {"spCntry", "spCntryOpen", "CNTRY", "CNTRYNAME"},
+        {"spProd", "spProdOpen", "PROD", "PRODNAME"},
+        {"spCServ", "spCServOpen", "CSERV", "CSERVNAME"},
+        {"spPos", "spPosOpen", "POSITS", "POSNAME"},
+        {"spEstat", "spEstatOpen", "ESTATS", "ESTNAME"},
+        {"spOType", "spOTypeOpen", "OTYPE", "OTYPENAME"},
+        {"spUsers", "spUsersOpen", "USERS", "USERNAME"},
+        {"spRoles", "spRolesOpen", "ROLES", "ROLENAME"},
+        {"spStates", "spStatesOpen", "STATES", "STATENAME"},
+        {"spRights", "spRightsOpen", "RIGHTS", "RIGHTNAME"},
+        {"spActions", "spActionsOpen", "ACTIONS", "ACTNAME",
+         // never deleted: a stored one
+         "select min(ID) from ACTIONS"},
+        {"spPType", "spPTypeOpen", "PAYTYPE", "PAYNAME"},
+        {"spPurpose", "spPurposeOpen", "PURPOSE", "PURPOSE"},
+    };
+    for (const List &l : lists)
+        QTest::addRow("%s", l.table) << QString::fromLatin1(l.stem)
+                                     << u"select * from %1 where ID = ?"_s.arg(QString::fromLatin1(l.open))
+                                     << QString::fromLatin1(l.table) << 1 << QString::fromLatin1(l.field)
+                                     << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s)
+                                     << QString::fromLatin1(l.stored);
+    QTest::newRow("discount-step") << u"spDiscounts"_s << u"select * from spDiscountsOpen where ID = ?"_s
+                                   << u"DISCOUNTS"_s << 3 << u"DVALUE"_s << QVariant(5.0) << QVariant(7.0)
+                                   << QString();
+    QTest::newRow("customer-part") << u"spOrdParts"_s << u"select * from spOrdPartsOpen(null) where ID = ?"_s
+                                   << u"ORDPARTS"_s << 2 << u"PARTNAME"_s << QVariant(u"Первая"_s)
+                                   << QVariant(u"Вторая"_s) << QString();
+    // The shop's requisites are the customer row 1, saved by the customer's Edit.
+    QTest::newRow("requisites") << u"spCust"_s << u"select * from spRequisitsOpen where ID = ?"_s << u"CUST"_s
+                                << 1 << u"CUSTNAME"_s << QVariant(u"Первая"_s) << QVariant(u"Вторая"_s)
+                                << u"select 1 from rdb$database"_s;
+    // A role's right on a place, as the roles card's grid saves it.
+    QTest::newRow("role-right") << u"spRolesActions"_s
+                                << u"select * from spRolesActionsOpen(2) where ID = ?"_s << u"ROLES_ACTIONS"_s
+                                << 3 << u"ID_RIGHTS"_s << QVariant(4) << QVariant(1)
+                                << u"select min(ID) from ROLES_ACTIONS where ID_ROLE = 2"_s;
 }
 
 void TestVersions::saveFromAnOvertakenReadIsRefused()
@@ -141,10 +207,11 @@ void TestVersions::saveFromAnOvertakenReadIsRefused()
     QFETCH(QString, field);
     QFETCH(QVariant, firstValue);
     QFETCH(QVariant, secondValue);
+    QFETCH(QString, stored);
     const QString edit = stem + u"Edit"_s;
-    const QString stored = u"select %1 from %2 where ID = ?"_s.arg(field, table);
-    // Two cards read the blank row that Empty made; the first saves it.
-    const int id = m_db->callId(stem + u"Empty"_s);
+    const QString value = u"select %1 from %2 where ID = ?"_s.arg(field, table);
+    // Two cards read the row (a blank one that Empty made, or the stored one); the first saves it.
+    const int id = stored.isEmpty() ? m_db->callId(stem + u"Empty"_s) : m_db->scalar(stored).toInt();
     QVariantList read = m_db->select(open, {id}).value(0);
     QVERIFY(!read.isEmpty());
     QCOMPARE(read.last(), QVariant(0));
@@ -156,17 +223,19 @@ void TestVersions::saveFromAnOvertakenReadIsRefused()
     QVariantList second = read;
     second[text] = secondValue;
     QVERIFY_REFUSED(m_db->call(edit, second), u"RECORD_CHANGED"_s, kChanged);
-    QCOMPARE(m_db->scalar(stored, {id}).toString(), firstValue.toString());
+    QCOMPARE(m_db->scalar(value, {id}).toString(), firstValue.toString());
 
     // Read anew, it goes through, and the one after it from the same read no longer does.
     second = m_db->select(open, {id}).value(0);
     QCOMPARE(second.last(), QVariant(1));
     second[text] = secondValue;
     QCOMPARE(m_db->callId(edit, second), id);
-    QCOMPARE(m_db->scalar(stored, {id}).toString(), secondValue.toString());
+    QCOMPARE(m_db->scalar(value, {id}).toString(), secondValue.toString());
     QVERIFY_REFUSED(m_db->call(edit, second), u"RECORD_CHANGED"_s, kChanged);
 
     // A row deleted meanwhile is not brought back by a save from before.
+    if (!stored.isEmpty())
+        return;
     m_db->exec(u"delete from %1 where ID = ?"_s.arg(table), {id});
     QVERIFY_REFUSED(m_db->call(edit, second), u"RECORD_CHANGED"_s, kChanged);
     QCOMPARE(m_db->count(u"select count(*) from %1 where ID = ?"_s.arg(table), {id}), 0);

@@ -655,9 +655,10 @@ void TestSchema::declaredKeys()
         ids.append(table + u".ID"_s);
     // Beside the keys, the row versions that the cards' saves compare.
     QStringList notNull = ids;
-    for (const char *versioned : {"AUTO", "CUST", "EMPLS", "MAT", "ORDERS", "ORDMAT", "ORDSERV", "PAY",
-                                  "SALARY", "SERV", "STORE", "STOREMAT"})
-        notNull.append(QString::fromLatin1(versioned) + u".ROW_VER"_s);
+    // Every table a card or a list saves is versioned: all but the settings and the program's own.
+    for (const QString &table : tables)
+        if (table != u"CONFIG" && table != quill::DatabaseUpgrade::kVersionTable)
+            notNull.append(table + u".ROW_VER"_s);
     notNull.sort();
     QCOMPARE(s.rows(u"select trim(c.RDB$RELATION_NAME) || '.' || trim(seg.RDB$FIELD_NAME) "
                     "from RDB$RELATION_CONSTRAINTS c join RDB$INDEX_SEGMENTS seg on seg.RDB$INDEX_NAME = "

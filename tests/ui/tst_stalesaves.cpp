@@ -10,6 +10,7 @@
 #include "uEmployeeFM.h"
 #include "uGridFrame.h"
 #include "uMaterialsFM.h"
+#include "uOperationTypeFM.h"
 #include "uOrdMatCardFM.h"
 #include "uOrdServCardFM.h"
 #include "uOrderFM.h"
@@ -17,6 +18,7 @@
 #include "uPaymentFM.h"
 #include "uSalaryFM.h"
 #include "uServicesFM.h"
+#include "uUsersFM.h"
 
 #include <QAbstractItemDelegate>
 #include <QLineEdit>
@@ -54,6 +56,10 @@ QPointer<TfmBase> openList(const QString &window)
         form = TfmBase::Create<TPaymentFM>(nullptr);
     else if (window == u"TSalaryFM")
         form = TfmBase::Create<TSalaryFM>(nullptr);
+    else if (window == u"TOperationTypeFM")
+        form = TfmBase::Create<TOperationTypeFM>(nullptr);
+    else if (window == u"TUsersFM")
+        form = TfmBase::Create<TUsersFM>(nullptr);
     if (form)
         form->show();
     return form;
@@ -152,6 +158,15 @@ void TestStaleSaves::saveFromAStaleReadIsRefused_data()
     row("salary", u"TSalaryFM"_s, u"frmSalary"_s,
         u"insert into SALARY (PAYNUM, IDEMPL, SUMM) values ('SAL-1', (select max(ID) from EMPLS), 300)"_s,
         u"spSalaryEdit"_s, u"SALARY"_s, u"PAYNUM"_s);
+    // The reference lists' list-style cards, the users' and the roles' cards.
+    row("mark", u"TAutoFM"_s, u"frmMark"_s, u"insert into MARK (MARKNAME) values ('Лада')"_s, u"spMarkEdit"_s,
+        u"MARK"_s, u"MARKNAME"_s);
+    row("operation-type", u"TOperationTypeFM"_s, u"frmOperationType"_s,
+        u"insert into OTYPE (OTYPENAME) values ('Приход')"_s, u"spOTypeEdit"_s, u"OTYPE"_s, u"OTYPENAME"_s);
+    row("user", u"TUsersFM"_s, u"frmUser"_s, u"insert into USERS (USERNAME, ID_ROLE) values ('Кассир', 2)"_s,
+        u"spUsersEdit"_s, u"USERS"_s, u"USERNAME"_s);
+    row("role", u"TUsersFM"_s, u"frmRoles"_s, u"insert into ROLES (ROLENAME) values ('Кассир')"_s,
+        u"spRolesEdit"_s, u"ROLES"_s, u"ROLENAME"_s);
 }
 
 void TestStaleSaves::saveFromAStaleReadIsRefused()

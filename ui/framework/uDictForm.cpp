@@ -56,7 +56,8 @@ bool TDictFM::IsEnabled()
 
 bool TDictFM::IsVisible()
 {
-    return !uppers.startsWith(u"VIS_");
+    // The row version is what the save compares, not a value of the record.
+    return !uppers.startsWith(u"VIS_") && uppers != u"SYS_ROW_VER";
 }
 
 void TDictFM::CreateControls()

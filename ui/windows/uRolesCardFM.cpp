@@ -38,7 +38,7 @@ void saveRoleRight(TGridFrame *frame)
         frame->Query->ExecProc(QStringLiteral("spRolesActionsEdit"),
                                {ds->value(u"ID"), ds->value(roleField).toInt(),
                                 ds->value(u"ID_ACTION_LKP_ACTIONS_F_ACTNAME").toInt(),
-                                ds->value(kRightField).toInt()});
+                                ds->value(kRightField).toInt(), ds->value(u"SYS_ROW_VER")});
         frame->actRefresh->trigger();
     } catch (...) {
         if (ds->state() == quill::Dataset::State::Edit)
