@@ -316,16 +316,23 @@ void Dataset::cancel()
 
 QVariant Dataset::storedValue(QStringView field) const
 {
+    return storedValues({field.toString()}).value(0);
+}
+
+QVariantList Dataset::storedValues(const QStringList &fields) const
+{
     requireCurrent();
-    const QString name = m_fields.at(requireField(field)).name;
+    QStringList names;
+    for (const QString &f : fields)
+        names.append(m_fields.at(requireField(f)).name);
     QVariantList values;
     values.reserve(m_positions.size() + 1);
     for (const QString &p : m_positions)
         values.append(m_params.value(p));
     values.append(value(u"ID"));
-    const QList<QVariantList> rows =
-        m_db.query(QStringLiteral("select %1 from (%2) where ID = ?").arg(name, m_preparedSql), values);
-    return rows.isEmpty() || rows.first().isEmpty() ? QVariant() : rows.first().first();
+    const QList<QVariantList> rows = m_db.query(
+        QStringLiteral("select %1 from (%2) where ID = ?").arg(names.join(u", "), m_preparedSql), values);
+    return rows.isEmpty() ? QVariantList(fields.size()) : rows.first();
 }
 
 void Dataset::setWriteBack(QString procedure, QStringList fields, BeforePost beforePost)

@@ -105,6 +105,9 @@ public:
     // A field of the current row as stored now: the dataset's own select, with its
     // parameters, narrowed to the row's ID. Null when the row is no longer in it.
     QVariant storedValue(QStringView field) const;
+    // Several fields of the current row as stored now, in one read; nulls when the row is
+    // no longer in the dataset.
+    QVariantList storedValues(const QStringList &fields) const;
 
     // Posting runs procedure with the row's fields. A row that carries its version (a
     // SYS_ROW_VER field) sends it after them, where an Edit procedure takes it, and then

@@ -196,7 +196,8 @@ void TestProcedures::signatures_data()
     QTest::newRow("spCustEdit") << "spCustEdit" << editSig(kCustColumns);
     QTest::newRow("spCustEdit2")
         << "spCustEdit2"
-        << editSig(QStringLiteral("CUSTNAME VARCHAR(128), MOBI_PHONE VARCHAR(128), ADDRESS VARCHAR(1024)"));
+        << editSig(QStringLiteral("CUSTNAME VARCHAR(128), MOBI_PHONE VARCHAR(128), ADDRESS VARCHAR(1024)") +
+                   kVersion);
     QTest::newRow("spCustEmpty") << "spCustEmpty" << kEmptySig;
     QTest::newRow("spCustDel") << "spCustDel" << kDelSig;
     QTest::newRow("spAutoOpen")

@@ -49,6 +49,8 @@ enum OrderColumn
     SUMORDER,
     SUMPAY,
     COMMENT,
+    SYS_CUST_VER,
+    SYS_AUTO_VER,
     SYS_ROW_VER,
     kOrderColumns
 };
@@ -221,6 +223,9 @@ void TestOrders::cardSavesByPosition()
     expected[1 + SYS_IDAUTO] = vehicle;
     expected[1 + DLG_FULLNAME] = u"Е555КХ69 Легковой Fabia Skoda"_s;
     expected[1 + SYS_MOD_NAME] = u"Fabia"_s;
+    // The customer and the vehicle the save made, as inserted.
+    expected[1 + SYS_CUST_VER] = 0;
+    expected[1 + SYS_AUTO_VER] = 0;
     expected[1 + SUMORDER] = 1500.0;
     expected[1 + SUMPAY] = 1500.0; // still owed
     // The save counts once; the lines that made the total do not.

@@ -31,6 +31,8 @@ private slots:
     void stockSaveFromAnOvertakenReadIsRefused_data();
     void stockSaveFromAnOvertakenReadIsRefused();
     void stockLinePostedTwiceWithoutARead();
+    void orderSaveKeepsItsCustomerAndVehicle_data();
+    void orderSaveKeepsItsCustomerAndVehicle();
 
 private:
     std::unique_ptr<ProcDb> m_db;
@@ -342,6 +344,62 @@ void TestVersions::stockLinePostedTwiceWithoutARead()
     QCOMPARE(m_db->select(u"select cast(QUANTITY as integer), PRICEBUY from STORE where ID = 20"_s),
              (QList<QVariantList>{{3, 80.0}}));
     QCOMPARE(m_db->scalar(u"select QUANTITY from MAT where ID = 400"_s).toInt(), 3);
+}
+
+void TestVersions::orderSaveKeepsItsCustomerAndVehicle_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // another workstation's save after the card's read
+    QTest::addColumn<bool>("refused");      // the card's save from its read
+    QTest::addColumn<QString>("kept");      // what is stored after that save
+    QTest::addColumn<QVariant>("value");
+    const QString phone = u"select MOBI_PHONE from CUST where ID = 200"_s;
+    const QString vin = u"select VIN from AUTO where ID = 250"_s;
+    // The card shows the customer's name, phone and address and every field of the vehicle,
+    // and its save writes them back: from a stale read that would undo the other's save.
+    QTest::newRow("customer-phone") << u"update CUST set MOBI_PHONE = '222' where ID = 200"_s << true << phone
+                                    << QVariant(u"222"_s);
+    QTest::newRow("vehicle-vin") << u"update AUTO set VIN = 'XW8ZZZ' where ID = 250"_s << true << vin
+                                 << QVariant(u"XW8ZZZ"_s);
+    // A change the card's save would not touch leaves its read good.
+    QTest::newRow("customer-inn") << u"update CUST set INN = '6901000000' where ID = 200"_s << false
+                                  << u"select INN from CUST where ID = 200"_s << QVariant(u"6901000000"_s);
+    QTest::newRow("other-customer") << u"update CUST set MOBI_PHONE = '333' where ID = 201"_s << false
+                                    << u"select MOBI_PHONE from CUST where ID = 201"_s << QVariant(u"333"_s);
+}
+
+void TestVersions::orderSaveKeepsItsCustomerAndVehicle()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, refused);
+    QFETCH(QString, kept);
+    QFETCH(QVariant, value);
+    m_db->exec(
+        u"insert into CUST (ID, CUSTNAME, MOBI_PHONE, ADDRESS) values (200, 'Иванов', '111', 'Тверь')"_s);
+    m_db->exec(u"insert into CUST (ID, CUSTNAME, MOBI_PHONE) values (201, 'Петров', '444')"_s);
+    m_db->exec(u"insert into AUTO (ID, REG, VIN) values (250, 'А001АА69', 'TMB123')"_s);
+    m_db->exec(u"insert into ORDERS (ID, IDCUST, IDAUTO, COMMENT) values (300, 200, 250, 'Стук')"_s);
+    const QString open = u"select * from spOrderOpen where ID = 300"_s;
+    const QVariantList read = m_db->select(open).value(0);
+    QVERIFY(!read.isEmpty());
+    m_db->exec(meanwhile);
+
+    // The receptionist changes only the order's comment, and saves.
+    QVariantList card = read;
+    card[card.size() - 4] = u"Стук справа"_s;
+    if (refused) {
+        QVERIFY_REFUSED(m_db->call(u"spOrderEdit"_s, card), u"RECORD_CHANGED"_s, kChanged);
+        QCOMPARE(m_db->scalar(u"select COMMENT from ORDERS where ID = 300"_s).toString(), u"Стук"_s);
+    } else {
+        QCOMPARE(m_db->callId(u"spOrderEdit"_s, card), 300);
+    }
+    QCOMPARE(m_db->scalar(kept), value);
+
+    // Read anew, the save goes through and keeps the other's change.
+    card = m_db->select(open).value(0);
+    card[card.size() - 4] = u"Стук слева"_s;
+    QCOMPARE(m_db->callId(u"spOrderEdit"_s, card), 300);
+    QCOMPARE(m_db->scalar(kept), value);
+    QCOMPARE(m_db->scalar(u"select COMMENT from ORDERS where ID = 300"_s).toString(), u"Стук слева"_s);
 }
 
 QUILL_TEST_MAIN(TestVersions)

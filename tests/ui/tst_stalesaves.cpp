@@ -120,6 +120,7 @@ private slots:
     void saveFromAStaleReadIsRefused_data();
     void saveFromAStaleReadIsRefused();
     void orderCardAddingLinesStillSaves();
+    void orderCardKeepsTheCustomerChangedMeanwhile();
     void lineEditedInPlace();
     void materialAddedBesideAChangedLine();
     void materialCardKeepsStockMovedMeanwhile();
@@ -263,6 +264,52 @@ void TestStaleSaves::orderCardAddingLinesStillSaves()
     QCOMPARE(messages.texts(), QStringList{});
     QCOMPARE(db.scalar(QStringLiteral("select NUM from ORDERS")).toString(), QStringLiteral("Z-100"));
     QCOMPARE(db.scalar(QStringLiteral("select SUMORDER from ORDERS")).toDouble(), 1000.0);
+    delete list;
+}
+
+void TestStaleSaves::orderCardKeepsTheCustomerChangedMeanwhile()
+{
+    // While the order card is open, another workstation changes the customer's phone: the
+    // card's save would write back the phone it read, and is refused. Read anew, the card
+    // shows the new phone and saves its own.
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    db.exec(u"insert into SERV (SERVNAME, HOURS, COST) values ('Мойка', 1, 500)"_s);
+    db.exec(u"insert into CUST (CUSTNAME, MOBI_PHONE) values ('Иванов Иван', '111')"_s);
+    db.exec(u"insert into ORDERS (NUM, IDCUST) values ('Z-1', (select max(ID) from CUST))"_s);
+    const QString phone = u"select MOBI_PHONE from CUST where CUSTNAME = 'Иванов Иван'"_s;
+    RecordedMessages messages;
+    ScriptedAsker asker;
+    QPointer<TfmBase> list = openList(u"TOrderFM"_s);
+    auto *f = list->findChild<TGridFrame *>(u"frmOrders"_s);
+    QTRY_VERIFY(f->dataset()->isOpen() && f->dataset()->locate(u"NUM", u"Z-1"_s));
+    quill::Database second;
+    second.attach(db.dm().FullDBFileName);
+
+    asker.queue(quill::ui::Answer::No); // closing the refused card drops what it holds
+    editCurrentRow(f, [&](TCustomDictFM *card) {
+        second.execute(u"update CUST set MOBI_PHONE = '222' where CUSTNAME = 'Иванов Иван'"_s);
+        retypeText(textEditor(card, u"NUM"_s), u"Z-100"_s);
+        card->ClickOK();
+        QTRY_COMPARE(messages.texts(), QStringList{kChanged});
+        QCoreApplication::processEvents(); // the dialog's try to close has run its course
+        QVERIFY(card->isVisible());
+        card->ClickCancel();
+    });
+    QCOMPARE(db.scalar(phone).toString(), u"222"_s);
+    QCOMPARE(db.scalar(u"select NUM from ORDERS"_s).toString(), u"Z-1"_s);
+
+    QTRY_VERIFY(f->dataset()->isOpen() && f->dataset()->locate(u"NUM", u"Z-1"_s));
+    editCurrentRow(f, [&](TCustomDictFM *c) {
+        QLineEdit *mobile = textEditor(c, u"MOBI_PHONE"_s);
+        QVERIFY(mobile);
+        QCOMPARE(mobile->text(), u"222"_s);
+        retypeText(mobile, u"444"_s);
+        c->ClickOK();
+        QTRY_VERIFY(!c->isVisible());
+    });
+    QCOMPARE(messages.texts(), QStringList{kChanged});
+    QCOMPARE(db.scalar(phone).toString(), u"444"_s);
+    second.detach();
     delete list;
 }
 

@@ -116,9 +116,10 @@ protected:
     // Posts, builds DataArray and executes FProcName. On failure ExecuteError holds the
     // text, the error display has shown the refusal, and false is returned.
     bool Save();
-    // After the card's own save, the row takes the version that save left (SYS_ROW_VER, read
-    // anew through the row's dataset), so that the card may save again: before each detail
-    // it adds, and at OK. A row its dataset no longer lists keeps the version it had.
+    // After the card's own save, the row takes the versions that save left (SYS_ROW_VER and
+    // any other SYS_..._VER, read anew through the row's dataset), so that the card may save
+    // again: before each detail it adds, and at OK. A row its dataset no longer lists keeps
+    // the versions it had.
     void takeStoredVersion();
 
     QString ParentName;
