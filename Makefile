@@ -21,7 +21,7 @@ FORMAT_PACKAGES := clang-format git
 .PHONY: deps configure build run test package bench fuzz format format-check clean
 
 deps:
-	@./tools/install-deps.sh $(PACKAGES)
+	@./scripts/install-deps.sh $(PACKAGES)
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
@@ -30,12 +30,12 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@./tools/ensure-locale.sh
+	@./scripts/ensure-locale.sh
 	@$(BUILD)/app/quillmoret $(ARGS)
 
 test: build
-	@./tools/install-deps.sh $(TEST_PACKAGES)
-	@./tools/ensure-locale.sh
+	@./scripts/install-deps.sh $(TEST_PACKAGES)
+	@./scripts/ensure-locale.sh
 	@cd $(BUILD) && LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 ctest --output-on-failure -j $(JOBS)
 
 # The Debian package of the program, in $(BUILD)/package/.
@@ -49,7 +49,7 @@ bench: build
 	@for b in $(BENCHMARKS); do $(BUILD)/bench/$$b || exit 1; done
 
 fuzz:
-	@./tools/install-deps.sh $(PACKAGES) $(FUZZ_PACKAGES)
+	@./scripts/install-deps.sh $(PACKAGES) $(FUZZ_PACKAGES)
 	@cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DQUILL_FUZZ=ON >/dev/null
 	@cmake --build $(BUILD)-fuzz --target fuzz_scriptsplitter
 	@mkdir -p fuzz/corpus-run
@@ -61,11 +61,11 @@ fuzz:
 FORMAT_FILES = $$(git ls-files '*.cpp' '*.h')
 
 format:
-	@./tools/install-deps.sh $(FORMAT_PACKAGES)
+	@./scripts/install-deps.sh $(FORMAT_PACKAGES)
 	@clang-format -i $(FORMAT_FILES)
 
 format-check:
-	@./tools/install-deps.sh $(FORMAT_PACKAGES)
+	@./scripts/install-deps.sh $(FORMAT_PACKAGES)
 	@clang-format --dry-run --Werror $(FORMAT_FILES)
 
 clean:
