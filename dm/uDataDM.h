@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "DatabaseUpgrade.h"
 #include "Dataset.h"
+#include "DatasetCatalogue.h"
 #include "ScriptRunner.h"
 #include "uConnectionSettings.h"
 
@@ -108,38 +109,28 @@ public:
     // Hex MD5 digest (lower case) of the UTF-8 bytes of the text.
     static QString MD5(const QString &s);
 
-    // The shared datasets, by dataset name ("spCustOpen") or data-source name
-    // ("dsCustOpen"), without regard to case; nullptr when there is none.
-    quill::Dataset *dataset(QStringView name) const;
-    quill::Dataset *dataSource(QStringView name) const;
-    QStringList datasetNames() const;
-    // The list a lookup reads its names from (a grid's lookup column, a card's or a filter's
-    // lookup editor), by dataset or by data-source name. A shared dataset without filter
-    // parameters (F_…) is its own lookup list, returned as it is. One that a window filters
-    // has a twin over the same select whose filters stay NULL, so that no window's filter
-    // hides a name from another: it is read when first asked for, and read again at the
-    // next call after its shared dataset has been opened since (its window saved or
-    // filtered). nullptr when there is no such dataset; an engine error is thrown.
-    quill::Dataset *lookupList(QStringView datasetName);
-    quill::Dataset *lookupSource(QStringView dataSourceName);
-    quill::Dataset &tConfig() const { return *m_tConfig; }
-
-    // The three analytical reports. Their datasets (dbOtchetVipZakaz, dbOtchetUslug,
-    // dbOtchetMaterial) get their select text from ReportSql when a report is refreshed.
-    enum class Report
+    // The shared datasets (quill::DatasetCatalogue), by dataset or data-source name; the
+    // lists lookups read; the analytical reports.
+    quill::Dataset *dataset(QStringView name) const { return m_catalogue->dataset(name); }
+    quill::Dataset *dataSource(QStringView name) const { return m_catalogue->dataSource(name); }
+    QStringList datasetNames() const { return m_catalogue->datasetNames(); }
+    quill::Dataset *lookupList(QStringView datasetName) { return m_catalogue->lookupList(datasetName); }
+    quill::Dataset *lookupSource(QStringView dataSourceName)
     {
-        VipZakaz,
-        Uslug,
-        Material
-    };
-    static QString ReportSql(Report report, bool byState, bool byPayState);
-    quill::Dataset &reportDataset(Report report) const;
-    // Builds the report's text for the chosen filters (0 = all) and opens it over the days
-    // start to end, the whole last day included: every row, or the first firstRows (the
-    // dataset's fetchMore brings the rest). The statement of a text is kept while the
-    // filters keep it.
+        return m_catalogue->lookupSource(dataSourceName);
+    }
+    quill::Dataset &tConfig() const { return m_catalogue->config(); }
+    using Report = quill::DatasetCatalogue::Report;
+    static QString ReportSql(Report report, bool byState, bool byPayState)
+    {
+        return quill::DatasetCatalogue::reportSql(report, byState, byPayState);
+    }
+    quill::Dataset &reportDataset(Report report) const { return m_catalogue->reportDataset(report); }
     void OpenReport(Report report, int stateId, int payStateId, const QDate &start, const QDate &end,
-                    int firstRows = -1);
+                    int firstRows = -1)
+    {
+        m_catalogue->openReport(report, stateId, payStateId, start, end, firstRows);
+    }
 
     // POSTs an empty form to the address (http turned into https when isHttps) and hands the
     // answer's body, as UTF-8 text, to done; any failure (no network, 5 s without a
@@ -211,9 +202,6 @@ private:
     // database newer than the program, or a step that fails, ends the start (E1001 and why).
     bool upgradeSchema();
     static bool moveIntoPlace(const QString &from, const QString &to, bool replace = false);
-    void createDatasets();
-    quill::Dataset *addDataset(const QString &name, const QString &sql, const QString &dataSource = {});
-    quill::Dataset *lookupOf(quill::Dataset *shared);
     int findConfigRow(const QString &key);
 
     Options m_options;
@@ -237,16 +225,7 @@ private:
     bool m_new = false;
     bool m_globalInitError = false;
     QString m_initErrorCause; // why provisioning stopped, told with the E1001 message
-    std::vector<std::unique_ptr<quill::Dataset>> m_datasets;
-    QHash<QString, quill::Dataset *> m_byName;       // upper-case dataset names
-    QHash<QString, quill::Dataset *> m_byDataSource; // upper-case data-source names
-    struct LookupTwin
-    {
-        quill::Dataset *list = nullptr; // owned by m_datasets
-        bool stale = true;              // its shared dataset has been opened since it was read
-    };
-    QHash<quill::Dataset *, LookupTwin> m_lookupTwins; // by the shared dataset
-    quill::Dataset *m_tConfig = nullptr;
+    std::unique_ptr<quill::DatasetCatalogue> m_catalogue;
     std::unique_ptr<quill::backup::BackupTask> m_backup;
     quill::DatabaseUpgrade::Result m_upgrade;
 };
