@@ -123,7 +123,7 @@ QString TDataDM::programDataFolder(const QString &dataLocation)
 
 QString TDataDM::buildingFileName(const QString &databaseFile)
 {
-    return databaseFile + QStringLiteral(".new");
+    return quill::Provisioning::buildingFileName(databaseFile);
 }
 
 QString TDataDM::restoringFileName(const QString &databaseFile)
@@ -275,152 +275,51 @@ void TDataDM::attachServer()
     upgradeSchema();
 }
 
-// A new database on the server is created empty by its administrator; the first workstation
-// that finds it so runs the carried scripts. The marker row, locked by an attachment of its
-// own for the whole run, keeps a second workstation waiting until the first is done; DONE
-// says the scripts ran through.
-bool TDataDM::provisionServer(const Database::Server &server)
+quill::Provisioning TDataDM::provisioning()
 {
-    static const QString kMarker = QStringLiteral("QUILL_PROVISION");
-    Database &db = pFIBDatabaseMain;
-    try {
-        // The program's statements are of dialect 1; a database of another one reads its dates otherwise.
-        const int dialect =
-            db.query(QStringLiteral("select mon$sql_dialect from mon$database")).value(0).value(0).toInt();
-        if (dialect != int(Database::kDialect)) {
-            quill::errors::showError(
-                QStringLiteral("База данных «%1» на сервере создана с диалектом SQL %2; программа "
-                               "работает только с базой диалекта %3.")
-                    .arg(m_connection.database)
-                    .arg(dialect)
-                    .arg(Database::kDialect));
-            return false;
-        }
-        const auto relations = [&](const QString &sql) {
-            return db.query(sql, {kMarker}).value(0).value(0).toInt();
-        };
-        if (relations(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = ?")) ==
-            0) {
-            // Tables of a database made elsewhere (a file moved to the server): not ours to build.
-            if (relations(QStringLiteral(
-                    "select count(*) from rdb$relations where coalesce(rdb$system_flag, 0) = 0 "
-                    "and rdb$relation_name <> ?")) > 0)
-                return true;
-            // Two workstations may get here at once: the second one's refusals are expected.
-            for (const QString &sql :
-                 {QStringLiteral("create table QUILL_PROVISION (ID integer not null primary key, "
-                                 "DONE smallint default 0 not null)"),
-                  QStringLiteral("insert into QUILL_PROVISION (ID, DONE) select 1, 0 from rdb$database "
-                                 "where not exists (select * from QUILL_PROVISION)")}) {
-                try {
-                    db.execute(sql);
-                } catch (const DbError &) {
-                    db.rollback();
-                }
-            }
-        }
+    return quill::Provisioning(pFIBDatabaseMain,
+                               {ScriptTables, ScriptProcedures, ScriptUpdater, m_options.programFolder});
+}
 
-        Database lock;
-        lock.attach(server);
-        QDeadlineTimer deadline(std::chrono::minutes(10));
-        for (;;) {
-            try {
-                lock.statement(QStringLiteral("update QUILL_PROVISION set DONE = DONE where ID = 1"))
-                    .execute({});
-                break;
-            } catch (const DbError &e) {
-                // Another workstation holds the row while it builds the database: wait for it.
-                if (!quill::errors::isRecordConflict(e) || deadline.hasExpired())
-                    throw;
-                lock.rollback();
-            }
-        }
-        const bool done = lock.query(QStringLiteral("select DONE from QUILL_PROVISION where ID = 1"))
-                              .value(0)
-                              .value(0)
-                              .toInt() != 0;
-        if (!done) {
-            m_new = true;
-            if (!UpdateDatabase()) {
-                lock.abandon();
-                quill::errors::showError(
-                    QStringLiteral("Не удалось создать таблицы и процедуры в базе данных на сервере. "
-                                   "Пересоздайте пустую базу данных и запустите программу снова."));
-                return false;
-            }
-            lock.statement(QStringLiteral("update QUILL_PROVISION set DONE = 1 where ID = 1")).execute({});
-        }
-        lock.detach();
+bool TDataDM::told(const quill::StepResult &result)
+{
+    if (result.ok)
         return true;
-    } catch (const DbError &e) {
-        quill::errors::showError(e.message());
-        return false;
-    }
+    m_initErrorCause = result.cause;
+    if (!result.message.isEmpty())
+        quill::errors::showError(result.message);
+    return false;
 }
 
 bool TDataDM::buildDatabase()
 {
-    const QString building = buildingFileName(FullDBFileName);
-    // What a start that was cut off left behind is never complete: begin again.
-    QFile::remove(building);
-    try {
-        QDir().mkpath(UserDataFolder);
-        // Provisioning writes hundreds of objects; forced writes go on once it is done.
-        Database::createFile(building, Database::CreateOptions{false});
-    } catch (const DbError &e) {
-        quill::errors::showError(e.message());
-        SetGlobalInitError(true);
-        return false;
-    }
+    if (told(provisioning().buildFile(FullDBFileName, m_options.forcedWrites, [this] { attached(); })))
+        return true;
+    SetGlobalInitError(true);
+    return false;
+}
 
-    bool ok = false;
-    try {
-        pFIBDatabaseMain.attach(building);
-        attached();
-        ok = UpdateDatabase();
-        pFIBDatabaseMain.detach();
-        if (ok && m_options.forcedWrites)
-            Database::setForcedWrites(building, true);
-        if (ok)
-            ok = moveIntoPlace(building, FullDBFileName);
-    } catch (const DbError &e) {
-        // A script's own failure has no message (E1001 follows); the engine's other refusals do.
-        quill::errors::showError(e.message());
-        ok = false;
-    }
-    if (!ok) {
-        pFIBDatabaseMain.abandon();
-        QFile::remove(building);
-        SetGlobalInitError(true);
-    }
-    return ok;
+bool TDataDM::provisionServer(const Database::Server &server)
+{
+    bool created = false;
+    const quill::StepResult result = provisioning().provisionServer(server, m_connection.database, &created);
+    m_new = m_new || created;
+    return told(result);
 }
 
 bool TDataDM::moveIntoPlace(const QString &from, const QString &to, bool replace)
 {
-    // Contents on disk before the name, the name on disk before the file is used: a power
-    // cut leaves either no database or a complete one (the old or the new when replacing:
-    // rename(2) swaps the name in one step). QFile::rename never replaces a file.
-    bool synced = false;
-    {
-        QFile file(from);
-        synced = file.open(QIODevice::ReadWrite) && ::fsync(file.handle()) == 0;
-    }
-    const bool moved = synced && (replace ? ::rename(QFile::encodeName(from).constData(),
-                                                     QFile::encodeName(to).constData()) == 0
-                                          : QFile::rename(from, to));
-    if (!moved) {
-        quill::errors::showError(
-            QStringLiteral("Не удалось сохранить новую базу данных под именем %1").arg(to));
-        return false;
-    }
-    const int folder =
-        ::open(QFile::encodeName(QFileInfo(to).path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        (void)::fsync(folder);
-        ::close(folder);
-    }
-    return true;
+    const QString refused = quill::Provisioning::moveIntoPlace(from, to, replace);
+    if (!refused.isEmpty())
+        quill::errors::showError(refused);
+    return refused.isEmpty();
+}
+
+bool TDataDM::UpdateDatabase()
+{
+    const quill::StepResult result = provisioning().runScripts();
+    m_initErrorCause = result.cause;
+    return result.ok;
 }
 
 void TDataDM::DataModuleDestroy()
@@ -856,45 +755,6 @@ bool TDataDM::RestoreFromBackup(const QString &backupFile,
     }
     emit databaseReplaced();
     return replaced;
-}
-
-bool TDataDM::UpdateDatabase()
-{
-    // A file beside the program replaces the carried script. A script that cannot be read
-    // or stops at a statement ends the provisioning; why is told with the E1001 message.
-    const QDir folder(m_options.programFolder);
-    auto fileBeside = [&](const char16_t *name) {
-        const QString path = folder.filePath(QString::fromUtf16(name));
-        return !m_options.programFolder.isEmpty() && QFileInfo::exists(path) ? path : QString();
-    };
-    auto run = [&](quill::ScriptRunner &runner, const QString &overridePath) {
-        if (!overridePath.isEmpty() && !runner.loadFile(overridePath)) {
-            m_initErrorCause = QStringLiteral("Не удалось прочитать файл «%1».").arg(runner.source());
-            return false;
-        }
-        if (runner.execute())
-            return true;
-        m_initErrorCause = runner.failureText();
-        return false;
-    };
-
-    m_initErrorCause.clear();
-    if (!run(ScriptTables, fileBeside(u"script_tab.txt")))
-        return false;
-    if (!run(ScriptProcedures, fileBeside(u"script_proc.txt")))
-        return false;
-    // The updater carries no script: without its file it does not run at all.
-    const QString update = fileBeside(u"script_update.txt");
-    if (!update.isEmpty() && !run(ScriptUpdater, update))
-        return false;
-    // The carried scripts build the newest schema the program knows.
-    try {
-        quill::DatabaseUpgrade(pFIBDatabaseMain).stamp();
-    } catch (const DbError &e) {
-        m_initErrorCause = e.message();
-        return false;
-    }
-    return true;
 }
 
 void TDataDM::SetGlobalInitError(bool value)

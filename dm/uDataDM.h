@@ -5,6 +5,7 @@
 #include "DatabaseUpgrade.h"
 #include "Dataset.h"
 #include "DatasetCatalogue.h"
+#include "Provisioning.h"
 #include "ScriptRunner.h"
 #include "uConnectionSettings.h"
 
@@ -201,7 +202,13 @@ private:
     // After attach, before login: the missing upgrade steps run after a verified copy; a
     // database newer than the program, or a step that fails, ends the start (E1001 and why).
     bool upgradeSchema();
-    static bool moveIntoPlace(const QString &from, const QString &to, bool replace = false);
+    // The steps of making the database (quill::Provisioning) over this module's connection and
+    // scripts; told shows a result's message, keeps its cause for E1001, and says whether it
+    // went through.
+    quill::Provisioning provisioning();
+    bool told(const quill::StepResult &result);
+    // Provisioning::moveIntoPlace, its refusal shown.
+    bool moveIntoPlace(const QString &from, const QString &to, bool replace = false);
     int findConfigRow(const QString &key);
 
     Options m_options;
