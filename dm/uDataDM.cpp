@@ -2,7 +2,6 @@
 
 #include "DatabaseUpgrade.h"
 
-#include "DiskSpace.h"
 #include "FbApi.h"
 #include "LockFolder.h"
 #include "uErrorDisplay.h"
@@ -11,9 +10,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -27,12 +24,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <cstdio>
-#include <exception>
-#include <thread>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 int CurrentUserID = 0;
 QString CurrentUserName;
@@ -128,7 +119,7 @@ QString TDataDM::buildingFileName(const QString &databaseFile)
 
 QString TDataDM::restoringFileName(const QString &databaseFile)
 {
-    return databaseFile + QStringLiteral(".restore");
+    return quill::DatabaseCopies::restoringFileName(databaseFile);
 }
 
 void TDataDM::DataModuleCreate()
@@ -150,6 +141,16 @@ void TDataDM::DataModuleCreate()
         UserDataFolder + (m_debug ? QStringLiteral("database-debug.fdb") : QStringLiteral("database.fdb"));
     // The debug file's copies never mix with the shop's, nor push them out of the rotation.
     BackupFolder = UserIniFolder + (m_debug ? QStringLiteral("backup-debug/") : QStringLiteral("backup/"));
+    m_copies = std::make_unique<quill::DatabaseCopies>(
+        quill::DatabaseCopies::Place{pFIBDatabaseMain, FullDBFileName, UserDataFolder, BackupFolder,
+                                     m_options.forcedWrites},
+        [this] { return backupSource(); });
+    connect(m_copies.get(), &quill::DatabaseCopies::finished, this,
+            [this](const quill::backup::Result &result) {
+                if (!result.ok)
+                    quill::errors::showError(result.message);
+                emit backupFinished(result);
+            });
 
     // The engine's lock files go to a folder of the program's own, shared by every instance on
     // the same data folder (so a second one is refused, not let in twice), off the data's disk.
@@ -324,7 +325,7 @@ bool TDataDM::UpdateDatabase()
 
 void TDataDM::DataModuleDestroy()
 {
-    m_backup.reset(); // waits for a backup that still runs
+    m_copies.reset(); // waits for a backup that still runs
     if (!pFIBDatabaseMain.isAttached())
         return;
     m_catalogue->closeAll();
@@ -337,74 +338,62 @@ void TDataDM::DataModuleDestroy()
 
 bool TDataDM::isBackupRunning() const
 {
-    return m_backup && m_backup->isRunning();
-}
-
-qint64 TDataDM::databaseBytes()
-{
-    return pFIBDatabaseMain.query(QStringLiteral("select mon$page_size * mon$pages from mon$database"))
-        .value(0)
-        .value(0)
-        .toLongLong();
+    return m_copies && m_copies->isRunning();
 }
 
 bool TDataDM::StartBackup()
 {
-    if (!canBackup() || isBackupRunning())
+    if (!m_copies || !canBackup())
         return false;
-    if (!quill::errors::guard([&] {
-            quill::disk::requireSpace(
-                {{BackupFolder, quill::backup::bytesForCopy(databaseBytes(), BackupFolder)}},
-                QStringLiteral("резервной копии базы данных"));
-        }))
-        return false;
-    if (!m_backup) {
-        m_backup = std::make_unique<quill::backup::BackupTask>(backupSource(), BackupFolder);
-        connect(m_backup.get(), &quill::backup::BackupTask::finished, this,
-                [this](const quill::backup::Result &result) {
-                    if (!result.ok)
-                        quill::errors::showError(result.message);
-                    emit backupFinished(result);
-                });
-    }
-    m_backup->start(QDateTime::currentDateTime());
-    return true;
+    const quill::StepResult started = m_copies->start();
+    if (!started.message.isEmpty())
+        quill::errors::showError(started.message);
+    return started.ok;
 }
 
 void TDataDM::BackupDaily()
 {
-    if (m_debug || !canBackup() || isBackupRunning())
+    if (!m_copies || m_debug || !canBackup())
         return;
-    // A copy the last run was making when it ended goes; it never counts as a copy.
-    quill::backup::removeUnfinishedCopies(BackupFolder);
-    if (quill::backup::needsCopyFor(quill::backup::copiesIn(BackupFolder), QDate::currentDate()))
-        StartBackup();
+    if (const quill::StepResult started = m_copies->daily(); !started.message.isEmpty())
+        quill::errors::showError(started.message);
 }
 
-namespace {
-
-// Runs work on a thread of its own while this thread goes on handling its events (windows
-// repaint; blocking input is the caller's part), and returns once the work has ended; what it
-// threw is thrown here. Where this thread's event loops were told to end, it simply waits.
-template <class Work> void runAside(Work work)
+bool TDataDM::restoreDamaged(const DbError &failure)
 {
-    std::exception_ptr failure;
-    QEventLoop loop;
-    std::thread worker([&] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    const quill::DatabaseCopies::Repair repair = m_copies->restoreDamaged(failure, m_options.confirmRestore);
+    m_initErrorCause = repair.cause;
+    if (repair.restored)
+        quill::errors::show(quill::errors::Severity::Error, repair.notice,
+                            QStringLiteral("Восстановление базы данных"));
+    return repair.restored;
 }
 
-} // namespace
+bool TDataDM::RestoreFromBackup(const QString &backupFile,
+                                const std::function<bool(const QString &)> &confirm)
+{
+    if (!m_copies || !canBackup() || m_restoring)
+        return false;
+    m_restoring = true;
+    const auto restoringEnds = qScopeGuard([this] { m_restoring = false; });
+    const quill::StepResult result =
+        m_copies->restore(backupFile, {.confirm = confirm,
+                                       .detaching =
+                                           [this] {
+                                               emit databaseReplacing();
+                                               m_catalogue->unprepareAll();
+                                           },
+                                       .reattach = [this] { return reattach() && upgradeSchema(); },
+                                       .replaced = [this] { emit databaseReplaced(); }});
+    if (!result.message.isEmpty())
+        quill::errors::showError(result.message);
+    return result.ok;
+}
+
+QString TDataDM::describeCopy(const QString &restoredFile)
+{
+    return quill::DatabaseCopies::describeCopy(restoredFile);
+}
 
 quill::backup::Source TDataDM::backupSource() const
 {
@@ -432,134 +421,6 @@ bool TDataDM::reattach()
     }
     attached();
     return true;
-}
-
-namespace {
-
-// The engine's refusals of a file that is not, or no longer, a sound database; any other
-// (the file in use by another program, a folder without access) says nothing of its contents.
-bool isDamage(const DbError &e)
-{
-    switch (e.code()) {
-    case isc_bad_db_format:
-    case isc_io_error:
-    case isc_db_corrupt:
-    case isc_bug_check:
-    case isc_badpage:
-    case isc_random:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
-bool TDataDM::restoreDamaged(const DbError &failure)
-{
-    if (!isDamage(failure))
-        return false;
-    const QStringList copies = quill::backup::copiesIn(BackupFolder);
-    if (copies.isEmpty())
-        return false;
-    const QString newest = QDir(BackupFolder).filePath(copies.first());
-    const QString when =
-        quill::backup::momentOf(copies.first())->toString(QStringLiteral("dd.MM.yyyy HH:mm"));
-    const QString aside = FullDBFileName + QStringLiteral(".damaged-") +
-                          QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss");
-    const QString cause =
-        QStringLiteral("Файл базы данных поврежден: %1\r\nПоследняя проверенная резервная копия: "
-                       "%2 от %3.")
-            .arg(failure.message(), QDir::toNativeSeparators(newest), when);
-    m_initErrorCause = cause;
-    if (!m_options.confirmRestore ||
-        !m_options.confirmRestore(cause + QStringLiteral("\r\n\r\nВосстановить базу данных из этой копии? "
-                                                         "Поврежденный файл будет сохранен как %1.")
-                                              .arg(QDir::toNativeSeparators(aside))))
-        return false;
-
-    // The copy is restored and checked beside the file first; the damaged file goes aside only
-    // once the restored one can take its place.
-    const QString beside = restoringFileName(FullDBFileName);
-    try {
-        QFile::remove(beside);
-        runAside([&] { quill::backup::restoreChecked(newest, beside, m_options.forcedWrites); });
-    } catch (const DbError &e) {
-        QFile::remove(beside);
-        m_initErrorCause = cause + QStringLiteral("\r\nКопию восстановить не удалось: ") + e.message();
-        return false;
-    }
-    // The damaged file takes its second name first (a link: no copy, nothing moved), then the
-    // restored one replaces the name in one step, so a crash at any moment leaves a database
-    // under the shop's name: the damaged one or the restored one.
-    if (::link(QFile::encodeName(FullDBFileName).constData(), QFile::encodeName(aside).constData()) != 0) {
-        QFile::remove(beside);
-        m_initErrorCause = cause + QStringLiteral("\r\nНе удалось сохранить поврежденный файл как ") + aside;
-        return false;
-    }
-    if (!moveIntoPlace(beside, FullDBFileName, true)) {
-        QFile::remove(aside);
-        return false;
-    }
-    try {
-        pFIBDatabaseMain.attach(FullDBFileName);
-    } catch (const DbError &e) {
-        m_initErrorCause = cause + QStringLiteral("\r\n") + e.message();
-        return false;
-    }
-    m_initErrorCause.clear();
-    quill::errors::show(
-        quill::errors::Severity::Error,
-        QStringLiteral("База данных восстановлена из резервной копии от %1. Поврежденный файл "
-                       "сохранен как %2.")
-            .arg(when, QDir::toNativeSeparators(aside)),
-        QStringLiteral("Восстановление базы данных"));
-    return true;
-}
-
-QString TDataDM::describeCopy(const QString &restoredFile)
-{
-    quill::Database copy;
-    copy.attach(restoredFile);
-    const auto count = [&](const QString &sql) { return copy.query(sql).value(0).value(0).toInt(); };
-    // The tables and the procedure the program cannot start without.
-    const int ours =
-        count(QStringLiteral(
-            "select count(*) from rdb$relations where rdb$relation_name in "
-            "('CONFIG', 'USERS', 'ROLES', 'ROLES_ACTIONS', 'CUST', 'AUTO', 'ORDERS', 'PAY')")) +
-        count(QStringLiteral("select count(*) from rdb$procedures where rdb$procedure_name = 'SPGETRIGHTS'"));
-    if (ours < 9)
-        throw DbError(DbError::Kind::Usage,
-                      QStringLiteral("Копия не является базой данных этой программы: в ней нет ее таблиц."),
-                      restoredFile);
-    // The login offers the active users and the administrator whatever his state.
-    const int users = count(QStringLiteral("select count(*) from USERS where STATE = 1 or ID = 1"));
-    if (users == 0)
-        throw DbError(DbError::Kind::Usage,
-                      QStringLiteral("В копии нет ни одного пользователя, который может войти в программу."),
-                      restoredFile);
-    // A copy a newer program made cannot be opened by this one once in place.
-    const int version = quill::DatabaseUpgrade::versionOf(copy);
-    const int known = int(quill::DatabaseUpgrade::carriedSteps().size());
-    if (version > known)
-        throw DbError(DbError::Kind::Usage,
-                      QStringLiteral("Копия сделана более новой версией программы (версия базы данных %1, "
-                                     "эта программа знает версии до %2). Обновите программу.")
-                          .arg(version)
-                          .arg(known),
-                      restoredFile);
-    const QVariantList shop =
-        copy.query(QStringLiteral("select CUSTNAME, INN from CUST where ID = 1")).value(0);
-    copy.detach();
-    return QStringLiteral("Организация: %1\r\nИНН: %2\r\nПользователей, которые могут войти: %3\r\n"
-                          "Версия базы данных: %4%5")
-        .arg(shop.value(0).toString().trimmed().isEmpty() ? QStringLiteral("(не указана)")
-                                                          : shop.value(0).toString(),
-             shop.value(1).toString().trimmed().isEmpty() ? QStringLiteral("(не указан)")
-                                                          : shop.value(1).toString())
-        .arg(users)
-        .arg(version)
-        .arg(version < known ? QStringLiteral(" (будет обновлена до %1)").arg(known) : QString());
 }
 
 void TDataDM::connectionLost()
@@ -622,139 +483,6 @@ bool TDataDM::Reconnect()
     quill::errors::listsStale();
     emit reconnected();
     return true;
-}
-
-bool TDataDM::RestoreFromBackup(const QString &backupFile,
-                                const std::function<bool(const QString &)> &confirm)
-{
-    if (!canBackup() || m_restoring)
-        return false;
-    // The room the steps take, each checked before it starts: the copy of the database as it
-    // stands, then the database restored from the chosen copy (beside the database, or, for
-    // a server, in a scratch file of the check).
-    qint64 size = 0;
-    const QString restoredIn = m_connection.server ? BackupFolder : UserDataFolder;
-    const auto roomToRestore = [&] {
-        return quill::errors::guard([&] {
-            quill::disk::requireSpace({{restoredIn, quill::backup::bytesForRestore(size, backupFile)}},
-                                      QStringLiteral("восстановления базы данных из копии"));
-        });
-    };
-    const auto roomToKeepCurrent = [&] {
-        return quill::errors::guard([&] {
-            quill::disk::requireSpace({{BackupFolder, quill::backup::bytesForCopy(size, BackupFolder)}},
-                                      QStringLiteral("резервной копии текущей базы данных"));
-        });
-    };
-    if (!quill::errors::guard([&] { size = databaseBytes(); }) || !roomToKeepCurrent() || !roomToRestore())
-        return false;
-    m_restoring = true;
-    const auto restoringEnds = qScopeGuard([this] { m_restoring = false; });
-    const quill::backup::Source source = backupSource();
-    const auto fail = [&](const QString &why) {
-        quill::errors::showError(QStringLiteral("Не удалось восстановить базу данных из копии %1.\r\n%2")
-                                     .arg(QDir::toNativeSeparators(backupFile), why));
-        return false;
-    };
-
-    // The long steps (copies, checks, the server's restore) run aside, so the windows stay
-    // drawn meanwhile. The chosen copy is checked before anything is touched: restored in a
-    // scratch file (the server restores it itself later), or beside the database file, to be
-    // put in its place; it must be a database of this program that somebody can log in to.
-    const QString beside = source.isServer() ? QString() : restoringFileName(FullDBFileName);
-    const auto removeBeside = [&] {
-        if (!beside.isEmpty())
-            QFile::remove(beside);
-    };
-    quill::backup::RowCounts counted;
-    QString facts;
-    try {
-        runAside([&] {
-            if (source.isServer()) {
-                counted = quill::backup::verifyBackup(
-                    backupFile, std::nullopt, BackupFolder,
-                    [&](const QString &restored) { facts = describeCopy(restored); });
-            } else {
-                QFile::remove(beside);
-                quill::backup::restoreChecked(backupFile, beside, true);
-                facts = describeCopy(beside);
-            }
-        });
-    } catch (const DbError &e) {
-        removeBeside();
-        return fail(e.message());
-    }
-    if (confirm && !confirm(facts)) {
-        removeBeside();
-        return false;
-    }
-
-    // The database as it stands is kept first; without that copy nothing is replaced. It lets
-    // no copy expire: the one chosen may be an older copy of today. The checked copy beside
-    // the database has taken its room: the copy's is looked at again.
-    if (!roomToKeepCurrent()) {
-        removeBeside();
-        return false;
-    }
-    quill::backup::Result kept;
-    runAside([&] {
-        if (m_backup)
-            m_backup->wait();
-        kept =
-            quill::backup::makeVerifiedBackup(source, BackupFolder, QDateTime::currentDateTime(), {}, false);
-    });
-    if (!kept.ok) {
-        removeBeside();
-        quill::errors::showError(kept.message);
-        return false;
-    }
-
-    emit databaseReplacing();
-    m_catalogue->unprepareAll();
-    try {
-        pFIBDatabaseMain.detach();
-    } catch (const DbError &e) {
-        removeBeside();
-        quill::errors::showError(e.message());
-        return false;
-    }
-
-    bool replaced = true;
-    if (source.isServer()) {
-        try {
-            runAside([&] { quill::backup::restoreToServer(backupFile, source); });
-        } catch (const DbError &e) {
-            replaced = false;
-            // The server would not drop its database: another attachment holds it.
-            const QString why =
-                e.code() == isc_gbak_db_in_use
-                    ? QStringLiteral("База данных на сервере используется: программа открыта на "
-                                     "других рабочих местах. Закройте ее там и повторите.")
-                    : e.message() + QStringLiteral("\r\nЕсли программа открыта на других "
-                                                   "рабочих местах, закройте ее там и повторите.");
-            fail(why + QStringLiteral("\r\nПрежняя база данных сохранена в копии %1.")
-                           .arg(QFileInfo(kept.file).fileName()));
-        }
-    } else {
-        replaced = moveIntoPlace(beside, FullDBFileName, true);
-        if (!replaced)
-            removeBeside();
-    }
-    if (!reattach())
-        return false;
-    // A copy made before an upgrade is of an older version.
-    if (!upgradeSchema())
-        return false;
-    if (replaced && source.isServer()) {
-        // What the server holds now is what was checked here.
-        try {
-            quill::backup::checkRows(counted, quill::backup::countRows(pFIBDatabaseMain), backupFile);
-        } catch (const DbError &e) {
-            replaced = fail(e.message());
-        }
-    }
-    emit databaseReplaced();
-    return replaced;
 }
 
 void TDataDM::SetGlobalInitError(bool value)

@@ -2,6 +2,7 @@
 
 #include "Backup.h"
 #include "Database.h"
+#include "DatabaseCopies.h"
 #include "DatabaseUpgrade.h"
 #include "Dataset.h"
 #include "DatasetCatalogue.h"
@@ -216,8 +217,6 @@ private:
     bool m_restoring = false;
     QString m_serverPassword; // server mode: the login, kept for the run for the server's backups
     quill::backup::Source backupSource() const;
-    // The database's size as the engine reports it (pages times page size).
-    qint64 databaseBytes();
 
     bool reattach();
     // After the shop's file failed to open with failure: the newest checked copy restored in
@@ -233,7 +232,7 @@ private:
     bool m_globalInitError = false;
     QString m_initErrorCause; // why provisioning stopped, told with the E1001 message
     std::unique_ptr<quill::DatasetCatalogue> m_catalogue;
-    std::unique_ptr<quill::backup::BackupTask> m_backup;
+    std::unique_ptr<quill::DatabaseCopies> m_copies;
     quill::DatabaseUpgrade::Result m_upgrade;
 };
 
