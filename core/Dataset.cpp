@@ -22,6 +22,8 @@ void Dataset::setSelectSql(const QString &sql)
     m_positions = parsed.positions;
     m_paramNames = parsed.names();
     m_params.clear();
+    m_parameters.clear();
+    m_parametersRead = false;
 }
 
 void Dataset::addCalculatedField(const QString &name, QMetaType type, CalculationBinder binder)
@@ -50,6 +52,48 @@ QVariant Dataset::param(const QString &name) const
     return m_params.value(name.toUpper());
 }
 
+void Dataset::prepare()
+{
+    if (m_stmt)
+        return;
+    try {
+        m_stmt = std::make_unique<Statement>(m_db, m_preparedSql);
+    } catch (DbError &e) {
+        if (e.context().isEmpty() || e.context() == m_preparedSql)
+            e.setContext(m_selectSql);
+        throw;
+    }
+    if (m_parametersRead)
+        return;
+    // The markers in order, each with its name; a name's facts from its first typed marker.
+    const QList<Column> &markers = m_stmt->params();
+    for (const QString &name : std::as_const(m_paramNames)) {
+        Parameter p{name, {}};
+        for (qsizetype i = 0; i < m_positions.size() && i < markers.size(); ++i)
+            if (m_positions[i] == name && markers[i].sqlType != SQL_NULL) {
+                p.column = markers[i];
+                break;
+            }
+        p.column.name = name;
+        m_parameters.append(p);
+    }
+    m_parametersRead = true;
+}
+
+const QList<Dataset::Parameter> &Dataset::parameters()
+{
+    prepare();
+    return m_parameters;
+}
+
+const Dataset::Parameter *Dataset::parameter(QStringView name)
+{
+    for (const Parameter &p : parameters())
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
 void Dataset::open()
 {
     open(-1);
@@ -66,8 +110,7 @@ void Dataset::open(int firstRows)
 
     try {
         // Prepared once, on the first open; kept for the dataset's life.
-        if (!m_stmt)
-            m_stmt = std::make_unique<Statement>(m_db, m_preparedSql);
+        prepare();
         m_stmt->open(values);
     } catch (DbError &e) {
         if (e.context().isEmpty() || e.context() == m_preparedSql)

@@ -49,6 +49,22 @@ public:
     void setParam(const QString &name, const QVariant &value); // throws DbError for an unknown name
     QVariant param(const QString &name) const;
 
+    // A parameter as the prepared select declares it: the type, length and character set
+    // its markers take (of a name used at several markers, the first that has a type: a
+    // marker in "... is null" has none), so an editor can hold no more than it carries.
+    struct Parameter
+    {
+        QString name;
+        Column column;
+    };
+    // Prepares the select when it is not yet (as its first open would; throws DbError as
+    // that would) and reads the parameters' metadata then, once for the select text.
+    const QList<Parameter> &parameters();
+    // nullptr when the select has no parameter of that name (without regard to case).
+    const Parameter *parameter(QStringView name);
+    // Prepares the select now, rather than at the first open. Throws DbError.
+    void prepare();
+
     // open(): runs the select and fetches every row. open(n): fetches the first n rows only;
     // fetchMore() brings the rest. Both throw DbError and leave the dataset closed on failure.
     void open();
@@ -137,6 +153,8 @@ private:
     QStringList m_positions;           // parameter name of each marker
     QStringList m_paramNames;          // distinct names
     QHash<QString, QVariant> m_params; // keyed by upper-case name
+    QList<Parameter> m_parameters;     // read at the first prepare of the select text
+    bool m_parametersRead = false;
     std::unique_ptr<Statement> m_stmt;
     QList<Column> m_fields;
     int m_fieldCount = 0;

@@ -370,7 +370,11 @@ void TestOrders::filterTextFitsItsParameter()
         editor->clear();
     }
     QTRY_COMPARE(list->frmOrders->Model->rowCount(), 1);
-    QCOMPARE(messages.texts(), QStringList{});
+    // The refused keystrokes are hinted at, naming each filter's limit; nothing else is said.
+    const QStringList said = messages.texts();
+    QCOMPARE(QSet<QString>(said.begin(), said.end()),
+             (QSet<QString>{QStringLiteral("Фильтр «№ пп»: не более 30 символов"),
+                            QStringLiteral("Фильтр «Госномер»: не более 30 символов")}));
     delete list;
 }
 

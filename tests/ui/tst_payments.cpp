@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -222,8 +223,10 @@ void TestPayments::filterLengths_data()
 {
     QTest::addColumn<QString>("editor");
     QTest::addColumn<int>("limit");
-    QTest::newRow("number") << QStringLiteral("edPayNum") << 30;
-    QTest::newRow("customer") << QStringLiteral("edClientName") << 48;
+    QTest::addColumn<QString>("title");
+    QTest::newRow("number") << QStringLiteral("edPayNum") << 30 << QStringLiteral("Номер платежа");
+    QTest::newRow("customer") << QStringLiteral("edClientName") << 48
+                              << QStringLiteral("Наименование клиента");
 }
 
 // A text filter holds no more than its parameter carries with the two percent signs, so a
@@ -232,6 +235,7 @@ void TestPayments::filterLengths()
 {
     QFETCH(QString, editor);
     QFETCH(int, limit);
+    QFETCH(QString, title);
     UiDatabase db(UiDatabase::Scripts::Carried);
     db.exec(QStringLiteral("insert into PAY (PAYNUM, SUMM) values (NULL, 100)"));
     RecordedMessages messages;
@@ -244,7 +248,10 @@ void TestPayments::filterLengths()
     QCOMPARE(line->text(), QString(limit, u'Ж'));
     QTRY_VERIFY(!refreshed.isEmpty());
     QVERIFY(form->frmPayments->dataset()->isOpen());
-    QCOMPARE(messages.texts(), QStringList{});
+    // Each refused keystroke is hinted at, naming the limit; nothing else is said.
+    const QStringList said = messages.texts();
+    QCOMPARE(QSet<QString>(said.begin(), said.end()),
+             QSet<QString>{QStringLiteral("Фильтр «%1»: не более %2 символов").arg(title).arg(limit)});
     delete form;
 }
 

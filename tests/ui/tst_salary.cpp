@@ -141,7 +141,9 @@ void TestSalary::journalFilter()
         return n;
     };
     QTRY_COMPARE(names(), expected);
-    QCOMPARE(messages.texts(), QStringList{});
+    // A keystroke beyond the limit is refused with a hint naming it, and nothing else is said.
+    for (const QString &said : messages.texts())
+        QCOMPARE(said, QStringLiteral("Фильтр «Сотрудник»: не более 28 символов"));
     if (QTest::currentDataTag() == QByteArrayView("none")) {
         QCoreApplication::processEvents();
         QVERIFY(form->grab().save(quill::test::screenshotFolder() + QStringLiteral("/salary-window.png")));

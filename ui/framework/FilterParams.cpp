@@ -2,9 +2,12 @@
 
 #include "Dataset.h"
 #include "Editors.h"
+#include "InputRules.h"
+#include "uErrorDisplay.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QGroupBox>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -99,6 +102,35 @@ void Table::fill(quill::Dataset &ds) const
             if (auto *e = qobject_cast<const QCheckBox *>(row.editor))
                 SetCheck(ds, row.param, e);
             break;
+        }
+    }
+}
+
+void Table::limitLengths(quill::Dataset &ds) const
+{
+    for (const Binding &row : m_rows) {
+        const int marks = row.pass == Pass::Contains ? 2 : row.pass == Pass::StartsWith ? 1 : -1;
+        auto *editor = qobject_cast<QLineEdit *>(row.editor);
+        if (marks < 0 || !editor)
+            continue;
+        const quill::Dataset::Parameter *p = ds.parameter(row.param);
+        const int chars = p ? maxChars(p->column) : 0;
+        if (chars <= 0)
+            continue;
+        const int limit = std::max(chars - marks, 0);
+        editor->setMaxLength(limit);
+        // The hint is connected once, whatever the number of bindings; it names the limit of
+        // the moment.
+        if (!editor->property("quillFilterHint").toBool()) {
+            editor->setProperty("quillFilterHint", true);
+            QObject::connect(editor, &QLineEdit::inputRejected, editor, [editor] {
+                const auto *box = qobject_cast<const QGroupBox *>(editor->parentWidget());
+                const QString title = box ? box->title().trimmed() : QString();
+                const QString limitText = QStringLiteral("не более %1 символов").arg(editor->maxLength());
+                quill::errors::hint(editor, title.isEmpty()
+                                                ? QStringLiteral("Фильтр: ") + limitText
+                                                : QStringLiteral("Фильтр «%1»: %2").arg(title, limitText));
+            });
         }
     }
 }

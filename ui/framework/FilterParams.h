@@ -71,6 +71,12 @@ public:
     // The same, and every other parameter of the dataset to NULL: for a list that windows
     // with more filters share, whose values must not narrow this one.
     void fillAll(quill::Dataset &ds) const;
+    // Lets each text editor of the table hold no more than its parameter carries: the
+    // parameter's length as the dataset's select declares it, less the "%" its Pass adds
+    // (two for Contains, one for StartsWith); a keystroke beyond it is refused with a hint.
+    // Once, when the table is bound to its dataset (it prepares the select if need be;
+    // throws DbError as a prepare does). Editors of parameters that are not text keep theirs.
+    void limitLengths(quill::Dataset &ds) const;
 
 private:
     QList<Binding> m_rows;

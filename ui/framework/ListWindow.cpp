@@ -1,6 +1,7 @@
 #include "ListWindow.h"
 
-#include "uDataDM.h"
+#include "Dataset.h"
+#include "SharedData.h"
 #include "uDictForm.h"
 #include "uGridFrame.h"
 
@@ -17,8 +18,13 @@ TGridFrame *createFrame(QWidget *parent, const ListWindowSpec &spec)
     if (!spec.gridTitle.isEmpty())
         frame->gbGrid->setTitle(spec.gridTitle);
     frame->setRightsName(spec.rightsName);
-    if (DataDM)
-        frame->setDataset(DataDM->dataset(spec.dataset));
+    try {
+        if (quill::Dataset *ds = sharedDataset(spec.dataset))
+            frame->setDataset(ds);
+    } catch (...) {
+        delete frame;
+        throw;
+    }
     return frame;
 }
 
@@ -64,6 +70,8 @@ void ListWindow::FormCreate()
     TfmBase::FormCreate();
     wireFrame(m_frame, m_spec);
     if (!m_filters.rows().isEmpty()) {
+        if (quill::Dataset *ds = m_frame->dataset())
+            m_filters.limitLengths(*ds);
         m_filters.connectChanges(this, [this] { FilterChange(); });
         m_frame->FillParameters = [this](quill::Dataset &ds) { m_filters.fill(ds); };
     }

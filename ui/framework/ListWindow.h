@@ -51,15 +51,17 @@ template <class T> ListWindowSpec::CardFactory designedCard()
 }
 
 // A frame as spec describes it: named frameName, titled gridTitle, showing the data module's
-// dataset. wireFrame (for FormCreate) gives it the procedure family, the texts and the card
-// factory. Windows with several frames describe each by a spec (formName is the window's).
+// dataset (a name the data module does not know throws, see sharedDataset). wireFrame (for FormCreate) gives
+// it the procedure family, the texts and the card factory. Windows with several frames describe each by a
+// spec (formName is the window's).
 TGridFrame *createFrame(QWidget *parent, const ListWindowSpec &spec);
 void wireFrame(TGridFrame *frame, const ListWindowSpec &spec);
 
 // A list window built from its description: the optional filter box, the frame bound to the
 // dataset and wired in FormCreate, a refresh each time the window is shown. Plain filters are
-// rows of filters(): they call FilterChange and fill the parameters, and the filter delay
-// refreshes the frame. A window with special rules sets the frame's FillParameters after
+// rows of filters(): they call FilterChange and fill the parameters, their text editors hold
+// what the parameters do (filter::Table::limitLengths), and the filter delay refreshes the
+// frame. A window with special rules sets the frame's FillParameters after
 // FormCreate, calling filters().fill itself.
 class ListWindow : public TfmBase
 {

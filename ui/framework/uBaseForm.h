@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <utility>
 
 class QFrame;
@@ -69,10 +70,11 @@ public:
 
     template <class T, class... Args> static T *Create(TChildHost *AMainFormHandle, Args &&...args)
     {
-        T *form = new T(AMainFormHandle, std::forward<Args>(args)...);
-        TfmBase *base = form;
-        base->FormCreate();
-        base->appear();
+        // A window whose making fails (a dataset it names is missing) goes with its failure.
+        std::unique_ptr<T> made(new T(AMainFormHandle, std::forward<Args>(args)...));
+        static_cast<TfmBase *>(made.get())->FormCreate();
+        T *form = made.release();
+        static_cast<TfmBase *>(form)->appear();
         return form;
     }
 

@@ -2,6 +2,7 @@
 
 #include "Dataset.h"
 #include "Rights.h"
+#include "SharedData.h"
 #include "uDataDM.h"
 #include "uErrorDisplay.h"
 
@@ -29,11 +30,9 @@ bool TRequisitsFM::ShowModal()
 {
     if (!DataDM)
         return false;
-    quill::Dataset *ds = DataDM->dataset(u"spRequisitsOpen");
-    if (!ds)
-        return false;
     bool saved = false;
     quill::errors::guard([&] {
+        quill::Dataset *ds = quill::ui::sharedDataset(u"spRequisitsOpen");
         ds->open();
         struct Closer
         {

@@ -33,12 +33,13 @@ OrderLinePicker::OrderLinePicker(quill::ui::GridView *AGridView, const QString &
     resize(900, 560);
 }
 
-QLineEdit *OrderLinePicker::addFilter(const QString &title, const QString &name, const QString &param,
-                                      int paramChars)
+QLineEdit *OrderLinePicker::addFilter(const QString &title, const QString &name, const QString &param)
 {
     QLineEdit *editor = quill::ui::addTextFilter(gbFilter, m_filterRow, title, name);
-    editor->setMaxLength(paramChars - 2);
-    m_filters.append({editor, param, quill::ui::filter::Pass::Contains});
+    const quill::ui::filter::Binding row{editor, param, quill::ui::filter::Pass::Contains};
+    if (quill::Dataset *list = Catalogue->dataset())
+        quill::ui::filter::Table{row}.limitLengths(*list);
+    m_filters.append(row);
     connect(editor, &QLineEdit::textChanged, this, &OrderLinePicker::FilterChange);
     return editor;
 }

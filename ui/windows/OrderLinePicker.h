@@ -35,7 +35,7 @@ public:
 protected:
     // A text filter of the box: "%" + text + "%" into param, at most as many characters as
     // the parameter holds besides its two percent signs.
-    QLineEdit *addFilter(const QString &title, const QString &name, const QString &param, int paramChars);
+    QLineEdit *addFilter(const QString &title, const QString &name, const QString &param);
     void FormShow() override;
     void tmrFilterTimer() override;
 

@@ -1,6 +1,7 @@
 #include "uAutoFM.h"
 
 #include "Editors.h"
+#include "SharedData.h"
 #include "uDataDM.h"
 #include "uDictForm.h"
 #include "uGridFrame.h"
@@ -47,7 +48,8 @@ quill::ui::LookupCombo *lookup(QWidget *parent, const char *name, const char *da
     auto *combo = new quill::ui::LookupCombo(parent);
     combo->setObjectName(QString::fromLatin1(name));
     if (DataDM)
-        combo->setLookup(DataDM->lookupSource(QString::fromLatin1(dataSource)), QString::fromLatin1(field));
+        combo->setLookup(quill::ui::lookupSource(QString::fromLatin1(dataSource)),
+                         QString::fromLatin1(field));
     return combo;
 }
 
@@ -135,7 +137,7 @@ TAutoFM::TAutoFM(TChildHost *AMainFormHandle)
         f->setObjectName(QString::fromLatin1(r.name));
         f->gbGrid->setTitle(QString::fromUtf8(r.title));
         if (DataDM)
-            f->setDataset(DataDM->dataset(QString::fromLatin1(r.dataset)));
+            f->setDataset(quill::ui::sharedDataset(QString::fromLatin1(r.dataset)));
         row->addWidget(f, r.frame == &TAutoFM::frmAYear ? 1 : 0);
         this->*r.frame = f;
     }

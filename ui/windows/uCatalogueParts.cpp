@@ -4,6 +4,7 @@
 #include "Editors.h"
 #include "FbQuery.h"
 #include "Rights.h"
+#include "SharedData.h"
 #include "ValueText.h"
 #include "uCustomDictFM.h"
 #include "uDataDM.h"
@@ -50,7 +51,7 @@ LookupCombo *addLookupFilter(QWidget *box, QHBoxLayout *row, const QString &titl
     combo->setObjectName(name);
     addGroup(box, row, title, combo);
     if (DataDM)
-        combo->setLookup(DataDM->lookupSource(dataSource), field);
+        combo->setLookup(lookupSource(dataSource), field);
     // A list another window has changed since is read anew when the user drops it down.
     combo->BeforeDropDown = [dataSource] {
         if (DataDM)

@@ -2,6 +2,7 @@
 
 #include "GridModel.h"
 #include "GridView.h"
+#include "SharedData.h"
 #include "uDataDM.h"
 #include "uGridFrame.h"
 
@@ -45,7 +46,7 @@ TGridFrame *historyFrame(QWidget *page, const QString &name, const QString &righ
     frame->setObjectName(name);
     frame->setRightsName(rightsName);
     if (DataDM)
-        frame->setDataset(DataDM->dataset(QString::fromLatin1(dataset)));
+        frame->setDataset(quill::ui::sharedDataset(QString::fromLatin1(dataset)));
     for (QAction *a : {frame->actAdd, frame->actEdit, frame->actDel}) {
         a->setEnabled(false);
         a->setVisible(false);

@@ -1,6 +1,7 @@
 #include "uCustDialogFM.h"
 
 #include "FilterParams.h"
+#include "SharedData.h"
 #include "uCatalogueParts.h"
 #include "uDataDM.h"
 #include "uGridFrame.h"
@@ -35,7 +36,7 @@ TCustDialogFM::TCustDialogFM(QWidget *AMainFormHandle) : PickerDialog(AMainFormH
     frmCust->setObjectName(QStringLiteral("frmCust"));
     frmCust->setRightsName(QStringLiteral("Диалог выбора клиента"));
     if (DataDM)
-        frmCust->setDataset(DataDM->dataset(u"spCustDialog"));
+        frmCust->setDataset(quill::ui::sharedDataset(u"spCustDialog"));
     for (QAction *a : {frmCust->actAdd, frmCust->actEdit, frmCust->actDel}) {
         a->setEnabled(false);
         a->setVisible(false);

@@ -3,6 +3,7 @@
 #include "Editors.h"
 #include "GridModel.h"
 #include "GridView.h"
+#include "SharedData.h"
 #include "uCatalogueParts.h"
 #include "uCustCardFM.h"
 #include "uDataDM.h"
@@ -22,7 +23,8 @@ quill::ui::LookupCombo *lookup(QWidget *parent, const QString &name, const char 
     auto *combo = new quill::ui::LookupCombo(parent);
     combo->setObjectName(name);
     if (DataDM)
-        combo->setLookup(DataDM->lookupSource(QString::fromLatin1(dataSource)), QString::fromLatin1(field));
+        combo->setLookup(quill::ui::lookupSource(QString::fromLatin1(dataSource)),
+                         QString::fromLatin1(field));
     return combo;
 }
 
@@ -78,7 +80,7 @@ void TCustFM::FormShow()
         return;
     quill::errors::guard([] {
         for (const char *name : {"spMarkOpen", "spModelOpen"}) {
-            quill::Dataset *list = DataDM->dataset(QString::fromLatin1(name));
+            quill::Dataset *list = quill::ui::sharedDataset(QString::fromLatin1(name));
             list->close();
             list->open();
         }

@@ -1,6 +1,7 @@
 #include "uEmployeeFM.h"
 
 #include "Editors.h"
+#include "SharedData.h"
 #include "uCatalogueParts.h"
 #include "uDataDM.h"
 #include "uEmployeeCardFM.h"
@@ -54,7 +55,7 @@ void TEmployeeFM::FormShow()
         return;
     quill::errors::guard([] {
         for (const char *name : {"spPosOpen", "spEstatOpen"}) {
-            quill::Dataset *list = DataDM->dataset(QString::fromLatin1(name));
+            quill::Dataset *list = quill::ui::sharedDataset(QString::fromLatin1(name));
             list->close();
             list->open();
         }

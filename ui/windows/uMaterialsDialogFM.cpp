@@ -1,6 +1,7 @@
 #include "uMaterialsDialogFM.h"
 
 #include "Dataset.h"
+#include "SharedData.h"
 #include "uCatalogueParts.h"
 #include "uDataDM.h"
 #include "uErrorDisplay.h"
@@ -37,6 +38,8 @@ TMaterialsDialogFM::TMaterialsDialogFM(QWidget *AMainFormHandle) : PickerDialog(
     frmMaterials->ToolButton2->OnClick = [this] { frmMaterialsToolButton2Click(); };
 
     const quill::ui::filter::Table table = filters.table();
+    if (quill::Dataset *list = frmMaterials->dataset())
+        table.limitLengths(*list);
     table.connectChanges(this, [this] { FilterChange(); });
     frmMaterials->FillParameters = [table](quill::Dataset &ds) { table.fill(ds); };
     SetPickerFrame(frmMaterials);
@@ -49,7 +52,7 @@ void TMaterialsDialogFM::frmMaterialsToolButton2Click()
     if (!DataDM)
         return;
     quill::errors::guard([] {
-        quill::Dataset *list = DataDM->dataset(u"spMatOpen");
+        quill::Dataset *list = quill::ui::sharedDataset(u"spMatOpen");
         list->close();
         list->open();
     });

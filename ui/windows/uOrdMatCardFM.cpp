@@ -16,13 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace {
-
-// The material filters of spMatOpen are VARCHAR(30).
-constexpr int kFilterChars = 30;
-
-} // namespace
-
 TOrdMatCardFM::TOrdMatCardFM(quill::ui::GridView *AGridView, const QString &AProcName,
                              const QString &ParentName)
     : OrderLinePicker(AGridView, AProcName, ParentName, TMaterialsFM::Spec(),
@@ -33,12 +26,11 @@ TOrdMatCardFM::TOrdMatCardFM(quill::ui::GridView *AGridView, const QString &APro
     frmMaterials->setRightsName(QStringLiteral("Карточка заказа. Материалы."));
     frmMaterials->actDel->setEnabled(false);
     frmMaterials->actDel->setVisible(false);
-    edMatName = addFilter(QStringLiteral("Наименование"), QStringLiteral("edMatName"),
-                          QStringLiteral("F_MATNAME"), kFilterChars);
-    edArticul = addFilter(QStringLiteral("Артикул"), QStringLiteral("edArticul"), QStringLiteral("F_ARTICUL"),
-                          kFilterChars);
-    edScode =
-        addFilter(QStringLiteral("Код"), QStringLiteral("edScode"), QStringLiteral("F_SCODE"), kFilterChars);
+    edMatName =
+        addFilter(QStringLiteral("Наименование"), QStringLiteral("edMatName"), QStringLiteral("F_MATNAME"));
+    edArticul =
+        addFilter(QStringLiteral("Артикул"), QStringLiteral("edArticul"), QStringLiteral("F_ARTICUL"));
+    edScode = addFilter(QStringLiteral("Код"), QStringLiteral("edScode"), QStringLiteral("F_SCODE"));
 
     lblHint = new QLabel(QStringLiteral("Ctrl + клик (Shift + стрелка вниз, вверх) - выбор нескольких строк"),
                          Panel1);

@@ -4,6 +4,7 @@
 #include "Dataset.h"
 #include "RtfDocument.h"
 #include "Settings.h"
+#include "SharedData.h"
 #include "uDataDM.h"
 #include "uErrorDisplay.h"
 #include "uGridFrame.h"
@@ -100,7 +101,7 @@ const OrderDocumentKind *kindOf(const QString &fileName)
 
 Dataset &dataset(QStringView name)
 {
-    Dataset *ds = DataDM ? DataDM->dataset(name) : nullptr;
+    Dataset *ds = DataDM ? quill::ui::sharedDataset(name) : nullptr;
     if (!ds)
         throw std::runtime_error("no dataset " + name.toString().toStdString());
     return *ds;
@@ -296,7 +297,7 @@ bool produce(const OrderDocumentKind &kind, const QString &output, const RowRead
 
 void makeZakaz(int OrderID, const QString &FileName)
 {
-    const Dataset *orders = DataDM ? DataDM->dataset(u"spOrdersOpen") : nullptr;
+    const Dataset *orders = DataDM ? quill::ui::sharedDataset(u"spOrdersOpen") : nullptr;
     const int row = orderRow(orders, OrderID);
     if (row < 0) {
         errors::showError(kNoOrder);

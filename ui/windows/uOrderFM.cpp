@@ -3,6 +3,7 @@
 #include "Dataset.h"
 #include "Editors.h"
 #include "Icons.h"
+#include "SharedData.h"
 #include "uCatalogueParts.h"
 #include "uDataDM.h"
 #include "uErrorDisplay.h"
@@ -21,9 +22,6 @@
 #include <QToolBar>
 
 namespace {
-
-// F_NUM and F_REG of spOrderOpen are VARCHAR(32): the typed text and its two percent signs.
-constexpr int kPatternChars = 30;
 
 // The zero of the date-time type: a period that starts there has no lower bound.
 const QDateTime kZeroDate(QDate(1899, 12, 30), QTime(0, 0));
@@ -98,8 +96,6 @@ TOrderFM::TOrderFM(TChildHost *AMainFormHandle)
     cbDel->setObjectName(QStringLiteral("cbDel"));
     row->addWidget(cbDel);
 
-    edNum->setMaxLength(kPatternChars);
-    edReg->setMaxLength(kPatternChars);
     edNum->setMinimumWidth(60);
     edReg->setMinimumWidth(80);
     for (QWidget *lookup : {static_cast<QWidget *>(lcbOStateMain), static_cast<QWidget *>(lcbCust),
@@ -138,7 +134,7 @@ void TOrderFM::FormShow()
         return;
     // The customer filter's list is read when the window is made (DataDM::lookupSource).
     for (const char16_t *name : {u"spOStateMain", u"spMarkOpen", u"spModelOpen"})
-        if (quill::Dataset *list = DataDM->dataset(name)) {
+        if (quill::Dataset *list = quill::ui::sharedDataset(name)) {
             list->close();
             list->open();
         }

@@ -7,6 +7,7 @@
 #include "GridFooter.h"
 #include "GridView.h"
 #include "Questions.h"
+#include "SharedData.h"
 #include "ValueText.h"
 #include "uCustDialogFM.h"
 #include "uDataDM.h"
@@ -76,7 +77,7 @@ void wireLines(TGridFrame *frame, const char16_t *dataset, const QString &title,
                const QString &add, const QString &edit, const QString &del)
 {
     if (DataDM)
-        frame->setDataset(DataDM->dataset(dataset));
+        frame->setDataset(quill::ui::sharedDataset(dataset));
     frame->gbGrid->setTitle(title);
     frame->ProcName = stem;
     frame->AddCaption = add;
@@ -111,7 +112,7 @@ TOrdersCardFM::TOrdersCardFM(quill::ui::GridView *AGridView, const QString &APro
     lcbMaster->setObjectName(QStringLiteral("lcbMaster"));
     (new QHBoxLayout(gbMaster))->addWidget(lcbMaster);
     if (DataDM)
-        lcbMaster->setLookup(DataDM->lookupSource(u"dsEmplOpen"), QStringLiteral("EMPLNAME"));
+        lcbMaster->setLookup(quill::ui::lookupSource(u"dsEmplOpen"), QStringLiteral("EMPLNAME"));
 
     wireLines(frmOrdParts, u"spOrdPartsOpen", QStringLiteral("Запчасти клиента"),
               QStringLiteral("spOrdParts"), QStringLiteral("Добавить запчасть клиента"),

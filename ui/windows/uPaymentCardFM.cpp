@@ -2,6 +2,7 @@
 
 #include "Dataset.h"
 #include "Editors.h"
+#include "SharedData.h"
 #include "ValueText.h"
 #include "uDataDM.h"
 #include "uErrorDisplay.h"
@@ -27,7 +28,7 @@ QVariant noKey()
 const quill::Dataset *reopen(const char *name,
                              std::initializer_list<std::pair<const char *, QVariant>> params)
 {
-    quill::Dataset *list = DataDM->dataset(QString::fromLatin1(name));
+    quill::Dataset *list = quill::ui::sharedDataset(QString::fromLatin1(name));
     for (const auto &[param, value] : params)
         list->setParam(QString::fromLatin1(param), value);
     list->close();
@@ -79,7 +80,8 @@ void TPaymentCardFM::FormShow()
             {kPurpose, "dsPurposesOpen"}, {kCust, "dsClientsOpen"}, {kObject, "dsObjectOpen"}};
         for (const auto &[field, source] : lists)
             if (LookupCombo *editor = lookupEditor(field))
-                editor->setLookup(DataDM->dataSource(QString::fromLatin1(source)), editor->displayField());
+                editor->setLookup(quill::ui::sharedDataSource(QString::fromLatin1(source)),
+                                  editor->displayField());
     }
     const int type = Dataset && Dataset->hasField(QString::fromLatin1(kType))
                          ? Dataset->value(QString::fromLatin1(kType)).toInt()

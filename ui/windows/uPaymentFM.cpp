@@ -4,6 +4,7 @@
 #include "Editors.h"
 #include "GridModel.h"
 #include "GridView.h"
+#include "SharedData.h"
 #include "uCatalogueParts.h"
 #include "uDataDM.h"
 #include "uErrorDisplay.h"
@@ -38,7 +39,6 @@ TPaymentFM::TPaymentFM(TChildHost *AMainFormHandle)
     deUp = period.deUp;
     deTo = period.deTo;
     edPayNum = addTextFilter(gbFilter, row, QStringLiteral("Номер платежа"), QStringLiteral("edPayNum"));
-    edPayNum->setMaxLength(kPayNumLength);
     lcbType = addLookupFilter(gbFilter, row, QStringLiteral("Тип платежа"), QStringLiteral("lcbType"),
                               QStringLiteral("dsPayTypeOpen"), QStringLiteral("PAYNAME"));
     lcbPurpose =
@@ -46,7 +46,6 @@ TPaymentFM::TPaymentFM(TChildHost *AMainFormHandle)
                         QStringLiteral("dsPurposeOpen"), QStringLiteral("PURPOSE"));
     edClientName =
         addTextFilter(gbFilter, row, QStringLiteral("Наименование клиента"), QStringLiteral("edClientName"));
-    edClientName->setMaxLength(kClientNameLength);
     lcbNal = addLookupFilter(gbFilter, row, QStringLiteral("Тип платежа"), QStringLiteral("lcbNal"),
                              QStringLiteral("dsNalOpen"), QStringLiteral("NAME"));
     cbDel = addDeletedFilter(gbFilter, row);
@@ -79,9 +78,9 @@ void TPaymentFM::FormCreate()
     if (!DataDM)
         return;
     quill::errors::guard([] {
-        DataDM->dataset(u"spPurposeOpen")->setParam(QStringLiteral("IDPAYTYPE"), QVariant());
+        quill::ui::sharedDataset(u"spPurposeOpen")->setParam(QStringLiteral("IDPAYTYPE"), QVariant());
         for (const char *name : {"spPayTypeOpen", "spPurposeOpen", "spNalOpen"}) {
-            quill::Dataset *list = DataDM->dataset(QString::fromLatin1(name));
+            quill::Dataset *list = quill::ui::sharedDataset(QString::fromLatin1(name));
             list->close();
             list->open();
         }

@@ -22,11 +22,6 @@ class TPaymentFM : public quill::ui::ListWindow
 public:
     explicit TPaymentFM(TChildHost *AMainFormHandle = nullptr);
 
-    // The number and customer patterns travel with their two percent signs in parameters of
-    // 32 and 50 characters: the editors hold no more than fits.
-    static constexpr int kPayNumLength = 30;
-    static constexpr int kClientNameLength = 48;
-
     QGroupBox *const gbFilter;
     QDateTimeEdit *deUp = nullptr;
     QDateTimeEdit *deTo = nullptr;

@@ -7,6 +7,7 @@
 #include "GridView.h"
 #include "Icons.h"
 #include "ModelExport.h"
+#include "SharedData.h"
 #include "Workbook.h"
 #include "uErrorDisplay.h"
 #include "uGridFrame.h"
@@ -81,7 +82,7 @@ void fillChoices(QComboBox *combo, const QString &list, const QString &textField
 {
     combo->clear();
     combo->addItem(QStringLiteral("Все"), 0);
-    quill::Dataset *ds = DataDM ? DataDM->dataset(list) : nullptr;
+    quill::Dataset *ds = DataDM ? quill::ui::sharedDataset(list) : nullptr;
     if (!ds)
         return;
     ds->close(); // what the list holds now

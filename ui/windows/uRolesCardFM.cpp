@@ -4,6 +4,7 @@
 #include "FbQuery.h"
 #include "GridModel.h"
 #include "GridView.h"
+#include "SharedData.h"
 #include "uDataDM.h"
 #include "uErrorDisplay.h"
 #include "uGridFrame.h"
@@ -66,7 +67,7 @@ TRolesCardFM::TRolesCardFM(quill::ui::GridView *AGridView, const QString &AProcN
     }
     frmRolesAction->actDblClick->setEnabled(false);
     if (DataDM)
-        frmRolesAction->setDataset(DataDM->dataset(u"spRolesActionsOpen2"));
+        frmRolesAction->setDataset(quill::ui::sharedDataset(u"spRolesActionsOpen2"));
     frmRolesAction->setInPlaceEdit({kRightField});
     connect(frmRolesAction, &TGridFrame::cellEdited, this,
             &TRolesCardFM::frmRolesActionGridViewEditValueChanged);

@@ -4,6 +4,7 @@
 #include "Editors.h"
 #include "GridModel.h"
 #include "GridView.h"
+#include "SharedData.h"
 #include "uBaseForm.h"
 #include "uCatalogueParts.h"
 #include "uDataDM.h"
@@ -48,7 +49,7 @@ TSalaryCardFM::TSalaryCardFM(quill::ui::GridView *AGridView, const QString &APro
     frmEmpl->setObjectName(QStringLiteral("frmEmpl"));
     frmEmpl->gbGrid->setTitle(QStringLiteral("Задолженность перед сотрудниками"));
     if (DataDM)
-        frmEmpl->setDataset(DataDM->dataset(u"spSalaryMain"));
+        frmEmpl->setDataset(quill::ui::sharedDataset(u"spSalaryMain"));
     for (QAction *a : {frmEmpl->actAdd, frmEmpl->actEdit, frmEmpl->actDel}) {
         a->setEnabled(false);
         a->setVisible(false);

@@ -30,7 +30,6 @@ TSalaryFM::TSalaryFM(TChildHost *AMainFormHandle)
     deUp = period.deUp;
     deTo = period.deTo;
     edEmplName = addTextFilter(gbFilter, row, QStringLiteral("Сотрудник"), QStringLiteral("edEmplName"));
-    edEmplName->setMaxLength(kEmplNameLength);
     row->addStretch(1);
 
     using filter::Pass;

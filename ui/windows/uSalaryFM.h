@@ -13,10 +13,6 @@ class TSalaryFM : public quill::ui::ListWindow
 public:
     explicit TSalaryFM(TChildHost *AMainFormHandle = nullptr);
 
-    // The name pattern travels with its two percent signs in a parameter of 30 characters:
-    // the editor holds no more than fits.
-    static constexpr int kEmplNameLength = 28;
-
     QGroupBox *const gbFilter;
     QDateTimeEdit *deUp = nullptr;
     QDateTimeEdit *deTo = nullptr;

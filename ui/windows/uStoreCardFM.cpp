@@ -4,6 +4,7 @@
 #include "FbQuery.h"
 #include "GridModel.h"
 #include "GridView.h"
+#include "SharedData.h"
 #include "uDataDM.h"
 #include "uErrorDisplay.h"
 #include "uGridFrame.h"
@@ -31,7 +32,7 @@ TStoreCardFM::TStoreCardFM(quill::ui::GridView *AGridView, const QString &AProcN
     frmMaterials->setRightsName(QStringLiteral("Материалы в поставке"));
     m_ui->linesLayout->addWidget(frmMaterials);
     if (DataDM)
-        frmMaterials->setDataset(DataDM->dataset(u"spStoreMatOpen"));
+        frmMaterials->setDataset(quill::ui::sharedDataset(u"spStoreMatOpen"));
     frmMaterials->ProcName = QStringLiteral("spStoreMat");
     frmMaterials->AddCaption = QStringLiteral("Добавить товарную запись");
     frmMaterials->EditCaption = QStringLiteral("Редактировать товарную запись");

@@ -10,14 +10,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 
-namespace {
-
-// What spStoreOpen's text filters hold (F_ARTICUL, F_CODE, F_NAME: VARCHAR(30)) beside the
-// "%" after the text.
-constexpr int kMaterialFilterLength = 30 - 1;
-
-} // namespace
-
 TStoreFM::TStoreFM(TChildHost *AMainFormHandle)
     : ListWindow(AMainFormHandle,
                  {.formName = QStringLiteral("StoreFM"),
@@ -53,10 +45,8 @@ TStoreFM::TStoreFM(TChildHost *AMainFormHandle)
     edArticul = addTextFilter(material, materialRow, QStringLiteral("Артикул"), QStringLiteral("edArticul"));
     edCode = addTextFilter(material, materialRow, QStringLiteral("Код"), QStringLiteral("edCode"));
     edName = addTextFilter(material, materialRow, QStringLiteral("Название"), QStringLiteral("edName"));
-    for (QLineEdit *e : {edArticul, edCode, edName}) {
-        e->setMaxLength(kMaterialFilterLength);
+    for (QLineEdit *e : {edArticul, edCode, edName})
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")));
-    }
     row->addWidget(material, 3);
 
     lcbCustName =
