@@ -102,100 +102,193 @@ template <class T> TfmBase *openReport(TChildHost *host)
     return report;
 }
 
-enum class Kind
-{
-    Command, // runs what the main window binds to it
-    Window,  // opens its list window (through factory; nothing while it has none)
-};
-
-// One row per action of the main window; a menu lists its rows in table order.
+// One row per action of the main window; a menu lists its rows in table order. A row names
+// every field it sets; what it leaves out keeps the default below.
 struct ActionRow
 {
-    QAction *TMainFM::*member;
-    const char *name;
-    const char *caption;
-    bool hinted; // the hint is the caption; otherwise none (the tooltip still names it)
-    quill::ui::IconId icon;
-    Menu menu;
-    bool separatorBefore;    // in its menu
-    const char *menuCaption; // the menu shows an entry of its own ("mi" + name after "act")
-    ToolPlace tool;
-    Kind kind;
-    TMainFM::WindowFactoryFn factory;
-    bool windowsEntry; // the window's "Окна" entry runs this action
+    QAction *TMainFM::*member = nullptr; // the member it is kept in, where code names it
+    QStringView name;                    // its object name
+    QStringView caption;
+    bool statusTip = true; // the status bar shows the caption (the tooltip always does)
+    Menu menu = Menu::None;
+    bool separatorBefore = false; // in its menu
+    QStringView menuCaption;      // the menu shows an entry of its own ("mi" + name after "act")
+    ToolPlace toolbar{};
+    TMainFM::WindowFactoryFn open = nullptr; // the window it opens; none: a command
+    bool windowsMenu = false;                // the window's "Окна" entry runs this action
+    quill::ui::ActionIcon icon;
 };
 
-using quill::ui::IconId;
-constexpr ToolPlace kNoTool{};
+namespace pictures = quill::ui::pictures;
 
 const ActionRow kActions[] = {
-    // clang-format off
-    {&TMainFM::actChangeUser, "actChangeUser", "Смена пользователя", true, IconId::ChangeUser,
-     Menu::File, false, nullptr, kNoTool, Kind::Command, nullptr, false},
-    {&TMainFM::actExit, "actExit", "Выход", true, IconId::Exit,
-     Menu::File, true, nullptr, kNoTool, Kind::Command, nullptr, false},
+    {.member = &TMainFM::actChangeUser,
+     .name = u"actChangeUser",
+     .caption = u"Смена пользователя",
+     .menu = Menu::File,
+     .icon = {.painter = &pictures::changeUser}},
+    {.member = &TMainFM::actExit,
+     .name = u"actExit",
+     .caption = u"Выход",
+     .menu = Menu::File,
+     .separatorBefore = true,
+     .icon = {.theme = {"application-exit"}, .letter = u'В', .hue = 126}},
 
-    {&TMainFM::actRequisits, "actRequisits", "Основные сведения", false, IconId::Requisites,
-     Menu::Dictionaries, false, nullptr, kNoTool, Kind::Command, nullptr, false},
-    {&TMainFM::actShowCustomers, "actShowCustomers", "Справочник клиентов", true, IconId::Customers,
-     Menu::Dictionaries, false, nullptr, {1, 6}, Kind::Window, &openList<TCustFM>, true},
-    {&TMainFM::actShowEmpls, "actShowEmpls", "Справочник сотрудников", true, IconId::Employees,
-     Menu::Dictionaries, false, nullptr, {1, 5}, Kind::Window, &openList<TEmployeeFM>, false},
-    {&TMainFM::actShowServices, "actShowServices", "Справочник услуг", true, IconId::Services,
-     Menu::Dictionaries, false, nullptr, {1, 4}, Kind::Window, &openList<TServicesFM>, false},
-    {&TMainFM::actShowUsers, "actShowUsers", "Справочник пользователей", true, IconId::Users,
-     Menu::Dictionaries, false, nullptr, {1, 1}, Kind::Window, &openList<TUsersFM>, false},
-    {&TMainFM::actShowOperationType, "actShowOperationType", "Справочник складских операций", true,
-     IconId::OperationTypes,
-     Menu::Dictionaries, false, nullptr, kNoTool, Kind::Window, &openList<TOperationTypeFM>, false},
-    {&TMainFM::actShowDiscount, "actShowDiscount", "Справочник накопительных скидок", true, IconId::Discounts,
-     Menu::Dictionaries, false, nullptr, {1, 2}, Kind::Window, &openList<TDiscountFM>, false},
-    {&TMainFM::actShowMaterials, "actShowMaterials", "Справочник материалов", true, IconId::Materials,
-     Menu::Dictionaries, false, nullptr, {1, 3}, Kind::Window, &openList<TMaterialsFM>, false},
-    {&TMainFM::actShowAuto, "actShowAuto", "Справочник автомобилей", true, IconId::Vehicles,
-     Menu::Dictionaries, false, nullptr, {1, 7}, Kind::Window, &openList<TAutoFM>, true},
+    {.member = &TMainFM::actRequisits,
+     .name = u"actRequisits",
+     .caption = u"Основные сведения",
+     .statusTip = false,
+     .menu = Menu::Dictionaries,
+     .icon = {.theme = {"user-home"}, .letter = u'Р', .hue = 251}},
+    {.member = &TMainFM::actShowCustomers,
+     .name = u"actShowCustomers",
+     .caption = u"Справочник клиентов",
+     .menu = Menu::Dictionaries,
+     .toolbar = {1, 6},
+     .open = &openList<TCustFM>,
+     .windowsMenu = true,
+     .icon = {.theme = {"address-book-new", "x-office-address-book"}, .letter = u'К', .hue = 94}},
+    {.member = &TMainFM::actShowEmpls,
+     .name = u"actShowEmpls",
+     .caption = u"Справочник сотрудников",
+     .menu = Menu::Dictionaries,
+     .toolbar = {1, 5},
+     .open = &openList<TEmployeeFM>,
+     .icon = {.theme = {"user-info"}, .letter = u'С', .hue = 235}},
+    {.member = &TMainFM::actShowServices,
+     .name = u"actShowServices",
+     .caption = u"Справочник услуг",
+     .menu = Menu::Dictionaries,
+     .toolbar = {1, 4},
+     .open = &openList<TServicesFM>,
+     .icon = {.theme = {"preferences-system"}, .letter = u'У', .hue = 188}},
+    {.member = &TMainFM::actShowUsers,
+     .name = u"actShowUsers",
+     .caption = u"Справочник пользователей",
+     .menu = Menu::Dictionaries,
+     .toolbar = {1, 1},
+     .open = &openList<TUsersFM>,
+     .icon = {.painter = &pictures::users}},
+    {.member = &TMainFM::actShowOperationType,
+     .name = u"actShowOperationType",
+     .caption = u"Справочник складских операций",
+     .menu = Menu::Dictionaries,
+     .open = &openList<TOperationTypeFM>,
+     // Goods in and out.
+     .icon = {.theme = {"object-flip-horizontal"}, .letter = u'О', .hue = 282}},
+    {.member = &TMainFM::actShowDiscount,
+     .name = u"actShowDiscount",
+     .caption = u"Справочник накопительных скидок",
+     .menu = Menu::Dictionaries,
+     .toolbar = {1, 2},
+     .open = &openList<TDiscountFM>,
+     .icon = {.painter = &pictures::discounts}},
+    {.member = &TMainFM::actShowMaterials,
+     .name = u"actShowMaterials",
+     .caption = u"Справочник материалов",
+     .menu = Menu::Dictionaries,
+     .toolbar = {1, 3},
+     .open = &openList<TMaterialsFM>,
+     .icon = {.theme = {"emblem-package", "package-x-generic"}, .letter = u'М', .hue = 141}},
+    {.member = &TMainFM::actShowAuto,
+     .name = u"actShowAuto",
+     .caption = u"Справочник автомобилей",
+     .menu = Menu::Dictionaries,
+     .toolbar = {1, 7},
+     .open = &openList<TAutoFM>,
+     .windowsMenu = true,
+     .icon = {.painter = &pictures::vehicles}},
 
-    {&TMainFM::actShowStore, "actShowStore", "Журнал складских операций", true, IconId::Stock,
-     Menu::Journals, false, nullptr, {2, 1}, Kind::Window, &openList<TStoreFM>, false},
-    {&TMainFM::actShowOrder, "actShowOrder", "Журнал заказов", true, IconId::Orders,
-     Menu::Journals, false, nullptr, {2, 2}, Kind::Window, &openList<TOrderFM>, false},
-    {&TMainFM::actShowSalary, "actShowSalary", "Журнал з/п", true, IconId::Salary,
-     Menu::Journals, false, nullptr, {2, 4}, Kind::Window, &openList<TSalaryFM>, false},
-    {&TMainFM::actShowPayment, "actShowPayment", "Журнал кассы", true, IconId::CashBook,
-     Menu::Journals, false, nullptr, {2, 3}, Kind::Window, &openList<TPaymentFM>, false},
+    {.member = &TMainFM::actShowStore,
+     .name = u"actShowStore",
+     .caption = u"Журнал складских операций",
+     .menu = Menu::Journals,
+     .toolbar = {2, 1},
+     .open = &openList<TStoreFM>,
+     .icon = {.theme = {"x-package-repository"}, .letter = u'С', .hue = 16}},
+    {.member = &TMainFM::actShowOrder,
+     .name = u"actShowOrder",
+     .caption = u"Журнал заказов",
+     .menu = Menu::Journals,
+     .toolbar = {2, 2},
+     .open = &openList<TOrderFM>,
+     .icon = {.theme = {"task-due"}, .letter = u'З', .hue = 63}},
+    {.member = &TMainFM::actShowSalary,
+     .name = u"actShowSalary",
+     .caption = u"Журнал з/п",
+     .menu = Menu::Journals,
+     .toolbar = {2, 4},
+     .open = &openList<TSalaryFM>,
+     .icon = {.painter = &pictures::salary}},
+    {.member = &TMainFM::actShowPayment,
+     .name = u"actShowPayment",
+     .caption = u"Журнал кассы",
+     .menu = Menu::Journals,
+     .toolbar = {2, 3},
+     .open = &openList<TPaymentFM>,
+     .icon = {.theme = {"accessories-calculator"}, .letter = u'К', .hue = 110}},
 
-    {&TMainFM::actOtchetVipZakaz, "actOtchetVipZakaz", "Отчет о выполненных заказах", false, IconId::OrderReport,
-     Menu::Reports, false, "Отчет о заказах", kNoTool, Kind::Window, &openReport<TfmVipZakaz>, false},
-    {&TMainFM::actOtchetUslug, "actOtchetUslug", "Отчет о хитах услуг", false, IconId::ServiceReport,
-     Menu::Reports, false, nullptr, kNoTool, Kind::Window, &openReport<TfmOtchetUslug>, false},
-    {&TMainFM::actOtchetMaterial, "actOtchetMaterial", "Отчет о хитах материалов", false, IconId::MaterialReport,
-     Menu::Reports, false, nullptr, kNoTool, Kind::Window, &openReport<TfmOtchetMaterial>, false},
+    {.member = &TMainFM::actOtchetVipZakaz,
+     .name = u"actOtchetVipZakaz",
+     .caption = u"Отчет о выполненных заказах",
+     .statusTip = false,
+     .menu = Menu::Reports,
+     .menuCaption = u"Отчет о заказах",
+     .open = &openReport<TfmVipZakaz>,
+     .icon = {.theme = {"document-print-preview"}, .letter = u'О', .hue = 298}},
+    {.member = &TMainFM::actOtchetUslug,
+     .name = u"actOtchetUslug",
+     .caption = u"Отчет о хитах услуг",
+     .statusTip = false,
+     .menu = Menu::Reports,
+     .open = &openReport<TfmOtchetUslug>,
+     .icon = {.theme = {"trophy-gold"}, .letter = u'О', .hue = 345}},
+    {.member = &TMainFM::actOtchetMaterial,
+     .name = u"actOtchetMaterial",
+     .caption = u"Отчет о хитах материалов",
+     .statusTip = false,
+     .menu = Menu::Reports,
+     .open = &openReport<TfmOtchetMaterial>,
+     .icon = {.theme = {"trophy-bronze"}, .letter = u'М', .hue = 32}},
 
-    {&TMainFM::actCascade, "actCascade", "Каскадом", true, IconId::Cascade,
-     Menu::Windows, false, nullptr, kNoTool, Kind::Command, nullptr, false},
-    {&TMainFM::actTile, "actTile", "Мозаикой", true, IconId::Tile,
-     Menu::Windows, false, nullptr, kNoTool, Kind::Command, nullptr, false},
-    {&TMainFM::actCloseAll, "actCloseAll", "Закрыть все", true, IconId::CloseAll,
-     Menu::Windows, false, nullptr, kNoTool, Kind::Command, nullptr, false},
+    {.member = &TMainFM::actCascade,
+     .name = u"actCascade",
+     .caption = u"Каскадом",
+     .menu = Menu::Windows,
+     .icon = {.painter = &pictures::cascade}},
+    {.member = &TMainFM::actTile,
+     .name = u"actTile",
+     .caption = u"Мозаикой",
+     .menu = Menu::Windows,
+     .icon = {.painter = &pictures::tile}},
+    {.member = &TMainFM::actCloseAll,
+     .name = u"actCloseAll",
+     .caption = u"Закрыть все",
+     .menu = Menu::Windows,
+     .icon = {.painter = &pictures::closeAll}},
 
-    {&TMainFM::actOptions, "actOptions", "Параметры программы", false, IconId::Options,
-     Menu::Help, false, nullptr, kNoTool, Kind::Command, nullptr, false},
-    {&TMainFM::actAbout, "actAbout", "О программе", true, IconId::About,
-     Menu::Help, true, nullptr, {3, 1}, Kind::Command, nullptr, false},
+    {.member = &TMainFM::actOptions,
+     .name = u"actOptions",
+     .caption = u"Параметры программы",
+     .statusTip = false,
+     .menu = Menu::Help,
+     .icon = {.theme = {"emblem-system"}, .letter = u'П', .hue = 173}},
+    {.member = &TMainFM::actAbout,
+     .name = u"actAbout",
+     .caption = u"О программе",
+     .menu = Menu::Help,
+     .separatorBefore = true,
+     .toolbar = {3, 1},
+     .icon = {.theme = {"help-browser"}, .letter = u'О', .hue = 220}},
 
     // Shown in debug mode only (FormShow).
-    {&TMainFM::actShowScript, "actShowScript", "Скрипты и настройка БД", true, IconId::Scripts,
-     Menu::None, false, nullptr, {3, 2}, Kind::Window, &openList<TScriptFM>, false},
-    // clang-format on
+    {.member = &TMainFM::actShowScript,
+     .name = u"actShowScript",
+     .caption = u"Скрипты и настройка БД",
+     .toolbar = {3, 2},
+     .open = &openList<TScriptFM>,
+     .icon = {.theme = {"utilities-terminal"}, .letter = u'Б', .hue = 204}},
 };
-
-const ActionRow *rowOf(const TMainFM &w, const QAction *action)
-{
-    for (const ActionRow &row : kActions)
-        if (w.*row.member == action)
-            return &row;
-    return nullptr;
-}
 
 } // namespace
 
@@ -275,16 +368,17 @@ TMainFM::~TMainFM()
 void TMainFM::makeActions()
 {
     for (const ActionRow &row : kActions) {
-        const QString caption = QString::fromUtf8(row.caption);
+        const QString caption = row.caption.toString();
         auto *a = new QAction(quill::ui::icon(row.icon), caption, this);
-        a->setObjectName(QString::fromLatin1(row.name));
+        a->setObjectName(row.name.toString());
         a->setToolTip(caption);
-        a->setStatusTip(row.hinted ? caption : QString());
-        this->*row.member = a;
-        if (row.kind == Kind::Window) {
+        a->setStatusTip(row.statusTip ? caption : QString());
+        m_rowActions.append(a);
+        if (row.member)
+            this->*row.member = a;
+        if (row.open) {
             connect(a, &QAction::triggered, this, [this, a] { openWindow(a); });
-            if (row.factory)
-                registerWindow(a, row.factory);
+            registerWindow(a, row.open);
         }
     }
 }
@@ -295,18 +389,19 @@ void TMainFM::buildMenus()
     bar->setObjectName(QStringLiteral("MainMenu"));
     for (const auto &[id, title] : kMenus) {
         QMenu *menu = bar->addMenu(QString::fromUtf8(title));
-        for (const ActionRow &row : kActions) {
+        for (std::size_t i = 0; i < std::size(kActions); ++i) {
+            const ActionRow &row = kActions[i];
             if (row.menu != id)
                 continue;
             if (row.separatorBefore)
                 menu->addSeparator();
-            QAction *action = this->*row.member;
-            if (!row.menuCaption) {
+            QAction *action = m_rowActions[qsizetype(i)];
+            if (row.menuCaption.isNull()) {
                 menu->addAction(action);
                 continue;
             }
-            QAction *entry = menu->addAction(action->icon(), QString::fromUtf8(row.menuCaption));
-            entry->setObjectName(QStringLiteral("mi") + QString::fromLatin1(row.name).mid(3));
+            QAction *entry = menu->addAction(action->icon(), row.menuCaption.toString());
+            entry->setObjectName(QStringLiteral("mi") + row.name.mid(3).toString());
             connect(entry, &QAction::triggered, action, &QAction::trigger);
         }
         if (id == Menu::Windows) {
@@ -325,17 +420,19 @@ void TMainFM::buildToolBar()
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setIconSize(QSize(30, 30));
     ToolBar1->setMovable(false);
-    std::vector<const ActionRow *> placed;
-    for (const ActionRow &row : kActions)
-        if (row.tool.group > 0)
-            placed.push_back(&row);
-    std::sort(placed.begin(), placed.end(), [](const ActionRow *a, const ActionRow *b) {
-        return std::pair(a->tool.group, a->tool.order) < std::pair(b->tool.group, b->tool.order);
-    });
+    std::vector<std::size_t> placed; // rows of the action table
+    for (std::size_t i = 0; i < std::size(kActions); ++i)
+        if (kActions[i].toolbar.group > 0)
+            placed.push_back(i);
+    const auto place = [](std::size_t i) {
+        return std::pair(kActions[i].toolbar.group, kActions[i].toolbar.order);
+    };
+    std::sort(placed.begin(), placed.end(),
+              [&](std::size_t a, std::size_t b) { return place(a) < place(b); });
     for (std::size_t i = 0; i < placed.size(); ++i) {
-        if (i > 0 && placed[i]->tool.group != placed[i - 1]->tool.group)
+        if (i > 0 && place(placed[i]).first != place(placed[i - 1]).first)
             ToolBar1->addSeparator();
-        ToolBar1->addAction(this->*placed[i]->member);
+        ToolBar1->addAction(m_rowActions[qsizetype(placed[i])]);
     }
 }
 
@@ -458,9 +555,9 @@ void TMainFM::registerWindow(QAction *action, WindowFactory factory)
 QList<QAction *> TMainFM::windowActions() const
 {
     QList<QAction *> out;
-    for (const ActionRow &row : kActions)
-        if (m_factories.contains(this->*row.member))
-            out.append(this->*row.member);
+    for (QAction *a : m_rowActions)
+        if (m_factories.contains(a))
+            out.append(a);
     return out;
 }
 
@@ -492,7 +589,8 @@ void TMainFM::openWindow(QAction *action)
         child->setWindowTitle(action->text());
         if (auto *sub = qobject_cast<QMdiSubWindow *>(child->parentWidget()))
             sub->setWindowTitle(action->text());
-        if (const ActionRow *row = rowOf(*this, action); row && row->windowsEntry)
+        const qsizetype row = m_rowActions.indexOf(action);
+        if (row >= 0 && kActions[row].windowsMenu)
             CreateChildMenu(action, child);
         else if (QAction *entry = m_windowEntries.value(child))
             entry->setIcon(action->icon());

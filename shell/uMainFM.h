@@ -23,11 +23,13 @@ class TLoginFM;
 // announces itself (Rights.h), so that every window left open applies the new role's rights
 // before the new user can act.
 //
-// Every action is one row of the table in uMainFM.cpp: name, caption, hint, icon, menu (and a
-// separator before it, or an entry caption of its own), toolbar place, the factory of the
-// window it opens and whether that window's "Окна" entry runs the action. Adding a window is
-// adding its row. A list window is opened through the factory of its row or one registered
-// later for its action (registerWindow); an action without a factory opens nothing.
+// Every action is one row of the table in uMainFM.cpp, its fields named: name, caption, status
+// tip, menu (and a separator before it, or an entry caption of its own), toolbar place, the
+// factory of the window it opens, whether that window's "Окна" entry runs the action, and its
+// icon (theme names, a painter, or a letter on a hue). Adding a window is adding its row; a
+// row without a member below is found by its name. A list window is opened through the
+// factory of its row or one registered later for its action (registerWindow); an action
+// without a factory opens nothing.
 //
 // "Окна" holds the commands that arrange the child windows, then one entry per open child
 // window, which brings it to the front; the entry of the customer and the vehicle window is
@@ -134,6 +136,7 @@ private:
     TLoginFM *m_login = nullptr;
     bool m_shown = false;
     QString m_workstationId;
+    QList<QAction *> m_rowActions; // one per row of the action table, in its order
     QHash<QAction *, WindowFactory> m_factories;
     QHash<QAction *, QPointer<TfmBase>> m_children;
     QHash<TfmBase *, QAction *> m_windowEntries; // "Окна": one entry per open child window

@@ -93,6 +93,37 @@ QImage picture(const QIcon &icon)
     return icon.pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
+// The main window's actions, one per row of its action table, by their names.
+QStringList actionNames(const TMainFM &w)
+{
+    QStringList out;
+    for (QAction *a : w.findChildren<QAction *>(Qt::FindDirectChildrenOnly))
+        if (!a->objectName().isEmpty())
+            out.append(a->objectName());
+    return out;
+}
+
+QStringList windowActionNames(const TMainFM &w)
+{
+    QStringList out;
+    for (QAction *a : w.windowActions())
+        out.append(a->objectName());
+    return out;
+}
+
+// The entry of the main window's menus that runs the action, as a person picks it: the action
+// itself, or the entry of its own the menu shows for it ("mi" + its name after "act"); null
+// where no menu has it.
+QAction *menuEntryFor(const TMainFM &w, const QAction *action)
+{
+    const QString own = QStringLiteral("mi") + action->objectName().mid(3);
+    for (QAction *menu : w.menuBar()->actions())
+        for (QAction *entry : menu->menu()->actions())
+            if (entry == action || entry->objectName() == own)
+                return entry;
+    return nullptr;
+}
+
 // A main window as the program shows it, with a stand-in for the customer window (which
 // comes with a later version) so that it, too, can be opened.
 struct Shell
@@ -281,31 +312,9 @@ void TestMainWindow::childPlacement()
 void TestMainWindow::actionIcons_data()
 {
     QTest::addColumn<QString>("action");
-    for (const char *name : {"actShowUsers",
-                             "actShowDiscount",
-                             "actShowCustomers",
-                             "actShowMaterials",
-                             "actShowServices",
-                             "actShowEmpls",
-                             "actShowOperationType",
-                             "actShowAuto",
-                             "actShowStore",
-                             "actShowOrder",
-                             "actShowPayment",
-                             "actShowSalary",
-                             "actShowScript",
-                             "actRequisits",
-                             "actOtchetVipZakaz",
-                             "actOtchetUslug",
-                             "actOtchetMaterial",
-                             "actChangeUser",
-                             "actExit",
-                             "actOptions",
-                             "actAbout",
-                             "actCascade",
-                             "actTile",
-                             "actCloseAll"})
-        QTest::newRow(name) << QString::fromLatin1(name);
+    const TMainFM w;
+    for (const QString &name : actionNames(w))
+        QTest::newRow(qPrintable(name)) << name;
 }
 
 void TestMainWindow::actionIcons()
@@ -375,6 +384,8 @@ QStringList layoutOf(const QList<QAction *> &actions)
 
 } // namespace
 
+// The menus and the toolbar as staff know them. A window added later joins them where its row
+// puts it; the entries known here keep their order around it.
 void TestMainWindow::menusAndToolBar_data()
 {
     QTest::addColumn<QString>("place"); // a menu's title, or "ToolBar1"
@@ -423,7 +434,13 @@ void TestMainWindow::menusAndToolBar()
             if (m->text() == place)
                 held = m->menu()->actions();
     }
-    QCOMPARE(layoutOf(held), entries);
+    QStringList shown = layoutOf(held);
+    const QStringList windows = windowActionNames(w);
+    shown.removeIf([&](const QString &name) {
+        const QString action = name.startsWith(u"mi") ? QStringLiteral("act") + name.mid(2) : name;
+        return !entries.contains(name) && windows.contains(action);
+    });
+    QCOMPARE(shown, entries);
 
     // The order report's menu entry has a caption of its own and runs the report's action.
     if (place == u"Отчеты") {
@@ -434,37 +451,45 @@ void TestMainWindow::menusAndToolBar()
     }
 }
 
+namespace {
+
+// The class of the window each of today's actions opens. A window added later needs no entry:
+// its action opens a class of its own.
+const QHash<QString, QString> kKnownWindows{
+    {QStringLiteral("actShowCustomers"), QStringLiteral("TCustFM")},
+    {QStringLiteral("actShowEmpls"), QStringLiteral("TEmployeeFM")},
+    {QStringLiteral("actShowServices"), QStringLiteral("TServicesFM")},
+    {QStringLiteral("actShowUsers"), QStringLiteral("TUsersFM")},
+    {QStringLiteral("actShowOperationType"), QStringLiteral("TOperationTypeFM")},
+    {QStringLiteral("actShowDiscount"), QStringLiteral("TDiscountFM")},
+    {QStringLiteral("actShowMaterials"), QStringLiteral("TMaterialsFM")},
+    {QStringLiteral("actShowAuto"), QStringLiteral("TAutoFM")},
+    {QStringLiteral("actShowStore"), QStringLiteral("TStoreFM")},
+    {QStringLiteral("actShowOrder"), QStringLiteral("TOrderFM")},
+    {QStringLiteral("actShowSalary"), QStringLiteral("TSalaryFM")},
+    {QStringLiteral("actShowPayment"), QStringLiteral("TPaymentFM")},
+    {QStringLiteral("actOtchetVipZakaz"), QStringLiteral("TfmVipZakaz")},
+    {QStringLiteral("actOtchetUslug"), QStringLiteral("TfmOtchetUslug")},
+    {QStringLiteral("actOtchetMaterial"), QStringLiteral("TfmOtchetMaterial")},
+    {QStringLiteral("actShowScript"), QStringLiteral("TScriptFM")},
+};
+
+} // namespace
+
 void TestMainWindow::actionsOpenTheirWindows_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("window");
-    const char *rows[][2] = {
-        {"actShowCustomers", "TCustFM"},
-        {"actShowEmpls", "TEmployeeFM"},
-        {"actShowServices", "TServicesFM"},
-        {"actShowUsers", "TUsersFM"},
-        {"actShowOperationType", "TOperationTypeFM"},
-        {"actShowDiscount", "TDiscountFM"},
-        {"actShowMaterials", "TMaterialsFM"},
-        {"actShowAuto", "TAutoFM"},
-        {"actShowStore", "TStoreFM"},
-        {"actShowOrder", "TOrderFM"},
-        {"actShowSalary", "TSalaryFM"},
-        {"actShowPayment", "TPaymentFM"},
-        {"actOtchetVipZakaz", "TfmVipZakaz"},
-        {"actOtchetUslug", "TfmOtchetUslug"},
-        {"actOtchetMaterial", "TfmOtchetMaterial"},
-    };
-    for (const auto &row : rows)
-        QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
+    const TMainFM w;
+    for (const QString &name : windowActionNames(w))
+        QTest::newRow(qPrintable(name)) << name;
 }
 
 void TestMainWindow::actionsOpenTheirWindows()
 {
-    // Every window opens from its action, once however often the action runs, titled by the
-    // action, and says nothing on the way.
+    // Every window opens from its entry in the menus (the debug-only script window from the
+    // toolbar), once however often it is picked, titled by the action, and says nothing on the
+    // way. Each action opens a window of its own class.
     QFETCH(QString, action);
-    QFETCH(QString, window);
     UiDatabase db(UiDatabase::Scripts::Carried);
     RecordedMessages messages;
     TMainFM w;
@@ -472,12 +497,18 @@ void TestMainWindow::actionsOpenTheirWindows()
     w.show();
     auto *a = w.findChild<QAction *>(action);
     QVERIFY(a);
-    a->trigger();
-    a->trigger();
+    QAction *entry = menuEntryFor(w, a);
+    QVERIFY2(entry || w.ToolBar1->actions().contains(a), "neither in a menu nor on the toolbar");
+    (entry ? entry : a)->trigger();
+    (entry ? entry : a)->trigger();
     QCOMPARE(w.mdiArea->subWindowList().size(), 1);
     TfmBase *child = w.childFor(a);
     QVERIFY(child);
-    QCOMPARE(QString::fromLatin1(child->metaObject()->className()), window);
+    const QString window = QString::fromLatin1(child->metaObject()->className());
+    if (kKnownWindows.contains(action))
+        QCOMPARE(window, kKnownWindows.value(action));
+    else
+        QVERIFY2(window != u"TfmBase" && !kKnownWindows.values().contains(window), qPrintable(window));
     QCOMPARE(child->windowTitle(), a->text());
     QCOMPARE(messages.texts(), QStringList{});
 }
@@ -549,10 +580,7 @@ void TestMainWindow::framesHaveRussianNames()
     w.resize(1000, 700);
     w.show();
     QList<TGridFrame *> frames;
-    for (QAction *a : w.findChildren<QAction *>()) {
-        const QString name = a->objectName(); // the window actions: "actShow…" and the reports
-        if (!name.startsWith(QStringLiteral("actShow")) && !name.startsWith(QStringLiteral("actOtchet")))
-            continue;
+    for (QAction *a : w.windowActions()) {
         a->trigger();
         if (TfmBase *child = w.childFor(a))
             frames += child->findChildren<TGridFrame *>();

@@ -3,27 +3,20 @@
 #include "GridView.h"
 #include "TestMain.h"
 #include "UiTestSupport.h"
-#include "uAutoFM.h"
 #include "uCustDialogFM.h"
-#include "uCustFM.h"
 #include "uDataDM.h"
 #include "uDialogForm.h"
-#include "uDiscountFM.h"
-#include "uEmployeeFM.h"
 #include "uGridFrame.h"
+#include "uMainFM.h"
 #include "uMaterialsDialogFM.h"
-#include "uMaterialsFM.h"
-#include "uOperationTypeFM.h"
-#include "uPaymentFM.h"
 #include "uRequisitsFM.h"
-#include "uSalaryFM.h"
-#include "uServicesFM.h"
-#include "uStoreFM.h"
-#include "uUsersFM.h"
 
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
@@ -37,12 +30,8 @@ using quill::test::WhenModal;
 
 namespace {
 
+// A picker a card's button opens: no action of the main window leads to it.
 using Opener = std::function<QWidget *()>;
-
-template <class T> Opener listWindow()
-{
-    return [] { return TfmBase::Create<T>(nullptr); };
-}
 
 template <class T> Opener picker()
 {
@@ -51,6 +40,18 @@ template <class T> Opener picker()
         dialog->show();
         return dialog;
     };
+}
+
+// The entry of the main window's menus that runs the action, as a person picks it: the action
+// itself, or the entry of its own the menu shows for it ("mi" + its name after "act").
+QAction *menuEntryFor(TMainFM &w, QAction *action)
+{
+    const QString own = QStringLiteral("mi") + action->objectName().mid(3);
+    for (QAction *menu : w.menuBar()->actions())
+        for (QAction *entry : menu->menu()->actions())
+            if (entry == action || entry->objectName() == own)
+                return entry;
+    return nullptr;
 }
 
 // What staff read as a caption: a Russian text, not the field's own name.
@@ -134,46 +135,67 @@ private slots:
     void requisitesLabels();
 };
 
-void TestListWindows::captionsAndHiddenColumns_data()
+namespace {
+
+// The lists of today's windows, their cards' among them, that the walk must reach. A window
+// added later needs no entry: it must show at least one list.
+QStringList keys(std::initializer_list<const char *> names)
 {
-    QTest::addColumn<Opener>("open");
-    QTest::addColumn<QStringList>("frames");
-    auto keys = [](std::initializer_list<const char *> names) {
-        QStringList out;
-        for (const char *n : names)
-            out.append(QString::fromLatin1(n));
-        return out;
-    };
-    QTest::newRow("discounts") << listWindow<TDiscountFM>() << keys({"DiscountFM.frmDiscount"});
-    QTest::newRow("operation types") << listWindow<TOperationTypeFM>()
-                                     << keys({"OperationTypeFM.frmOperationType"});
-    QTest::newRow("customers") << listWindow<TCustFM>()
-                               << keys({"CustFM.frmCust", "CustCardFM.frmOrders", "CustCardFM.frmPayments"});
-    QTest::newRow("vehicles") << listWindow<TAutoFM>()
-                              << keys({"AutoFM.frmAuto", "AutoFM.frmMark", "AutoFM.frmModel",
-                                       "AutoFM.frmAType", "AutoFM.frmAYear"});
-    QTest::newRow("services") << listWindow<TServicesFM>() << keys({"ServicesFM.frmServices"});
-    QTest::newRow("employees") << listWindow<TEmployeeFM>() << keys({"EmployeeFM.frmEmployee"});
-    QTest::newRow("materials") << listWindow<TMaterialsFM>() << keys({"MaterialsFM.frmMaterials"});
-    QTest::newRow("cash book") << listWindow<TPaymentFM>() << keys({"PaymentFM.frmPayments"});
-    QTest::newRow("salary") << listWindow<TSalaryFM>()
-                            << keys({"SalaryFM.frmSalary", "SalaryCardFM.frmEmpl"});
-    QTest::newRow("stock journal") << listWindow<TStoreFM>()
-                                   << keys({"StoreFM.frmStore", "StoreCardFM.frmMaterials"});
-    QTest::newRow("customer picker") << picker<TCustDialogFM>() << keys({"CustDialogFM.frmCust"});
-    QTest::newRow("material picker") << picker<TMaterialsDialogFM>()
-                                     << keys({"MaterialsDialogFM.frmMaterials"});
-    QTest::newRow("users") << listWindow<TUsersFM>()
-                           << keys({"UsersFM.frmUser", "UsersFM.frmActions", "UsersFM.frmRolesActions",
-                                    "UsersFM.frmRoles", "UsersFM.frmStates", "UsersFM.frmRights",
-                                    "RolesCardFM.frmRolesAction"});
+    QStringList out;
+    for (const char *n : names)
+        out.append(QString::fromLatin1(n));
+    return out;
 }
 
-// Each list window on the template database: every frame refreshed shows its columns under
-// Russian captions and no key column; the card of each frame (edit of the first row, or add
-// where the frame does not edit) shows Russian labels, and so do the lists inside the card.
+const QHash<QString, QStringList> kListsReached{
+    {QStringLiteral("actShowDiscount"), keys({"DiscountFM.frmDiscount"})},
+    {QStringLiteral("actShowOperationType"), keys({"OperationTypeFM.frmOperationType"})},
+    {QStringLiteral("actShowCustomers"),
+     keys({"CustFM.frmCust", "CustCardFM.frmOrders", "CustCardFM.frmPayments"})},
+    {QStringLiteral("actShowAuto"),
+     keys({"AutoFM.frmAuto", "AutoFM.frmMark", "AutoFM.frmModel", "AutoFM.frmAType", "AutoFM.frmAYear"})},
+    {QStringLiteral("actShowServices"), keys({"ServicesFM.frmServices"})},
+    {QStringLiteral("actShowEmpls"), keys({"EmployeeFM.frmEmployee"})},
+    {QStringLiteral("actShowMaterials"), keys({"MaterialsFM.frmMaterials"})},
+    {QStringLiteral("actShowPayment"), keys({"PaymentFM.frmPayments"})},
+    {QStringLiteral("actShowSalary"), keys({"SalaryFM.frmSalary", "SalaryCardFM.frmEmpl"})},
+    {QStringLiteral("actShowStore"), keys({"StoreFM.frmStore", "StoreCardFM.frmMaterials"})},
+    {QStringLiteral("actShowUsers"),
+     keys({"UsersFM.frmUser", "UsersFM.frmActions", "UsersFM.frmRolesActions", "UsersFM.frmRoles",
+           "UsersFM.frmStates", "UsersFM.frmRights", "RolesCardFM.frmRolesAction"})},
+    {QStringLiteral("actShowOrder"), keys({"OrderFM.frmOrders", "OrdersCardFM.frmOrdServ",
+                                           "OrdersCardFM.frmOrdMat", "OrdersCardFM.frmOrdParts"})},
+    {QStringLiteral("actOtchetVipZakaz"), keys({"fmVipZakaz.frmReport"})},
+    {QStringLiteral("actOtchetUslug"), keys({"fmOtchetUslug.frmReport"})},
+    {QStringLiteral("actOtchetMaterial"), keys({"fmOtchetMaterial.frmReport"})},
+};
+
+} // namespace
+
+void TestListWindows::captionsAndHiddenColumns_data()
+{
+    QTest::addColumn<QString>("action"); // the main window's action that opens the window
+    QTest::addColumn<Opener>("open");    // or, for a picker, how it is opened
+    QTest::addColumn<QStringList>("frames");
+    // Every window a person opens from the main window's menus.
+    TMainFM w;
+    for (QAction *a : w.windowActions())
+        if (menuEntryFor(w, a))
+            QTest::newRow(qPrintable(a->objectName()))
+                << a->objectName() << Opener() << kListsReached.value(a->objectName());
+    QTest::newRow("customer picker") << QString() << picker<TCustDialogFM>()
+                                     << keys({"CustDialogFM.frmCust"});
+    QTest::newRow("material picker") << QString() << picker<TMaterialsDialogFM>()
+                                     << keys({"MaterialsDialogFM.frmMaterials"});
+}
+
+// Each window opened through its entry in the main window's menus, on the template database:
+// every frame refreshed shows its columns under Russian captions and no key column; the card
+// of each frame (edit of the first row, or add where the frame does not edit) shows Russian
+// labels, and so do the lists inside the card.
 void TestListWindows::captionsAndHiddenColumns()
 {
+    QFETCH(QString, action);
     QFETCH(Opener, open);
     QFETCH(QStringList, frames);
     UiDatabase db(UiDatabase::Scripts::Carried);
@@ -186,7 +208,18 @@ void TestListWindows::captionsAndHiddenColumns()
     db.exec(QStringLiteral("insert into PAY (PAYNUM, IDCUST, SUMM) select 'P-1', max(ID), 500 from CUST"));
     ScriptedAsker asker;
     RecordedMessages messages;
-    QPointer<QWidget> form = open();
+    TMainFM w;
+    w.resize(1000, 700);
+    w.show();
+    QPointer<QWidget> form;
+    if (action.isEmpty()) {
+        form = open();
+    } else {
+        QAction *a = w.findChild<QAction *>(action);
+        QVERIFY(a);
+        menuEntryFor(w, a)->trigger();
+        form = w.childFor(a);
+    }
     QVERIFY(form);
     QStringList found;
     for (TGridFrame *f : form->findChildren<TGridFrame *>()) {
@@ -223,6 +256,7 @@ void TestListWindows::captionsAndHiddenColumns()
         if (QTest::currentTestFailed())
             break;
     }
+    QVERIFY2(!found.isEmpty(), "no list shown");
     for (const QString &key : frames)
         QVERIFY2(found.contains(key), qPrintable(key + QStringLiteral(" not found in ") + found.join(u' ')));
     QCOMPARE(messages.texts(), QStringList{});

@@ -300,28 +300,12 @@ void drawProgram(QPainter &p)
     p.restore();
 }
 
-// The pictures drawn for the icons that always are, or that a theme lacks.
+// The pictures drawn for the buttons' icons that always are, or that a theme lacks.
 Drawing drawingFor(IconId id)
 {
     switch (id) {
     case IconId::Refresh:
         return drawRefresh;
-    case IconId::Users:
-        return drawUsers;
-    case IconId::Discounts:
-        return drawDiscount;
-    case IconId::Vehicles:
-        return drawVehicles;
-    case IconId::Salary:
-        return drawSalary;
-    case IconId::ChangeUser:
-        return drawChangeUser;
-    case IconId::Cascade:
-        return drawCascade;
-    case IconId::Tile:
-        return drawTile;
-    case IconId::CloseAll:
-        return drawCloseAll;
     case IconId::Add:
         return glyphOnSquare(QColor(0x15, 0x65, 0xc0), QStringLiteral("+"));
     case IconId::Edit:
@@ -339,15 +323,20 @@ Drawing drawingFor(IconId id)
         return glyphOnSquare(QColor(0x55, 0x55, 0x55), QStringLiteral("…"));
     case IconId::Print:
         return glyphOnSquare(QColor(0x37, 0x47, 0x4f), QStringLiteral("П"));
-    default:
-        break;
     }
-    // A main window's icon that the theme lacks: a letter on a colour of its own. One letter
-    // per IconId from Users on, in the enum's order.
-    static const QString letters = QStringLiteral("ПНКМУСОАСЗКЗБРООМПВПО");
-    const int n = int(id) - int(IconId::Users);
-    const QColor colour = QColor::fromHsv((n * 47) % 360, 200, 190);
-    return glyphOnSquare(colour, letters.mid(qBound(0, n, int(letters.size()) - 1), 1));
+    return glyphOnSquare(Qt::gray, QStringLiteral("?"));
+}
+
+// The first of the names the theme has a picture for; a null icon where it has none.
+QIcon themed(const QStringList &names)
+{
+    setUpIconTheme();
+    for (const QString &name : names) {
+        QIcon found = QIcon::fromTheme(name);
+        if (!found.isNull() && (!found.availableSizes().isEmpty() || !found.pixmap(32).isNull()))
+            return found;
+    }
+    return {};
 }
 
 } // namespace
@@ -376,47 +365,6 @@ QStringList iconNames(IconId id)
         return {QStringLiteral("edit-find"), QStringLiteral("document-open")};
     case IconId::Print:
         return {QStringLiteral("document-print")};
-    case IconId::Customers:
-        return {QStringLiteral("address-book-new"), QStringLiteral("x-office-address-book")};
-    case IconId::Materials:
-        return {QStringLiteral("emblem-package"), QStringLiteral("package-x-generic")};
-    case IconId::Services:
-        return {QStringLiteral("preferences-system")};
-    case IconId::Employees:
-        return {QStringLiteral("user-info")};
-    case IconId::OperationTypes:
-        return {QStringLiteral("object-flip-horizontal")}; // goods in and out
-    case IconId::Stock:
-        return {QStringLiteral("x-package-repository")};
-    case IconId::Orders:
-        return {QStringLiteral("task-due")};
-    case IconId::CashBook:
-        return {QStringLiteral("accessories-calculator")};
-    case IconId::Scripts:
-        return {QStringLiteral("utilities-terminal")};
-    case IconId::Requisites:
-        return {QStringLiteral("user-home")};
-    case IconId::OrderReport:
-        return {QStringLiteral("document-print-preview")};
-    case IconId::ServiceReport:
-        return {QStringLiteral("trophy-gold")};
-    case IconId::MaterialReport:
-        return {QStringLiteral("trophy-bronze")};
-    case IconId::Exit:
-        return {QStringLiteral("application-exit")};
-    case IconId::Options:
-        return {QStringLiteral("emblem-system")};
-    case IconId::About:
-        return {QStringLiteral("help-browser")};
-    case IconId::Users:
-    case IconId::Discounts:
-    case IconId::Vehicles:
-    case IconId::Salary:
-    case IconId::ChangeUser:
-    case IconId::Cascade:
-    case IconId::Tile:
-    case IconId::CloseAll:
-        return {}; // the theme has no fitting picture in colour
     }
     return {};
 }
@@ -451,20 +399,69 @@ QIcon icon(IconId id)
     static QHash<IconId, QIcon> made;
     if (const auto it = made.constFind(id); it != made.cend())
         return *it;
-    setUpIconTheme();
-    QIcon out;
-    for (const QString &name : iconNames(id)) {
-        QIcon themed = QIcon::fromTheme(name);
-        if (!themed.isNull() && (!themed.availableSizes().isEmpty() || !themed.pixmap(32).isNull())) {
-            out = themed;
-            break;
-        }
-    }
+    QIcon out = themed(iconNames(id));
     if (out.isNull())
         out = drawnIcon(drawingFor(id));
     made.insert(id, out);
     return out;
 }
+
+QIcon icon(const ActionIcon &spec)
+{
+    QStringList names;
+    for (const char *name : spec.theme)
+        if (name)
+            names.append(QString::fromLatin1(name));
+    if (QIcon out = themed(names); !out.isNull())
+        return out;
+    if (spec.painter)
+        return drawnIcon(spec.painter);
+    return drawnIcon(glyphOnSquare(QColor::fromHsv(spec.hue, 200, 190), QString(QChar(spec.letter))));
+}
+
+namespace pictures {
+
+void users(QPainter &p)
+{
+    drawUsers(p);
+}
+
+void discounts(QPainter &p)
+{
+    drawDiscount(p);
+}
+
+void vehicles(QPainter &p)
+{
+    drawVehicles(p);
+}
+
+void salary(QPainter &p)
+{
+    drawSalary(p);
+}
+
+void changeUser(QPainter &p)
+{
+    drawChangeUser(p);
+}
+
+void cascade(QPainter &p)
+{
+    drawCascade(p);
+}
+
+void tile(QPainter &p)
+{
+    drawTile(p);
+}
+
+void closeAll(QPainter &p)
+{
+    drawCloseAll(p);
+}
+
+} // namespace pictures
 
 QIcon programIcon()
 {

@@ -2,8 +2,13 @@
 
 #include <QIcon>
 
-// The program's icons: those of the framework's buttons and those of the main window's
-// actions, one per IconId, each distinct from the others.
+#include <array>
+
+class QPainter;
+
+// The program's icons: those of the framework's buttons, one per IconId, and those of the main
+// window's actions, each described by its row of the main window's action table (ActionIcon).
+// Each is distinct from the others.
 //
 // An icon comes from the icon theme of the desktop; where it lacks a name (or no desktop theme
 // is set, as under a bare X server or the offscreen platform) from the Adwaita theme the
@@ -24,38 +29,40 @@ enum class IconId
     Ok,
     Cancel,
     Pick,
-    Print,
-    // The main window's actions.
-    Users,
-    Discounts,
-    Customers,
-    Materials,
-    Services,
-    Employees,
-    OperationTypes,
-    Vehicles,
-    Stock,
-    Orders,
-    CashBook,
-    Salary,
-    Scripts,
-    Requisites,
-    OrderReport,
-    ServiceReport,
-    MaterialReport,
-    ChangeUser,
-    Exit,
-    Options,
-    About,
-    // The "Окна" menu's commands.
-    Cascade,
-    Tile,
-    CloseAll
+    Print
 };
 
 QIcon icon(IconId id);
 // The theme names tried for an icon, best first; empty for an icon that is always drawn.
 QStringList iconNames(IconId id);
+
+// A picture on a 48 × 48 canvas; the icon scales it to every size a toolbar, a menu or a title
+// bar asks for.
+using Painter = void (*)(QPainter &);
+
+// The icon of an action, as its row names it: the first of the theme's names the theme has;
+// else the painter's picture (a painter alone: always drawn); else the letter, white on a
+// rounded square of the hue (0 to 359).
+struct ActionIcon
+{
+    std::array<const char *, 3> theme{};
+    Painter painter = nullptr;
+    char16_t letter = u'?';
+    int hue = 0;
+};
+QIcon icon(const ActionIcon &spec);
+
+// The pictures of the main window's actions that no theme has in colour.
+namespace pictures {
+void users(QPainter &p);     // a person and a key
+void discounts(QPainter &p); // a price tag with a per cent sign
+void vehicles(QPainter &p);  // a red car
+void salary(QPainter &p);    // notes and coins
+void changeUser(QPainter &p);
+void cascade(QPainter &p);
+void tile(QPainter &p);
+void closeAll(QPainter &p);
+} // namespace pictures
 // The program's own icon, for the title bars and the task bar (sizes 16 to 256).
 QIcon programIcon();
 // Makes the Adwaita theme the fallback (and the theme itself when the platform names none).
