@@ -99,11 +99,15 @@ const char16_t *const kVipZakazHead[] = {u"SELECT *",
                                          u"LEFT JOIN MODEL M ON A.MODNAME = M.ID",
                                          u"LEFT JOIN PAYSTATE N ON O.PAYSTATE = N.ID",
                                          u"LEFT JOIN OSTATE D ON O.idstatus = D.ID"};
+// The two rankings read the period's orders by their date index and then each order's lines:
+// the order's key is hidden from the join (O.ID + 0), so that the engine never walks the whole
+// line table and looks each line's order up. The period's condition keeps only lines of an
+// order, as the outer join of the lines did.
 const char16_t *const kUslugHead[] = {u"SELECT A.servname,count(A.ID) as cnt,sum(D.summ) as sumprice",
-                                      u"FROM ORDSERV D", u"LEFT JOIN ORDERS O ON O.ID = D.idorder",
+                                      u"FROM ORDSERV D", u"JOIN ORDERS O ON O.ID + 0 = D.idorder",
                                       u"LEFT JOIN SERV A ON A.id=D.idserv"};
 const char16_t *const kMaterialHead[] = {u"SELECT A.matname,sum(D.OCNT) as cnt,sum(D.summ) as sumprice",
-                                         u"FROM ORDMAT D", u"LEFT JOIN ORDERS O ON O.ID = D.idorder",
+                                         u"FROM ORDMAT D", u"JOIN ORDERS O ON O.ID + 0 = D.idorder",
                                          u"LEFT JOIN MAT A ON A.id=D.idmat"};
 
 // The stock line dataset writes a posted row back through this procedure, with these
