@@ -1468,7 +1468,7 @@ BEGIN
         COALESCE(', VIN ' || NULLIF(VIN, ''), '') || ')'
       FROM AUTO
       WHERE REG = :REG
-      ORDER BY ID
+      ORDER BY ID + 0
       ROWS 2
       INTO :V_ID, :V_NAME
   DO

@@ -1222,7 +1222,9 @@ BEGIN
   SELECT FIRST 1 PVALUE FROM CONFIG WHERE PNAME = 'ORDERSTEXT' ORDER BY ID
     INTO :ORDERS_TEXT;
 
-  SELECT FIRST 1 ID, IDSTOREMAT FROM STORE WHERE IDORDMAT = NEW.ID ORDER BY ID
+  /* Sorted as read (ID + 0): through the index of the line's key, never a walk of the stock
+     lines' primary key from its start. */
+  SELECT FIRST 1 ID, IDSTOREMAT FROM STORE WHERE IDORDMAT = NEW.ID ORDER BY ID + 0
     INTO :LINE_ID, :DOC_ID;
   IF (LINE_ID IS NULL OR OLD.IDORDER IS DISTINCT FROM NEW.IDORDER) THEN
     DOC_ID = NULL;
@@ -1241,7 +1243,7 @@ BEGIN
     NEW.OUTNDS = ROUND(NEW.SUMM * NEW.NDS / (100 + NEW.NDS), 2);
 
     IF (DOC_ID IS NULL) THEN
-      SELECT FIRST 1 ID FROM STOREMAT WHERE IDORDER = NEW.IDORDER ORDER BY ID
+      SELECT FIRST 1 ID FROM STOREMAT WHERE IDORDER = NEW.IDORDER ORDER BY ID + 0
         INTO :DOC_ID;
     IF (DOC_ID IS NULL) THEN
     BEGIN
@@ -1432,7 +1434,8 @@ BEGIN
   NEW.OBJTEXT = OBJECT_NUM;
 END^
 
-/* SUMPAY of the paid object is the sum of its payments that are not marked deleted,
+/* SUMPAY of the paid object is the sum of its payments that are not marked deleted (read by
+   the object's index alone: the purpose's index, of two values, would read half the history),
    rounded to kopecks (0 when there are none), so marking a payment deleted lowers it; the
    object's pay state follows through its own trigger. A payment moved to another object or
    purpose leaves the old object's sum. */
@@ -1442,12 +1445,12 @@ BEGIN
   IF (NEW.PURPOSE = 1) THEN
     UPDATE ORDERS SET SUMPAY = (
         SELECT ROUND(COALESCE(SUM(SUMM), 0), 2) FROM PAY
-        WHERE IDOBJECT = NEW.IDOBJECT AND PURPOSE = 1 AND DEL IS DISTINCT FROM 1)
+        WHERE IDOBJECT = NEW.IDOBJECT AND PURPOSE + 0 = 1 AND DEL IS DISTINCT FROM 1)
       WHERE ID = NEW.IDOBJECT;
   ELSE IF (NEW.PURPOSE = 2) THEN
     UPDATE STOREMAT SET SUMPAY = (
         SELECT ROUND(COALESCE(SUM(SUMM), 0), 2) FROM PAY
-        WHERE IDOBJECT = NEW.IDOBJECT AND PURPOSE = 2 AND DEL IS DISTINCT FROM 1)
+        WHERE IDOBJECT = NEW.IDOBJECT AND PURPOSE + 0 = 2 AND DEL IS DISTINCT FROM 1)
       WHERE ID = NEW.IDOBJECT;
 
   IF (UPDATING AND (OLD.PURPOSE IS DISTINCT FROM NEW.PURPOSE
@@ -1456,12 +1459,12 @@ BEGIN
     IF (OLD.PURPOSE = 1) THEN
       UPDATE ORDERS SET SUMPAY = (
           SELECT ROUND(COALESCE(SUM(SUMM), 0), 2) FROM PAY
-          WHERE IDOBJECT = OLD.IDOBJECT AND PURPOSE = 1 AND DEL IS DISTINCT FROM 1)
+          WHERE IDOBJECT = OLD.IDOBJECT AND PURPOSE + 0 = 1 AND DEL IS DISTINCT FROM 1)
         WHERE ID = OLD.IDOBJECT;
     ELSE IF (OLD.PURPOSE = 2) THEN
       UPDATE STOREMAT SET SUMPAY = (
           SELECT ROUND(COALESCE(SUM(SUMM), 0), 2) FROM PAY
-          WHERE IDOBJECT = OLD.IDOBJECT AND PURPOSE = 2 AND DEL IS DISTINCT FROM 1)
+          WHERE IDOBJECT = OLD.IDOBJECT AND PURPOSE + 0 = 2 AND DEL IS DISTINCT FROM 1)
         WHERE ID = OLD.IDOBJECT;
   END
 END^

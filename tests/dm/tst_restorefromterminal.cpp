@@ -102,8 +102,11 @@ private:
 void TestRestoreFromTerminal::initTestCase()
 {
     static Sandbox folder;
-    const quill::backup::Result made = quill::backup::makeVerifiedBackup(
-        quill::test::provisionedTemplate(), folder.path(), QDateTime::currentDateTime());
+    // The shared template is copied, never attached: another suite's engine may hold it.
+    const QString database = folder.filePath(QStringLiteral("database.fdb"));
+    QVERIFY(QFile::copy(quill::test::provisionedTemplate(), database));
+    const quill::backup::Result made =
+        quill::backup::makeVerifiedBackup(database, folder.path(), QDateTime::currentDateTime());
     QVERIFY2(made.ok, qPrintable(made.message));
     QFile file(made.file);
     QVERIFY(file.open(QIODevice::ReadOnly));

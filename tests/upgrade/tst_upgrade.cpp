@@ -647,7 +647,10 @@ void TestUpgrade::releaseUpgradesToProvisioned()
     if (QTest::currentTestFailed())
         return;
     const Snapshot upgraded = snapshotOf(shopDatabase(s));
-    const Snapshot provisioned = snapshotOf(quill::test::provisionedTemplate());
+    // The shared template is copied, never attached: another suite's engine may hold it.
+    const QString fresh = s.filePath(QStringLiteral("provisioned.fdb"));
+    QVERIFY(QFile::copy(quill::test::provisionedTemplate(), fresh));
+    const Snapshot provisioned = snapshotOf(fresh);
 
     QCOMPARE(upgraded.version, provisioned.version);
     // The shop's own rows are there to be kept.
