@@ -389,6 +389,13 @@ void TestGridFrame::captionsFromTheSettingsFile()
     QCOMPARE(written.value(QStringLiteral("SUMM")), QStringLiteral("Сумма, р."));
     QCOMPARE(quill::ui::settings::readSection(QStringLiteral("Other.frmFw")).value(QStringLiteral("ID")),
              QStringLiteral("Чужой"));
+    // The parsed file is kept between reads, but one edited by hand meanwhile is read anew.
+    QFile edited(quill::ui::settings::filePath());
+    QVERIFY(edited.open(QIODevice::Append));
+    edited.write("[Other.frmFw]\nNAME=Своё\n");
+    edited.close();
+    QCOMPARE(quill::ui::settings::readSection(QStringLiteral("Other.frmFw")).value(QStringLiteral("NAME")),
+             QStringLiteral("Своё"));
 }
 
 // The section's "Hidden" fields start hidden, are offered by the header's menu, and a column

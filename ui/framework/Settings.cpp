@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,6 +65,44 @@ bool isEntry(const QString &line, QString *key, QString *value)
     return !key->isEmpty();
 }
 
+// The sections of the file as last parsed, kept while the file stays as it was (same size and
+// modification time): a window's frames and cards read their captions without reading the
+// file again.
+struct Parsed
+{
+    QString path;
+    QDateTime modified;
+    qint64 size = -1;
+    QHash<QString, QHash<QString, QString>> sections;
+};
+
+Parsed &parsed()
+{
+    static Parsed p;
+    return p;
+}
+
+const QHash<QString, QHash<QString, QString>> &sectionsOf(const QString &path)
+{
+    Parsed &p = parsed();
+    const QFileInfo info(path);
+    const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
+    const qint64 size = info.exists() ? info.size() : -1;
+    if (p.path == path && p.modified == modified && p.size == size)
+        return p.sections;
+    p = Parsed{path, modified, size, {}};
+    QString current, key, value;
+    QHash<QString, QString> *section = nullptr;
+    for (const QString &raw : readLines(path)) {
+        const QString line = raw.trimmed();
+        if (isSection(line, &current))
+            section = &p.sections[current];
+        else if (section && isEntry(line, &key, &value))
+            section->insert(key, value);
+    }
+    return p.sections;
+}
+
 } // namespace
 
 QString installedDataFolder()
@@ -102,17 +141,7 @@ void setFilePathOverride(const QString &path)
 
 QHash<QString, QString> readSection(const QString &section)
 {
-    QHash<QString, QString> out;
-    QString current, key, value;
-    bool inside = false;
-    for (const QString &raw : readLines(filePath())) {
-        const QString line = raw.trimmed();
-        if (isSection(line, &current))
-            inside = current == section;
-        else if (inside && isEntry(line, &key, &value))
-            out.insert(key, value);
-    }
-    return out;
+    return sectionsOf(filePath()).value(section);
 }
 
 void writeSection(const QString &section, const QHash<QString, QString> &values)
@@ -156,6 +185,8 @@ void writeSection(const QString &section, const QHash<QString, QString> &values)
         return;
     f.write((lines.join(u'\n') + u'\n').toUtf8());
     f.commit();
+    // A write within the same second and of the same size is read anew too.
+    parsed() = Parsed{};
 }
 
 } // namespace quill::ui::settings
