@@ -6,14 +6,15 @@
 #include "uErrorDisplay.h"
 
 #include <QAbstractItemView>
+#include <QAbstractListModel>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QListView>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace quill::ui {
@@ -25,6 +26,53 @@ QString toText(const QVariant &v)
     return formatValue(ColumnKind::Plain, v);
 }
 
+// A lookup's entries straight from its list: the first entry is "no choice", then one per row
+// of the list, its text the display field and its key (Qt::UserRole) the row's ID. Nothing is
+// copied, so a combo over thousands of customers costs nothing to make or to bring up to date.
+class LookupEntries : public QAbstractListModel
+{
+public:
+    explicit LookupEntries(QObject *parent) : QAbstractListModel(parent) {}
+
+    void show(quill::Dataset *list, const QString &displayField)
+    {
+        beginResetModel();
+        m_list = list;
+        m_idField = -1;
+        m_textField = -1;
+        if (m_list && m_list->isOpen()) {
+            m_idField = m_list->fieldIndex(u"ID");
+            m_textField = m_list->fieldIndex(displayField);
+        }
+        m_rows = m_idField >= 0 && m_textField >= 0 ? m_list->recordCount() : 0;
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_rows + 1; }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() == 0 || index.row() > m_rows || !m_list)
+            return role == Qt::DisplayRole || role == Qt::EditRole ? QVariant(QString()) : QVariant();
+        const int row = index.row() - 1;
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return m_list->value(row, m_textField).toString();
+        case Qt::UserRole:
+            return m_list->value(row, m_idField);
+        default:
+            return {};
+        }
+    }
+
+private:
+    QPointer<quill::Dataset> m_list;
+    int m_idField = -1;
+    int m_textField = -1;
+    int m_rows = 0;
+};
+
 } // namespace
 
 // ---- LookupCombo
@@ -32,6 +80,7 @@ QString toText(const QVariant &v)
 LookupCombo::LookupCombo(QWidget *parent) : QComboBox(parent)
 {
     setInsertPolicy(QComboBox::NoInsert);
+    setModel(new LookupEntries(this));
     // Sized for a name of some length, not for the longest entry: measuring every entry of a
     // list of thousands (the customers) held up the window's first layout for tens of ms.
     setMinimumContentsLength(15);
@@ -76,23 +125,7 @@ void LookupCombo::reload()
     const QString typed = isEditable() ? currentText() : QString();
     {
         const QSignalBlocker block(this);
-        clear();
-        addItem(QString(), QVariant());
-        if (m_list && m_list->isOpen()) {
-            const int idField = m_list->fieldIndex(u"ID");
-            const int textField = m_list->fieldIndex(m_field);
-            if (idField >= 0 && textField >= 0) {
-                // The entries go in at once: one insertion for the view instead of one a row.
-                QList<QStandardItem *> items;
-                items.reserve(m_list->recordCount());
-                for (int row = 0; row < m_list->recordCount(); ++row) {
-                    auto *item = new QStandardItem(m_list->value(row, textField).toString());
-                    item->setData(m_list->value(row, idField), Qt::UserRole);
-                    items.append(item);
-                }
-                qobject_cast<QStandardItemModel *>(model())->invisibleRootItem()->appendRows(items);
-            }
-        }
+        static_cast<LookupEntries *>(model())->show(m_list, m_field);
         showKey();
         if (isEditable() && !typed.isEmpty() && typed != currentText())
             setEditText(typed);
