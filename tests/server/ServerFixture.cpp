@@ -51,8 +51,11 @@ PrivateServer::~PrivateServer()
 void PrivateServer::stop()
 {
     if (m_server.state() != QProcess::NotRunning) {
+        // The engine asked to end waits for the attachments still open (the test's own among
+        // them) for as long as it likes; what it holds is on disk, so after a short grace it
+        // is killed, as a power cut would.
         m_server.terminate();
-        if (!m_server.waitForFinished(20000)) {
+        if (!m_server.waitForFinished(2000)) {
             m_server.kill();
             m_server.waitForFinished(5000);
         }
