@@ -61,7 +61,6 @@ QByteArray startBlock(unsigned char action, const QString &database, const QStri
 {
     fb::Status st;
     fb::Ref<IXpbBuilder> b(fb::util()->getXpbBuilder(st.get(), IXpbBuilder::SPB_START, nullptr, 0));
-    st.check();
     b->insertTag(st.get(), action);
     b->insertString(st.get(), isc_spb_dbname, database.toUtf8().constData());
     b->insertString(st.get(), isc_spb_bkp_file, file.toUtf8().constData());
@@ -69,9 +68,7 @@ QByteArray startBlock(unsigned char action, const QString &database, const QStri
         b->insertTag(st.get(), isc_spb_verbose);
     if (restore)
         b->insertInt(st.get(), isc_spb_options, options);
-    st.check();
-    return QByteArray(reinterpret_cast<const char *>(b->getBuffer(st.get())),
-                      int(b->getBufferLength(st.get())));
+    return fb::bufferOf(b.get(), st);
 }
 
 DbError checkFailed(const QString &text, const QString &context = {})

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstring>
+#include <utility>
 
 #include <vector>
 
@@ -41,7 +42,17 @@ IProvider *provider()
     return p;
 }
 
-Status::Status() : m_status(master()->getStatus()), m_wrapper(m_status) {}
+void CheckedStatus::checkException(CheckedStatus *status)
+{
+    if (status->dirty && (status->getState() & IStatus::STATE_ERRORS))
+        throw status->m_owner.errorOf(*status);
+}
+
+Status::Status(QString context)
+    : m_status(master()->getStatus()), m_checked(m_status, *this), m_unchecked(m_status),
+      m_context(std::move(context))
+{
+}
 
 Status::~Status()
 {
@@ -50,23 +61,23 @@ Status::~Status()
 
 bool Status::failed() const
 {
-    return (m_status->getState() & IStatus::STATE_ERRORS) != 0;
+    return (m_unchecked.getState() & IStatus::STATE_ERRORS) != 0;
 }
 
 void Status::clear()
 {
-    m_wrapper.clearException();
+    m_checked.clearException();
+    m_unchecked.clearException();
 }
 
-void Status::check(const QString &context)
+DbError Status::takeError()
 {
-    if (failed())
-        throw takeError(context);
+    return errorOf(m_unchecked);
 }
 
-DbError Status::takeError(const QString &context)
+DbError Status::errorOf(const IStatus &wrapper)
 {
-    DbError error = errorFromVector(m_status->getErrors(), context);
+    DbError error = errorFromVector(wrapper.getErrors(), m_context);
     clear();
     if (m_observer)
         m_observer(error);
@@ -76,6 +87,23 @@ DbError Status::takeError(const QString &context)
 void Status::setObserver(std::function<void(DbError &)> observer)
 {
     m_observer = std::move(observer);
+}
+
+Status::During::During(Status &status, QString context)
+    : m_status(status), m_previous(std::exchange(status.m_context, std::move(context)))
+{
+}
+
+Status::During::~During()
+{
+    m_status.m_context = std::move(m_previous);
+}
+
+QByteArray bufferOf(IXpbBuilder *builder, Status &status)
+{
+    const unsigned length = builder->getBufferLength(status.get());
+    const unsigned char *data = builder->getBuffer(status.get());
+    return QByteArray(reinterpret_cast<const char *>(data), int(length));
 }
 
 namespace {
