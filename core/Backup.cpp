@@ -294,7 +294,7 @@ RowCounts restoreDatabase(const QString &backupFile, const QString &database, bo
             [&](const char *data, qsizetype size) { text.append(data, size); }, context,
             [&](char *data, qsizetype max) { return qsizetype(file.read(data, max)); });
     } catch (const DbError &e) {
-        if (e.code() != isc_gbak_read_error && e.code() != isc_gbak_unexp_eof)
+        if (!e.isTruncatedBackup())
             throw;
         throw checkFailed(QStringLiteral("Файл копии %1 неполон: он кончается раньше, чем записанная в нем "
                                          "база данных (%2).")

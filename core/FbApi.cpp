@@ -133,29 +133,6 @@ void installSignalHandler(std::function<void()> onSignal)
 
 namespace {
 
-// The status codes by which the engine's client says the attachment is gone for good (a
-// connection that could not be made at all names its cause beside, see isConnectFailure).
-bool isLostConnection(long code)
-{
-    switch (code) {
-    case isc_network_error:
-    case isc_net_read_err:
-    case isc_net_write_err:
-    case isc_conn_lost:
-    case isc_lost_db_connection:
-    case isc_shutdown:
-    case isc_att_shutdown:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isConnectFailure(long code)
-{
-    return code == isc_net_connect_err || code == isc_net_connect_listen_err || code == isc_net_lookup_err;
-}
-
 QString decodeArg(const char *s)
 {
     return s ? cp1251::decode(s, qsizetype(strlen(s))) : QString();
@@ -183,8 +160,8 @@ DbError errorFromVector(const intptr_t *vector, const QString &context)
             const long code = long(*p++);
             if (!firstCode)
                 firstCode = code;
-            lost = lost || isLostConnection(code);
-            neverConnected = neverConnected || isConnectFailure(code);
+            lost = lost || DbError::codeNamesLostConnection(code);
+            neverConnected = neverConnected || DbError::codeNamesConnectFailure(code);
             if (code == isc_except || code == isc_except2)
                 afterExcept = true;
             break;

@@ -232,6 +232,19 @@ bool Statement::isSelect() const
     return m_type == isc_info_sql_stmt_select || m_type == isc_info_sql_stmt_select_for_upd;
 }
 
+bool Statement::controlsTransaction() const
+{
+    switch (m_type) {
+    case isc_info_sql_stmt_start_trans:
+    case isc_info_sql_stmt_commit:
+    case isc_info_sql_stmt_rollback:
+    case isc_info_sql_stmt_savepoint:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Statement::rebuildInput()
 {
     // Text parameters travel as VARCHAR whatever their declared type, so that the engine

@@ -353,12 +353,12 @@ void TDataDM::attachServer()
     try {
         pFIBDatabaseMain.attach(server);
     } catch (const DbError &e) {
-        const bool refused = e.code() == isc_login;
+        const bool refused = e.isLoginRefused();
         if (refused && m_options.passwordChecked)
             m_options.passwordChecked(m_connection, false);
         if (refused)
             quill::errors::showError(refusedLoginText(m_connection));
-        else if (e.code() == isc_network_error)
+        else if (e.isServerUnreachable())
             quill::errors::showError(
                 QStringLiteral("Сервер базы данных %1 недоступен.\r\nПроверьте адрес сервера и сеть.")
                     .arg(where));
@@ -644,30 +644,9 @@ bool TDataDM::reattach()
     return true;
 }
 
-namespace {
-
-// The engine's refusals of a file that is not, or no longer, a sound database; any other
-// (the file in use by another program, a folder without access) says nothing of its contents.
-bool isDamage(const DbError &e)
-{
-    switch (e.code()) {
-    case isc_bad_db_format:
-    case isc_io_error:
-    case isc_db_corrupt:
-    case isc_bug_check:
-    case isc_badpage:
-    case isc_random:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 bool TDataDM::restoreDamaged(const DbError &failure)
 {
-    if (!isDamage(failure))
+    if (!failure.isDamage())
         return false;
     const QStringList copies = quill::backup::copiesIn(BackupFolder);
     if (copies.isEmpty())
@@ -800,10 +779,10 @@ bool TDataDM::Reconnect()
             db.attach(m_connection.serverFor(m_serverPassword));
             break;
         } catch (const DbError &e) {
-            if (e.code() != isc_login) {
+            if (!e.isLoginRefused()) {
                 // The server does not answer yet: the user has been told there is no connection,
                 // and the next use of the database tries again.
-                if (!e.namesLostConnection() && e.code() != isc_network_error)
+                if (!e.namesLostConnection() && !e.isServerUnreachable())
                     quill::errors::showError(
                         QStringLiteral(
                             "Не удалось подключиться к базе данных «%1» на сервере %2 заново:\r\n%3")
@@ -938,7 +917,7 @@ bool TDataDM::RestoreFromBackup(const QString &backupFile,
             replaced = false;
             // The server would not drop its database: another attachment holds it.
             const QString why =
-                e.code() == isc_gbak_db_in_use
+                e.isDatabaseInUse()
                     ? QStringLiteral("База данных на сервере используется: программа открыта на "
                                      "других рабочих местах. Закройте ее там и повторите.")
                     : e.message() + QStringLiteral("\r\nЕсли программа открыта на других "

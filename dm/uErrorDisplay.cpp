@@ -2,7 +2,6 @@
 
 #include "DbError.h"
 #include "DiskSpace.h"
-#include "FbApi.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -90,6 +89,8 @@ void showCurrentException(const QString &lead)
     } catch (const DbError &e) {
         // The data layer's own refusals are Russian sentences already; the engine's get a lead.
         showError(e.kind() == DbError::Kind::Engine ? userText(e, lead) : e.message());
+    } catch (const Error &e) {
+        showError(e.message());
     } catch (const std::exception &e) {
         showError(QString::fromLocal8Bit(e.what()));
     } catch (...) {
@@ -106,19 +107,9 @@ void hint(QWidget *editor, const QString &text)
 
 bool isRecordConflict(const DbError &error)
 {
-    if (error.kind() != DbError::Kind::Engine)
-        return false;
-    if (error.exceptionName() == u"RECORD_CHANGED")
-        return true;
-    switch (error.code()) {
-    case isc_deadlock:
-    case isc_lock_conflict:
-    case isc_update_conflict:
-    case isc_lock_timeout:
-        return true;
-    default:
-        return false;
-    }
+    // RECORD_CHANGED: the exception the Edit procedures raise for a row read at another version.
+    return error.isConflict() ||
+           (error.kind() == DbError::Kind::Engine && error.exceptionName() == u"RECORD_CHANGED");
 }
 
 QString recordConflictText()

@@ -10,12 +10,14 @@
 #include <QTest>
 
 #include <functional>
+#include <vector>
 
 using quill::Database;
 using quill::DbError;
 namespace fb = quill::fb;
 
 Q_DECLARE_METATYPE(std::function<void()>)
+Q_DECLARE_METATYPE(std::vector<intptr_t>)
 
 namespace {
 
@@ -45,6 +47,8 @@ class TestEngineErrors : public QObject
 private slots:
     void failedCallAmongSeveralIsTheOneReported_data();
     void failedCallAmongSeveralIsTheOneReported();
+    void refusalIsToldByItsCode_data();
+    void refusalIsToldByItsCode();
 };
 
 // Each action puts several values into one parameter block, call after call; the database's
@@ -83,6 +87,65 @@ void TestEngineErrors::failedCallAmongSeveralIsTheOneReported()
         QCOMPARE(e.message(), refusal.message());
         QCOMPARE(e.code(), refusal.code());
     }
+}
+
+// What each refusal means to the program, as the engine's status vectors bring it. Every
+// meaning is one column; a row names those that hold.
+void TestEngineErrors::refusalIsToldByItsCode_data()
+{
+    static const char host[] = "srv";
+    const auto text = [](const char *s) { return intptr_t(s); };
+    QTest::addColumn<std::vector<intptr_t>>("vector");
+    QTest::addColumn<QString>("meanings");
+
+    using V = std::vector<intptr_t>;
+    QTest::newRow("update conflict") << V{isc_arg_gds, isc_update_conflict, isc_arg_end} << "conflict";
+    QTest::newRow("deadlock, then its cause")
+        << V{isc_arg_gds, isc_deadlock, isc_arg_gds, isc_update_conflict, isc_arg_end} << "conflict";
+    QTest::newRow("lock conflict") << V{isc_arg_gds, isc_lock_conflict, isc_arg_end} << "conflict";
+    QTest::newRow("lock wait timed out") << V{isc_arg_gds, isc_lock_timeout, isc_arg_end} << "conflict";
+    QTest::newRow("login refused") << V{isc_arg_gds, isc_login, isc_arg_end} << "login";
+    QTest::newRow("server unreachable") << V{isc_arg_gds, isc_network_error,   isc_arg_string, text(host),
+                                             isc_arg_gds, isc_net_connect_err, isc_arg_end}
+                                        << "unreachable";
+    QTest::newRow("server gone mid-work") << V{isc_arg_gds, isc_network_error, isc_arg_string, text(host),
+                                               isc_arg_gds, isc_net_read_err,  isc_arg_end}
+                                          << "unreachable lost";
+    QTest::newRow("not a database") << V{isc_arg_gds, isc_bad_db_format, isc_arg_string, text(host),
+                                         isc_arg_end}
+                                    << "damage";
+    QTest::newRow("corrupt") << V{isc_arg_gds, isc_db_corrupt, isc_arg_string, text(host), isc_arg_end}
+                             << "damage";
+    QTest::newRow("bad page") << V{isc_arg_gds, isc_badpage, isc_arg_number, 7, isc_arg_end} << "damage";
+    QTest::newRow("database in use by the server")
+        << V{isc_arg_gds, isc_gbak_db_in_use, isc_arg_end} << "in-use";
+    QTest::newRow("copy read error") << V{isc_arg_gds, isc_gbak_read_error, isc_arg_end} << "truncated";
+    QTest::newRow("copy ends early") << V{isc_arg_gds, isc_gbak_unexp_eof, isc_arg_end} << "truncated";
+    QTest::newRow("duplicate key: none of them")
+        << V{isc_arg_gds, isc_no_dup, isc_arg_string, text(host), isc_arg_end} << "";
+    // The code stands second: the first is what the refusal is.
+    QTest::newRow("conflict only as a cause")
+        << V{isc_arg_gds, isc_except, isc_arg_number, 1, isc_arg_gds, isc_lock_conflict, isc_arg_end} << "";
+}
+
+void TestEngineErrors::refusalIsToldByItsCode()
+{
+    QFETCH(std::vector<intptr_t>, vector);
+    QFETCH(QString, meanings);
+    const DbError e = fb::errorFromVector(vector.data(), QStringLiteral("execute"));
+    const QStringList m = meanings.split(u' ', Qt::SkipEmptyParts);
+    QCOMPARE(e.isConflict(), m.contains(u"conflict"));
+    QCOMPARE(e.isLoginRefused(), m.contains(u"login"));
+    QCOMPARE(e.isServerUnreachable(), m.contains(u"unreachable"));
+    QCOMPARE(e.namesLostConnection(), m.contains(u"lost"));
+    QCOMPARE(e.isDamage(), m.contains(u"damage"));
+    QCOMPARE(e.isDatabaseInUse(), m.contains(u"in-use"));
+    QCOMPARE(e.isTruncatedBackup(), m.contains(u"truncated"));
+
+    // The layer's own refusals mean none of it, whatever they say.
+    const DbError own(DbError::Kind::Usage, e.message());
+    QVERIFY(!own.isConflict() && !own.isLoginRefused() && !own.isServerUnreachable() && !own.isDamage() &&
+            !own.isDatabaseInUse() && !own.isTruncatedBackup());
 }
 
 QUILL_TEST_GUILESS_MAIN(TestEngineErrors)
