@@ -128,7 +128,10 @@ void installSignalHandler(std::function<void()> onSignal)
 {
     signalHandler() = std::move(onSignal);
     ISC_STATUS_ARRAY status = {};
-    fb_shutdown_callback(status, onEngineShutdown, fb_shut_confirmation, nullptr);
+    // Refused, the engine keeps its own handling of the signals; the program works on, and the
+    // refusal is told to whoever reads its output.
+    if (fb_shutdown_callback(status, onEngineShutdown, fb_shut_confirmation, nullptr) != 0)
+        qWarning("%s", qPrintable(errorFromVector(status, QStringLiteral("shutdown callback")).message()));
 }
 
 namespace {

@@ -112,7 +112,8 @@ private:
 // The engine catches SIGINT and SIGTERM itself and would shut its attachments down under
 // the program's feet. With a handler installed, it leaves them alone and calls onSignal
 // instead (from the engine's own thread), so the program can end the usual way: close its
-// windows, commit and detach.
+// windows, commit and detach. Should the engine refuse the handler, its words go to the log
+// and the program works on, the signals handled by the engine.
 void installSignalHandler(std::function<void()> onSignal);
 
 // Builds a DbError from an error vector.
