@@ -50,13 +50,12 @@ public:
     BareFetch(Database &db, const QString &sql, const QVariantList &values) : m_db(db)
     {
         using namespace Firebird;
+        m_st.setContext(sql);
         const QByteArray text = sql.toLatin1();
         m_stmt.reset(db.attachment()->prepare(m_st.get(), db.readTransaction(), 0, text.constData(),
                                               Database::kDialect, IStatement::PREPARE_PREFETCH_METADATA));
-        m_st.check(sql);
         m_in.reset(m_stmt->getInputMetadata(m_st.get()));
         m_out.reset(m_stmt->getOutputMetadata(m_st.get()));
-        m_st.check(sql);
         m_inBuf.assign(m_in->getMessageLength(m_st.get()), 0);
         m_outBuf.assign(m_out->getMessageLength(m_st.get()), 0);
         const unsigned count = m_in->getCount(m_st.get());
@@ -93,7 +92,6 @@ public:
                 qFatal("parameter type %u not handled", type);
             }
         }
-        m_st.check(sql);
     }
 
     // The same select as a dataset runs it: its text and its parameters' current values.
@@ -105,16 +103,13 @@ public:
         using namespace Firebird;
         fb::Ref<IResultSet> rs(m_stmt->openCursor(m_st.get(), m_db.readTransaction(), m_in.get(),
                                                   m_inBuf.data(), m_out.get(), 0));
-        m_st.check();
         int rows = 0;
         unsigned sum = 0;
         while (rows != maxRows && rs->fetchNext(m_st.get(), m_outBuf.data()) == IStatus::RESULT_OK) {
             sum += m_outBuf[0];
             ++rows;
         }
-        m_st.check();
         rs->close(m_st.get());
-        m_st.check();
         (void)rs.release();
         (void)sum;
         return rows;

@@ -55,23 +55,19 @@ public:
         static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                             isc_tpb_rec_version, isc_tpb_nowait};
         m_tra.reset(db.attachment()->startTransaction(m_st.get(), sizeof tpb, tpb));
-        m_st.check();
         const QByteArray sql = u"update %1 set N = N + 1 where ID = ?"_s.arg(table).toLatin1();
         m_stmt.reset(db.attachment()->prepare(m_st.get(), m_tra.get(), 0, sql.constData(), Database::kDialect,
                                               IStatement::PREPARE_PREFETCH_METADATA));
-        m_st.check();
         m_in.reset(m_stmt->getInputMetadata(m_st.get()));
-        m_st.check();
         m_buf.assign(m_in->getMessageLength(m_st.get()), 0);
         m_offset = m_in->getOffset(m_st.get(), 0);
         m_null = m_in->getNullOffset(m_st.get(), 0);
-        m_st.check();
     }
     ~RetainingWriter()
     {
         m_stmt.reset();
         if (m_tra) {
-            m_tra->commit(m_st.get());
+            m_tra->commit(m_st.unchecked());
             if (!m_st.failed())
                 (void)m_tra.release();
         }
@@ -81,9 +77,7 @@ public:
         std::memcpy(m_buf.data() + m_offset, &id, sizeof id);
         *reinterpret_cast<short *>(m_buf.data() + m_null) = 0;
         m_stmt->execute(m_st.get(), m_tra.get(), m_in.get(), m_buf.data(), nullptr, nullptr);
-        m_st.check();
         m_tra->commitRetaining(m_st.get());
-        m_st.check();
     }
 
 private:

@@ -61,7 +61,6 @@ QByteArray startBlock(unsigned char action, const QString &database, const QStri
 {
     fb::Status st;
     fb::Ref<IXpbBuilder> b(fb::util()->getXpbBuilder(st.get(), IXpbBuilder::SPB_START, nullptr, 0));
-    st.check();
     b->insertTag(st.get(), action);
     b->insertString(st.get(), isc_spb_dbname, database.toUtf8().constData());
     b->insertString(st.get(), isc_spb_bkp_file, file.toUtf8().constData());
@@ -69,9 +68,7 @@ QByteArray startBlock(unsigned char action, const QString &database, const QStri
         b->insertTag(st.get(), isc_spb_verbose);
     if (restore)
         b->insertInt(st.get(), isc_spb_options, options);
-    st.check();
-    return QByteArray(reinterpret_cast<const char *>(b->getBuffer(st.get())),
-                      int(b->getBufferLength(st.get())));
+    return fb::bufferOf(b.get(), st);
 }
 
 DbError checkFailed(const QString &text, const QString &context = {})
@@ -297,7 +294,7 @@ RowCounts restoreDatabase(const QString &backupFile, const QString &database, bo
             [&](const char *data, qsizetype size) { text.append(data, size); }, context,
             [&](char *data, qsizetype max) { return qsizetype(file.read(data, max)); });
     } catch (const DbError &e) {
-        if (e.code() != isc_gbak_read_error && e.code() != isc_gbak_unexp_eof)
+        if (!e.isTruncatedBackup())
             throw;
         throw checkFailed(QStringLiteral("Файл копии %1 неполон: он кончается раньше, чем записанная в нем "
                                          "база данных (%2).")

@@ -18,13 +18,11 @@ const char kCharset[] = "WIN1251";
 fb::Ref<IXpbBuilder> baseDpb(fb::Status &st)
 {
     fb::Ref<IXpbBuilder> dpb(fb::util()->getXpbBuilder(st.get(), IXpbBuilder::DPB, nullptr, 0));
-    st.check();
     // Without a user name a non-root login becomes the upper-cased OS user and is refused
     // every select; embedded access needs no password.
     dpb->insertString(st.get(), isc_dpb_user_name, kUser);
     dpb->insertString(st.get(), isc_dpb_lc_ctype, kCharset);
     dpb->insertTag(st.get(), isc_dpb_utf8_filename);
-    st.check();
     return dpb;
 }
 
@@ -60,7 +58,7 @@ void Database::releaseHandles() noexcept
     // A lost attachment's handles are only let go of: the server that held them is gone.
     for (auto *tra : {&m_write, &m_read}) {
         if (*tra && !m_lost) {
-            (*tra)->rollback(m_status.get());
+            (*tra)->rollback(m_status.unchecked());
             if (m_status.failed())
                 m_status.clear();
             else
@@ -71,7 +69,7 @@ void Database::releaseHandles() noexcept
     m_writeCursors = 0;
     m_endPending = false;
     if (m_att && !m_lost) {
-        m_att->detach(m_status.get());
+        m_att->detach(m_status.unchecked());
         if (m_status.failed())
             m_status.clear();
         else
@@ -98,32 +96,28 @@ void Database::createFile(const QString &path, const CreateOptions &options)
 {
     const QString context = QStringLiteral("create database %1").arg(path);
     const QByteArray file = nativePath(path);
-    fb::Status st;
+    fb::Status st(context);
     auto dpb = baseDpb(st);
     dpb->insertInt(st.get(), isc_dpb_sql_dialect, int(kDialect));
     dpb->insertInt(st.get(), isc_dpb_page_size, int(options.pageSize));
     dpb->insertInt(st.get(), isc_dpb_force_write, options.forcedWrites ? 1 : 0);
-    st.check(context);
     fb::Ref<IAttachment> att(fb::provider()->createDatabase(
         st.get(), file.constData(), dpb->getBufferLength(st.get()), dpb->getBuffer(st.get())));
-    st.check(context);
     fb::finish(
-        att, st, [](IAttachment *a, CheckStatusWrapper *s) { a->detach(s); }, context);
+        att, st, [](IAttachment *a, fb::CheckedStatus *s) { a->detach(s); }, context);
 }
 
 void Database::setForcedWrites(const QString &path, bool on)
 {
     const QString context = QStringLiteral("forced writes %1").arg(path);
     const QByteArray file = nativePath(path);
-    fb::Status st;
+    fb::Status st(context);
     auto dpb = baseDpb(st);
     dpb->insertInt(st.get(), isc_dpb_force_write, on ? 1 : 0);
-    st.check(context);
     fb::Ref<IAttachment> att(fb::provider()->attachDatabase(
         st.get(), file.constData(), dpb->getBufferLength(st.get()), dpb->getBuffer(st.get())));
-    st.check(context);
     fb::finish(
-        att, st, [](IAttachment *a, CheckStatusWrapper *s) { a->detach(s); }, context);
+        att, st, [](IAttachment *a, fb::CheckedStatus *s) { a->detach(s); }, context);
 }
 
 void Database::attach(const QString &path)
@@ -141,7 +135,6 @@ QString Database::Server::address() const
 void Database::attach(const Server &server)
 {
     fb::Ref<IXpbBuilder> dpb(fb::util()->getXpbBuilder(m_status.get(), IXpbBuilder::DPB, nullptr, 0));
-    m_status.check();
     dpb->insertString(m_status.get(), isc_dpb_user_name, server.user.toUtf8().constData());
     dpb->insertString(m_status.get(), isc_dpb_password, server.password.toUtf8().constData());
     dpb->insertString(m_status.get(), isc_dpb_lc_ctype, kCharset);
@@ -149,7 +142,6 @@ void Database::attach(const Server &server)
     dpb->insertInt(m_status.get(), isc_dpb_connect_timeout, server.connectTimeout);
     // The client refuses a server that would talk in the clear.
     dpb->insertString(m_status.get(), isc_dpb_config, "WireCrypt = Required");
-    m_status.check();
     m_lockTimeout = std::max(0, server.lockTimeout);
     const QString address = server.address();
     attachWith(address, address.toUtf8(), dpb, true);
@@ -162,11 +154,13 @@ void Database::attachWith(const QString &name, const QByteArray &file, fb::Ref<I
     const bool wasLost = m_lost;
     if (wasLost)
         releaseHandles();
-    const QString context = QStringLiteral("attach %1").arg(name);
-    fb::Ref<IAttachment> att(fb::provider()->attachDatabase(m_status.get(), file.constData(),
-                                                            dpb->getBufferLength(m_status.get()),
-                                                            dpb->getBuffer(m_status.get())));
-    m_status.check(context);
+    fb::Ref<IAttachment> att;
+    {
+        const fb::Status::During during(m_status, QStringLiteral("attach %1").arg(name));
+        att.reset(fb::provider()->attachDatabase(m_status.get(), file.constData(),
+                                                 dpb->getBufferLength(m_status.get()),
+                                                 dpb->getBuffer(m_status.get())));
+    }
     m_att = std::move(att);
     m_path = name;
     m_remote = remote;
@@ -185,8 +179,8 @@ void Database::attachWith(const QString &name, const QByteArray &file, fb::Ref<I
 
 fb::Ref<ITransaction> Database::startTransaction(bool write)
 {
+    const fb::Status::During during(m_status, QStringLiteral("start transaction"));
     fb::Ref<IXpbBuilder> tpb(fb::util()->getXpbBuilder(m_status.get(), IXpbBuilder::TPB, nullptr, 0));
-    m_status.check();
     // A reader never waits. A writer waits a bounded time for a row another attachment holds
     // (server mode); the embedded file has no other attachment to wait for.
     const bool waits = write && m_lockTimeout >= 0;
@@ -195,10 +189,8 @@ fb::Ref<ITransaction> Database::startTransaction(bool write)
         tpb->insertTag(m_status.get(), tag);
     if (waits)
         tpb->insertInt(m_status.get(), isc_tpb_lock_timeout, m_lockTimeout);
-    m_status.check();
     fb::Ref<ITransaction> tra(m_att->startTransaction(m_status.get(), tpb->getBufferLength(m_status.get()),
                                                       tpb->getBuffer(m_status.get())));
-    m_status.check(QStringLiteral("start transaction"));
     return tra;
 }
 
@@ -216,10 +208,10 @@ void Database::detach()
     m_endPending = false;
     for (auto *tra : {&m_write, &m_read})
         fb::finish(
-            *tra, m_status, [](ITransaction *t, CheckStatusWrapper *s) { t->commit(s); },
+            *tra, m_status, [](ITransaction *t, fb::CheckedStatus *s) { t->commit(s); },
             QStringLiteral("commit"));
     fb::finish(
-        m_att, m_status, [](IAttachment *a, CheckStatusWrapper *s) { a->detach(s); },
+        m_att, m_status, [](IAttachment *a, fb::CheckedStatus *s) { a->detach(s); },
         QStringLiteral("detach"));
     m_path.clear();
 }
@@ -230,8 +222,10 @@ QHash<int, qint64> Database::info(std::initializer_list<unsigned char> items)
     std::vector<unsigned char> request(items);
     request.push_back(isc_info_end);
     unsigned char buffer[128] = {};
-    m_att->getInfo(m_status.get(), unsigned(request.size()), request.data(), sizeof buffer, buffer);
-    m_status.check(QStringLiteral("database info"));
+    {
+        const fb::Status::During during(m_status, QStringLiteral("database info"));
+        m_att->getInfo(m_status.get(), unsigned(request.size()), request.data(), sizeof buffer, buffer);
+    }
     // Reply: item, 2-byte length, value; up to isc_info_end.
     QHash<int, qint64> values;
     for (const unsigned char *p = buffer; p < buffer + sizeof buffer - 3 && *p != isc_info_end;) {
@@ -297,7 +291,7 @@ void Database::cursorClosed(ITransaction *tra) noexcept
         return;
     // The writer was committed under this cursor: nothing is left in it to lose. Should the
     // engine refuse to end it now, it ends at the next commit.
-    m_write->commit(m_status.get());
+    m_write->commit(m_status.unchecked());
     if (m_status.failed()) {
         m_status.clear();
         return;
@@ -314,22 +308,22 @@ void Database::endWriter(bool commit)
     try {
         if (m_writeCursors > 0) {
             // Cursors of the writer stay usable; the writer ends when the last of them closes.
+            const fb::Status::During during(m_status, commit ? QStringLiteral("commit retaining")
+                                                             : QStringLiteral("rollback retaining"));
             if (commit)
                 m_write->commitRetaining(m_status.get());
             else
                 m_write->rollbackRetaining(m_status.get());
-            m_status.check(commit ? QStringLiteral("commit retaining")
-                                  : QStringLiteral("rollback retaining"));
             m_endPending = true;
             return;
         }
         if (commit)
             fb::finish(
-                m_write, m_status, [](ITransaction *t, CheckStatusWrapper *s) { t->commit(s); },
+                m_write, m_status, [](ITransaction *t, fb::CheckedStatus *s) { t->commit(s); },
                 QStringLiteral("commit"));
         else
             fb::finish(
-                m_write, m_status, [](ITransaction *t, CheckStatusWrapper *s) { t->rollback(s); },
+                m_write, m_status, [](ITransaction *t, fb::CheckedStatus *s) { t->rollback(s); },
                 QStringLiteral("rollback"));
     } catch (DbError &e) {
         // The commit went out; whether the server did it before the connection went is not known.

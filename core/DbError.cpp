@@ -1,12 +1,13 @@
 #include "DbError.h"
 
+#include <ibase.h>
+
 #include <cerrno>
 
 namespace quill {
 
 DbError::DbError(Kind kind, QString message, QString context)
-    : m_kind(kind), m_message(std::move(message)), m_context(std::move(context)),
-      m_what(m_message.toStdString())
+    : Error(std::move(message)), m_kind(kind), m_context(std::move(context))
 {
 }
 
@@ -23,6 +24,75 @@ void DbError::setEngineDetails(long code, long sqlCode, QString sqlState, QStrin
 bool DbError::isDiskFull() const
 {
     return m_osError == ENOSPC || m_osError == EDQUOT;
+}
+
+bool DbError::isConflict() const
+{
+    switch (m_kind == Kind::Engine ? m_code : 0) {
+    case isc_deadlock:
+    case isc_lock_conflict:
+    case isc_update_conflict:
+    case isc_lock_timeout:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DbError::isLoginRefused() const
+{
+    return m_kind == Kind::Engine && m_code == isc_login;
+}
+
+bool DbError::isServerUnreachable() const
+{
+    return m_kind == Kind::Engine && m_code == isc_network_error;
+}
+
+bool DbError::isDamage() const
+{
+    switch (m_kind == Kind::Engine ? m_code : 0) {
+    case isc_bad_db_format:
+    case isc_io_error:
+    case isc_db_corrupt:
+    case isc_bug_check:
+    case isc_badpage:
+    case isc_random:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DbError::isDatabaseInUse() const
+{
+    return m_kind == Kind::Engine && m_code == isc_gbak_db_in_use;
+}
+
+bool DbError::isTruncatedBackup() const
+{
+    return m_kind == Kind::Engine && (m_code == isc_gbak_read_error || m_code == isc_gbak_unexp_eof);
+}
+
+bool DbError::codeNamesLostConnection(long code)
+{
+    switch (code) {
+    case isc_network_error:
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_conn_lost:
+    case isc_lost_db_connection:
+    case isc_shutdown:
+    case isc_att_shutdown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DbError::codeNamesConnectFailure(long code)
+{
+    return code == isc_net_connect_err || code == isc_net_connect_listen_err || code == isc_net_lookup_err;
 }
 
 QString DbError::connectionLostText()
@@ -49,8 +119,7 @@ QString DbError::commitInDoubtText()
 void DbError::setConnectionLost(QString message)
 {
     m_connectionLost = true;
-    m_message = std::move(message);
-    m_what = m_message.toStdString();
+    setMessage(std::move(message));
 }
 
 void DbError::setContext(QString context)

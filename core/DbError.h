@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "Error.h"
 
-#include <exception>
-#include <string>
+#include <QString>
 
 namespace quill {
 
@@ -11,7 +10,7 @@ namespace quill {
 // own text (decoded from CP1251, so the named exceptions' Russian texts arrive intact) or,
 // for failures the layer detects itself, a Russian sentence. Copies everything it needs:
 // nothing refers back to the engine's status object.
-class DbError : public std::exception
+class DbError : public Error
 {
 public:
     enum class Kind
@@ -28,8 +27,7 @@ public:
     DbError(Kind kind, QString message, QString context = {});
 
     Kind kind() const { return m_kind; }
-    // The full text, lines separated by "\n".
-    const QString &message() const { return m_message; }
+    // message(): the full text, lines separated by "\n".
     // SQL text or operation during which the error arose; empty when unknown.
     const QString &context() const { return m_context; }
     // First error code of the status vector (isc_* number), 0 for our own errors.
@@ -58,14 +56,34 @@ public:
     void setOsError(int error) { m_osError = error; }
     // The engine, or the layer, could not write for want of disk space.
     bool isDiskFull() const;
+
+    // What the engine's refusal means, told by its code; false for the layer's own errors.
+    // The one place that reads the engine's error numbers:
+    // - another attachment changed or holds the same row (an update or lock conflict, a
+    //   deadlock, a lock wait that timed out);
+    bool isConflict() const;
+    // - the server refused the user name or the password;
+    bool isLoginRefused() const;
+    // - the client could not talk to the server (no answer, refused, unknown host);
+    bool isServerUnreachable() const;
+    // - the file is not, or no longer, a sound database (a file that is in use or cannot be
+    //   opened for want of access says nothing of its contents);
+    bool isDamage() const;
+    // - the server would not replace its database: another attachment holds it;
+    bool isDatabaseInUse() const;
+    // - a restore read its copy to the end before the database in it ended (a read error, an
+    //   unexpected end of the copy).
+    bool isTruncatedBackup() const;
+    // The codes of a status vector that name a connection gone for good, and those that say
+    // it could not be made at all (errorFromVector reads every code of the vector by them).
+    static bool codeNamesLostConnection(long code);
+    static bool codeNamesConnectFailure(long code);
     void setParameterIndex(int index) { m_parameterIndex = index; }
 
     // What the user reads about a lost connection, by the moment it showed.
     static QString connectionLostText(); // a call failed: nothing of it stayed
     static QString disconnectedText();   // refused while the connection is not back yet
     static QString commitInDoubtText();  // the commit's answer did not come back
-
-    const char *what() const noexcept override { return m_what.c_str(); }
 
     // Filled by the status wrapper.
     void setEngineDetails(long code, long sqlCode, QString sqlState, QString exceptionName,
@@ -77,7 +95,6 @@ public:
 
 private:
     Kind m_kind;
-    QString m_message;
     QString m_context;
     long m_code = 0;
     long m_sqlCode = 0;
@@ -88,7 +105,6 @@ private:
     QString m_sqlState;
     QString m_exceptionName;
     QString m_exceptionText;
-    std::string m_what;
 };
 
 } // namespace quill

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstring>
+#include <utility>
 
 #include <vector>
 
@@ -41,7 +42,17 @@ IProvider *provider()
     return p;
 }
 
-Status::Status() : m_status(master()->getStatus()), m_wrapper(m_status) {}
+void CheckedStatus::checkException(CheckedStatus *status)
+{
+    if (status->dirty && (status->getState() & IStatus::STATE_ERRORS))
+        throw status->m_owner.errorOf(*status);
+}
+
+Status::Status(QString context)
+    : m_status(master()->getStatus()), m_checked(m_status, *this), m_unchecked(m_status),
+      m_context(std::move(context))
+{
+}
 
 Status::~Status()
 {
@@ -50,23 +61,23 @@ Status::~Status()
 
 bool Status::failed() const
 {
-    return (m_status->getState() & IStatus::STATE_ERRORS) != 0;
+    return (m_unchecked.getState() & IStatus::STATE_ERRORS) != 0;
 }
 
 void Status::clear()
 {
-    m_wrapper.clearException();
+    m_checked.clearException();
+    m_unchecked.clearException();
 }
 
-void Status::check(const QString &context)
+DbError Status::takeError()
 {
-    if (failed())
-        throw takeError(context);
+    return errorOf(m_unchecked);
 }
 
-DbError Status::takeError(const QString &context)
+DbError Status::errorOf(const IStatus &wrapper)
 {
-    DbError error = errorFromVector(m_status->getErrors(), context);
+    DbError error = errorFromVector(wrapper.getErrors(), m_context);
     clear();
     if (m_observer)
         m_observer(error);
@@ -76,6 +87,23 @@ DbError Status::takeError(const QString &context)
 void Status::setObserver(std::function<void(DbError &)> observer)
 {
     m_observer = std::move(observer);
+}
+
+Status::During::During(Status &status, QString context)
+    : m_status(status), m_previous(std::exchange(status.m_context, std::move(context)))
+{
+}
+
+Status::During::~During()
+{
+    m_status.m_context = std::move(m_previous);
+}
+
+QByteArray bufferOf(IXpbBuilder *builder, Status &status)
+{
+    const unsigned length = builder->getBufferLength(status.get());
+    const unsigned char *data = builder->getBuffer(status.get());
+    return QByteArray(reinterpret_cast<const char *>(data), int(length));
 }
 
 namespace {
@@ -100,33 +128,13 @@ void installSignalHandler(std::function<void()> onSignal)
 {
     signalHandler() = std::move(onSignal);
     ISC_STATUS_ARRAY status = {};
-    fb_shutdown_callback(status, onEngineShutdown, fb_shut_confirmation, nullptr);
+    // Refused, the engine keeps its own handling of the signals; the program works on, and the
+    // refusal is told to whoever reads its output.
+    if (fb_shutdown_callback(status, onEngineShutdown, fb_shut_confirmation, nullptr) != 0)
+        qWarning("%s", qPrintable(errorFromVector(status, QStringLiteral("shutdown callback")).message()));
 }
 
 namespace {
-
-// The status codes by which the engine's client says the attachment is gone for good (a
-// connection that could not be made at all names its cause beside, see isConnectFailure).
-bool isLostConnection(long code)
-{
-    switch (code) {
-    case isc_network_error:
-    case isc_net_read_err:
-    case isc_net_write_err:
-    case isc_conn_lost:
-    case isc_lost_db_connection:
-    case isc_shutdown:
-    case isc_att_shutdown:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isConnectFailure(long code)
-{
-    return code == isc_net_connect_err || code == isc_net_connect_listen_err || code == isc_net_lookup_err;
-}
 
 QString decodeArg(const char *s)
 {
@@ -155,8 +163,8 @@ DbError errorFromVector(const intptr_t *vector, const QString &context)
             const long code = long(*p++);
             if (!firstCode)
                 firstCode = code;
-            lost = lost || isLostConnection(code);
-            neverConnected = neverConnected || isConnectFailure(code);
+            lost = lost || DbError::codeNamesLostConnection(code);
+            neverConnected = neverConnected || DbError::codeNamesConnectFailure(code);
             if (code == isc_except || code == isc_except2)
                 afterExcept = true;
             break;

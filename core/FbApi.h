@@ -13,6 +13,7 @@
 
 #include <firebird/Interface.h>
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -38,40 +39,88 @@ struct Releaser
 };
 template <class T> using Ref = std::unique_ptr<T, Releaser>;
 
-// A status object for one sequence of calls. check() throws DbError when the last call
-// failed, copying everything out of the status first, then clears it for the next call.
+class Status;
+
+// The status an engine call is given. A call that fails throws DbError as soon as it returns,
+// before the next call can clear what it left: every call through it is checked, one by one,
+// and a failure is never lost behind the calls made after it.
+class CheckedStatus : public Firebird::BaseStatusWrapper<CheckedStatus>
+{
+public:
+    CheckedStatus(Firebird::IStatus *status, Status &owner) : BaseStatusWrapper(status), m_owner(owner) {}
+    // Called by the API's templates after every call.
+    static void checkException(CheckedStatus *status);
+
+private:
+    Status &m_owner;
+};
+
+// A status object for the engine calls of one owner (an attachment, a statement, an action).
+//  - get(): for every call. A failure throws DbError, everything copied out of the status, the
+//    context() named in it.
+//  - unchecked(): only for a call whose failure the caller deals with at once (a clean-up that
+//    may fail, a fetch that ends its cursor); the caller then looks at failed() and takes the
+//    error or clears it.
 class Status
 {
 public:
-    Status();
+    explicit Status(QString context = {});
     ~Status();
     Status(const Status &) = delete;
     Status &operator=(const Status &) = delete;
 
-    Firebird::CheckStatusWrapper *get() { return &m_wrapper; }
+    CheckedStatus *get() { return &m_checked; }
+    Firebird::CheckStatusWrapper *unchecked() { return &m_unchecked; }
 
+    // Whether the last unchecked() call failed.
     bool failed() const;
-    void check(const QString &context = {});
-    // The error the last call left, as an exception object, and clears the status.
-    DbError takeError(const QString &context = {});
+    // The error the last unchecked() call left, as an exception object, and clears the status.
+    DbError takeError();
     void clear();
-    // Sees every error check() and takeError() hand out, before it is thrown (and may add to it).
+
+    // The SQL text or operation the errors of the calls are about.
+    const QString &context() const { return m_context; }
+    void setContext(QString context) { m_context = std::move(context); }
+    // Names the operation of the calls made while it lives; the earlier context comes back after.
+    class During
+    {
+    public:
+        During(Status &status, QString context);
+        ~During();
+        During(const During &) = delete;
+        During &operator=(const During &) = delete;
+
+    private:
+        Status &m_status;
+        QString m_previous;
+    };
+
+    // Sees every error the status hands out, before it is thrown (and may add to it).
     void setObserver(std::function<void(DbError &)> observer);
 
 private:
+    friend class CheckedStatus;
+    DbError errorOf(const Firebird::IStatus &wrapper);
+
     Firebird::IStatus *m_status;
-    Firebird::CheckStatusWrapper m_wrapper;
+    CheckedStatus m_checked;
+    Firebird::CheckStatusWrapper m_unchecked;
+    QString m_context;
     std::function<void(DbError &)> m_observer;
 };
 
 // The engine catches SIGINT and SIGTERM itself and would shut its attachments down under
 // the program's feet. With a handler installed, it leaves them alone and calls onSignal
 // instead (from the engine's own thread), so the program can end the usual way: close its
-// windows, commit and detach.
+// windows, commit and detach. Should the engine refuse the handler, its words go to the log
+// and the program works on, the signals handled by the engine.
 void installSignalHandler(std::function<void()> onSignal);
 
 // Builds a DbError from an error vector.
 DbError errorFromVector(const intptr_t *vector, const QString &context);
+
+// The parameter block a builder holds, copied.
+QByteArray bufferOf(Firebird::IXpbBuilder *builder, Status &status);
 
 // Runs a call that releases the interface on success (detach, commit, free, close...).
 // On success the owning pointer lets go without releasing; on failure it keeps it and throws.
@@ -79,10 +128,8 @@ template <class T, class Call> void finish(Ref<T> &ref, Status &status, Call cal
 {
     if (!ref)
         return;
+    const Status::During during(status, context);
     call(ref.get(), status.get());
-    if (status.failed()) {
-        status.check(context);
-    }
     (void)ref.release();
 }
 

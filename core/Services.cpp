@@ -16,10 +16,9 @@ using namespace Firebird;
 
 namespace {
 
-fb::Ref<IService> attachManager(const Manager &manager, fb::Status &st, const QString &context)
+fb::Ref<IService> attachManager(const Manager &manager, fb::Status &st)
 {
     fb::Ref<IXpbBuilder> spb(fb::util()->getXpbBuilder(st.get(), IXpbBuilder::SPB_ATTACH, nullptr, 0));
-    st.check(context);
     QByteArray name = "service_mgr";
     if (manager.isServer()) {
         spb->insertString(st.get(), isc_spb_user_name, manager.user.toUtf8().constData());
@@ -31,11 +30,8 @@ fb::Ref<IService> attachManager(const Manager &manager, fb::Status &st, const QS
         spb->insertString(st.get(), isc_spb_user_name, "SYSDBA");
     }
     spb->insertTag(st.get(), isc_spb_utf8_filename);
-    st.check(context);
-    fb::Ref<IService> svc(fb::provider()->attachServiceManager(
+    return fb::Ref<IService>(fb::provider()->attachServiceManager(
         st.get(), name.constData(), spb->getBufferLength(st.get()), spb->getBuffer(st.get())));
-    st.check(context);
-    return svc;
 }
 
 } // namespace
@@ -44,11 +40,10 @@ fb::Ref<IService> attachManager(const Manager &manager, fb::Status &st, const QS
 void run(const Manager &manager, const QByteArray &startBlock, const Sink &output, const QString &context,
          const Input &input)
 {
-    fb::Status st;
-    fb::Ref<IService> svc = attachManager(manager, st, context);
+    fb::Status st(context);
+    fb::Ref<IService> svc = attachManager(manager, st);
     svc->start(st.get(), unsigned(startBlock.size()),
                reinterpret_cast<const unsigned char *>(startBlock.constData()));
-    st.check(context);
 
     // What the service asks for: its output, and (for an action reading "stdin") how many bytes
     // of input it wants next.
@@ -79,7 +74,6 @@ void run(const Manager &manager, const QByteArray &startBlock, const Sink &outpu
         }
         svc->query(st.get(), unsigned(send.size()), send.empty() ? nullptr : send.data(), itemCount, items,
                    unsigned(buffer.size()), buffer.data());
-        st.check(context);
         more = false;
         const unsigned char *p = buffer.data();
         const unsigned char *const end = p + buffer.size();
@@ -107,7 +101,7 @@ void run(const Manager &manager, const QByteArray &startBlock, const Sink &outpu
         }
     }
     fb::finish(
-        svc, st, [](IService *s, CheckStatusWrapper *status) { s->detach(status); }, context);
+        svc, st, [](IService *s, fb::CheckedStatus *status) { s->detach(status); }, context);
 }
 
 QStringList run(const QByteArray &startBlock, const QString &context, const Manager &manager)
@@ -121,17 +115,13 @@ QStringList run(const QByteArray &startBlock, const QString &context, const Mana
 RecordVersions recordVersions(const QString &database, const QString &table)
 {
     const QString context = QStringLiteral("statistics of %1 in %2").arg(table, database);
-    fb::Status st;
+    fb::Status st(context);
     fb::Ref<IXpbBuilder> b(fb::util()->getXpbBuilder(st.get(), IXpbBuilder::SPB_START, nullptr, 0));
-    st.check(context);
     b->insertTag(st.get(), isc_action_svc_db_stats);
     b->insertString(st.get(), isc_spb_dbname, database.toUtf8().constData());
     b->insertInt(st.get(), isc_spb_options, isc_spb_sts_record_versions);
     b->insertString(st.get(), isc_spb_sts_table, table.toUtf8().constData());
-    st.check(context);
-    const QStringList lines = run(
-        QByteArray(reinterpret_cast<const char *>(b->getBuffer(st.get())), int(b->getBufferLength(st.get()))),
-        context);
+    const QStringList lines = run(fb::bufferOf(b.get(), st), context);
 
     // "NAME (id)" opens the table's part; its lines give "total records: N", "total versions: N"
     // and "max versions: N".

@@ -29,7 +29,6 @@ QList<Column> describe(IMessageMetadata *meta, fb::Status &st)
 {
     QList<Column> out;
     const unsigned count = meta->getCount(st.get());
-    st.check();
     out.reserve(count);
     for (unsigned i = 0; i < count; ++i) {
         Column c;
@@ -42,7 +41,6 @@ QList<Column> describe(IMessageMetadata *meta, fb::Status &st)
         c.length = meta->getLength(st.get(), i);
         c.charSet = meta->getCharSet(st.get(), i);
         c.nullable = meta->isNullable(st.get(), i);
-        st.check();
         out.append(c);
     }
     return out;
@@ -149,7 +147,7 @@ bool Column::isFloat() const
     return sqlType == SQL_FLOAT || sqlType == SQL_DOUBLE || sqlType == SQL_D_FLOAT;
 }
 
-Statement::Statement(Database &db, const QString &sql) : m_db(db), m_sql(sql)
+Statement::Statement(Database &db, const QString &sql) : m_db(db), m_sql(sql), m_status(sql)
 {
     // An error of a stale handle says nothing about the attachment of now.
     m_status.setObserver([this](DbError &error) {
@@ -200,19 +198,15 @@ void Statement::prepareHandles()
     m_stmt.reset(att->prepare(m_status.get(), m_db.readTransaction(), unsigned(encoded->size()),
                               encoded->constData(), Database::kDialect,
                               IStatement::PREPARE_PREFETCH_METADATA));
-    m_status.check(sql);
     m_type = m_stmt->getType(m_status.get());
-    m_status.check(sql);
 
     fb::Ref<IMessageMetadata> in(m_stmt->getInputMetadata(m_status.get()));
-    m_status.check(sql);
     m_params = describe(in.get(), m_status);
     m_inLength.assign(size_t(m_params.size()), 0);
     for (qsizetype i = 0; i < m_params.size(); ++i)
         m_inLength[i] = m_params[i].length;
 
     m_outMeta.reset(m_stmt->getOutputMetadata(m_status.get()));
-    m_status.check(sql);
     m_columns = describe(m_outMeta.get(), m_status);
     const unsigned outCount = unsigned(m_columns.size());
     m_outBuf.assign(m_outMeta->getMessageLength(m_status.get()), 0);
@@ -222,7 +216,6 @@ void Statement::prepareHandles()
         m_outOffset[i] = m_outMeta->getOffset(m_status.get(), i);
         m_outNullOffset[i] = m_outMeta->getNullOffset(m_status.get(), i);
     }
-    m_status.check(sql);
     rebuildInput();
 }
 
@@ -239,14 +232,25 @@ bool Statement::isSelect() const
     return m_type == isc_info_sql_stmt_select || m_type == isc_info_sql_stmt_select_for_upd;
 }
 
+bool Statement::controlsTransaction() const
+{
+    switch (m_type) {
+    case isc_info_sql_stmt_start_trans:
+    case isc_info_sql_stmt_commit:
+    case isc_info_sql_stmt_rollback:
+    case isc_info_sql_stmt_savepoint:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Statement::rebuildInput()
 {
     // Text parameters travel as VARCHAR whatever their declared type, so that the engine
     // applies its own conversion and length checks (its truncation error reaches the user).
     fb::Ref<IMessageMetadata> declared(m_stmt->getInputMetadata(m_status.get()));
-    m_status.check(m_sql);
     fb::Ref<IMetadataBuilder> builder(declared->getBuilder(m_status.get()));
-    m_status.check(m_sql);
     for (qsizetype i = 0; i < m_params.size(); ++i) {
         const Column &p = m_params[i];
         if (p.sqlType == SQL_TEXT || p.sqlType == SQL_VARYING) {
@@ -254,9 +258,7 @@ void Statement::rebuildInput()
             builder->setLength(m_status.get(), unsigned(i), m_inLength[i]);
         }
     }
-    m_status.check(m_sql);
     m_inMeta.reset(builder->getMetadata(m_status.get()));
-    m_status.check(m_sql);
     const unsigned count = unsigned(m_params.size());
     m_inBuf.assign(m_inMeta->getMessageLength(m_status.get()), 0);
     m_inOffset.resize(count);
@@ -265,7 +267,6 @@ void Statement::rebuildInput()
         m_inOffset[i] = m_inMeta->getOffset(m_status.get(), i);
         m_inNullOffset[i] = m_inMeta->getNullOffset(m_status.get(), i);
     }
-    m_status.check(m_sql);
 }
 
 void Statement::failBinding(int index, const QString &why) const
@@ -477,15 +478,13 @@ void Statement::bindValue(int index, const QVariant &v, const QByteArray &bytes)
     case SQL_BLOB: {
         ISC_QUAD id;
         fb::Ref<IBlob> blob(m_db.attachment()->createBlob(m_status.get(), m_tra, &id, 0, nullptr));
-        m_status.check(m_sql);
         for (qsizetype pos = 0; pos < bytes.size();) {
             const unsigned chunk = unsigned(std::min<qsizetype>(bytes.size() - pos, 32768));
             blob->putSegment(m_status.get(), chunk, bytes.constData() + pos);
-            m_status.check(m_sql);
             pos += chunk;
         }
         fb::finish(
-            blob, m_status, [](IBlob *b, CheckStatusWrapper *s) { b->close(s); }, m_sql);
+            blob, m_status, [](IBlob *b, fb::CheckedStatus *s) { b->close(s); }, m_sql);
         std::memcpy(data, &id, sizeof id);
         break;
     }
@@ -511,11 +510,9 @@ QVariantList Statement::execute(const QVariantList &params)
     bind(params);
     if (m_columns.isEmpty()) {
         m_stmt->execute(m_status.get(), tra, m_inMeta.get(), m_inBuf.data(), nullptr, nullptr);
-        m_status.check(m_sql);
         return {};
     }
     m_stmt->execute(m_status.get(), tra, m_inMeta.get(), m_inBuf.data(), m_outMeta.get(), m_outBuf.data());
-    m_status.check(m_sql);
     QVariantList row;
     row.reserve(m_columns.size());
     for (int i = 0; i < int(m_columns.size()); ++i)
@@ -536,7 +533,6 @@ void Statement::open(const QVariantList &params)
     bind(params);
     m_cursor.reset(
         m_stmt->openCursor(m_status.get(), tra, m_inMeta.get(), m_inBuf.data(), m_outMeta.get(), 0));
-    m_status.check(m_sql);
     m_cursorOnWriter = m_db.cursorOpened(tra);
 }
 
@@ -562,16 +558,17 @@ bool Statement::fetch(QVariant *row, bool rawTimestamps)
                                      "обновите его."),
                       m_sql);
     }
-    const int rc = m_cursor->fetchNext(m_status.get(), m_outBuf.data());
-    if (rc == IStatus::RESULT_NO_DATA) {
-        close();
-        return false;
-    }
+    // A failed fetch ends the cursor: nothing more can be read from it.
+    const int rc = m_cursor->fetchNext(m_status.unchecked(), m_outBuf.data());
     if (m_status.failed()) {
-        DbError error = m_status.takeError(m_sql);
+        DbError error = m_status.takeError();
         m_cursor.reset();
         cursorGone();
         throw error;
+    }
+    if (rc == IStatus::RESULT_NO_DATA) {
+        close();
+        return false;
     }
     const int n = int(m_columns.size());
     for (int i = 0; i < n; ++i)
@@ -588,7 +585,7 @@ void Statement::close()
         cursorGone();
         return;
     }
-    m_cursor->close(m_status.get());
+    m_cursor->close(m_status.unchecked());
     if (m_status.failed()) {
         // The cursor could not be closed cleanly (its transaction is gone, for example):
         // drop our reference; nothing else can be done with it.
@@ -679,7 +676,6 @@ QVariant Statement::readColumn(int i, bool rawTimestamps)
         ISC_QUAD id;
         std::memcpy(&id, data, sizeof id);
         fb::Ref<IBlob> blob(m_db.attachment()->openBlob(m_status.get(), m_tra, &id, 0, nullptr));
-        m_status.check(m_sql);
         QByteArray bytes;
         char chunk[32768];
         for (;;) {
@@ -687,11 +683,10 @@ QVariant Statement::readColumn(int i, bool rawTimestamps)
             const int rc = blob->getSegment(m_status.get(), sizeof chunk, chunk, &got);
             if (rc == IStatus::RESULT_NO_DATA)
                 break;
-            m_status.check(m_sql);
             bytes.append(chunk, got);
         }
         fb::finish(
-            blob, m_status, [](IBlob *b, CheckStatusWrapper *s) { b->close(s); }, m_sql);
+            blob, m_status, [](IBlob *b, fb::CheckedStatus *s) { b->close(s); }, m_sql);
         return c.subType == 1 ? QVariant(cp1251::decode(bytes)) : QVariant(bytes);
     }
     default:

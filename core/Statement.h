@@ -71,6 +71,8 @@ public:
     const QString &sql() const { return m_sql; }
     unsigned type() const { return m_type; } // isc_info_sql_stmt_*
     bool isSelect() const;
+    // Starts, commits or rolls back a transaction, or sets a savepoint: the data layer's own work.
+    bool controlsTransaction() const;
     // True when running it may change data or metadata (everything but a plain select).
     bool changesData() const { return !isSelect(); }
 

@@ -2,7 +2,6 @@
 
 #include "DatabaseUpgrade.h"
 #include "DiskSpace.h"
-#include "FbApi.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -40,23 +39,6 @@ template <class Work> void runAside(Work work)
     worker.join();
     if (failure)
         std::rethrow_exception(failure);
-}
-
-// The engine's refusals of a file that is not, or no longer, a sound database; any other
-// (the file in use by another program, a folder without access) says nothing of its contents.
-bool isDamage(const DbError &e)
-{
-    switch (e.code()) {
-    case isc_bad_db_format:
-    case isc_io_error:
-    case isc_db_corrupt:
-    case isc_bug_check:
-    case isc_badpage:
-    case isc_random:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // Not ok with the refusal's text unless the folders have room for the needs.
@@ -227,7 +209,7 @@ StepResult DatabaseCopies::restore(const QString &backupFile, const Replacement 
         } catch (const DbError &e) {
             // The server would not drop its database: another attachment holds it.
             const QString why =
-                e.code() == isc_gbak_db_in_use
+                e.isDatabaseInUse()
                     ? QStringLiteral("База данных на сервере используется: программа открыта на "
                                      "других рабочих местах. Закройте ее там и повторите.")
                     : e.message() + QStringLiteral("\r\nЕсли программа открыта на других "
@@ -260,7 +242,7 @@ DatabaseCopies::Repair DatabaseCopies::restoreDamaged(const DbError &failure,
                                                       const std::function<bool(const QString &)> &confirm)
 {
     Repair repair;
-    if (!isDamage(failure))
+    if (!failure.isDamage())
         return repair;
     const QString folder = m_place.backupFolder;
     const QString database = m_place.databaseFile;

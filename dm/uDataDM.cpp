@@ -246,12 +246,12 @@ void TDataDM::attachServer()
     try {
         pFIBDatabaseMain.attach(server);
     } catch (const DbError &e) {
-        const bool refused = e.code() == isc_login;
+        const bool refused = e.isLoginRefused();
         if (refused && m_options.passwordChecked)
             m_options.passwordChecked(m_connection, false);
         if (refused)
             quill::errors::showError(refusedLoginText(m_connection));
-        else if (e.code() == isc_network_error)
+        else if (e.isServerUnreachable())
             quill::errors::showError(
                 QStringLiteral("Сервер базы данных %1 недоступен.\r\nПроверьте адрес сервера и сеть.")
                     .arg(where));
@@ -451,10 +451,10 @@ bool TDataDM::Reconnect()
             db.attach(m_connection.serverFor(m_serverPassword));
             break;
         } catch (const DbError &e) {
-            if (e.code() != isc_login) {
+            if (!e.isLoginRefused()) {
                 // The server does not answer yet: the user has been told there is no connection,
                 // and the next use of the database tries again.
-                if (!e.namesLostConnection() && e.code() != isc_network_error)
+                if (!e.namesLostConnection() && !e.isServerUnreachable())
                     quill::errors::showError(
                         QStringLiteral(
                             "Не удалось подключиться к базе данных «%1» на сервере %2 заново:\r\n%3")

@@ -2,7 +2,6 @@
 
 #include "DbError.h"
 #include "DiskSpace.h"
-#include "FbApi.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -89,11 +88,32 @@ void showCurrentException(const QString &lead)
         throw;
     } catch (const DbError &e) {
         // The data layer's own refusals are Russian sentences already; the engine's get a lead.
-        showError(e.kind() == DbError::Kind::Engine ? userText(e, lead) : e.message());
+        showError(e, e.kind() == DbError::Kind::Engine ? userText(e, lead) : e.message());
+    } catch (const Error &e) {
+        showError(e.message());
     } catch (const std::exception &e) {
         showError(QString::fromLocal8Bit(e.what()));
     } catch (...) {
         showError(QStringLiteral("Неизвестная ошибка"));
+    }
+}
+
+void showError(const DbError &error, const QString &text)
+{
+    // Announced from the event loop: the lists read anew while the message is read.
+    if (isRecordConflict(error))
+        listsStale();
+    showError(text);
+}
+
+void showCurrentExceptionAs(const QString &text)
+{
+    try {
+        throw;
+    } catch (const DbError &e) {
+        showError(e, text);
+    } catch (...) {
+        showError(text);
     }
 }
 
@@ -106,19 +126,9 @@ void hint(QWidget *editor, const QString &text)
 
 bool isRecordConflict(const DbError &error)
 {
-    if (error.kind() != DbError::Kind::Engine)
-        return false;
-    if (error.exceptionName() == u"RECORD_CHANGED")
-        return true;
-    switch (error.code()) {
-    case isc_deadlock:
-    case isc_lock_conflict:
-    case isc_update_conflict:
-    case isc_lock_timeout:
-        return true;
-    default:
-        return false;
-    }
+    // RECORD_CHANGED: the exception the Edit procedures raise for a row read at another version.
+    return error.isConflict() ||
+           (error.kind() == DbError::Kind::Engine && error.exceptionName() == u"RECORD_CHANGED");
 }
 
 QString recordConflictText()
@@ -140,10 +150,8 @@ void listsStale()
 QString userText(const DbError &error, const QString &lead, const std::function<QString(int)> &fieldCaption,
                  const QList<QVariant> &values)
 {
-    if (isRecordConflict(error)) {
-        listsStale();
+    if (isRecordConflict(error))
         return recordConflictText();
-    }
     if (error.isNamedException())
         return error.exceptionText();
     // The engine's own words for it are English.

@@ -47,6 +47,9 @@ inline void showError(const QString &text)
 {
     show(Severity::Error, text);
 }
+// Shows text, the words found for the database error error (userText's, mostly). A record
+// conflict also has the lists on screen read anew: what they show is stale.
+void showError(const quill::DbError &error, const QString &text);
 inline void showFatal(const QString &text)
 {
     show(Severity::Fatal, text);
@@ -75,6 +78,10 @@ template <class Body> bool guard(Body &&body, const QString &lead = {})
     }
 }
 
+// Shows text, the caller's words for the exception being handled, as showError(error, text)
+// does for a database error.
+void showCurrentExceptionAs(const QString &text);
+
 // The same with a text of the caller's: describe runs while the exception is being handled
 // (it may rethrow it to tell kinds apart), and what it returns is shown as an error.
 template <class Body, class Describe>
@@ -85,7 +92,7 @@ bool guard(Body &&body, Describe &&describe)
         std::forward<Body>(body)();
         return true;
     } catch (...) {
-        showError(std::forward<Describe>(describe)());
+        showCurrentExceptionAs(std::forward<Describe>(describe)());
         return false;
     }
 }
@@ -98,7 +105,7 @@ bool isRecordConflict(const quill::DbError &error);
 QString recordConflictText();
 
 // Announces, from the event loop, that the lists on screen read their rows anew: a record
-// conflict was put into words for the user, or the connection to the server was made again.
+// conflict was shown to the user, or the connection to the server was made again.
 class RecordConflicts : public QObject
 {
     Q_OBJECT
@@ -112,8 +119,10 @@ void listsStale();
 // A refused keystroke, as a tip beside the editor (through the presenter when one is set).
 void hint(QWidget *editor, const QString &text);
 
-// The one place that turns a database error into what the user reads:
-// - a record conflict: recordConflictText(), and recordConflicts() announces it;
+// The one place that turns a database error into what the user reads; it only makes the text
+// (showing it is the caller's: showError(error, text), which also refreshes the lists after a
+// record conflict):
+// - a record conflict: recordConflictText();
 // - a named exception: its own Russian text, as it is;
 // - a write refused for want of disk space: the lead line and quill::disk::diskFullText();
 // - a refusal about one value that fieldCaption names (the data layer's parameter index, or

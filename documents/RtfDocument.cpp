@@ -70,7 +70,7 @@ constexpr char16_t kValueMark = u'\uFFFC';
 
 } // namespace
 
-RtfError::RtfError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+RtfError::RtfError(const QString &message) : quill::Error(message) {}
 
 struct RtfDocument::TextMap
 {

@@ -1,25 +1,22 @@
 #pragma once
 
+#include "Error.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 
 #include <cstdint>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
 namespace quill::documents {
 
 // A document that cannot be read, written or addressed; the message is Russian.
-class RtfError : public std::runtime_error
+class RtfError : public quill::Error
 {
 public:
     explicit RtfError(const QString &message);
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
 };
 
 // An RTF document held as the stream of its tokens (group braces, control words and symbols,

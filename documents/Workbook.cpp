@@ -43,10 +43,7 @@ lxw_datetime toLxw(const QDateTime &dt)
 
 } // namespace
 
-WorkbookError::WorkbookError(const QString &message)
-    : std::runtime_error(message.toStdString()), m_message(message)
-{
-}
+WorkbookError::WorkbookError(const QString &message) : quill::Error(message) {}
 
 Workbook::Workbook(QString path) : m_path(std::move(path))
 {

@@ -1,24 +1,21 @@
 #pragma once
 
+#include "Error.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
-#include <stdexcept>
 
 namespace quill::documents {
 
 // A failure to build or write a workbook; the message is Russian and may be shown as is.
-class WorkbookError : public std::runtime_error
+class WorkbookError : public quill::Error
 {
 public:
     explicit WorkbookError(const QString &message);
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
 };
 
 // The look of one cell. Equal formats share one entry of the workbook's format table.

@@ -125,7 +125,8 @@ void TestErrorDisplay::databaseErrorAsTheUserReadsIt()
 
 void TestErrorDisplay::guardShowsWhatTheBodyThrows_data()
 {
-    QTest::addColumn<int>("throws"); // 0 nothing, 1 an engine error, 2 a refusal of the layer, 3 std, 4 other
+    // 0 nothing, 1 an engine error, 2 a refusal of the layer, 3 std, 4 other, 5 the program's own
+    QTest::addColumn<int>("throws");
     QTest::addColumn<QString>("lead");
     QTest::addColumn<QStringList>("shown");
     QTest::newRow("runs-through") << 0 << QString() << QStringList{};
@@ -138,6 +139,8 @@ void TestErrorDisplay::guardShowsWhatTheBodyThrows_data()
                                             << QStringList{QStringLiteral("Набор данных закрыт")};
     QTest::newRow("std-exception") << 3 << QString() << QStringList{QStringLiteral("plain")};
     QTest::newRow("anything-else") << 4 << QString() << QStringList{QStringLiteral("Неизвестная ошибка")};
+    QTest::newRow("own-failure-as-it-is") << 5 << QStringLiteral("Не удалось выгрузить отчёт")
+                                          << QStringList{QStringLiteral("Книга «Отчёт» уже записана")};
 }
 
 void TestErrorDisplay::guardShowsWhatTheBodyThrows()
@@ -158,6 +161,8 @@ void TestErrorDisplay::guardShowsWhatTheBodyThrows()
                 throw std::runtime_error("plain");
             case 4:
                 throw 42;
+            case 5:
+                throw quill::Error(QStringLiteral("Книга «Отчёт» уже записана"));
             default:
                 break;
             }

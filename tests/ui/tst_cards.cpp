@@ -50,6 +50,7 @@ private slots:
     void listCardRules();
     void listCardWithoutGrid();
     void failedSaveKeepsTheCardOpen();
+    void failedWriteOfTheRowIsShownAsAFailedSave();
     void cancelAfterChanges_data();
     void cancelAfterChanges();
     void designedCardFillsItsBoxes();
@@ -256,6 +257,48 @@ void TestCards::failedSaveKeepsTheCardOpen()
     QCOMPARE(attempts, 2);
     QCOMPARE(m_db->count(QStringLiteral("FWROWS"), QStringLiteral("NAME = 'Дельта'")), 1);
     QCOMPARE(form->frmFw->dataset()->value(u"NAME").toString(), QStringLiteral("Дельта"));
+    QCOMPARE(messages.count(), 1);
+}
+
+// A list whose rows are written back as they are posted: the card's post is the write, and the
+// engine's refusal of it ends the save as a refusal of the card's own procedure does.
+void TestCards::failedWriteOfTheRowIsShownAsAFailedSave()
+{
+    RecordedMessages messages;
+    ScriptedAsker asker;
+    asker.queue(false); // closing the refused card drops what it holds
+    TFwFM *form = open();
+    quill::Dataset *rows = form->frmFw->dataset();
+    rows->setWriteBack(QStringLiteral("spFwEdit"),
+                       {QStringLiteral("ID"), QStringLiteral("NAME"),
+                        QStringLiteral("IDOTYPE_LKP_OTYPE_F_OTYPENAME"), QStringLiteral("OPER_DATE"),
+                        QStringLiteral("FLAG_BIT"), QStringLiteral("SUMM"), QStringLiteral("SYS_KEY"),
+                        QStringLiteral("VIS_NOTE"), QStringLiteral("COMMENT")});
+    QVERIFY(rows->locate(u"NAME", QStringLiteral("Бета")));
+    // What the refused card holds, seen before it is closed.
+    bool open = false;
+    QString typed, kept;
+    QStringList shown;
+    WhenModal refuse([&](QWidget *w) {
+        auto *card = qobject_cast<TDictFM *>(w);
+        auto *name = child<QLineEdit>(card, QStringLiteral("NAME_TCX"));
+        replaceText(name, QStringLiteral("нельзя"));
+        card->ClickOK();
+        QTimer::singleShot(50, card, [&, card, name] {
+            open = card->isVisible();
+            typed = name->text();
+            kept = card->ExecuteError;
+            shown = messages.texts();
+            card->ClickCancel();
+        });
+    });
+    form->frmFw->actEdit->trigger();
+    QVERIFY(refuse.ran());
+    QVERIFY(open);
+    QCOMPARE(typed, QStringLiteral("нельзя"));
+    QCOMPARE(shown, QStringList{QStringLiteral("Название «нельзя» не допускается")});
+    QCOMPARE(kept, shown.value(0));
+    QCOMPARE(m_db->count(QStringLiteral("FWROWS"), QStringLiteral("NAME = 'нельзя'")), 0);
     QCOMPARE(messages.count(), 1);
 }
 

@@ -77,9 +77,21 @@ void TestConflictRefresh::conflictText()
     const QString shown = quill::errors::userText(error, QStringLiteral("Не удалось сохранить запись"));
     QCOMPARE(shown == QStringLiteral("Запись изменена другим пользователем. Обновите список и повторите."),
              conflict);
-    // The lists on screen are read anew (announced from the event loop).
+    // Putting it into words changes nothing on screen.
+    QCoreApplication::processEvents();
+    QCOMPARE(announced.count(), 0);
+    // Showing it has the lists on screen read anew (announced from the event loop), whichever
+    // way it is shown: in words of the caller's, or as the error display words it.
+    RecordedMessages messages;
+    quill::errors::showError(error, shown);
     QCoreApplication::processEvents();
     QCOMPARE(announced.count(), conflict ? 1 : 0);
+    QVERIFY(!quill::errors::guard([&] { throw error; }, [&] { return shown; }));
+    QVERIFY(!quill::errors::guard([&] { throw error; }));
+    QCoreApplication::processEvents();
+    QCOMPARE(announced.count(), conflict ? 3 : 0);
+    QCOMPARE(messages.texts().size(), 3);
+    QCOMPARE(messages.texts().first(), shown);
 }
 
 void TestConflictRefresh::listOnScreenReadsItsRowsAnew()

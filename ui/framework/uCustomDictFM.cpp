@@ -194,23 +194,26 @@ QString TCustomDictFM::CheckValues() const
 bool TCustomDictFM::Save()
 {
     ExecuteError.clear();
-    if (m_readOnly) {
-        ExecuteError = kReadOnly;
-        quill::errors::showError(kReadOnly);
+    // Every refusal and failure ends alike: its text kept for the card, which stays open with
+    // the input, and shown (a database error as the error display shows one).
+    const auto fail = [this](const QString &text, const quill::DbError *cause = nullptr) {
+        ExecuteError = text;
+        if (cause)
+            quill::errors::showError(*cause, text);
+        else
+            quill::errors::showError(text);
         return false;
-    }
+    };
+    if (m_readOnly)
+        return fail(kReadOnly);
     // Checked before the post, so that a refused value never reaches even the row in memory.
-    if (const QString refused = CheckValues(); !refused.isEmpty()) {
-        ExecuteError = refused;
-        quill::errors::showError(refused);
-        return false;
-    }
+    if (const QString refused = CheckValues(); !refused.isEmpty())
+        return fail(refused);
     if (Dataset && Dataset->state() == quill::Dataset::State::Edit) {
         try {
             Dataset->post();
         } catch (const quill::DbError &e) {
-            ExecuteError = e.message();
-            return false;
+            return fail(quill::errors::userText(e, kSaveFailed), &e);
         }
     }
     CreateDataArray();
@@ -223,9 +226,7 @@ bool TCustomDictFM::Save()
                 return index < DataFields.size() ? FieldCaption(DataFields.at(index)) : QString();
             },
             DataArray);
-        ExecuteError = text;
-        quill::errors::showError(text);
-        return false;
+        return fail(text, &e);
     }
     takeStoredVersion();
     return true;

@@ -10,7 +10,6 @@
 #include "ModelExport.h"
 #include "Questions.h"
 #include "Rights.h"
-#include "RtfDocument.h"
 #include "Settings.h"
 #include "Workbook.h"
 #include "uBaseForm.h"
@@ -94,12 +93,9 @@ QString quill::ui::exceptionDescription()
 {
     try {
         throw;
-    } catch (const quill::DbError &e) {
-        return QStringLiteral("quill::DbError ") + e.message();
-    } catch (const quill::documents::WorkbookError &e) {
-        return QStringLiteral("quill::documents::WorkbookError ") + e.message();
-    } catch (const quill::documents::RtfError &e) {
-        return QStringLiteral("quill::documents::RtfError ") + e.message();
+    } catch (const quill::Error &e) {
+        // The program's own failures: their class and their text as the user may read it.
+        return demangled(typeid(e).name()) + u' ' + e.message();
     } catch (const std::exception &e) {
         return demangled(typeid(e).name()) + u' ' + QString::fromLocal8Bit(e.what());
     } catch (...) {

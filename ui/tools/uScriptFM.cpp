@@ -186,18 +186,11 @@ void TScriptFM::runStatement(const QString &sql)
     std::unique_ptr<quill::Dataset> result;
     {
         quill::Statement stmt(db, sql);
-        switch (stmt.type()) {
-        case isc_info_sql_stmt_start_trans:
-        case isc_info_sql_stmt_commit:
-        case isc_info_sql_stmt_rollback:
-        case isc_info_sql_stmt_savepoint:
+        if (stmt.controlsTransaction())
             throw quill::DbError(quill::DbError::Kind::Usage,
                                  QStringLiteral("Управление транзакцией из консоли не выполняется: "
                                                 "каждое изменение сохраняется само."),
                                  sql);
-        default:
-            break;
-        }
         if (!stmt.isSelect()) {
             db.run(stmt, {});
         } else {

@@ -98,10 +98,10 @@ QString exportErrorText()
 {
     try {
         throw;
-    } catch (const quill::documents::WorkbookError &e) {
-        return kExportError + QStringLiteral("\r\n") + e.message();
     } catch (const quill::DbError &e) {
         return quill::errors::userText(e, kExportError);
+    } catch (const quill::Error &e) {
+        return kExportError + QStringLiteral("\r\n") + e.message();
     } catch (const std::exception &e) {
         return kExportError + QStringLiteral("\r\n") + QString::fromLocal8Bit(e.what());
     } catch (...) {
