@@ -13,7 +13,7 @@ set(QUILL_LAYERS core data documents framework windows shell program)
 
 set(QUILL_LAYER_core_DIRS core db)
 set(QUILL_LAYER_core_TARGETS quill_script_splitter quill_core quill_db)
-set(QUILL_LAYER_data_DIRS dm tests/support tests/procedures tests/procedures2 tests/server/*)
+set(QUILL_LAYER_data_DIRS dm tests/support tests/procedures tests/server/*)
 set(QUILL_LAYER_data_TARGETS quill_data quill_test_support quill_proc_fixture)
 set(QUILL_LAYER_documents_DIRS documents tests/documents/*)
 set(QUILL_LAYER_documents_TARGETS quill_documents)
