@@ -1,14 +1,16 @@
 # Run by ctest: cmake -DSOURCE_DIR=<tree> -DLINKS_FILE=<file> [-DTEST_TARGETS_FILE=<file>]
 #                    [-DSUITES_FILE=<file>] -P check_layers.cmake
-# Fails, listing every offence, when a source file includes a header that lives in a higher
-# layer's folder, when a target links a target of a higher layer, when a widget-free layer
-# reaches the widget toolkit through what it links, or when a test of a widget-free layer
-# reaches the data module, or a suite that reaches the data module without the data-level test
-# support (its error messages would wait in boxes for a click). LINKS_FILE holds one line per target of the build,
-# "target=lib,lib,...", its direct link libraries as configured; TEST_TARGETS_FILE one line per
-# layer, "layer=target,...", the targets defined in the layer's test folders, which are held
-# to the layer's rules as its own targets are; SUITES_FILE one line, "suite,...", every test
-# program quill_add_test made.
+# Fails, listing every offence, when
+# - a source file includes a header that lives in a higher layer's folder,
+# - a target links a target of a higher layer,
+# - a target of a widget-free layer reaches the widget toolkit through what it links, or a
+#   target of its test folders reaches the data module,
+# - a suite reaches the data module without the data-level test support (its error messages
+#   would wait in boxes for a click).
+# LINKS_FILE holds one line per target of the build, "target=lib,lib,...", its direct link
+# libraries as configured; TEST_TARGETS_FILE one line per layer, "layer=target,...", the
+# targets defined in the layer's test folders, held to the layer's rules as its own targets
+# are; SUITES_FILE one line, "suite,...", every test program quill_add_test made.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
