@@ -5,7 +5,7 @@
 #include "ScriptRunner.h"
 #include "Services.h"
 #include "TestMain.h"
-#include "TestSupport.h"
+#include "TestSandbox.h"
 
 #include <QProcess>
 #include <QTest>

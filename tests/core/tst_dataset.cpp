@@ -1,6 +1,6 @@
 #include "Dataset.h"
 #include "TestMain.h"
-#include "TestSupport.h"
+#include "TestSandbox.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "Cp1251.h"
 #include "ScriptRunner.h"
 #include "TestMain.h"
-#include "TestSupport.h"
+#include "TestSandbox.h"
 
 #include <QTest>
 

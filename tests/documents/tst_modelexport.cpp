@@ -1,6 +1,6 @@
 #include "ModelExport.h"
 #include "TestMain.h"
-#include "TestSupport.h"
+#include "TestSandbox.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>

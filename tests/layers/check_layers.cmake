@@ -1,12 +1,35 @@
-# Run by ctest: cmake -DSOURCE_DIR=<tree> -DLINKS_FILE=<file> -P check_layers.cmake
-# Fails, listing every offence, when a source file includes a header that lives in a higher
-# layer's folder, when a target links a target of a higher layer, or when a widget-free layer
-# reaches the widget toolkit through what it links. LINKS_FILE holds one line per target of
-# the build, "target=lib;lib;...", its direct link libraries as configured.
+# Run by ctest: cmake -DSOURCE_DIR=<tree> -DLINKS_FILE=<file> [-DTEST_TARGETS_FILE=<file>]
+#                    [-DSUITES_FILE=<file>] -P check_layers.cmake
+# Fails, listing every offence, when
+# - a source file includes a header that lives in a higher layer's folder,
+# - a target links a target of a higher layer,
+# - a target of a widget-free layer reaches the widget toolkit through what it links, or a
+#   target of its test folders reaches the data module,
+# - a suite reaches the data module without the data-level test support (its error messages
+#   would wait in boxes for a click).
+# LINKS_FILE holds one line per target of the build, "target=lib,lib,...", its direct link
+# libraries as configured; TEST_TARGETS_FILE one line per layer, "layer=target,...", the
+# targets defined in the layer's test folders, held to the layer's rules as its own targets
+# are; SUITES_FILE one line, "suite,...", every test program quill_add_test made.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
 set(offences "")
+
+foreach(layer IN LISTS QUILL_LAYERS)
+  set(tests_${layer} "")
+endforeach()
+if(DEFINED TEST_TARGETS_FILE)
+  file(STRINGS "${TEST_TARGETS_FILE}" test_lines)
+  foreach(line IN LISTS test_lines)
+    string(REGEX REPLACE "=.*$" "" layer "${line}")
+    string(REGEX REPLACE "^[^=]*=" "" targets "${line}")
+    string(REPLACE "," ";" targets "${targets}")
+    set(tests_${layer} "${targets}")
+    list(APPEND QUILL_LAYER_${layer}_TARGETS ${targets})
+    list(REMOVE_DUPLICATES QUILL_LAYER_${layer}_TARGETS)
+  endforeach()
+endif()
 
 # Files of a folder row: "x/*" is that folder alone, "x" the folder with its subfolders.
 function(layer_files row out ext)
@@ -89,9 +112,15 @@ foreach(layer IN LISTS QUILL_LAYERS)
   endforeach()
 endforeach()
 
-# Widget-free layers: everything their targets link, followed through the build's targets.
+# Widget-free layers: everything their targets link, followed through the build's targets,
+# stays clear of the widget toolkit; their tests besides stay clear of the data module, so
+# that a layer is tested on itself and what lies below it.
 foreach(layer IN LISTS QUILL_NO_WIDGET_LAYERS)
   foreach(t IN LISTS QUILL_LAYER_${layer}_TARGETS)
+    set(shunned ${QUILL_WIDGET_LIBRARIES})
+    if(t IN_LIST tests_${layer})
+      list(APPEND shunned ${QUILL_DATA_MODULE_LIBRARIES})
+    endif()
     set(seen "")
     set(queue ${t})
     while(queue)
@@ -100,8 +129,9 @@ foreach(layer IN LISTS QUILL_NO_WIDGET_LAYERS)
         continue()
       endif()
       list(APPEND seen ${current})
-      if(current IN_LIST QUILL_WIDGET_LIBRARIES)
+      if(current IN_LIST shunned)
         list(APPEND offences "target ${t} (${layer}) reaches ${current}")
+        continue()
       endif()
       if(DEFINED links_${current})
         list(APPEND queue ${links_${current}})
@@ -110,6 +140,41 @@ foreach(layer IN LISTS QUILL_NO_WIDGET_LAYERS)
   endforeach()
 endforeach()
 
+# Suites on the data module: the data-level support installs the presenter that fails the
+# test on a message instead of showing it.
+function(reached target out)
+  set(seen "")
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue current)
+    if(current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    if(DEFINED links_${current})
+      list(APPEND queue ${links_${current}})
+    endif()
+  endwhile()
+  set(${out} "${seen}" PARENT_SCOPE)
+endfunction()
+if(DEFINED SUITES_FILE)
+  file(STRINGS "${SUITES_FILE}" suites)
+  string(REPLACE "," ";" suites "${suites}")
+  foreach(suite IN LISTS suites)
+    reached(${suite} all)
+    set(needs FALSE)
+    foreach(lib IN LISTS QUILL_DATA_MODULE_LIBRARIES)
+      if(lib IN_LIST all)
+        set(needs TRUE)
+      endif()
+    endforeach()
+    if(needs AND NOT QUILL_DATA_TEST_SUPPORT IN_LIST all)
+      list(APPEND offences "suite ${suite} reaches the data module without ${QUILL_DATA_TEST_SUPPORT}")
+    endif()
+  endforeach()
+endif()
+
+list(REMOVE_DUPLICATES offences)
 if(offences)
   list(JOIN offences "\n  " text)
   message(FATAL_ERROR "Layer rules broken:\n  ${text}")

@@ -108,6 +108,20 @@ std::optional<DbError> failure(const std::function<void()> &fn);
 // The argument list of n NULLs; with set, those positions hold the given values.
 QVariantList nulls(int n, const QHash<int, QVariant> &set = {});
 
+// "?, ?, ..." for n parameters.
+inline QString marks(int n)
+{
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out.append(QStringLiteral("?"));
+    return out.join(QStringLiteral(", "));
+}
+
+inline QDateTime at(int year, int month, int day, int hour = 0, int minute = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute));
+}
+
 // Values compare as a card would show them: NULL with NULL, numbers as numbers (equal to a
 // billionth of their size, so a kopeck lost on any amount is a difference), dates as dates,
 // texts as texts.
@@ -133,4 +147,16 @@ inline QString describe(const QVariantList &row)
         QVERIFY2(refusal_.has_value(), "the call was not refused");                                          \
         QCOMPARE(refusal_->exceptionName(), QString(name));                                                  \
         QCOMPARE(refusal_->exceptionText(), QString(text));                                                  \
+    } while (false)
+
+// Compares two rows value by value with sameValue, naming both on a mismatch.
+#define QCOMPARE_ROW(actual, expected)                                                                       \
+    do {                                                                                                     \
+        const QVariantList a_ = (actual);                                                                    \
+        const QVariantList e_ = (expected);                                                                  \
+        bool same_ = a_.size() == e_.size();                                                                 \
+        for (qsizetype i_ = 0; same_ && i_ < a_.size(); ++i_)                                                \
+            same_ = quill::test::sameValue(a_[i_], e_[i_]);                                                  \
+        QVERIFY2(same_, qPrintable(QStringLiteral("\n got:  ") + quill::test::describe(a_) +                 \
+                                   QStringLiteral("\n want: ") + quill::test::describe(e_)));                \
     } while (false)

@@ -1,6 +1,7 @@
 // The filters of the list procedures: text filters (Cyrillic in any case, NULL filter and
 // NULL column pass), the vehicle filters of the customer list, the requisites row, key
-// filters with and without NULL columns passing, category filters and the deleted flag.
+// filters with and without NULL columns passing, category filters, the deleted flag and the
+// periods of the journals.
 
 #include "ProcFixture.h"
 #include "TestMain.h"
@@ -8,6 +9,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using quill::DbError;
 using quill::test::null;
 using quill::test::nulls;
 using quill::test::ProcDb;
@@ -17,10 +19,7 @@ namespace {
 // "select ID from P(?, ?, ...) where ID >= 1000": the rows a case made, whatever the seeds.
 QString ownRows(const QString &procedure, int params)
 {
-    QStringList marks;
-    for (int i = 0; i < params; ++i)
-        marks.append(u"?"_s);
-    return u"select ID from %1(%2) where ID >= 1000"_s.arg(procedure, marks.join(u", "_s));
+    return u"select ID from %1(%2) where ID >= 1000"_s.arg(procedure, quill::test::marks(params));
 }
 
 QVariantList withArg(int count, int position, const QVariant &value)
@@ -56,6 +55,8 @@ private slots:
     void filtersCombine();
     void materialPickerListsTheSameRows_data();
     void materialPickerListsTheSameRows();
+    void periodsMayEndOnTheLastDay_data();
+    void periodsMayEndOnTheLastDay();
 
 private:
     std::unique_ptr<ProcDb> m_db;
@@ -351,6 +352,59 @@ void TestFilters::materialPickerListsTheSameRows()
     const auto open = m_db->select(u"select * from spMatOpen"_s + order, filters);
     QVERIFY(!open.isEmpty());
     QCOMPARE(m_db->select(u"select * from spMatDialog"_s + order, filters), open);
+}
+
+void TestFilters::periodsMayEndOnTheLastDay_data()
+{
+    QTest::addColumn<QStringList>("rows"); // what the list must show, dated now or given
+    QTest::addColumn<QString>("list");     // a select of keys, the period as its first two "?"
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("spOrderOpen")
+        << QStringList{u"insert into ORDERS (ID) values (701)"_s}
+        << u"select ID from spOrderOpen(null, ?, ?, null, null, null, null, null, null, 0)"_s << 701;
+    QTest::newRow("spStoreOpen") << QStringList{u"insert into STOREMAT (ID, IDOTYPE) values (702, 1)"_s,
+                                                u"insert into STORE (ID, IDSTOREMAT) values (702, 702)"_s}
+                                 << u"select ID from spStoreOpen(?, ?, null, null, null, null, null, 0)"_s
+                                 << 702;
+    QTest::newRow("spPayOpen")
+        << QStringList{u"insert into PAY (ID, SUMM) values (703, 1)"_s}
+        << u"select ID from spPayOpen(?, ?, null, null, null, null, null, null, null, 0)"_s << 703;
+    QTest::newRow("spSalaryOpen") << QStringList{u"insert into SALARY (ID, SUMM) values (704, 1)"_s}
+                                  << u"select ID from spSalaryOpen(?, ?, null)"_s << 704;
+    const QStringList paidEmployee = {u"insert into EMPLS (ID, EMPLNAME) values (705, 'Петров')"_s,
+                                      u"insert into SALARY (ID, IDEMPL, SUMM) values (705, 705, 1)"_s};
+    QTest::newRow("spSalaryDetail") << paidEmployee
+                                    << u"select IDEMPL_LKP_EMPL_F_EMPLNAME from spSalaryDetail(?, ?)"_s
+                                    << 705;
+    QTest::newRow("spSalaryMain")
+        << paidEmployee << u"select IDEMPL_LKP_EMPL_F_EMPLNAME from spSalaryMain(?, ?) where SUMM = -1"_s
+        << 705;
+    QTest::newRow("spOrdersDetail")
+        << QStringList{u"insert into EMPLS (ID, EMPLNAME, PERCSERV) values (706, 'Сидоров', 10)"_s,
+                       u"insert into ORDERS (ID) values (706)"_s,
+                       u"insert into ORDSERV (ID, IDORDER, IDEMPL) values (706, 706, 706)"_s,
+                       u"update ORDERS set IDSTATUS = 6 where ID = 706"_s}
+        << u"select IDEMPL_LKP_EMPL_F_EMPLNAME from spOrdersDetail(?, ?)"_s << 706;
+}
+
+// A period ending on 31.12.9999, the last day a date editor offers, has no next day to end
+// before: every list opens for it and shows what the period holds.
+void TestFilters::periodsMayEndOnTheLastDay()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QString, list);
+    QFETCH(int, key);
+    const QDate lastDay(9999, 12, 31);
+    try {
+        for (const QString &sql : rows)
+            m_db->exec(sql);
+        for (const QDateTime &end : {lastDay.startOfDay(), QDateTime(lastDay, QTime(23, 59, 59))})
+            QVERIFY2(m_db->ids(list, {QDate(2000, 1, 1).startOfDay(), end}).contains(key),
+                     qPrintable(end.toString(Qt::ISODate)));
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(e.message()));
+    }
 }
 
 QUILL_TEST_GUILESS_MAIN(TestFilters)

@@ -3,7 +3,7 @@
 // the bulk discount and master, blank lines, the documents' line list and the customer's
 // order history.
 
-#include "Procs2Support.h"
+#include "ProcFixture.h"
 #include "TestMain.h"
 
 #include <QTest>
@@ -807,4 +807,4 @@ void TestOrders::customerHistory()
 }
 
 QUILL_TEST_GUILESS_MAIN(TestOrders)
-#include "tst_procedures2_orders.moc"
+#include "tst_procedures_orders.moc"

@@ -2,7 +2,7 @@
 // marking, the payment list's filters, the payable objects and their customers for each
 // kind, the purposes of a direction, the reference refusals and the customer's history.
 
-#include "Procs2Support.h"
+#include "ProcFixture.h"
 #include "TestMain.h"
 
 #include <QTest>
@@ -444,4 +444,4 @@ void TestCash::customerHistoryAndComputedFamilies()
 }
 
 QUILL_TEST_GUILESS_MAIN(TestCash)
-#include "tst_procedures2_cash.moc"
+#include "tst_procedures_cash.moc"

@@ -1,7 +1,7 @@
 // Salaries: what an employee earns from the lines of closed orders, what is paid, and the
 // debt list that joins both per employee; the payment list and its numbering.
 
-#include "Procs2Support.h"
+#include "ProcFixture.h"
 #include "TestMain.h"
 
 #include <QTest>
@@ -240,4 +240,4 @@ void TestSalary::paymentNumberingAndDates()
 }
 
 QUILL_TEST_GUILESS_MAIN(TestSalary)
-#include "tst_procedures2_salary.moc"
+#include "tst_procedures_salary.moc"

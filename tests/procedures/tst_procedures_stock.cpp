@@ -2,7 +2,7 @@
 // it leaves, shortages, the lines a work order puts into the journal, the journal's
 // filters, the document's line list and its write-back through the data module.
 
-#include "Procs2Support.h"
+#include "ProcFixture.h"
 #include "TestMain.h"
 #include "uDataDM.h"
 
@@ -440,4 +440,4 @@ void TestStock::lineGridWritesBackThroughTheDataModule()
 }
 
 QUILL_TEST_GUILESS_MAIN(TestStock)
-#include "tst_procedures2_stock.moc"
+#include "tst_procedures_stock.moc"

@@ -1,6 +1,8 @@
 // The interface of the procedure script as the windows, cards and the data module rely on
-// it: signatures, Edit/Open positional correspondence, the named exceptions, the shared
-// datasets and their lookups, and the script running unchanged under isql-fb.
+// it: exact signatures (cards pass Edit values by position, datasets bind their parameters by
+// position), Edit/Open positional correspondence, the named exceptions, every shared dataset
+// of the data module opening with its lookups resolved, and the script running unchanged
+// under isql-fb.
 
 #include "Cp1251.h"
 #include "ProcFixture.h"
@@ -13,15 +15,20 @@
 #include <QStandardPaths>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
 using quill::DbError;
 using quill::test::ProcDb;
 
 namespace {
 
-// "(OLD_ID INTEGER, <cols>) -> (ID INTEGER)" and friends, for the simple families.
+// "() -> (ID INTEGER, <cols>)", "(OLD_ID INTEGER, <cols>) -> (ID INTEGER)" and friends.
+QString openSig(const QString &inputs, const QString &cols)
+{
+    return u'(' + inputs + QStringLiteral(") -> (ID INTEGER, ") + cols + u')';
+}
 QString openSig(const QString &cols)
 {
-    return QStringLiteral("() -> (ID INTEGER, ") + cols + u')';
+    return openSig({}, cols);
 }
 QString editSig(const QString &cols)
 {
@@ -62,9 +69,9 @@ const QString kEmplColumns = QStringLiteral(
     "EMPL_FULL_NAME VARCHAR(255), SYS_CREATE_DATE TIMESTAMP, ADDRESS VARCHAR(512), PHONES VARCHAR(100), "
     "PERCSERV FLOAT, PERCMAT FLOAT, COMMENT VARCHAR(1024), SYS_ROW_VER INTEGER");
 
-// The shared datasets over the procedures of this script (reference lists, access control,
-// customers and vehicles, catalogues).
-const char *const kDatasetsInScope[] = {
+// The shared datasets over the reference lists, access control, customers and vehicles and
+// the catalogues, whose parameters carry the procedure's names.
+const char *const kDatasetsByName[] = {
     "spUsersOpen",     "spUsersActiveSelect", "spRolesOpen",        "spStatesOpen",        "spActionsOpen",
     "spRightsOpen",    "spRolesActionsOpen",  "spRolesActionsEdit", "spRolesActionsOpen2", "tConfig",
     "spDiscountsOpen", "spCustOpen",          "spCustOpen2",        "spCustDialog",        "spMatOpen",
@@ -75,21 +82,82 @@ const char *const kDatasetsInScope[] = {
     "spNalOpen",
 };
 
-QStringList datasetsInScope()
+const QString kOrderColumns =
+    u"NUM VARCHAR(20), CREATE_DATE TIMESTAMP, STATUS_DATE TIMESTAMP, IDSTATUS_LKP_OSTATE_F_STATENAME "
+    u"INTEGER, "
+    "PSTATUS_LKP_PAYSTATE_F_STATUS INTEGER, SYS_IDCUST INTEGER, DLG_IDCUST VARCHAR(128), MOBI_PHONE "
+    "VARCHAR(128), "
+    "ADDRESS VARCHAR(1024), SYS_IDAUTO INTEGER, DLG_FULLNAME VARCHAR(128), TYPE_LKP_ATYPE_F_ATYPENAME "
+    "INTEGER, "
+    "MODEL_LKP_MODEL_F_MODNAME INTEGER, SYS_MOD_NAME VARCHAR(%1), MARK_LKP_MARK_F_MARKNAME INTEGER, REG "
+    "VARCHAR(20), "
+    "YEAR_LKP_AYEAR_F_AYEARNAME INTEGER, VIN VARCHAR(30), DRIVE VARCHAR(32), COLNAME VARCHAR(32), DISCOUNT "
+    "FLOAT, "
+    "RETURNZP INTEGER, GUARANTEE INTEGER, SUMORDER DOUBLE PRECISION, SUMPAY DOUBLE PRECISION, "
+    "COMMENT VARCHAR(1024), SYS_CUST_VER INTEGER, SYS_AUTO_VER INTEGER, SYS_ROW_VER INTEGER"_s;
+const QString kOrdServColumns =
+    u"SYS_IDORDER INTEGER, IDSERV_LKP_SERV_F_SERVNAME INTEGER, OHOURS FLOAT, HOURS FLOAT, COST DOUBLE "
+    u"PRECISION, "
+    "SUMM0 DOUBLE PRECISION, NDS FLOAT, OUTNDS DOUBLE PRECISION, DISCOUNT FLOAT, SUMM DOUBLE PRECISION, "
+    "IDEMPL_LKP_EMPL_F_EMPLNAME INTEGER"_s;
+const QString kOrdMatColumns =
+    u"SYS_IDORDER INTEGER, IDMAT_LKP_MAT_F_MATNAME INTEGER, OCNT INTEGER, COST DOUBLE PRECISION, "
+    "SUMM0 DOUBLE PRECISION, NDS FLOAT, OUTNDS DOUBLE PRECISION, DISCOUNT FLOAT, SUMM DOUBLE PRECISION, "
+    "IDEMPL_LKP_EMPL_F_EMPLNAME INTEGER"_s;
+const QString kCustOrderColumns =
+    u"NUM VARCHAR(20), CREATE_DATE TIMESTAMP, STATUS_DATE TIMESTAMP, STATUS_LKP_OSTATE_F_STATENAME INTEGER, "
+    "PAYSTATUS_LKP_PAYSTATE_F_STATUS INTEGER, IDCUST_LKP_CUST_F_CUSTNAME INTEGER, FULLNAME VARCHAR(128), "
+    "DEL INTEGER, COMMENT VARCHAR(1024), SUMORDER DOUBLE PRECISION, SUMPAY DOUBLE PRECISION"_s;
+const QString kStoreColumns =
+    u"SYS_IDSTOREMAT INTEGER, NUM VARCHAR(32), STATUS_LKP_PAYSTATUS_F_STATUS INTEGER, OPER_DATE TIMESTAMP, "
+    "IDOTYPE_LKP_OTYPE_F_OTYPENAME INTEGER, SUPPORT VARCHAR(1024), COMMENT VARCHAR(1024), ARTICUL "
+    "VARCHAR(64), "
+    "SCODE VARCHAR(64), IDMAT_LKP_MAT_F_MATNAME INTEGER, QUANTITY FLOAT, PRICEBUY DOUBLE PRECISION, "
+    "PRICESELL DOUBLE PRECISION, SUMMBUY DOUBLE PRECISION, SUMMSELL DOUBLE PRECISION, "
+    "IDCUST_LKP_CUST_F_CUSTNAME INTEGER"_s;
+const QString kStoreMatColumns =
+    u"NUM VARCHAR(32), STATUS_LKP_PAYSTATUS_F_STATUS INTEGER, MATNAME VARCHAR(64), SYS_IDMAT INTEGER, "
+    "ARTICUL VARCHAR(64), SCODE VARCHAR(64), QUANTITY FLOAT, PRICEBUY DOUBLE PRECISION, PRICESELL DOUBLE "
+    "PRECISION, "
+    "SUMMBUY DOUBLE PRECISION, SUMMSELL DOUBLE PRECISION"_s;
+const QString kPayHead = u"PAYNUM VARCHAR(32), PAY_DATE TIMESTAMP, PTYPE_LKP_PAYTYPE_F_PAYNAME INTEGER, "
+                         "PURPOSE_LKP_PURPOSE_F_PURPOSE INTEGER, IDCUST_LKP_CUST_F_CUSTNAME INTEGER, "
+                         "IDOBJ_LKP_OBJECT_F_OBJNAME INTEGER, "
+                         "OBJTEXT VARCHAR(100), SUMM DOUBLE PRECISION, "_s;
+const QString kCustPayColumns =
+    u"DEL INTEGER, PAYNUM VARCHAR(32), PAYDATE TIMESTAMP, PTYPE_LKP_PAYTYPE_F_PAYNAME INTEGER, "
+    "PURPOSE_LKP_PURPOSE_F_PURPOSE INTEGER, IDOBJ_LKP_OBJECT_F_OBJNAME INTEGER, OBJTEXT VARCHAR(100), "
+    "SUMM DOUBLE PRECISION, NAME_LKP_NAL_F_NAME %1, COMMENT VARCHAR(1024)"_s;
+const QString kSalaryColumns =
+    u"PAYNUM VARCHAR(32), PAY_DATE TIMESTAMP, IDEMPL_LKP_EMPL_F_EMPLNAME INTEGER, SUMM DOUBLE PRECISION, "
+    "COMMENT VARCHAR(255)"_s;
+const QString kPeriod = u"F_DATE_UP TIMESTAMP, F_DATE_TO TIMESTAMP"_s;
+
+// The shared datasets over the work-order, stock, cash-book and salary procedures, whose
+// parameters are named apart from the procedure's (they travel by position).
+const char *const kDatasetsByPosition[] = {
+    "spCustOrderOpen", "spCustPayOpen",  "spRequisitsOpen", "spStoreOpen",  "spStoreMatOpen",
+    "spOrdersOpen",    "spOrdPartsOpen", "spOrdServOpen",   "spOrdMatOpen", "spOrdMatServOpen",
+    "spPayTypeOpen",   "spPurposeOpen",  "spPurposesOpen",  "spPayOpen",    "spObjectOpen",
+    "spClientsOpen",   "spSalaryOpen",   "spSalaryMain",
+};
+
+template <std::size_t N> QStringList names(const char *const (&list)[N])
 {
     QStringList out;
-    for (const char *name : kDatasetsInScope)
+    for (const char *name : list)
         out.append(QString::fromLatin1(name));
     return out;
 }
 
 } // namespace
 
-class TestProcedures : public QObject
+class TestInterface : public QObject
 {
     Q_OBJECT
 private slots:
-    // Nothing here writes rows: one copy of the template serves every case.
+    // Nothing here writes rows but the blank rows of Empty: one copy of the template serves
+    // every case.
     void initTestCase() { m_db = std::make_unique<ProcDb>(); }
     void cleanupTestCase() { m_db.reset(); }
 
@@ -99,15 +167,18 @@ private slots:
     void editTakesOpenColumnsInOrder();
     void namedExceptions_data();
     void namedExceptions();
-    void catalogueParametersMatchProcedures();
-    void datasetsOpenAndLookupsResolve();
+    void emptyMakesABlankRowEachTime_data();
+    void emptyMakesABlankRowEachTime();
+    void catalogueBindsEveryParameter_data();
+    void catalogueBindsEveryParameter();
+    void everyDatasetOpensAndLookupsResolve();
     void scriptsRunUnderIsql();
 
 private:
     std::unique_ptr<ProcDb> m_db;
 };
 
-void TestProcedures::signatures_data()
+void TestInterface::signatures_data()
 {
     QTest::addColumn<QString>("procedure");
     QTest::addColumn<QString>("expected");
@@ -246,16 +317,134 @@ void TestProcedures::signatures_data()
                                   "SYS_ROW_VER INTEGER"));
     QTest::newRow("spEmplEmpty") << "spEmplEmpty" << kEmptySig;
     QTest::newRow("spEmplDel") << "spEmplDel" << kDelSig;
+
+    // Work orders, stock, the cash book, salaries and the shop's requisites.
+    auto row = [](const char *name, const QString &sig) {
+        QTest::newRow(name) << QString::fromLatin1(name) << sig;
+    };
+
+    row("spOrderOpen",
+        openSig(u"F_IDORDER INTEGER, F_DATE_UP TIMESTAMP, F_DATE_TO TIMESTAMP, F_IDOSTATE INTEGER, F_NUM "
+                u"VARCHAR(32), "
+                "F_IDCUST INTEGER, F_REG VARCHAR(32), F_IDMARK INTEGER, F_IDMODEL INTEGER, F_DEL INTEGER"_s,
+                kOrderColumns.arg(50)));
+    row("spOrderEdit", editSig(kOrderColumns.arg(30)));
+    row("spOrderEmpty", kEmptySig);
+    row("spOrderDel", kDelSig);
+    row("spOrdServOpen", openSig(u"AIDORDER INTEGER"_s, kOrdServColumns + u", SYS_ROW_VER INTEGER"_s));
+    row("spOrdServEdit", editSig(kOrdServColumns + u", SYS_ROW_VER INTEGER"_s));
+    row("spOrdServValuesEdit",
+        u"(OLD_ID INTEGER, OHOURS FLOAT, DISCOUNT FLOAT, SYS_ROW_VER INTEGER) -> (ID INTEGER)"_s);
+    row("spOrdServEmpty", kEmptySig);
+    row("spOrdServDel", kDelSig);
+    row("spOrdServUpdDiscount", u"(IDORDER INTEGER, DISCOUNT FLOAT) -> ()"_s);
+    row("spOrdServUpdEmployee", u"(IDORDER INTEGER, IDEMPL INTEGER) -> ()"_s);
+    row("spOrdMatOpen", openSig(u"AIDORDER INTEGER"_s, kOrdMatColumns + u", SYS_ROW_VER INTEGER"_s));
+    row("spOrdMatEdit", editSig(kOrdMatColumns + u", SYS_ROW_VER INTEGER"_s));
+    row("spOrdMatValuesEdit", u"(OLD_ID INTEGER, IDORDER INTEGER, OCNT INTEGER, DISCOUNT FLOAT, "
+                              u"SYS_ROW_VER INTEGER) -> (ID INTEGER)"_s);
+    row("spOrdMatEmpty", kEmptySig);
+    row("spOrdMatDel", kDelSig);
+    row("spOrdPartsOpen",
+        openSig(
+            u"AIDORDER INTEGER"_s,
+            u"SYS_IDORDER INTEGER, PARTNAME VARCHAR(50), CNT INTEGER, COMMENT VARCHAR(128), SYS_ROW_VER INTEGER"_s));
+    row("spOrdPartsEdit",
+        editSig(
+            u"IDORDER INTEGER, PARTNAME VARCHAR(50), CNT INTEGER, COMMENT VARCHAR(128), SYS_ROW_VER INTEGER"_s));
+    row("spOrdPartsEmpty", kEmptySig);
+    row("spOrdPartsDel", kDelSig);
+    // SERVNAME carries a catalogue name at its full length (64), not 32.
+    row("spOrdMatServOpen",
+        openSig(
+            u"AIDORDER INTEGER"_s,
+            u"SYS_IDORDER INTEGER, SERVNAME VARCHAR(64), OHOURS FLOAT, HOURS FLOAT, COST DOUBLE PRECISION, "
+            "SUMM DOUBLE PRECISION, NDS FLOAT, OUTNDS DOUBLE PRECISION, DISCOUNT FLOAT, "
+            "IDEMPL_LKP_EMPL_F_EMPLNAME INTEGER"_s));
+    row("spCustOrderOpen", openSig(u"IDCUST INTEGER"_s, kCustOrderColumns));
+    row("spCustOrderEdit", editSig(kCustOrderColumns));
+    row("spCustOrderEmpty", kEmptySig);
+    row("spCustOrderDel", kDelSig);
+
+    row("spStoreOpen",
+        openSig(kPeriod +
+                    u", F_OTYPE INTEGER, F_ARTICUL VARCHAR(30), F_CODE VARCHAR(30), F_NAME VARCHAR(30), "
+                    "F_IDCUST INTEGER, F_DEL INTEGER"_s,
+                kStoreColumns + u", SYS_ROW_VER INTEGER"_s));
+    row("spStoreEdit", editSig(kStoreColumns + u", SYS_ROW_VER INTEGER"_s));
+    row("spStoreEmpty", kEmptySig);
+    row("spStoreDel", kDelSig);
+    row("spStoreEmptyDel", u"(IDSTOREMAT INTEGER) -> (ID INTEGER)"_s);
+    row("spStoreValuesEdit",
+        u"(OLD_ID INTEGER, QUANTITY FLOAT, PRICEBUY DOUBLE PRECISION, PRICESELL DOUBLE PRECISION) -> (ID INTEGER)"_s);
+    row("spStoreMatOpen", openSig(u"IDSTORE INTEGER"_s, kStoreMatColumns + u", SYS_ROW_VER INTEGER"_s));
+    row("spStoreMatEdit", editSig(kStoreMatColumns + u", SYS_ROW_VER INTEGER"_s));
+    row("spStoreMatEmpty", kEmptySig);
+    row("spStoreMatDel", kDelSig);
+
+    row("spPTypeOpen", openSig({}, u"PAYNAME VARCHAR(64), SYS_ROW_VER INTEGER"_s));
+    row("spPTypeEdit", editSig(u"PAYNAME VARCHAR(64), SYS_ROW_VER INTEGER"_s));
+    row("spPTypeEmpty", kEmptySig);
+    row("spPTypeDel", kDelSig);
+    row("spPurposeOpen", openSig(u"IDPAYTYPE INTEGER"_s, u"PURPOSE VARCHAR(64), SYS_ROW_VER INTEGER"_s));
+    row("spPurposeEdit", editSig(u"PURPOSE VARCHAR(64), SYS_ROW_VER INTEGER"_s));
+    row("spPurposeEmpty", kEmptySig);
+    row("spPurposeDel", kDelSig);
+    row("spPayOpen",
+        openSig(kPeriod + u", F_PAYNUM VARCHAR(32), F_PTYPE INTEGER, F_PURPOSE INTEGER, F_CUST VARCHAR(50), "
+                          "F_OBJ VARCHAR(50), F_SUMM DOUBLE PRECISION, F_NAL INTEGER, F_DEL INTEGER"_s,
+                kPayHead + u"NAME_LKP_NAL_F_NAME VARCHAR(32), COMMENT VARCHAR(1024), SYS_ROW_VER INTEGER"_s));
+    row("spPayEdit", editSig(kPayHead + u"NAL INTEGER, COMMENT VARCHAR(1024), SYS_ROW_VER INTEGER"_s));
+    row("spPayEmpty", kEmptySig);
+    row("spPayDel", kDelSig);
+    row("spObjectOpen", u"(AIDPAYTYPE INTEGER, AIDCUST INTEGER, AOBJ INTEGER) -> "
+                        "(ID INTEGER, OBJNAME VARCHAR(128), IDCUST INTEGER, PAYDIFF DOUBLE PRECISION)"_s);
+    row("spObjectEdit", editSig(u"OBJNAME VARCHAR(128)"_s));
+    row("spObjectEmpty", kEmptySig);
+    row("spObjectDel", kDelSig);
+    row("spClientsOpen",
+        u"(IDPAYTYPE INTEGER, IDCUST INTEGER, IDOBJ INTEGER) -> (ID INTEGER, CUSTNAME VARCHAR(128))"_s);
+    row("spClientsEdit", editSig(u"OBJNAME VARCHAR(128)"_s));
+    row("spClientsEmpty", kEmptySig);
+    row("spClientsDel", kDelSig);
+    row("spCustPayOpen", openSig(u"IDCUST INTEGER"_s, kCustPayColumns.arg(u"VARCHAR(32)"_s)));
+    row("spCustPayEdit", editSig(kCustPayColumns.arg(u"INTEGER"_s)));
+    row("spCustPayEmpty", kEmptySig);
+    row("spCustPayDel", kDelSig);
+
+    row("spSalaryOpen",
+        openSig(kPeriod + u", F_EMPLNANE VARCHAR(30)"_s, kSalaryColumns + u", SYS_ROW_VER INTEGER"_s));
+    row("spSalaryEdit", editSig(kSalaryColumns + u", SYS_ROW_VER INTEGER"_s));
+    row("spSalaryEmpty", kEmptySig);
+    row("spSalaryDel", kDelSig);
+    row("spOrdersDetail", openSig(kPeriod, kSalaryColumns));
+    row("spSalaryDetail", openSig(kPeriod, u"IDEMPL_LKP_EMPL_F_EMPLNAME INTEGER, SUMM DOUBLE PRECISION"_s));
+    row("spSalaryMain",
+        openSig(kPeriod, u"PAY_DATE TIMESTAMP, IDEMPL_LKP_EMPL_F_EMPLNAME INTEGER, SUMM DOUBLE PRECISION"_s));
+
+    row("spRequisitsOpen",
+        openSig(
+            {},
+            u"CUSTNAME VARCHAR(128), MOBI_PHONE VARCHAR(128), ADDRESS VARCHAR(1024), PHONES VARCHAR(128), "
+            "EMAILS VARCHAR(128), COMMENT VARCHAR(255), INN VARCHAR(50), FULL_NAME VARCHAR(1024), KPP "
+            "VARCHAR(50), "
+            "JUR_ADDR VARCHAR(1024), OGRN VARCHAR(50), OKONH VARCHAR(50), OKVED VARCHAR(50), OKPO "
+            "VARCHAR(50), "
+            "BIK VARCHAR(50), BANK VARCHAR(100), PAY_ACC VARCHAR(50), CORR_ACC VARCHAR(50), GEN_DIR "
+            "VARCHAR(100), "
+            "GLAV_BUH VARCHAR(100), DISCOUNT INTEGER, DISCOUNT_VALUE DOUBLE PRECISION, CARDNUMBER "
+            "VARCHAR(32), "
+            "SYS_ROW_VER INTEGER"_s));
 }
 
-void TestProcedures::signatures()
+void TestInterface::signatures()
 {
     QFETCH(QString, procedure);
     QFETCH(QString, expected);
     QCOMPARE(quill::test::procedureSignature(m_db->db(), procedure), expected);
 }
 
-void TestProcedures::editTakesOpenColumnsInOrder_data()
+void TestInterface::editTakesOpenColumnsInOrder_data()
 {
     QTest::addColumn<QString>("open");
     QTest::addColumn<QString>("edit");
@@ -286,7 +475,7 @@ void TestProcedures::editTakesOpenColumnsInOrder_data()
                        QStringLiteral("IDESTAT_LKP_ESTAT_F_ESTNAME=IDESTAT_LKP_ESTATS_F_ESTNAME")};
 }
 
-void TestProcedures::editTakesOpenColumnsInOrder()
+void TestInterface::editTakesOpenColumnsInOrder()
 {
     QFETCH(QString, open);
     QFETCH(QString, edit);
@@ -311,7 +500,7 @@ void TestProcedures::editTakesOpenColumnsInOrder()
     }
 }
 
-void TestProcedures::namedExceptions_data()
+void TestInterface::namedExceptions_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
@@ -366,7 +555,7 @@ void TestProcedures::namedExceptions_data()
         QTest::newRow(e.first) << QString::fromLatin1(e.first) << e.second;
 }
 
-void TestProcedures::namedExceptions()
+void TestInterface::namedExceptions()
 {
     QFETCH(QString, name);
     QFETCH(QString, message);
@@ -375,34 +564,86 @@ void TestProcedures::namedExceptions()
                     message);
 }
 
-void TestProcedures::catalogueParametersMatchProcedures()
+void TestInterface::emptyMakesABlankRowEachTime_data()
 {
-    // Each shared dataset names the parameters of its select; the procedure must take
-    // exactly those, in that order, since they travel by position.
-    quill::test::TemplateDataModule start;
-    quill::test::verifyDatasetsBindTheirProcedures(start.dm(), datasetsInScope(),
-                                                   quill::test::ParamNames::Same);
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<QString>("table");
+    for (const auto &[procedure, table] :
+         std::initializer_list<std::pair<const char *, const char *>>{{"spOrderEmpty", "ORDERS"},
+                                                                      {"spOrdServEmpty", "ORDSERV"},
+                                                                      {"spOrdMatEmpty", "ORDMAT"},
+                                                                      {"spOrdPartsEmpty", "ORDPARTS"},
+                                                                      {"spStoreEmpty", "STORE"},
+                                                                      {"spStoreMatEmpty", "STOREMAT"},
+                                                                      {"spPTypeEmpty", "PAYTYPE"},
+                                                                      {"spPurposeEmpty", "PURPOSE"},
+                                                                      {"spPayEmpty", "PAY"},
+                                                                      {"spSalaryEmpty", "SALARY"}})
+        QTest::newRow(procedure) << QString::fromLatin1(procedure) << QString::fromLatin1(table);
 }
 
-void TestProcedures::datasetsOpenAndLookupsResolve()
+void TestInterface::emptyMakesABlankRowEachTime()
 {
+    QFETCH(QString, procedure);
+    QFETCH(QString, table);
+    const int before = m_db->count(u"select count(*) from %1"_s.arg(table));
+    const int first = m_db->callId(procedure);
+    const int second = m_db->callId(procedure);
+    QVERIFY(first > 0 && second > first);
+    QCOMPARE(m_db->count(u"select count(*) from %1"_s.arg(table)), before + 2);
+    QCOMPARE(m_db->count(u"select count(*) from %1 where ID in (?, ?)"_s.arg(table), {first, second}), 2);
+}
+
+void TestInterface::catalogueBindsEveryParameter_data()
+{
+    QTest::addColumn<QStringList>("datasets");
+    QTest::addColumn<bool>("sameNames");
+    QTest::newRow("by-name") << names(kDatasetsByName) << true;
+    QTest::newRow("by-position") << names(kDatasetsByPosition) << false;
+}
+
+void TestInterface::catalogueBindsEveryParameter()
+{
+    // Each shared dataset names the parameters of its select; the procedure takes as many
+    // (under the same names, in the same order, where the dataset says so), since they
+    // travel by position.
+    QFETCH(QStringList, datasets);
+    QFETCH(bool, sameNames);
     quill::test::TemplateDataModule start;
-    for (const QString &name : datasetsInScope()) {
-        quill::Dataset *ds = start.dm().dataset(name);
-        QVERIFY2(ds, qPrintable(name));
+    quill::test::verifyDatasetsBindTheirProcedures(
+        start.dm(), datasets, sameNames ? quill::test::ParamNames::Same : quill::test::ParamNames::Any);
+}
+
+void TestInterface::everyDatasetOpensAndLookupsResolve()
+{
+    // Every dataset of the catalogue (the shared lists above among them) opens with its
+    // parameters NULL, the reports over the last month, and every lookup column finds its list.
+    quill::test::TemplateDataModule start;
+    TDataDM &dm = start.dm();
+    for (const QString &name : names(kDatasetsByName) + names(kDatasetsByPosition))
+        QVERIFY2(dm.datasetNames().contains(name), qPrintable(name));
+    const QDate today = QDate::currentDate();
+    for (const QString &name : dm.datasetNames()) {
         try {
-            ds->open();
+            if (name.startsWith(u"dbOtchet"_s)) {
+                const auto report = name == u"dbOtchetVipZakaz"_s ? TDataDM::Report::VipZakaz
+                                    : name == u"dbOtchetUslug"_s  ? TDataDM::Report::Uslug
+                                                                  : TDataDM::Report::Material;
+                dm.OpenReport(report, 6, 3, today.addDays(-30), today);
+            } else {
+                dm.dataset(name)->open();
+            }
         } catch (const DbError &e) {
-            QFAIL(qPrintable(name + QStringLiteral(": ") + e.message()));
+            QFAIL(qPrintable(name + u": "_s + e.message()));
         }
-        quill::test::verifyLookupsResolve(start.dm(), name);
+        quill::test::verifyLookupsResolve(dm, name);
         if (QTest::currentTestFailed())
             return;
     }
     QCOMPARE(start.messages().count(), 0);
 }
 
-void TestProcedures::scriptsRunUnderIsql()
+void TestInterface::scriptsRunUnderIsql()
 {
     const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
     if (isql.isEmpty())
@@ -453,5 +694,5 @@ void TestProcedures::scriptsRunUnderIsql()
     QCOMPARE(other.query(exceptions), m_db->select(exceptions));
 }
 
-QUILL_TEST_GUILESS_MAIN(TestProcedures)
-#include "tst_procedures.moc"
+QUILL_TEST_GUILESS_MAIN(TestInterface)
+#include "tst_procedures_interface.moc"

@@ -2,7 +2,7 @@
 // data module as the report windows open them: the period with its whole last day, the
 // state and pay-state filters, counting per line and per quantity, and what is still due.
 
-#include "Procs2Support.h"
+#include "ProcFixture.h"
 #include "TestMain.h"
 #include "uDataDM.h"
 
@@ -177,4 +177,4 @@ void TestReports::bestSellingMaterials()
 }
 
 QUILL_TEST_GUILESS_MAIN(TestReports)
-#include "tst_procedures2_reports.moc"
+#include "tst_procedures_reports.moc"

@@ -2,7 +2,7 @@
 // from a read that another save has overtaken.
 
 #include "Dataset.h"
-#include "Procs2Support.h"
+#include "ProcFixture.h"
 #include "TestMain.h"
 
 #include <QTest>
@@ -403,4 +403,4 @@ void TestVersions::orderSaveKeepsItsCustomerAndVehicle()
 }
 
 QUILL_TEST_MAIN(TestVersions)
-#include "tst_procedures2_versions.moc"
+#include "tst_procedures_versions.moc"
