@@ -18,6 +18,8 @@
 #include <algorithm>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace quill::backup {
@@ -440,6 +442,23 @@ void BackupTask::wait()
         m_thread.join();
 }
 
+namespace {
+
+// The copy made beside the windows yields to them: this thread, and the engine's threads it
+// starts for the copy and its check (a new thread takes its creator's), run at a lower CPU
+// priority and in the idle I/O class. Where the system refuses, the copy runs as it would.
+void yieldToTheWindows()
+{
+    const auto tid = pid_t(::syscall(SYS_gettid));
+    (void)::setpriority(PRIO_PROCESS, id_t(tid), 10);
+    constexpr int kWhoProcess = 1; // IOPRIO_WHO_PROCESS
+    constexpr int kClassIdle = 3;  // IOPRIO_CLASS_IDLE
+    constexpr int kClassShift = 13;
+    (void)::syscall(SYS_ioprio_set, kWhoProcess, tid, kClassIdle << kClassShift);
+}
+
+} // namespace
+
 void BackupTask::start(const QDateTime &moment)
 {
     if (m_running)
@@ -447,6 +466,7 @@ void BackupTask::start(const QDateTime &moment)
     wait();
     m_running = true;
     m_thread = std::thread([this, moment] {
+        yieldToTheWindows();
         Result result = makeVerifiedBackup(m_source, m_folder, moment);
         QMetaObject::invokeMethod(
             this,
