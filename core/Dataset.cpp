@@ -149,15 +149,14 @@ int Dataset::fetchRows(int maxRows)
     if (!m_stmt || !m_stmt->isOpen() || m_fieldCount == 0)
         return 0;
     int added = 0;
+    m_fetched.resize(m_fieldCount);
+    QVariant *row = m_fetched.data();
     while (maxRows < 0 || added < maxRows) {
-        if (m_rowCount == int(m_blocks.size()) * kBlockRows)
-            m_blocks.push_back(std::make_unique<QVariant[]>(size_t(kBlockRows) * size_t(m_fieldCount)));
-        QVariant *row = cells(m_rowCount);
         if (!m_stmt->fetch(row, true))
             break;
         for (qsizetype i = 0; i < m_calculated.size(); ++i)
             row[m_resultFieldCount + i] = m_calculated[i].calculation(row);
-        ++m_rowCount;
+        m_rows.append(row);
         ++added;
     }
     return added;
@@ -165,8 +164,7 @@ int Dataset::fetchRows(int maxRows)
 
 void Dataset::clearRows()
 {
-    m_blocks.clear();
-    m_rowCount = 0;
+    m_rows.clear(m_fieldCount);
 }
 
 int Dataset::fetchMore(int maxRows)
@@ -248,7 +246,7 @@ QVariant Dataset::value(int row, int column) const
         return {};
     if (row == m_current && m_state == State::Edit)
         return decoded(m_editBuffer.value(column));
-    return decoded(cells(row)[column]);
+    return decoded(m_rows.value(row, column));
 }
 
 QVariant Dataset::value(int column) const
@@ -282,7 +280,7 @@ bool Dataset::locate(QStringView field, const QVariant &v)
     for (int row = 0;; ++row) {
         if (row >= recordCount() && fetchMore(4096) == 0)
             return false;
-        if (quill::sameValue(decoded(cells(row)[column]), v))
+        if (quill::sameValue(decoded(m_rows.value(row, column)), v))
             return setCurrentRow(row);
     }
 }
@@ -292,8 +290,10 @@ void Dataset::edit()
     requireCurrent();
     if (m_state == State::Edit)
         return;
-    const QVariant *row = cells(m_current);
-    m_editBuffer = QVariantList(row, row + m_fieldCount);
+    m_editBuffer.clear();
+    m_editBuffer.reserve(m_fieldCount);
+    for (int c = 0; c < m_fieldCount; ++c)
+        m_editBuffer.append(m_rows.value(m_current, c));
     m_state = State::Edit;
     emit stateChanged();
 }
@@ -340,7 +340,7 @@ void Dataset::post()
             }
         }
     }
-    std::copy(m_editBuffer.begin(), m_editBuffer.end(), cells(m_current));
+    m_rows.replace(m_current, m_editBuffer.constData());
     m_editBuffer.clear();
     m_state = State::Browse;
     emit rowChanged(m_current);

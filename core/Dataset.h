@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PackedRows.h"
 #include "Statement.h"
 
 #include <QObject>
@@ -87,7 +88,7 @@ public:
     int fieldIndex(QStringView name) const; // -1 when absent; without regard to case
     bool hasField(QStringView name) const { return fieldIndex(name) >= 0; }
 
-    int recordCount() const { return m_rowCount; }
+    int recordCount() const { return m_rows.count(); }
     bool isEmpty() const { return recordCount() == 0; }
     QVariant value(int row, int column) const;
 
@@ -158,15 +159,11 @@ private:
     std::unique_ptr<Statement> m_stmt;
     QList<Column> m_fields;
     int m_fieldCount = 0;
-    // Rows in blocks of kBlockRows (growing never moves a row), m_fieldCount values a row;
-    // timestamps held as RawTimestamp and decoded when read.
-    static constexpr int kBlockRows = 512;
-    std::vector<std::unique_ptr<QVariant[]>> m_blocks;
-    int m_rowCount = 0;
-    QVariant *cells(int row) const
-    {
-        return m_blocks[size_t(row / kBlockRows)].get() + qsizetype(row % kBlockRows) * m_fieldCount;
-    }
+    // The rows, m_fieldCount values a row, packed (PackedRows); timestamps held as
+    // RawTimestamp and decoded when read. A row is fetched into m_fetched first, where the
+    // calculated fields are computed from it.
+    PackedRows m_rows;
+    QVariantList m_fetched;
     void clearRows();
     int m_current = -1;
     State m_state = State::Inactive;
