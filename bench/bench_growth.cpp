@@ -22,6 +22,9 @@
 //                              date, then each order's lines through the index of the order,
 //                              in the bare fetch loop; *_vs_index is the report over it;
 //     orders_journal_open_*    TOrderFM until its grid holds its first screen (WindowTiming);
+//     orders_journal_plate_search_*  three characters of a recent plate typed into its plate
+//                              filter, the period widened to all dates, until the first
+//                              screen shows, against the bare fetch of it (WindowTiming);
 //     orders_filter_<list>_*   what its filter combos read, each list opened with every row:
 //                              cust (the customer lookup), states, makes, models;
 //     save_<what>_ms           one save as the cards make it, on rows of the last days, each
@@ -58,6 +61,7 @@
 // Internal: quill_bench_growth --measure --data <folder>  (this program's own figures only).
 
 #include "BenchSupport.h"
+#include "CallCounts.h"
 #include "Dataset.h"
 #include "GridModel.h"
 #include "GridView.h"
@@ -72,8 +76,10 @@
 #include "uOrderFM.h"
 
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -87,59 +93,6 @@
 using namespace quill;
 using namespace quill::bench;
 using namespace Qt::StringLiterals;
-
-// The functions whose calls a window opening is attributed to, wrapped at link time
-// (-Wl,--wrap): every call from another object file of the program goes through these.
-namespace quill::ui::settings {
-QHash<QString, QString>
-realReadSection(const QString &section) asm("__real__ZN5quill2ui8settings11readSectionERK7QString");
-QHash<QString, QString>
-wrapReadSection(const QString &section) asm("__wrap__ZN5quill2ui8settings11readSectionERK7QString");
-} // namespace quill::ui::settings
-namespace quill::ui::rights {
-QVariant
-realRegisterPlace(const QString &key,
-                  const QString &name) asm("__real__ZN5quill2ui6rights13registerPlaceERK7QStringS4_");
-QVariant
-wrapRegisterPlace(const QString &key,
-                  const QString &name) asm("__wrap__ZN5quill2ui6rights13registerPlaceERK7QStringS4_");
-int realRoleRight(const QVariant &action) asm("__real__ZN5quill2ui6rights9roleRightERK8QVariant");
-int wrapRoleRight(const QVariant &action) asm("__wrap__ZN5quill2ui6rights9roleRightERK8QVariant");
-} // namespace quill::ui::rights
-
-namespace {
-
-struct Counter
-{
-    int calls = 0;
-    qint64 ns = 0;
-};
-Counter g_settings, g_rights;
-
-template <typename F> auto counted(Counter &c, F &&f)
-{
-    QElapsedTimer t;
-    t.start();
-    auto out = f();
-    ++c.calls;
-    c.ns += t.nsecsElapsed();
-    return out;
-}
-
-} // namespace
-
-QHash<QString, QString> quill::ui::settings::wrapReadSection(const QString &section)
-{
-    return counted(g_settings, [&] { return realReadSection(section); });
-}
-QVariant quill::ui::rights::wrapRegisterPlace(const QString &key, const QString &name)
-{
-    return counted(g_rights, [&] { return realRegisterPlace(key, name); });
-}
-int quill::ui::rights::wrapRoleRight(const QVariant &action)
-{
-    return counted(g_rights, [&] { return realRoleRight(action); });
-}
 
 namespace {
 
@@ -314,19 +267,18 @@ void timeAttributed(Database &db, const QString &key, const std::function<TfmBas
 {
     timeOpening(db, key, create);
     QList<double> opens;
-    Counter settingsTotal, rightsTotal;
+    calls::Count settingsTotal, rightsTotal;
     for (int i = 0; i < windowRuns(); ++i) {
-        g_settings = {};
-        g_rights = {};
+        calls::reset();
         QElapsedTimer t;
         t.start();
         TfmBase *w = create();
         waitForFirstScreen(w);
         opens.append(msSince(t));
-        settingsTotal.calls += g_settings.calls;
-        settingsTotal.ns += g_settings.ns;
-        rightsTotal.calls += g_rights.calls;
-        rightsTotal.ns += g_rights.ns;
+        settingsTotal.calls += calls::settings().calls;
+        settingsTotal.ns += calls::settings().ns;
+        rightsTotal.calls += calls::rights().calls;
+        rightsTotal.ns += calls::rights().ns;
         delete w;
         settle();
     }
@@ -376,6 +328,34 @@ void timePainted(const QString &key, const std::function<TfmBase *()> &create)
         settle();
     });
     figure(key + u"_painted_ms"_s, ms, "ms");
+}
+
+// A search in the order journal: three characters of a recent order's plate typed into its
+// plate filter with the period widened to all dates, until the first screen of what matches
+// shows (the filter delay set aside), against the bare fetch of that screen (WindowTiming).
+void plateSearch(Database &db)
+{
+    const QString plate =
+        scalar(db, u"select first 1 A.REG from ORDERS O join AUTO A on A.ID = O.IDAUTO order by O.ID desc"_s)
+            .toString();
+    auto *w = TfmBase::Create<TOrderFM>(nullptr);
+    waitForFirstScreen(w);
+    const QDateTime own = w->deUp->dateTime();
+    const FilterTiming t = timeFilterChange(
+        db, w,
+        [&] {
+            w->deUp->setDateTime(QDate(1899, 12, 30).startOfDay());
+            w->edReg->setText(plate.mid(1, 3));
+        },
+        [&] {
+            w->edReg->clear();
+            w->deUp->setDateTime(own);
+        });
+    figure("orders_journal_plate_search_first_screen_rows", t.rows, "rows");
+    report(u"orders_journal_plate_search"_s, t.ms, t.bareMs);
+    figure("orders_journal_plate_search_all_rows_ms", t.allRowsMs, "ms");
+    delete w;
+    settle();
 }
 
 // Turns the event loop until done holds.
@@ -474,6 +454,7 @@ int measure(QStringList args)
         settle();
     });
     timePainted(u"orders_journal"_s, [] { return TfmBase::Create<TOrderFM>(nullptr); });
+    plateSearch(db);
     filterLists(dm);
     saves(db);
     timeAttributed(db, u"auto_window"_s, [] { return TfmBase::Create<TAutoFM>(nullptr); });
