@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -398,7 +399,11 @@ QString keptHistory(const QString &root, int years, const QTemporaryDir &work)
     const QString folder = QDir(root).absoluteFilePath(u"%1y"_s.arg(years));
     QFile stamp(QDir(folder).filePath(u"history.stamp"_s));
     const QString database = TDataDM::programDataFolder(folder) + u"db/database.fdb"_s;
-    if (QFile::exists(database) && stamp.open(QIODevice::ReadOnly) &&
+    // The history ends on the day of its fill, and the windows open on the last days up to now:
+    // a week later the recent figures would measure a quieter shop, so it is filled anew.
+    const QDateTime filled = QFileInfo(stamp).lastModified();
+    const bool recent = filled.isValid() && filled.daysTo(QDateTime::currentDateTime()) < kKeptDays;
+    if (QFile::exists(database) && recent && stamp.open(QIODevice::ReadOnly) &&
         QString::fromUtf8(stamp.readAll()) == stampText(years))
         return folder;
     stamp.close();

@@ -52,9 +52,10 @@ constexpr int kGeneratorVersion = 2;
 void fill(Database &db, const Shape &shape = {}, const QString &prefix = {});
 
 // A history kept between runs in <root>/<years>y/ (the application-data folder of its data
-// module): reused when its stamp names this generator's version and its years, else filled
-// anew (the fill figures printed, with the prefix "y<years>_"), the stamp written last.
-// Returns the folder.
+// module): reused when its stamp (history.stamp, written last) names this generator's version
+// and its years and was written less than kKeptDays ago, else filled anew (the fill figures
+// printed with the prefix "y<years>_"). Returns the folder.
+constexpr int kKeptDays = 7;
 QString keptHistory(const QString &root, int years, const QTemporaryDir &work);
 
 // An open order of the last days with `lines` service lines and `lines` material lines: the

@@ -7,7 +7,9 @@
 //
 // The histories are kept in <root>/<years>y/ (ShopHistory::keptHistory): filled at the first
 // run (the fill figures printed as y<years>_fill_*; thirty years take several minutes), reused
-// at later runs as long as the stamp in the folder names the generator's version.
+// at later runs as long as the stamp in the folder names the generator's version and is less
+// than a week old (the history ends on the day of its fill). The runs leave the rows they
+// save as they found them and remove the backups they make.
 // For each size, each from a process of its own on the kept file:
 //   this program's own figures (--measure), medians of QUILL_BENCH_RUNS (9) runs after a
 //   warm-up unless said otherwise, offscreen, forced writes off:
@@ -37,7 +39,7 @@
 //       auto_window_settings_*  the calls of settings::readSection made meanwhile (the
 //       auto_window_rights_*    captions file) and of rights::registerPlace / roleRight, and
 //                              the share of the opening they took (counted by wrapping the
-//                              functions at link time, see CMakeLists.txt);
+//                              functions at link time, CallCounts.h);
 //     cust_window_open_*       TCustFM the same way;
 //     <window>_painted_ms      the order journal, the vehicle and the customer windows from
 //                              their creation until a grid has painted with its first screen;
@@ -46,7 +48,8 @@
 //                              the order journal opened again and again while a second
 //                              backup runs, the median; *_vs_quiet over orders_journal_open_ms.
 //   quill_bench_journals orders  (the order journal over all dates, its card, the quantity edit
-//                                in the card), quill_bench_orders (the lists, the plate search),
+//                                in the card, with their captions-file and rights calls),
+//   quill_bench_orders           (the lists, the plate search through spOrdersOpen),
 //   quill_bench_reports refresh  (the order report window over the whole history),
 //   quill_bench_bare_table       (the window anchor), each on the kept file, the journals'
 //                                figures named journals_*, the lists' lists_*; and the ratios
@@ -203,10 +206,8 @@ void timeSave(Database &db, const char *key, const QString &procedure, QVariantL
         if (i > 0) // the first is the warm-up
             ms.append(msSince(t));
     }
-    if (kSaveRuns % 2 == 0) { // back to the first value
-        values[field] = a;
-        db.executeProcedure(procedure, values);
-    }
+    values[field] = a; // the row back as it was, so the kept history stays as filled
+    db.executeProcedure(procedure, values);
     figure(u"save_%1_ms"_s.arg(QLatin1StringView(key)), median(ms), "ms");
 }
 
