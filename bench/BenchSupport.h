@@ -97,6 +97,40 @@ public:
     // The same select as a dataset runs it: its text and its parameters' current values.
     BareFetch(Database &db, const Dataset &ds);
 
+    // Sets an INTEGER parameter for the next run.
+    void setInt(unsigned index, qint32 value)
+    {
+        std::memcpy(m_inBuf.data() + m_in->getOffset(m_st.get(), index), &value, sizeof value);
+        *reinterpret_cast<short *>(m_inBuf.data() + m_in->getNullOffset(m_st.get(), index)) = 0;
+    }
+    // An INTEGER column of the row fetched last (0 when NULL).
+    qint32 intAt(unsigned column)
+    {
+        if (*reinterpret_cast<const short *>(m_outBuf.data() + m_out->getNullOffset(m_st.get(), column)))
+            return 0;
+        qint32 n;
+        std::memcpy(&n, m_outBuf.data() + m_out->getOffset(m_st.get(), column), sizeof n);
+        return n;
+    }
+    // Fetches every row, calling row() after each; returns the rows fetched.
+    template <typename Row> int each(Row &&row)
+    {
+        using namespace Firebird;
+        fb::Ref<IResultSet> rs(m_stmt->openCursor(m_st.get(), m_db.readTransaction(), m_in.get(),
+                                                  m_inBuf.data(), m_out.get(), 0));
+        m_st.check();
+        int rows = 0;
+        while (rs->fetchNext(m_st.get(), m_outBuf.data()) == IStatus::RESULT_OK) {
+            row();
+            ++rows;
+        }
+        m_st.check();
+        rs->close(m_st.get());
+        m_st.check();
+        (void)rs.release();
+        return rows;
+    }
+
     // Fetches every row, or the first maxRows when maxRows >= 0; returns the rows fetched.
     int run(int maxRows = -1)
     {

@@ -1,11 +1,15 @@
 #include "ShopHistory.h"
 
 #include "BenchSupport.h"
+#include "Statement.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <vector>
@@ -41,12 +45,12 @@ struct OrderPlan
 class Filler
 {
 public:
-    explicit Filler(Database &db) : m_db(db) {}
+    Filler(Database &db, const Shape &shape) : m_db(db), m_shape(shape) {}
 
     void references()
     {
         const QVariant null;
-        for (int i = 0; i < kCustomers; ++i) {
+        for (int i = 0; i < m_shape.customers; ++i) {
             Customer c;
             c.name = customerName(m_rnd, i);
             c.phone = u"+7 9%1"_s.arg(m_rnd.next(1000000000), 9, 10, QChar(u'0'));
@@ -54,13 +58,13 @@ public:
             c.id = call(u"spCustEdit2"_s, {null, c.name, c.phone, c.address});
             m_customers.push_back(c);
         }
-        for (int i = 0; i < kSuppliers; ++i)
+        for (int i = 0; i < m_shape.suppliers; ++i)
             m_suppliers.push_back(
                 call(u"spCustEdit2"_s, {null, u"ООО «Поставщик %1»"_s.arg(i + 1), null, null}));
-        for (int i = 0; i < kVehicles; ++i) {
+        for (int i = 0; i < m_shape.vehicles; ++i) {
             Vehicle v;
             v.reg = plate(m_rnd, i, 69);
-            v.owner = i % kCustomers;
+            v.owner = i % m_shape.customers;
             v.type = 1 + m_rnd.next(3);
             v.mark = 1 + m_rnd.next(4);
             v.model = 1 + m_rnd.next(4);
@@ -72,28 +76,29 @@ public:
                         {null, v.type, v.mark, v.model, v.reg, v.year, v.vin, v.drive, v.colour, null});
             m_vehicles.push_back(v);
         }
-        for (int i = 0; i < kEmployees; ++i)
+        for (int i = 0; i < m_shape.employees; ++i)
             m_employees.push_back(
                 call(u"spEmplEdit"_s, {null, u"Мастер %1"_s.arg(i + 1), 1, 1, null, null, null, null,
                                        double(20 + m_rnd.next(20)), double(3 + m_rnd.next(5)), null}));
-        for (int i = 0; i < kServices; ++i)
+        for (int i = 0; i < m_shape.services; ++i)
             m_services.push_back(
                 call(u"spServEdit"_s, {null, m_rnd.pick(pools::services) + u" %1"_s.arg(i), u"У-%1"_s.arg(i),
                                        u"%1"_s.arg(500000 + i), null, 0.5 * (1 + m_rnd.next(4)),
                                        double(100 * (1 + m_rnd.next(30))), null}));
-        for (int i = 0; i < kMaterials; ++i) {
+        for (int i = 0; i < m_shape.materials; ++i) {
             m_materials.push_back(
                 call(u"spMatEdit"_s,
                      {null, m_rnd.pick(pools::materials) + u" %1"_s.arg(i), null, u"А-%1"_s.arg(i),
                       u"%1"_s.arg(300000 + i), 0, double(50 * (1 + m_rnd.next(80))), null, null, null}));
         }
+        m_db.commit();
     }
 
-    // The orders of the ten years up to today, month by month, each month's materials
-    // delivered first. Returns the time spent saving orders and their lines.
+    // The orders of the years up to today, month by month, each month's materials delivered
+    // first, each month one transaction. Returns the time spent saving orders and their lines.
     double orders(double &stockMs)
     {
-        const QDateTime first = QDate::currentDate().addYears(-kYears).startOfDay();
+        const QDateTime first = QDate::currentDate().addYears(-m_shape.years).startOfDay();
         const qint64 span = first.secsTo(QDate::currentDate().startOfDay().addSecs(20 * 3600));
         double orderMs = 0;
         stockMs = 0;
@@ -103,32 +108,36 @@ public:
                 return;
             QElapsedTimer t;
             t.start();
+            m_inMonth = true;
             deliver(month);
             stockMs += msSince(t);
             t.restart();
             for (const OrderPlan &p : month)
                 save(p);
+            m_db.commit();
+            m_inMonth = false;
+            m_pending = 0;
             orderMs += msSince(t);
             month.clear();
         };
-        for (int k = 0; k < kOrders; ++k) {
+        for (int k = 0; k < m_shape.orders; ++k) {
             OrderPlan p;
-            p.created = first.addSecs(span * k / kOrders);
+            p.created = first.addSecs(span * k / m_shape.orders);
             if (p.created.time().hour() < 8)
                 p.created = p.created.addSecs(8 * 3600);
             if (!month.empty() && month.front().created.date().month() != p.created.date().month())
                 flush();
-            p.vehicle = m_rnd.next(kVehicles);
+            p.vehicle = m_rnd.next(m_shape.vehicles);
             for (int i = 0; i < 3; ++i) {
-                p.serv[i] = m_rnd.next(kServices);
+                p.serv[i] = m_rnd.next(m_shape.services);
                 p.hours[i] = 0.5 * (1 + m_rnd.next(6));
             }
             for (int i = 0; i < 2; ++i) {
-                p.mat[i] = m_rnd.next(kMaterials);
+                p.mat[i] = m_rnd.next(m_shape.materials);
                 p.count[i] = 1 + m_rnd.next(3);
             }
             p.discount = double(5 * m_rnd.next(3));
-            p.employee = m_rnd.next(kEmployees);
+            p.employee = m_rnd.next(m_shape.employees);
             month.push_back(p);
         }
         flush();
@@ -136,7 +145,7 @@ public:
     }
 
     // Payments for the orders older than 30 days: one each, two for an even spread of
-    // them, kPayments in all.
+    // them, the shape's payments in all.
     void payments()
     {
         const QVariant null;
@@ -144,7 +153,7 @@ public:
             m_db.query(u"select ID, IDCUST, SUMORDER from ORDERS where CREATE_DATE < ? order by ID"_s,
                        {QDate::currentDate().addDays(-30).startOfDay()});
         const qint64 eligible = rows.size();
-        const qint64 extra = std::max<qint64>(0, kPayments - eligible);
+        const qint64 extra = std::max<qint64>(0, m_shape.payments - eligible);
         for (qint64 i = 0; i < eligible; ++i) {
             const QVariantList &o = rows[i];
             const double sum = o[2].toDouble();
@@ -157,20 +166,21 @@ public:
                 call(u"spPayEdit"_s, {null, null, null, 1, 1, o[1], o[0], null, sum, form, null});
             }
         }
+        m_db.commit();
     }
 
     void salaries()
     {
         const QVariant null;
-        const QDateTime first = QDate::currentDate().addYears(-kYears).startOfDay();
+        const QDateTime first = QDate::currentDate().addYears(-m_shape.years).startOfDay();
         const qint64 span = first.secsTo(QDate::currentDate().startOfDay());
-        for (int k = 0; k < kSalaries; ++k) {
+        for (int k = 0; k < m_shape.salaries; ++k) {
             const int id = call(u"spSalaryEmpty"_s, {});
-            m_db.executeProcedure(u"spSalaryEdit"_s,
-                                  {id, null, first.addSecs(span * k / kSalaries + 12 * 3600),
-                                   m_employees[size_t(m_rnd.next(kEmployees))],
-                                   double(1000 * (5 + m_rnd.next(45))), u"Выплата"_s});
+            call(u"spSalaryEdit"_s, {id, null, first.addSecs(span * k / m_shape.salaries + 12 * 3600),
+                                     m_employees[size_t(m_rnd.next(m_shape.employees))],
+                                     double(1000 * (5 + m_rnd.next(45))), u"Выплата"_s});
         }
+        m_db.commit();
     }
 
     // The days the history gives what the triggers stamped with the time of the save.
@@ -190,24 +200,40 @@ public:
     const std::vector<Vehicle> &vehicles() const { return m_vehicles; }
 
 private:
+    // The procedure in the writer, prepared at its first call; committed by the caller (each
+    // thousand calls at the latest).
     int call(const QString &procedure, const QVariantList &args)
     {
         ++m_calls;
-        return m_db.executeProcedure(procedure, args).value(0).toInt();
+        Statement *&stmt = m_prepared[procedure];
+        if (!stmt) {
+            QString sql = u"execute procedure "_s + procedure;
+            for (qsizetype i = 0; i < args.size(); ++i)
+                sql += i ? u", ?"_s : u"(?"_s;
+            if (!args.isEmpty())
+                sql += u')';
+            stmt = &m_db.statement(sql);
+        }
+        const int id = stmt->execute(args).value(0).toInt();
+        if (++m_pending >= 1000 && !m_inMonth) {
+            m_db.commit();
+            m_pending = 0;
+        }
+        return id;
     }
 
     void deliver(const std::vector<OrderPlan> &month)
     {
         const QVariant null;
-        std::vector<int> need(kMaterials, 0);
+        std::vector<int> need(size_t(m_shape.materials), 0);
         for (const OrderPlan &p : month)
             for (int i = 0; i < 2; ++i)
                 need[size_t(p.mat[i])] += p.count[i];
         const QDateTime when = month.front().created.date().startOfDay().addSecs(8 * 3600);
-        const int supplier = m_suppliers[size_t(m_rnd.next(kSuppliers))];
+        const int supplier = m_suppliers[size_t(m_rnd.next(m_shape.suppliers))];
         int doc = 0;
         QVariant num;
-        for (int m = 0; m < kMaterials; ++m) {
+        for (int m = 0; m < m_shape.materials; ++m) {
             if (need[size_t(m)] == 0)
                 continue;
             int line = 0;
@@ -258,6 +284,10 @@ private:
     }
 
     Database &m_db;
+    const Shape m_shape;
+    QHash<QString, Statement *> m_prepared;
+    int m_pending = 0;
+    bool m_inMonth = false;
     Lcg m_rnd{20240317};
     int m_calls = 0;
     int m_orderCalls = 0;
@@ -268,11 +298,23 @@ private:
 
 } // namespace
 
-void fill(Database &db)
+Shape shape(int years)
+{
+    Shape s;
+    s.years = years;
+    s.customers = 300 + 270 * years;
+    s.vehicles = s.customers * 4 / 3;
+    s.orders = 5000 * years;
+    s.payments = 6000 * years;
+    s.salaries = 200 * years;
+    return s;
+}
+
+void fill(Database &db, const Shape &shape, const QString &prefix)
 {
     QElapsedTimer total;
     total.start();
-    Filler fill(db);
+    Filler fill(db, shape);
     fill.references();
     double stockMs = 0;
     const double orderMs = fill.orders(stockMs);
@@ -286,16 +328,19 @@ void fill(Database &db)
     t.restart();
     fill.backdate();
     const double backdateMs = msSince(t);
-    figure(u"fill_orders"_s, kOrders, "orders");
-    figure(u"fill_orders_ms"_s, orderMs, "ms");
-    figure(u"fill_orders_per_s"_s, kOrders / (orderMs / 1000), "orders/s");
-    figure(u"fill_order_calls_per_s"_s, fill.orderCalls() / (orderMs / 1000), "calls/s");
-    figure(u"fill_stock_ms"_s, stockMs, "ms");
-    figure(u"fill_payments_per_s"_s, kPayments / (payMs / 1000), "payments/s");
-    figure(u"fill_salaries_ms"_s, salaryMs, "ms");
-    figure(u"fill_backdate_ms"_s, backdateMs, "ms");
-    figure(u"fill_total_ms"_s, msSince(total), "ms");
-    figure(u"fill_calls"_s, fill.calls(), "calls");
+    auto out = [&](const char *name, double value, const char *unit) {
+        figure(prefix + QLatin1StringView(name), value, unit);
+    };
+    out("fill_orders", shape.orders, "orders");
+    out("fill_orders_ms", orderMs, "ms");
+    out("fill_orders_per_s", shape.orders / (orderMs / 1000), "orders/s");
+    out("fill_order_calls_per_s", fill.orderCalls() / (orderMs / 1000), "calls/s");
+    out("fill_stock_ms", stockMs, "ms");
+    out("fill_payments_per_s", shape.payments / (payMs / 1000), "payments/s");
+    out("fill_salaries_ms", salaryMs, "ms");
+    out("fill_backdate_ms", backdateMs, "ms");
+    out("fill_total_ms", msSince(total), "ms");
+    out("fill_calls", fill.calls(), "calls");
 }
 
 int largeOrder(Database &db, int lines)
@@ -337,6 +382,42 @@ QString dataFolder(QStringList &args, const QTemporaryDir &work)
         return work.path();
     const QString folder = QDir(args[at + 1]).absolutePath();
     args.remove(at, 2);
+    return folder;
+}
+
+namespace {
+
+QString stampText(int years)
+{
+    return u"quillmoret shop history, generator %1, %2 years\n"_s.arg(kGeneratorVersion).arg(years);
+}
+
+} // namespace
+
+QString keptHistory(const QString &root, int years, const QTemporaryDir &work)
+{
+    const QString folder = QDir(root).absoluteFilePath(u"%1y"_s.arg(years));
+    QFile stamp(QDir(folder).filePath(u"history.stamp"_s));
+    const QString database = TDataDM::programDataFolder(folder) + u"db/database.fdb"_s;
+    // The history ends on the day of its fill, and the windows open on the last days up to now:
+    // a week later the recent figures would measure a quieter shop, so it is filled anew.
+    const QDateTime filled = QFileInfo(stamp).lastModified();
+    const bool recent = filled.isValid() && filled.daysTo(QDateTime::currentDateTime()) < kKeptDays;
+    if (QFile::exists(database) && recent && stamp.open(QIODevice::ReadOnly) &&
+        QString::fromUtf8(stamp.readAll()) == stampText(years))
+        return folder;
+    stamp.close();
+    QDir(folder).removeRecursively();
+    if (!QDir().mkpath(folder))
+        qFatal("cannot make %s", qPrintable(folder));
+    {
+        TDataDM dm(dataModuleOptions(work, folder));
+        if (!dm.isConnected() || dm.GlobalInitError() || !dm.isNewDatabase())
+            qFatal("provisioning %s failed", qPrintable(folder));
+        fill(dm.pFIBDatabaseMain, shape(years), u"y%1_"_s.arg(years));
+    }
+    if (!stamp.open(QIODevice::WriteOnly) || stamp.write(stampText(years).toUtf8()) < 0 || !stamp.flush())
+        qFatal("cannot write %s", qPrintable(stamp.fileName()));
     return folder;
 }
 

@@ -18,6 +18,10 @@
 //  orders_card_quantity_edit_*: a quantity typed into the order card's first material line
 //                     until "К оплате" (TCX_SUMM_NETTO) shows the new sum, against the bare
 //                     spOrdMatValuesEdit plus the bare refetch of the material lines.
+//  orders_card_{settings,rights}_*, orders_card_quantity_edit_{settings,rights}_*: the calls
+//                     made meanwhile of the captions file (settings::readSection) and of the
+//                     rights (rights::registerPlace, roleRight), per run, their time and its
+//                     share of the figure's (CallCounts: counted by wrapping at link time).
 //  Medians of nine runs of each after one warm-up. A journal not built into the program is
 //  named in a line "<journal>_built: 0 windows".
 //
@@ -27,6 +31,7 @@
 //   journal: orders, store, pay, salary (all when none given).
 
 #include "BenchSupport.h"
+#include "CallCounts.h"
 #include "Dataset.h"
 #include "GridModel.h"
 #include "Questions.h"
@@ -60,6 +65,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
 
 using namespace quill;
 using namespace quill::bench;
@@ -106,6 +112,36 @@ void timeAllDates(Database &db, const Journal &j)
     delete w;
     settle();
 }
+
+// The calls of the captions file and of the rights during timed runs (CallCounts), added up
+// with the runs' time: per run and as a share of it.
+struct Attribution
+{
+    calls::Count settings, rights;
+    double ms = 0;
+    int runs = 0;
+    void add(double runMs)
+    {
+        settings.calls += calls::settings().calls;
+        settings.ns += calls::settings().ns;
+        rights.calls += calls::rights().calls;
+        rights.ns += calls::rights().ns;
+        ms += runMs;
+        ++runs;
+        calls::reset();
+    }
+    void report(const QString &key) const
+    {
+        if (runs == 0)
+            return;
+        for (const auto &[name, c] : {std::pair{u"settings", settings}, std::pair{u"rights", rights}}) {
+            const QString k = key + u'_' + QString::fromUtf16(name);
+            figure(k + u"_calls"_s, double(c.calls) / runs, "calls");
+            figure(k + u"_ms"_s, double(c.ns) / 1e6 / runs, "ms");
+            figure(k + u"_share"_s, double(c.ns) / 1e6 / ms, "x");
+        }
+    }
+};
 
 // Turns the event loop until ready() holds.
 void waitUntil(const std::function<bool()> &ready)
@@ -174,6 +210,7 @@ void timeCard(Database &db, const QString &key, const std::function<TfmBase *()>
     if (!frame)
         qFatal("%s has no %s", qPrintable(key), frameName);
     std::unique_ptr<BareGrids> bare;
+    Attribution openCalls, editCalls;
     std::unique_ptr<BareFetch> bareLines;
     QVariantList lineValues; // ID, IDORDER, OCNT, DISCOUNT of the edited line
     int quantity = 0;
@@ -186,11 +223,13 @@ void timeCard(Database &db, const QString &key, const std::function<TfmBase *()>
         const int column = lines->Model->columnOfField(u"OCNT");
         const QString before = total->property("text").toString();
         quantity = quantity == 1 ? 2 : 1;
+        calls::reset();
         QElapsedTimer t;
         t.start();
         lines->Model->setData(lines->Model->index(0, column), quantity, Qt::EditRole);
         waitUntil([&] { return total->property("text").toString() != before; });
         const double ms = msSince(t);
+        editCalls.add(ms);
         Dataset *ds = lines->dataset();
         if (!bareLines) {
             bareLines = std::make_unique<BareFetch>(db, *ds);
@@ -207,6 +246,7 @@ void timeCard(Database &db, const QString &key, const std::function<TfmBase *()>
             typeQuantity(card);
         }
     });
+    editCalls = {};
     QList<double> opens, bares, edits, bareEdits;
     for (int i = 0; i < windowRuns(); ++i) {
         bares.append(bare->run() + emptyCard());
@@ -220,8 +260,10 @@ void timeCard(Database &db, const QString &key, const std::function<TfmBase *()>
             lineValues[2] = quantity; // back as the card left it
             db.executeProcedure(u"spOrdMatValuesEdit"_s, lineValues);
         }
+        calls::reset();
         withCard(frame, id, [&](TfmDialog *card, double ms) {
             opens.append(ms);
+            openCalls.add(ms);
             if (edit)
                 edits.append(typeQuantity(card));
         });
@@ -232,8 +274,11 @@ void timeCard(Database &db, const QString &key, const std::function<TfmBase *()>
     figure(key + u"_card_grids"_s, double(bare->grids.size()), "grids");
     figure(key + u"_card_rows"_s, rows, "rows");
     report(key + u"_card"_s, median(opens), median(bares));
-    if (edit)
+    openCalls.report(key + u"_card"_s);
+    if (edit) {
         report(key + u"_card_quantity_edit"_s, median(edits), median(bareEdits));
+        editCalls.report(key + u"_card_quantity_edit"_s);
+    }
     delete journal;
     settle();
 }

@@ -9,6 +9,8 @@
 //           incoming stock document a month (spStoreEmpty, spStoreEdit, spStoreMatEdit)
 //           that covers the month's materials; 60,000 payments (spPayEdit) for the orders
 //           older than 30 days; 2,000 salary payments (spSalaryEmpty, spSalaryEdit).
+//           Each procedure is prepared once; each month (its delivery, its orders and their
+//           lines) is one transaction, as is each thousand of the other saves.
 //           fill_orders_per_s counts the orders with their lines through spOrderEdit and
 //           the line procedures. Dates the triggers stamp with the time of the save (an
 //           order's stock document, a payment) are then moved to the days the history

@@ -1,4 +1,5 @@
-// Benchmark of the order report window over the order benchmark's ten years, offscreen;
+// Benchmark of the order report window over the order benchmark's ten years (over the whole
+// history of a file given with --data), offscreen;
 // prints one line per figure, "name: value unit".
 //
 //  fill_*:                the shop of the order benchmark (50,000 orders over ten years) in a
@@ -159,7 +160,10 @@ int main(int argc, char **argv)
 
     std::unique_ptr<TfmVipZakaz> w(TfmBase::Create<TfmVipZakaz>(nullptr));
     const QDate today = QDate::currentDate();
-    w->edDateStart->setDate(today.addYears(-history::kYears).addDays(-1));
+    // The whole history, however many years the file holds.
+    const QDate first =
+        dm.pFIBDatabaseMain.query(u"select min(CREATE_DATE) from ORDERS"_s).value(0).value(0).toDate();
+    w->edDateStart->setDate(first.isValid() ? first.addDays(-1) : today.addYears(-history::kYears));
     w->edDateEnd->setDate(today);
     ui::GridModel *model = w->frmReport->Model;
     Dataset &ds = dm.reportDataset(TDataDM::Report::VipZakaz);
