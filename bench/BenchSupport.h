@@ -118,15 +118,12 @@ public:
         using namespace Firebird;
         fb::Ref<IResultSet> rs(m_stmt->openCursor(m_st.get(), m_db.readTransaction(), m_in.get(),
                                                   m_inBuf.data(), m_out.get(), 0));
-        m_st.check();
         int rows = 0;
         while (rs->fetchNext(m_st.get(), m_outBuf.data()) == IStatus::RESULT_OK) {
             row();
             ++rows;
         }
-        m_st.check();
         rs->close(m_st.get());
-        m_st.check();
         (void)rs.release();
         return rows;
     }
