@@ -330,15 +330,8 @@ void Dataset::post()
         if (versioned)
             values.append(decoded(m_editBuffer.value(version)));
         m_db.executeProcedure(m_writeProcedure, values);
-        // The write is done; a version that cannot be read now leaves the one read, and the
-        // next post of the row is refused as from a stale read rather than lost.
-        if (version >= 0) {
-            try {
-                if (const QVariant version = storedValue(u"SYS_ROW_VER"); !version.isNull())
-                    setValue(u"SYS_ROW_VER", version);
-            } catch (const DbError &) {
-            }
-        }
+        // The write is done: the row takes the version it left.
+        takeStoredVersions();
     }
     m_rows.replace(m_current, m_editBuffer.constData());
     m_editBuffer.clear();
@@ -357,9 +350,48 @@ void Dataset::cancel()
     emit stateChanged();
 }
 
-QVariant Dataset::storedValue(QStringView field) const
+bool Dataset::takeStoredVersions()
 {
-    return storedValues({field.toString()}).value(0);
+    if (!isOpen() || m_current < 0 || fieldIndex(u"ID") < 0)
+        return false;
+    QStringList versions;
+    QList<int> columns;
+    for (int c = 0; c < m_fieldCount; ++c) {
+        const QString &name = m_fields.at(c).name;
+        if (name.startsWith(u"SYS_") && name.endsWith(u"_VER")) {
+            versions.append(name);
+            columns.append(c);
+        }
+    }
+    if (versions.isEmpty())
+        return false;
+    QVariantList stored;
+    try {
+        stored = storedValues(versions);
+    } catch (const DbError &) {
+        return false;
+    }
+    const bool editing = m_state == State::Edit;
+    QVariantList row = editing ? m_editBuffer : QVariantList();
+    if (!editing)
+        for (int c = 0; c < m_fieldCount; ++c)
+            row.append(m_rows.value(m_current, c));
+    bool changed = false;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QVariant &v = stored.value(i);
+        if (v.isNull() || v == row.at(columns[i]))
+            continue;
+        row[columns[i]] = v;
+        changed = true;
+    }
+    if (!changed)
+        return false;
+    if (editing)
+        m_editBuffer = row;
+    else
+        m_rows.replace(m_current, row.constData());
+    emit rowChanged(m_current);
+    return true;
 }
 
 QVariantList Dataset::storedValues(const QStringList &fields) const

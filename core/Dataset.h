@@ -119,12 +119,12 @@ public:
     using CalculationBinder = std::function<Calculation(const Dataset &)>;
     void addCalculatedField(const QString &name, QMetaType type, CalculationBinder binder);
 
-    // A field of the current row as stored now: the dataset's own select, with its
-    // parameters, narrowed to the row's ID. Null when the row is no longer in it.
-    QVariant storedValue(QStringView field) const;
-    // Several fields of the current row as stored now, in one read; nulls when the row is
-    // no longer in the dataset.
-    QVariantList storedValues(const QStringList &fields) const;
+    // The current row takes the versions it carries (SYS_ROW_VER, SYS_CUST_VER, ...: every
+    // SYS_..._VER field) as stored now, read in one query through the dataset's own select
+    // narrowed to the row's ID; into the row being edited, or the row itself. A version that
+    // cannot be read keeps the one read, so that a later save is refused as from a stale read
+    // rather than lost. True when a version changed.
+    bool takeStoredVersions();
 
     // Posting runs procedure with the row's fields. A row that carries its version (a
     // SYS_ROW_VER field) sends it after them, where an Edit procedure takes it, and then
@@ -144,6 +144,9 @@ signals:
 
 private:
     int fetchRows(int maxRows);
+    // Fields of the current row as stored now, in one read; nulls when the row is no longer
+    // in the dataset.
+    QVariantList storedValues(const QStringList &fields) const;
     int requireField(QStringView name) const;
     void requireCurrent() const;
 

@@ -308,14 +308,6 @@ bool TDataDM::provisionServer(const Database::Server &server)
     return told(result);
 }
 
-bool TDataDM::moveIntoPlace(const QString &from, const QString &to, bool replace)
-{
-    const QString refused = quill::Provisioning::moveIntoPlace(from, to, replace);
-    if (!refused.isEmpty())
-        quill::errors::showError(refused);
-    return refused.isEmpty();
-}
-
 bool TDataDM::UpdateDatabase()
 {
     const quill::StepResult result = provisioning().runScripts();
@@ -388,11 +380,6 @@ bool TDataDM::RestoreFromBackup(const QString &backupFile,
     if (!result.message.isEmpty())
         quill::errors::showError(result.message);
     return result.ok;
-}
-
-QString TDataDM::describeCopy(const QString &restoredFile)
-{
-    return quill::DatabaseCopies::describeCopy(restoredFile);
 }
 
 quill::backup::Source TDataDM::backupSource() const

@@ -208,8 +208,6 @@ private:
     // went through.
     quill::Provisioning provisioning();
     bool told(const quill::StepResult &result);
-    // Provisioning::moveIntoPlace, its refusal shown.
-    bool moveIntoPlace(const QString &from, const QString &to, bool replace = false);
     int findConfigRow(const QString &key);
 
     Options m_options;
@@ -222,9 +220,6 @@ private:
     // After the shop's file failed to open with failure: the newest checked copy restored in
     // its place when the user agrees, the damaged file kept aside; true when attached again.
     bool restoreDamaged(const quill::DbError &failure);
-    // What a restored copy holds, for the user to recognise it; throws DbError with a Russian
-    // text when it is not this program's database or nobody could log in to it.
-    static QString describeCopy(const QString &restoredFile);
     void connectionLost();
     bool m_reconnectQueued = false;
     bool m_debug = false;

@@ -234,35 +234,10 @@ bool TCustomDictFM::Save()
 
 void TCustomDictFM::takeStoredVersion()
 {
-    if (!Dataset || Dataset->writesBack() || !Dataset->hasField(u"ID") || !Dataset->isOpen() ||
-        Dataset->eof() || Dataset->state() != quill::Dataset::State::Browse)
-        return;
     // The row's own version, and those of the rows its save writes beside it (an order's
-    // customer and vehicle): SYS_ROW_VER, SYS_CUST_VER, ...
-    QStringList versions;
-    for (const quill::Column &f : Dataset->fields())
-        if (f.name.startsWith(u"SYS_") && f.name.endsWith(u"_VER"))
-            versions.append(f.name);
-    if (versions.isEmpty())
-        return;
-    try {
-        const QVariantList stored = Dataset->storedValues(versions);
-        bool changed = false;
-        for (qsizetype i = 0; i < versions.size(); ++i) {
-            const QVariant &v = stored.value(i);
-            if (v.isNull() || v == Dataset->value(versions[i]))
-                continue;
-            Dataset->setValue(versions[i], v);
-            changed = true;
-        }
-        if (changed)
-            Dataset->post();
-    } catch (const quill::DbError &) {
-        // The save is done; the card keeps the versions it read, and a further save of it is
-        // refused as from a stale read.
-        if (Dataset->state() == quill::Dataset::State::Edit)
-            Dataset->cancel();
-    }
+    // customer and vehicle).
+    if (Dataset && Dataset->state() == quill::Dataset::State::Browse)
+        Dataset->takeStoredVersions();
 }
 
 bool TCustomDictFM::RequireInput(const QWidget *editor, const QString &text, const QString &title)
