@@ -54,6 +54,8 @@ void PackedRows::clear(int columns)
 void PackedRows::pack(const QVariant *values, std::vector<char> &out)
 {
     out.assign(std::size_t(m_columns) * sizeof(End), 0);
+    constexpr std::size_t kAsideCell = 1 + sizeof(std::uint32_t);
+    const std::size_t limit = kMaxRecord - std::size_t(m_columns) * kAsideCell;
     for (int c = 0; c < m_columns; ++c) {
         const QVariant &v = values[c];
         const std::size_t start = out.size();
@@ -76,15 +78,13 @@ void PackedRows::pack(const QVariant *values, std::vector<char> &out)
         } else if (type == QMetaType::Bool) {
             out.push_back(kBool);
             out.push_back(v.toBool() ? 1 : 0);
-        } else if (type == QMetaType::QString &&
-                   start + 1 + std::size_t(v.toString().size()) * 2 < kMaxRecord) {
+        } else if (type == QMetaType::QString) {
             const QString text = v.toString();
             out.push_back(kText);
             const std::size_t at = out.size();
             out.resize(at + std::size_t(text.size()) * sizeof(char16_t));
             std::memcpy(out.data() + at, text.utf16(), std::size_t(text.size()) * sizeof(char16_t));
-        } else if (type == QMetaType::QByteArray &&
-                   start + 1 + std::size_t(v.toByteArray().size()) < kMaxRecord) {
+        } else if (type == QMetaType::QByteArray) {
             const QByteArray bytes = v.toByteArray();
             out.push_back(kBytes);
             out.insert(out.end(), bytes.constData(), bytes.constData() + bytes.size());
@@ -98,8 +98,9 @@ void PackedRows::pack(const QVariant *values, std::vector<char> &out)
             put(out, std::uint32_t(m_aside.size()));
             m_aside.push_back(v);
         }
-        // A record too long for its table keeps the rest of its cells aside.
-        if (out.size() > kMaxRecord) {
+        // A cell that would make the record too long for its table goes aside; room is kept
+        // for every cell to come to go aside too.
+        if (out.size() > limit) {
             out.resize(start);
             out.push_back(kAside);
             put(out, std::uint32_t(m_aside.size()));

@@ -37,6 +37,8 @@ void TestPackedRows::cellsComeBackAsStored_data()
     QTest::newRow("date-aside") << QVariant(QDate(2027, 1, 3));
     // Longer than a record's table can place: kept aside, as it is.
     QTest::newRow("long-text") << QVariant(QString(40000, u'Ж'));
+    // Each fits, both do not: the second of the row's two goes aside.
+    QTest::newRow("text-filling-half-a-record") << QVariant(QString(20000, u'Ж'));
 }
 
 void TestPackedRows::cellsComeBackAsStored()
