@@ -1,5 +1,7 @@
 #include "ColumnProtocol.h"
 
+#include "Money.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -93,7 +95,7 @@ namespace {
 
 QString formatCurrency(double value)
 {
-    return russianLocale().toString(value, 'f', 2);
+    return russianLocale().toString(roundMoney(value), 'f', 2);
 }
 
 QString formatDateTime(const QDateTime &value)

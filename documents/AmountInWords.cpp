@@ -1,5 +1,7 @@
 #include "AmountInWords.h"
 
+#include "Money.h"
+
 #include <QStringList>
 
 #include <cmath>
@@ -126,7 +128,7 @@ QString AmountInWords(const QString &Major, const QString &Minor, double Amount)
         throw AmountError(QStringLiteral("Сумму %1 нельзя записать прописью: допустимы суммы меньше "
                                          "десяти триллионов (по модулю).")
                               .arg(QString::number(Amount, 'f', 2)));
-    const qint64 kopecksTotal = std::llround(Amount * 100);
+    const qint64 kopecksTotal = std::llround(roundMoney(Amount) * 100);
     const qint64 whole = kopecksTotal < 0 ? -kopecksTotal : kopecksTotal;
     QString r = QString::number(whole / 100);
     const QString k = QStringLiteral("%1").arg(whole % 100, 2, 10, QChar(u'0'));
@@ -153,17 +155,12 @@ QString AmountInWords(const QString &Major, const QString &Minor, double Amount)
 
 QString FormatMoney(double X, const QString &sign)
 {
-    return QString::number(X, 'f', 2) + u' ' + sign + u' ';
+    return QString::number(roundMoney(X), 'f', 2) + u' ' + sign + u' ';
 }
 
 QString FormatMoney(double X)
 {
     return FormatMoney(X, currencyTexts().sign);
-}
-
-double RoundToKopecks(double amount)
-{
-    return std::nearbyint(amount * 100) / 100;
 }
 
 } // namespace quill::documents

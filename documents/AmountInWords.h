@@ -67,13 +67,10 @@ constexpr double kAmountInWordsLimit = 1e13;
 // not below kAmountInWordsLimit in absolute value, or not a number, throws AmountError.
 QString AmountInWords(const QString &Major, const QString &Minor, double Amount);
 
-// "1417.50 р. ": two decimals (rounded), a point, no grouping, a blank, the sign and a
-// trailing blank.
+// "1417.50 р. ": two decimals (rounded to kopecks by roundMoney), a point, no grouping, a blank, the sign and
+// a trailing blank.
 QString FormatMoney(double X, const QString &sign);
 // The same with the main window's short sign.
 QString FormatMoney(double X);
-
-// The amount rounded to whole kopecks, half to even.
-double RoundToKopecks(double amount);
 
 } // namespace quill::documents

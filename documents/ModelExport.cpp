@@ -1,5 +1,7 @@
 #include "ModelExport.h"
 
+#include "Money.h"
+
 #include "Workbook.h"
 
 #include <QAbstractItemModel>
@@ -28,7 +30,7 @@ const QString &ofLength(qsizetype n)
 // decimals, the sign.
 qsizetype moneyLength(double value)
 {
-    const double cents = std::round(std::abs(value) * 100);
+    const double cents = std::abs(quill::roundMoney(value)) * 100;
     if (!(cents < 1e17))
         return quill::ui::formatCurrency(value).size();
     int digits = 1;
@@ -52,8 +54,11 @@ void writeCell(Sheet &sheet, int row, int column, const QModelIndex &index, quil
         format.numberFormat = kMoneyFormat;
         if (raw.isNull())
             sheet.write(row, column, QVariant(), format);
-        else
-            sheet.write(row, column, raw.toDouble(), format, ofLength(moneyLength(raw.toDouble())));
+        else {
+            // The cell holds the kopecks shown, so the sheet's sums are the list's.
+            const double money = quill::roundMoney(raw.toDouble());
+            sheet.write(row, column, money, format, ofLength(moneyLength(money)));
+        }
         break;
     case ColumnKind::DateTime:
         format.numberFormat = kDateTimeFormat;

@@ -18,8 +18,6 @@ private slots:
     void formatMoney_data();
     void formatMoney();
     void currencyTextsFollowTheirSource();
-    void kopecksRoundHalfToEven_data();
-    void kopecksRoundHalfToEven();
 };
 
 void TestAmountInWords::amountInWords_data()
@@ -53,6 +51,10 @@ void TestAmountInWords::amountInWords_data()
     QTest::newRow("negative") << -105.0 << u"Минус сто пять руб. 00 коп."_qs;
     QTest::newRow("negative-kopecks-only") << -0.5 << u"Минус ноль руб. 50 коп."_qs;
     QTest::newRow("negative-thousands") << -21000.07 << u"Минус двадцать одна тысяча руб. 07 коп."_qs;
+    // Kopecks are rounded half away from zero on the decimal value, as the database does.
+    QTest::newRow("tie-away-from-zero") << 0.125 << u"Ноль руб. 13 коп."_qs;
+    QTest::newRow("stored-below-its-tie") << 1.005 << u"Один руб. 01 коп."_qs;
+    QTest::newRow("negative-tie") << -0.125 << u"Минус ноль руб. 13 коп."_qs;
     QTest::newRow("negative-rounded-to-nothing") << -0.004 << u"Ноль руб. 00 коп."_qs;
     QTest::newRow("trillions") << 2000000000000.0 << u"Два триллиона руб. 00 коп."_qs;
     QTest::newRow("just-below-the-limit")
@@ -100,6 +102,8 @@ void TestAmountInWords::formatMoney_data()
     QTest::newRow("zero") << 0.0 << u"р."_qs << u"0.00 р. "_qs;
     QTest::newRow("no-grouping") << 1234567.891 << u"р."_qs << u"1234567.89 р. "_qs;
     QTest::newRow("rounded-up") << 2.999 << u"руб."_qs << u"3.00 руб. "_qs;
+    QTest::newRow("stored-below-its-tie") << 1.005 << u"р."_qs << u"1.01 р. "_qs;
+    QTest::newRow("negative-tie") << -0.125 << u"р."_qs << u"-0.13 р. "_qs;
 }
 
 void TestAmountInWords::formatMoney()
@@ -123,22 +127,6 @@ void TestAmountInWords::currencyTextsFollowTheirSource()
     QCOMPARE(currencyTexts().kopecks, u"цент."_qs);
     setCurrencySource(previous);
     QCOMPARE(currencyTexts().roubles, u"руб."_qs);
-}
-
-void TestAmountInWords::kopecksRoundHalfToEven_data()
-{
-    QTest::addColumn<double>("amount");
-    QTest::addColumn<double>("rounded");
-    QTest::newRow("quarter-down") << 0.125 << 0.12;
-    QTest::newRow("three-eighths-up") << 0.375 << 0.38;
-    QTest::newRow("plain") << 12.344 << 12.34;
-}
-
-void TestAmountInWords::kopecksRoundHalfToEven()
-{
-    QFETCH(double, amount);
-    QFETCH(double, rounded);
-    QCOMPARE(RoundToKopecks(amount), rounded);
 }
 
 QUILL_TEST_GUILESS_MAIN(TestAmountInWords)

@@ -2,6 +2,7 @@
 
 #include "Dataset.h"
 #include "Icons.h"
+#include "Money.h"
 #include "ValueText.h"
 #include "uErrorDisplay.h"
 
@@ -230,8 +231,9 @@ void CurrencyEdit::showValue(bool editing)
     else if (m_value.metaType() != QMetaType::fromType<double>())
         setText(m_value.toString());
     else if (editing)
-        setText(
-            russianLocale().toString(m_value.toDouble(), 'f', 2).remove(russianLocale().groupSeparator()));
+        setText(russianLocale()
+                    .toString(roundMoney(m_value.toDouble()), 'f', 2)
+                    .remove(russianLocale().groupSeparator()));
     else
         setText(formatCurrency(m_value.toDouble()));
 }

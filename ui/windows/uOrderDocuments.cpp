@@ -204,7 +204,7 @@ void fill(RtfDocument &doc, const OrderDocumentKind &kind, const RowReader &orde
     std::optional<AmountError> refused;
     const auto inWords = [&](double amount) {
         try {
-            return AmountInWords(currency.roubles, currency.kopecks, RoundToKopecks(amount));
+            return AmountInWords(currency.roubles, currency.kopecks, amount);
         } catch (const AmountError &e) {
             if (!refused)
                 refused.emplace(e);
