@@ -73,6 +73,13 @@ QString FormatMoney(double X, const QString &sign);
 // The same with the main window's short sign.
 QString FormatMoney(double X);
 
+// "10 357,50": the amount rounded to kopecks, half to even, as a Russian paper prints it: the
+// roubles in groups of three digits joined by no-break spaces, a decimal comma, two digits of
+// kopecks; a negative amount starts with "-".
+QString AmountText(double X);
+// "10 357,50 р.": AmountText, a no-break space and the sign.
+QString MoneyText(double X, const QString &sign);
+
 // The amount rounded to whole kopecks, half to even.
 double RoundToKopecks(double amount);
 
