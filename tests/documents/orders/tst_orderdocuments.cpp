@@ -514,7 +514,8 @@ void TestOrderDocuments::discountedOrder()
 }
 
 // Per line, the value without tax and the tax make the value with tax; each total column is
-// the sum of its printed lines; the total with tax is the order's sum as its card shows it.
+// the sum of its printed lines; the total with tax and the sum before the discount are the
+// order card's "К оплате" and "Итого заказано" (the sums of its service and material lists).
 void TestOrderDocuments::vatInvoiceAddsUp()
 {
     RecordedMessages messages;
@@ -543,10 +544,21 @@ void TestOrderDocuments::vatInvoiceAddsUp()
     QCOMPARE(printedKopecks(lines.value(total + 1)), withoutTax);
     QCOMPARE(printedKopecks(lines.value(total + 3)), tax);
     QCOMPARE(printedKopecks(lines.value(total + 4)), withTax);
-    const double orderSum =
-        m_shop->db.scalar(u"select SUMORDER from ORDERS where ID = %1"_qs.arg(m_shop->orders.value(u"K"_qs)))
-            .toDouble();
-    QCOMPARE(withTax, qRound64(orderSum * 100));
+    const int order = m_shop->orders.value(u"K"_qs);
+    const auto cardSum = [&](const QString &column) {
+        return qRound64(
+            m_shop->db
+                .scalar(u"select (select sum(%1) from spOrdServOpen(%2))"
+                        " + (select sum(%1) from spOrdMatOpen(%2)) from RDB$DATABASE"_qs.arg(column)
+                            .arg(order))
+                .toDouble() *
+            100);
+    };
+    QCOMPARE(withTax, cardSum(u"SUMM"_qs));
+    const QString prefix = u"Сумма без скидки: "_qs;
+    const QStringList before = lines.filter(prefix);
+    QCOMPARE(before.size(), 1);
+    QCOMPARE(printedKopecks(before.constFirst().mid(prefix.size()).remove(u"р."_qs)), cardSum(u"SUMM0"_qs));
 }
 
 void TestOrderDocuments::refusals_data()
