@@ -163,4 +163,25 @@ QString FormatMoney(double X)
     return FormatMoney(X, currencyTexts().sign);
 }
 
+QString AmountText(double X)
+{
+    constexpr QChar kNoBreakSpace(0x00A0);
+    const double rounded = roundMoney(X);
+    const QString digits = QString::number(std::fabs(rounded), 'f', 2);
+    const qsizetype point = digits.indexOf(u'.');
+    QString text;
+    for (qsizetype i = 0; i < point; ++i) {
+        if (i > 0 && (point - i) % 3 == 0)
+            text += kNoBreakSpace;
+        text += digits.at(i);
+    }
+    text += u',' + digits.mid(point + 1);
+    return rounded < 0 ? u'-' + text : text;
+}
+
+QString MoneyText(double X, const QString &sign)
+{
+    return AmountText(X) + QChar(0x00A0) + sign;
+}
+
 } // namespace quill::documents

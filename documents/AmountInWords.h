@@ -73,4 +73,11 @@ QString FormatMoney(double X, const QString &sign);
 // The same with the main window's short sign.
 QString FormatMoney(double X);
 
+// "10 357,50": the amount rounded to kopecks (roundMoney), as a Russian paper prints it: the
+// roubles in groups of three digits joined by no-break spaces, a decimal comma, two digits of
+// kopecks; a negative amount starts with "-".
+QString AmountText(double X);
+// "10 357,50 р.": AmountText, a no-break space and the sign.
+QString MoneyText(double X, const QString &sign);
+
 } // namespace quill::documents

@@ -17,6 +17,8 @@ private slots:
     void amountOutOfRangeIsRefused();
     void formatMoney_data();
     void formatMoney();
+    void amountText_data();
+    void amountText();
     void currencyTextsFollowTheirSource();
 };
 
@@ -112,6 +114,30 @@ void TestAmountInWords::formatMoney()
     QFETCH(QString, sign);
     QFETCH(QString, text);
     QCOMPARE(FormatMoney(amount, sign), text);
+}
+
+void TestAmountInWords::amountText_data()
+{
+    // The blanks of the expected texts stand for no-break spaces.
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("kopecks") << 0.5 << u"0,50"_qs;
+    QTest::newRow("hundreds") << 999.99 << u"999,99"_qs;
+    QTest::newRow("thousands") << 10357.5 << u"10 357,50"_qs;
+    QTest::newRow("millions") << 1234567.891 << u"1 234 567,89"_qs;
+    QTest::newRow("rounded-up-to-a-group") << 999999.999 << u"1 000 000,00"_qs;
+    QTest::newRow("half-kopeck-away-from-zero") << 0.125 << u"0,13"_qs;
+    QTest::newRow("negative") << -4500.0 << u"-4 500,00"_qs;
+    QTest::newRow("below-half-a-kopeck") << -0.004 << u"0,00"_qs;
+}
+
+void TestAmountInWords::amountText()
+{
+    QFETCH(double, amount);
+    QFETCH(QString, text);
+    text.replace(u' ', QChar(0x00A0));
+    QCOMPARE(AmountText(amount), text);
+    QCOMPARE(MoneyText(amount, u"руб."_qs), text + QChar(0x00A0) + u"руб."_qs);
 }
 
 void TestAmountInWords::currencyTextsFollowTheirSource()

@@ -320,7 +320,11 @@ void TestWholeDay::aDayAtTheShop()
     // the order printed from the order list, each naming the customer, the plate and the sum.
     const QString number =
         db.scalar(QStringLiteral("select NUM from ORDERS where ID = %1").arg(order)).toString();
-    const QString dueText = QString::number(due, 'f', 2) + QStringLiteral(" р.");
+    // As a Russian paper prints money: "17 912,50 р.", the blanks no-break spaces.
+    QString dueText = QString::number(due, 'f', 2).replace(u'.', u',');
+    for (qsizetype at = dueText.indexOf(u',') - 3; at > 0; at -= 3)
+        dueText.insert(at, QChar(0x00A0));
+    dueText += QChar(0x00A0) + QStringLiteral("р.");
     {
         Desktop desktop;
         QPointer<TOrderFM> orders = TfmBase::Create<TOrderFM>(nullptr);

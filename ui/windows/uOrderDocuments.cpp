@@ -1,7 +1,9 @@
 #include "uOrderDocuments.h"
 
 #include "AmountInWords.h"
+#include "ColumnProtocol.h"
 #include "Dataset.h"
+#include "Money.h"
 #include "RtfDocument.h"
 #include "Settings.h"
 #include "SharedData.h"
@@ -12,11 +14,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QUrl>
 
+#include <cmath>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -107,94 +111,226 @@ Dataset &dataset(QStringView name)
     return *ds;
 }
 
+// Money in kopecks: every figure a document prints is a whole number of them, so that the
+// totals are the sums of the printed lines to the kopeck.
+using Kopecks = qint64;
+
+Kopecks kopecks(double roubles)
+{
+    return Kopecks(std::llround(roundMoney(roubles) * 100));
+}
+
+double roubles(Kopecks k)
+{
+    return double(k) / 100;
+}
+
 struct Line
 {
     QString name;
+    QString master;      // the employee of the line, by name
     double quantity = 0; // OHOURS: hours worked, or pieces
     double unitPrice = 0;
+    QVariant discountRate; // percent; null or 0: no discount
     QVariant vatRate;
-    double vat = 0;
-    double sum = 0;
+    Kopecks amount = 0; // unit price × quantity, before the discount
+    Kopecks sum = 0;    // SUMM: after the discount, VAT included
+    Kopecks vat = 0;    // OUTNDS: the VAT the sum includes
+
+    bool discounted() const { return discountRate.toDouble() != 0 || amount != sum; }
+    Kopecks discount() const { return amount - sum; }
+    Kopecks withoutVat() const { return sum - vat; }
 };
 
-// What a line puts in the columns after its running number and name.
+// A part the customer left with the order: the shop answers for it until it is given back.
+struct CustomerPart
+{
+    QString name;
+    QVariant count;
+    QString comment;
+};
+
+// What the documents of one order print besides the order row and the requisites.
+struct Contents
+{
+    std::vector<Line> lines;
+    std::vector<CustomerPart> parts;
+    QString make; // of the vehicle
+};
+
+// What a line puts in a column of its table.
 enum class LineValue
 {
+    Number, // the running number
+    Name,
+    Master,
+    Unit, // of measure: not stored, left empty
     Quantity,
     UnitPrice,
     Amount, // unit price × quantity
+    DiscountRate,
+    Discount,
+    DiscountRateAndAmount, // both, on two lines of one cell
+    WithoutVat,
+    Excise,
     VatRate,
     Vat,
-    Sum, // after discount
-};
-struct LineColumn
-{
-    int column;
-    LineValue value;
+    Sum, // after discount, VAT included
 };
 
-const std::vector<LineColumn> &lineColumns(OrderDocumentKind::Layout layout)
+// The columns of a kind's line table, from the first; the table of the parts the customer
+// left (0: the kind prints none). The VAT invoice prints plain amounts: its currency is named
+// above its table.
+struct Layout
+{
+    std::vector<LineValue> columns;
+    int partsTable = 0;
+    bool plainAmounts = false;
+};
+
+const Layout &layoutOf(const OrderDocumentKind &kind)
 {
     using V = LineValue;
-    static const std::vector<LineColumn> shortLayout{{3, V::Quantity}, {4, V::UnitPrice}, {5, V::Sum}};
-    static const std::vector<LineColumn> invoice{{3, V::Quantity}, {4, V::UnitPrice}, {5, V::Amount},
-                                                 {6, V::VatRate},  {7, V::Vat},       {8, V::Sum}};
-    static const std::vector<LineColumn> vatInvoice{{4, V::Quantity}, {5, V::UnitPrice}, {6, V::Amount},
-                                                    {8, V::VatRate},  {9, V::Vat},       {10, V::Sum}};
-    switch (layout) {
+    static const Layout request{
+        {V::Number, V::Name, V::Quantity, V::UnitPrice, V::DiscountRate, V::Discount, V::Sum}};
+    static const Layout workOrder{
+        {V::Number, V::Name, V::Master, V::Quantity, V::UnitPrice, V::DiscountRate, V::Discount, V::Sum}, 4};
+    static const Layout invoice{{V::Number, V::Name, V::Quantity, V::UnitPrice, V::Amount, V::DiscountRate,
+                                 V::Discount, V::VatRate, V::Vat, V::Sum}};
+    static const Layout vatInvoice{{V::Number, V::Name, V::Unit, V::Quantity, V::UnitPrice,
+                                    V::DiscountRateAndAmount, V::WithoutVat, V::Excise, V::VatRate, V::Vat,
+                                    V::Sum},
+                                   0,
+                                   true};
+    switch (kind.layout) {
     case OrderDocumentKind::Layout::Invoice:
         return invoice;
     case OrderDocumentKind::Layout::VatInvoice:
         return vatInvoice;
     default:
-        return shortLayout;
+        return QStringView(kind.fileName) == u"zakaz" ? request : workOrder;
     }
 }
 
-// Fills the copied template: the lines into the line table, then the placeholders.
+QString percent(const QVariant &rate)
+{
+    return rate.isNull() ? QString() : number(rate.toDouble()) + u'%';
+}
+
+// The first text that is not blank.
+QString firstOf(const QString &preferred, const QString &otherwise)
+{
+    return preferred.trimmed().isEmpty() ? otherwise : preferred;
+}
+
+// The warranty as the order card shows it: months.
+QString warranty(const QVariant &months)
+{
+    return months.toInt() > 0 ? QString::number(months.toInt()) + u" мес."_s : u"нет"_s;
+}
+
+QString joined(const QString &a, const QString &b, const QString &between)
+{
+    if (a.isEmpty())
+        return b;
+    return b.isEmpty() ? a : a + between + b;
+}
+
+// Fills the copied template: the lines into the line table, the customer's parts into theirs,
+// then the placeholders.
 void fill(RtfDocument &doc, const OrderDocumentKind &kind, const RowReader &order, const RowReader &customer,
-          const RowReader &shop, const std::vector<Line> &lines)
+          const RowReader &shop, const Contents &contents)
 {
     const CurrencyTexts currency = currencyTexts();
-    auto money = [&](double x) { return FormatMoney(x, currency.sign); };
+    const Layout &layout = layoutOf(kind);
+    auto money = [&](Kopecks k) { return MoneyText(roubles(k), currency.sign); };
+    auto cellMoney = [&](Kopecks k) { return layout.plainAmounts ? AmountText(roubles(k)) : money(k); };
     const int t = kind.lineTable;
     int count = 0;
-    double vatTotal = 0, beforeDiscount = 0, orderSum = 0;
-    for (const Line &l : lines) {
-        const double amount = l.unitPrice * l.quantity;
-        const QString rate = l.vatRate.isNull() ? QString() : number(l.vatRate.toDouble()) + u'%';
+    Kopecks vatTotal = 0, beforeDiscount = 0, discountTotal = 0, orderSum = 0, withoutVat = 0;
+    for (const Line &l : contents.lines) {
+        const bool discounted = l.discounted();
         // A line the table cannot take stays as far as it was written; the next one follows.
         try {
             doc.addRow(t);
             const int row = doc.rowCount(t);
-            doc.setCell(t, row, 1, QString::number(row - 1));
-            doc.setCell(t, row, 2, l.name);
             ++count;
-            for (const LineColumn &c : lineColumns(kind.layout)) {
-                switch (c.value) {
+            int column = 0;
+            for (const LineValue value : layout.columns) {
+                QString text;
+                switch (value) {
+                case LineValue::Number:
+                    text = QString::number(row - 1);
+                    break;
+                case LineValue::Name:
+                    text = l.name;
+                    break;
+                case LineValue::Master:
+                    text = l.master;
+                    break;
+                case LineValue::Unit:
+                    break;
                 case LineValue::Quantity:
-                    doc.setCell(t, row, c.column, number(l.quantity));
+                    text = number(l.quantity);
                     break;
                 case LineValue::UnitPrice:
-                    doc.setCell(t, row, c.column, money(l.unitPrice));
+                    text = cellMoney(kopecks(l.unitPrice));
                     break;
                 case LineValue::Amount:
-                    doc.setCell(t, row, c.column, money(amount));
+                    text = cellMoney(l.amount);
+                    break;
+                case LineValue::DiscountRate:
+                    text = discounted ? percent(l.discountRate) : QString();
+                    break;
+                case LineValue::Discount:
+                    text = discounted ? cellMoney(l.discount()) : QString();
+                    break;
+                case LineValue::DiscountRateAndAmount:
+                    text = discounted ? percent(l.discountRate) + u'\n' + cellMoney(l.discount()) : QString();
+                    break;
+                case LineValue::WithoutVat:
+                    text = cellMoney(l.withoutVat());
+                    break;
+                case LineValue::Excise:
+                    text = u"без акциза"_s;
                     break;
                 case LineValue::VatRate:
-                    doc.setCell(t, row, c.column, rate);
+                    text = percent(l.vatRate);
                     break;
                 case LineValue::Vat:
-                    doc.setCell(t, row, c.column, money(l.vat));
+                    text = cellMoney(l.vat);
                     break;
                 case LineValue::Sum:
-                    doc.setCell(t, row, c.column, money(l.sum));
+                    text = cellMoney(l.sum);
                     break;
                 }
+                ++column;
+                if (!text.isEmpty())
+                    doc.setCell(t, row, column, text);
             }
             vatTotal += l.vat;
-            beforeDiscount += amount;
+            beforeDiscount += l.amount;
+            discountTotal += l.discount();
             orderSum += l.sum;
+            withoutVat += l.withoutVat();
+        } catch (const RtfError &) {
+        }
+    }
+    if (layout.partsTable > 0) {
+        const int p = layout.partsTable;
+        try {
+            if (contents.parts.empty()) {
+                doc.addRow(p);
+                doc.setCell(p, doc.rowCount(p), 2, u"нет"_s);
+            }
+            for (const CustomerPart &part : contents.parts) {
+                doc.addRow(p);
+                const int row = doc.rowCount(p);
+                doc.setCell(p, row, 1, QString::number(row - 1));
+                doc.setCell(p, row, 2, part.name);
+                doc.setCell(p, row, 3, text(part.count));
+                doc.setCell(p, row, 4, part.comment);
+            }
         } catch (const RtfError &) {
         }
     }
@@ -202,9 +338,9 @@ void fill(RtfDocument &doc, const OrderDocumentKind &kind, const RowReader &orde
     // An amount that cannot be written in words leaves its place empty, never a text that reads
     // another amount; the document is filled otherwise, then the refusal is reported.
     std::optional<AmountError> refused;
-    const auto inWords = [&](double amount) {
+    const auto inWords = [&](Kopecks amount) {
         try {
-            return AmountInWords(currency.roubles, currency.kopecks, amount);
+            return AmountInWords(currency.roubles, currency.kopecks, roubles(amount));
         } catch (const AmountError &e) {
             if (!refused)
                 refused.emplace(e);
@@ -214,17 +350,27 @@ void fill(RtfDocument &doc, const OrderDocumentKind &kind, const RowReader &orde
     const QDateTime created = order[u"CREATE_DATE"].toDateTime();
     const QString date = created.isValid() ? created.date().toString(u"dd.MM.yy"_s) : QString();
     const QString num = order.text(u"NUM");
+    const QString shopInn = joined(shop.text(u"INN"), shop.text(u"KPP"), u"/"_s);
     doc.replaceAll({
         {u"#itog#"_s, money(orderSum)},
+        {u"#itogN#"_s, AmountText(roubles(orderSum))},
         {u"#itogP#"_s, inWords(orderSum)},
         {u"#NDSP#"_s, inWords(vatTotal)},
         {u"#colZ#"_s, QString::number(count)},
         {u"#summaZ#"_s, money(beforeDiscount)},
+        {u"#skidka#"_s, money(discountTotal)},
         {u"#NDS#"_s, money(vatTotal)},
+        {u"#NDSN#"_s, AmountText(roubles(vatTotal))},
+        {u"#bezNDS#"_s, money(withoutVat)},
+        {u"#bezNDSN#"_s, AmountText(roubles(withoutVat))},
         {u"#MainName#"_s, shop.text(u"CUSTNAME")},
+        {u"#MainFullName#"_s, firstOf(shop.text(u"FULL_NAME"), shop.text(u"CUSTNAME"))},
         {u"#MainINN#"_s, shop.text(u"INN")},
+        {u"#MainKPP#"_s, shop.text(u"KPP")},
+        {u"#MainINNKPP#"_s, shopInn},
         {u"#MainSchet#"_s, shop.text(u"PAY_ACC")},
         {u"#MainAddress#"_s, shop.text(u"ADDRESS")},
+        {u"#MainJurAddress#"_s, firstOf(shop.text(u"JUR_ADDR"), shop.text(u"ADDRESS"))},
         {u"#MainTel#"_s, shop.text(u"PHONES")},
         {u"#MainFax#"_s, QString()},
         {u"#MainBank#"_s, shop.text(u"BANK")},
@@ -235,15 +381,18 @@ void fill(RtfDocument &doc, const OrderDocumentKind &kind, const RowReader &orde
         {u"#ZakazData#"_s, num + u" от "_s + date},
         {u"#data#"_s, date},
         {u"#ClientName#"_s, customer.text(u"CUST_NAME")},
+        {u"#ClientFullName#"_s, firstOf(customer.text(u"FULL_NAME"), customer.text(u"CUST_NAME"))},
         {u"#ClientAddress#"_s, customer.text(u"FACT_ADDR")},
+        {u"#ClientJurAddress#"_s, firstOf(customer.text(u"JUR_ADDR"), customer.text(u"FACT_ADDR"))},
         {u"#ClientINN#"_s, customer.text(u"INNKPP")},
         {u"#ClientTel#"_s, customer.text(u"PHONES")},
-        {u"#AvtoMarka#"_s, order.text(u"SYS_MOD_NAME")},
+        {u"#AvtoMarka#"_s, joined(contents.make, order.text(u"SYS_MOD_NAME"), u" "_s)},
         {u"#AvtoNomer#"_s, order.text(u"REG")},
         {u"#AvtoVIN#"_s, order.text(u"VIN")},
         {u"#AvtoDvig#"_s, order.text(u"DRIVE")},
         {u"#AvtoColor#"_s, order.text(u"COLNAME")},
         {u"#AvtoPrim#"_s, order.text(u"COMMENT")},
+        {u"#Garantiya#"_s, warranty(order[u"GUARANTEE"])},
         {u"#ZakazNomer#"_s, num},
         {u"#nomer#"_s, num},
         {u"#nomerZ#"_s, num},
@@ -252,13 +401,89 @@ void fill(RtfDocument &doc, const OrderDocumentKind &kind, const RowReader &orde
         throw *refused;
 }
 
+// The name a lookup column's key stands for, from the list the cards and grids read it in
+// ("IDEMPL_LKP_EMPL_F_EMPLNAME": the EMPLNAME of the spEmplOpen row of that ID).
+class LookupNames
+{
+public:
+    explicit LookupNames(QStringView column) : m_ref(describeColumn(column.toString(), false).lookup) {}
+    QString operator()(const QVariant &key)
+    {
+        if (key.isNull() || !m_ref.isValid())
+            return {};
+        if (!m_read) {
+            m_read = true;
+            if (Dataset *list = lookupList(m_ref.datasetName())) {
+                if (!list->isOpen())
+                    list->open();
+                const int id = list->fieldIndex(u"ID");
+                const int name = list->fieldIndex(m_ref.field);
+                if (id >= 0 && name >= 0)
+                    for (int r = 0; r < list->recordCount(); ++r)
+                        m_names.insert(list->value(r, id).toLongLong(), text(list->value(r, name)));
+            }
+        }
+        return m_names.value(key.toLongLong());
+    }
+
+private:
+    LookupRef m_ref;
+    bool m_read = false;
+    QHash<qint64, QString> m_names;
+};
+
+// The lines of the order as spOrdMatServOpen lists them, priced as stored.
+std::vector<Line> readLines(int orderId)
+{
+    Dataset &source = dataset(u"spOrdMatServOpen");
+    source.setParam(u"IDORDER"_s, orderId);
+    source.open();
+    const QString employee = u"IDEMPL_LKP_EMPL_F_EMPLNAME"_s;
+    LookupNames masters(employee);
+    std::vector<Line> lines;
+    for (int r = 0; r < source.recordCount(); ++r) {
+        const RowReader l(source, r);
+        // COST is the price of the standard HOURS of a service; a document prints the
+        // price of one unit of what was worked (a material's HOURS is 1).
+        const double hours = l.number(u"HOURS");
+        Line line{l.text(u"SERVNAME"), masters(l[employee]),
+                  l.number(u"OHOURS"), l.number(u"COST") / (hours > 0 ? hours : 1),
+                  l[u"DISCOUNT"],      l[u"NDS"]};
+        line.sum = kopecks(l.number(u"SUMM"));
+        line.vat = kopecks(l.number(u"OUTNDS"));
+        // The amount before the discount, rounded as the line lists round it; a line without a
+        // discount is its sum.
+        line.amount = line.discountRate.toDouble() != 0 ? kopecks(line.unitPrice * line.quantity) : line.sum;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// The parts the customer left with the order, in the order they were written down.
+std::vector<CustomerPart> readParts(int orderId)
+{
+    std::vector<CustomerPart> parts;
+    const auto rows = DataDM->pFIBDatabaseMain.query(
+        u"select PARTNAME, CNT, COMMENT from ORDPARTS where IDORDER = ? order by ID"_s, {orderId});
+    for (const QVariantList &row : rows)
+        if (!text(row.value(0)).trimmed().isEmpty() || !text(row.value(2)).trimmed().isEmpty())
+            parts.push_back({text(row.value(0)), row.value(1), text(row.value(2))});
+    return parts;
+}
+
+Contents readContents(const RowReader &order, int orderId)
+{
+    const QString make = u"MARK_LKP_MARK_F_MARKNAME"_s;
+    return {readLines(orderId), readParts(orderId), LookupNames(make)(order[make])};
+}
+
 // One document: the template filled in memory and written once, under a name of its own that
 // replaces the output only when the whole file is on the disk. Whatever fails while filling,
 // the output holds the document as far as it was filled; a template that cannot be read, or a
 // file that cannot be written, leaves the document printed before as it was. False when no
 // document was written.
 bool produce(const OrderDocumentKind &kind, const QString &output, const RowReader &order,
-             const RowReader &customer, const std::vector<Line> &lines)
+             const RowReader &customer, const Contents &contents)
 {
     QFile source(QDir(orderTemplateFolder()).filePath(QString::fromUtf16(kind.fileName) + u".rtf"_s));
     QDir().mkpath(DataDM->UserDocFolder);
@@ -275,7 +500,7 @@ bool produce(const OrderDocumentKind &kind, const QString &output, const RowRead
         shop.open();
         const auto closeShop = qScopeGuard([&] { shop.close(); });
         doc.emplace(original);
-        fill(*doc, kind, order, customer, RowReader(shop, 0), lines);
+        fill(*doc, kind, order, customer, RowReader(shop, 0), contents);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -313,20 +538,8 @@ void makeZakaz(int OrderID, const QString &FileName)
     Dataset &customers = dataset(u"spCustOpen2");
     customers.setParam(u"ID_CUST"_s, customerId);
     customers.open();
-    Dataset &source = dataset(u"spOrdMatServOpen");
-    source.setParam(u"IDORDER"_s, OrderID);
-    source.open();
-    std::vector<Line> lines;
-    for (int r = 0; r < source.recordCount(); ++r) {
-        const RowReader l(source, r);
-        // COST is the price of the standard HOURS of a service; a document prints the
-        // price of one unit of what was worked (a material's HOURS is 1).
-        const double hours = l.number(u"HOURS");
-        lines.push_back({l.text(u"SERVNAME"), l.number(u"OHOURS"),
-                         l.number(u"COST") / (hours > 0 ? hours : 1), l[u"NDS"], l.number(u"OUTNDS"),
-                         l.number(u"SUMM")});
-    }
-    if (lines.empty()) {
+    const Contents contents = readContents(order, OrderID);
+    if (contents.lines.empty()) {
         errors::showError(kNoLines);
         return;
     }
@@ -339,7 +552,7 @@ void makeZakaz(int OrderID, const QString &FileName)
         return;
     }
     // A document printed before is never opened for the one that could not be written.
-    if (!produce(*kind, output, order, RowReader(customers, 0), lines))
+    if (!produce(*kind, output, order, RowReader(customers, 0), contents))
         return;
     if (!TGridFrame::openUrl(QUrl::fromLocalFile(output)))
         errors::showError(

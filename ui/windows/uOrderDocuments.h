@@ -13,9 +13,11 @@ struct OrderDocumentKind
 {
     enum class Layout
     {
-        Short,      // running number, name, quantity, price, sum
-        Invoice,    // ... amount, VAT rate, VAT, sum
-        VatInvoice, // ... unit, amount, excise, VAT rate, VAT, sum
+        Short,      // running number, name (the work order and the act: master), quantity, price,
+                    // discount rate and amount, sum; the work order and the act list the parts
+                    // the customer left in a table of their own
+        Invoice,    // ... price, amount, discount rate and amount, VAT rate, VAT, sum
+        VatInvoice, // ... unit, quantity, price, discount, value without tax, excise, rate, tax, sum
     };
     const char16_t *fileName; // the kind: template and output file names start with it
     const char16_t *caption;  // its check box in the print choice

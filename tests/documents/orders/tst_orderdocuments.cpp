@@ -32,6 +32,9 @@ namespace {
 //   E: no lines.  F: no customer.  G: a number that climbs out of the document folder.
 //   H: made now, so that the order list's own period shows it.
 //   I: a sum too large to be written in words, whose VAT is not.
+//   K: a discounted order of a company: two services by two masters, both under the order's
+//      discount of 7 %, a material with a line discount of 12.5 %, a material without one, a
+//      part the customer left; the vehicle has a make, a model, a plate and a VIN.
 struct Shop
 {
     UiDatabase db{UiDatabase::Scripts::Carried};
@@ -72,12 +75,43 @@ struct Shop
         insert(u"insert into ORDMAT (IDORDER, IDMAT, OCNT) values (?, ?, ?)"_qs, {order, mat, count});
     }
 
+    void discountedOrder()
+    {
+        const int company = customer(u"ООО «Ладога»"_qs, u"6903000004"_qs, u"690301001"_qs);
+        db.exec(u"update CUST set FULL_NAME = 'Общество с ограниченной ответственностью «Ладога»',"
+                " JUR_ADDR = 'г. Тверь, ул. Заводская, 12' where ID = %1"_qs.arg(company));
+        const int k = order(u"K"_qs, company);
+        db.exec(u"update ORDERS set GUARANTEE = 6, DISCOUNT = 7 where ID = %1"_qs.arg(k));
+        db.exec(u"update AUTO set MARK = (select ID from MARK where MARKNAME = 'Volkswagen'),"
+                " MODNAME = (select ID from MODEL where MODNAME = 'Passat'), REG = 'М777ОР69',"
+                " VIN = 'WVWZZZ3CZ9E123456' where ID = (select IDAUTO from ORDERS where ID = %1)"_qs.arg(k));
+        const int kuznetsov = insert(u"insert into EMPLS (EMPLNAME) values ('Кузнецов А. В.')"_qs);
+        const int orlov = insert(u"insert into EMPLS (EMPLNAME) values ('Орлов Д. С.')"_qs);
+        service(k, u"Замена ремня ГРМ"_qs, 3000, 2, 1.5);
+        service(k, u"Диагностика подвески"_qs, 1150, 1, 1);
+        auto &engine = db.dm().pFIBDatabaseMain;
+        engine.execute(
+            u"update ORDSERV set IDEMPL = ? where IDORDER = ? and IDSERV = (select max(ID) from SERV"
+            " where SERVNAME = 'Замена ремня ГРМ')"_qs,
+            {kuznetsov, k});
+        engine.execute(u"update ORDSERV set IDEMPL = ? where IDORDER = ? and IDEMPL is null"_qs, {orlov, k});
+        engine.executeProcedure(u"spOrdServUpdDiscount"_qs, {k, 7});
+        material(k, u"Масло моторное 5W-30"_qs, 812.40, 2);
+        material(k, u"Фильтр воздушный"_qs, 437.35, 1);
+        db.exec(u"update ORDMAT set DISCOUNT = 12.5 where IDORDER = %1 and IDMAT = (select max(ID) from MAT"
+                " where MATNAME = 'Масло моторное 5W-30')"_qs.arg(k));
+        insert(u"insert into ORDPARTS (IDORDER, PARTNAME, CNT, COMMENT) values (?, ?, 4, ?)"_qs,
+               {k, u"Колодки тормозные передние"_qs, u"новые, в упаковке"_qs});
+    }
+
     Shop()
     {
         db.exec(u"update CUST set CUSTNAME = 'ООО «Автосервис Квилл»', ADDRESS = 'г. Тверь, пр. Ленина, 1',"
                 " HOME_PHONE = '+7 4822 11-22-33', INN = '6901000001', BANK = 'ПАО Банк Тверь',"
                 " BIK = '042809001', PAY_ACC = '40702810000000000001', CORR_ACC = '30101810000000000001',"
-                " GEN_DIR = 'Петров П. П.', GLAV_BUH = 'Сидорова С. С.' where ID = 1"_qs);
+                " GEN_DIR = 'Петров П. П.', GLAV_BUH = 'Сидорова С. С.', KPP = '690101001',"
+                " FULL_NAME = 'Общество с ограниченной ответственностью «Автосервис Квилл»',"
+                " JUR_ADDR = 'г. Тверь, пр. Ленина, 1, офис 3' where ID = 1"_qs);
         const int plain = customer(u"Иванов Иван Иванович"_qs, u"690100000002"_qs, QVariant());
         const int a = order(u"A"_qs, plain, u"Стук в подвеске"_qs);
         service(a, u"Замена масла"_qs, 1000, 1, 2);
@@ -96,6 +130,7 @@ struct Shop
         db.exec(u"update ORDERS set NUM = '/../../P-1' where ID = %1"_qs.arg(g));
         numbers[u"G"_qs] = u"/../../P-1"_qs;
         service(order(u"I"_qs, plain), u"Ремонт флота"_qs, 2e13, 1, 1);
+        discountedOrder();
         const int h = order(u"H"_qs, plain);
         db.exec(u"update ORDERS set CREATE_DATE = 'NOW' where ID = %1"_qs.arg(h));
         service(h, u"Мойка"_qs, 300, 1, 1);
@@ -134,6 +169,28 @@ bool containsRun(const QStringList &lines, const QStringList &run)
     return false;
 }
 
+// The texts as a document prints them: "_" stands for the no-break space that keeps an amount
+// ("5_021,05_р.") on one line.
+QString nb(QString text)
+{
+    return text.replace(u'_', QChar(0x00A0));
+}
+QStringList nb(QStringList texts)
+{
+    for (QString &t : texts)
+        t = nb(t);
+    return texts;
+}
+
+// An amount as printed ("4 184,21", no-break spaces), in kopecks; -1 when the text is none.
+qint64 printedKopecks(QString text)
+{
+    text.remove(QChar(0x00A0)).replace(u',', u'.');
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? qRound64(value * 100) : -1;
+}
+
 } // namespace
 
 class TestOrderDocuments : public QObject
@@ -143,6 +200,9 @@ private slots:
     void initTestCase();
     void documentsOfAnOrder_data();
     void documentsOfAnOrder();
+    void discountedOrder_data();
+    void discountedOrder();
+    void vatInvoiceAddsUp();
     void refusals_data();
     void refusals();
     void failedPrintKeepsThePreviousDocument();
@@ -172,23 +232,35 @@ void TestOrderDocuments::documentsOfAnOrder_data()
     QTest::addColumn<QStringList>("present"); // lines that stand somewhere in it
     QTest::addColumn<QString>("literal");     // a value printed as typed, placeholder-like or not
 
+    // Lines without a discount leave its two cells empty; "_" stands for a no-break space.
     const QStringList shortLines{u"№"_qs,
                                  u"Наименование работ и материалов"_qs,
                                  u"Кол-во"_qs,
                                  u"Цена"_qs,
+                                 u"Скидка, %"_qs,
+                                 u"Скидка"_qs,
                                  u"Сумма"_qs,
                                  u"1"_qs,
                                  u"Замена масла"_qs,
                                  u"2"_qs,
-                                 u"1000.00 р."_qs,
-                                 u"2000.00 р."_qs,
+                                 u"1_000,00_р."_qs,
+                                 QString(),
+                                 QString(),
+                                 u"2_000,00_р."_qs,
                                  u"2"_qs,
                                  u"Фильтр масляный"_qs,
                                  u"3"_qs,
-                                 u"500.00 р."_qs,
-                                 u"1500.00 р."_qs};
+                                 u"500,00_р."_qs,
+                                 QString(),
+                                 QString(),
+                                 u"1_500,00_р."_qs};
+    QStringList masterLines = shortLines;
+    masterLines.insert(2, u"Мастер"_qs);
+    masterLines.insert(10, QString());
+    masterLines.insert(18, QString());
     const QStringList customer{u"ИНН/КПП:"_qs, QString(), u"Двигатель:"_qs, u"2.0 TSI"_qs};
-    const QStringList sums{u"Сумма без скидки: 3500.00 р."_qs, u"Итого к оплате: 3500.00 р."_qs,
+    const QStringList sums{u"Сумма без скидки: 3_500,00_р."_qs, u"Скидка: 0,00_р."_qs,
+                           u"Итого к оплате: 3_500,00_р."_qs,
                            u"Всего наименований 2, на сумму: Три тысячи пятьсот руб. 00 коп."_qs,
                            u"Примечание: Стук в подвеске"_qs};
     QTest::newRow("request") << u"A"_qs << u"zakaz"_qs << shortLines
@@ -196,62 +268,100 @@ void TestOrderDocuments::documentsOfAnOrder_data()
                                                    u"ООО «Автосервис Квилл»"_qs}
                              << QString();
     QTest::newRow("request-customer") << u"A"_qs << u"zakaz"_qs << customer << QStringList{} << QString();
-    QTest::newRow("work-order") << u"A"_qs << u"zakaz-nar"_qs << shortLines
+    QTest::newRow("work-order") << u"A"_qs << u"zakaz-nar"_qs << masterLines
                                 << QStringList{u"ЗАКАЗ-НАРЯД № P-80001 от 17.12.26"_qs,
-                                               u"Итого по заказ-наряду: 3500.00 р."_qs,
-                                               u"В том числе НДС: 583.33 р."_qs}
+                                               u"Итого по заказ-наряду: 3_500,00_р."_qs,
+                                               u"В том числе НДС: 583,33_р."_qs,
+                                               u"Гарантийный срок на выполненные работы: нет"_qs}
                                 << QString();
+    QTest::newRow("work-order-without-parts")
+        << u"A"_qs << u"zakaz-nar"_qs << QStringList{u"№"_qs,
+                                                     u"Наименование"_qs,
+                                                     u"Кол-во"_qs,
+                                                     u"Примечание"_qs,
+                                                     QString(),
+                                                     u"нет"_qs,
+                                                     QString(),
+                                                     QString(),
+                                                     u"Гарантийный срок на выполненные работы: нет"_qs}
+        << QStringList{} << QString();
     QTest::newRow("act") << u"A"_qs << u"act"_qs
-                         << QStringList{u"1"_qs, u"Замена масла"_qs, u"2"_qs, u"1000.00 р."_qs,
-                                        u"2000.00 р."_qs}
-                         << QStringList{u"АКТ № P-80001 от 17.12.26"_qs, u"Итого: 3500.00 р."_qs}
+                         << QStringList{u"1"_qs,           u"Замена масла"_qs, QString(), u"2"_qs,
+                                        u"1_000,00_р."_qs, QString(),          QString(), u"2_000,00_р."_qs}
+                         << QStringList{u"АКТ № P-80001 от 17.12.26"_qs, u"Итого: 3_500,00_р."_qs}
                          << QString();
-    QTest::newRow("invoice") << u"A"_qs << u"schet"_qs << QStringList{u"Всего"_qs,
-                                                                      u"1"_qs,
-                                                                      u"Замена масла"_qs,
-                                                                      u"2"_qs,
-                                                                      u"1000.00 р."_qs,
-                                                                      u"2000.00 р."_qs,
-                                                                      u"20%"_qs,
-                                                                      u"333.33 р."_qs,
-                                                                      u"2000.00 р."_qs,
-                                                                      u"2"_qs,
-                                                                      u"Фильтр масляный"_qs,
-                                                                      u"3"_qs,
-                                                                      u"500.00 р."_qs,
-                                                                      u"1500.00 р."_qs,
-                                                                      u"20%"_qs,
-                                                                      u"250.00 р."_qs,
-                                                                      u"1500.00 р."_qs,
-                                                                      u"Итого: 3500.00 р."_qs}
-                             << QStringList{u"Всего наименований 2, на сумму 3500.00 р."_qs,
+    QTest::newRow("invoice") << u"A"_qs << u"schet"_qs
+                             << QStringList{u"Всего"_qs,
+                                            u"1"_qs,
+                                            u"Замена масла"_qs,
+                                            u"2"_qs,
+                                            u"1_000,00_р."_qs,
+                                            u"2_000,00_р."_qs,
+                                            QString(),
+                                            QString(),
+                                            u"20%"_qs,
+                                            u"333,33_р."_qs,
+                                            u"2_000,00_р."_qs,
+                                            u"2"_qs,
+                                            u"Фильтр масляный"_qs,
+                                            u"3"_qs,
+                                            u"500,00_р."_qs,
+                                            u"1_500,00_р."_qs,
+                                            QString(),
+                                            QString(),
+                                            u"20%"_qs,
+                                            u"250,00_р."_qs,
+                                            u"1_500,00_р."_qs,
+                                            u"Сумма без скидки: 3_500,00_р."_qs}
+                             << QStringList{u"Всего наименований 2, на сумму 3_500,00_р."_qs,
                                             u"Три тысячи пятьсот руб. 00 коп."_qs,
                                             u"В том числе НДС: Пятьсот восемьдесят три руб. 33 коп."_qs,
                                             u"40702810000000000001"_qs}
                              << QString();
     QTest::newRow("vat-invoice")
-        << u"A"_qs << u"schet-fact"_qs << QStringList{u"1"_qs,          u"Замена масла"_qs,
-                                                      QString(),        u"2"_qs,
-                                                      u"1000.00 р."_qs, u"2000.00 р."_qs,
-                                                      QString(),        u"20%"_qs,
-                                                      u"333.33 р."_qs,  u"2000.00 р."_qs,
-                                                      u"2"_qs,          u"Фильтр масляный"_qs,
-                                                      QString(),        u"3"_qs,
-                                                      u"500.00 р."_qs,  u"1500.00 р."_qs,
-                                                      QString(),        u"20%"_qs,
-                                                      u"250.00 р."_qs,  u"1500.00 р."_qs}
+        << u"A"_qs << u"schet-fact"_qs
+        << QStringList{u"1"_qs,
+                       u"Замена масла"_qs,
+                       QString(),
+                       u"2"_qs,
+                       u"1_000,00"_qs,
+                       QString(),
+                       u"1_666,67"_qs,
+                       u"без акциза"_qs,
+                       u"20%"_qs,
+                       u"333,33"_qs,
+                       u"2_000,00"_qs,
+                       u"2"_qs,
+                       u"Фильтр масляный"_qs,
+                       QString(),
+                       u"3"_qs,
+                       u"500,00"_qs,
+                       QString(),
+                       u"1_250,00"_qs,
+                       u"без акциза"_qs,
+                       u"20%"_qs,
+                       u"250,00"_qs,
+                       u"1_500,00"_qs}
         << QStringList{u"ИНН/КПП покупателя:"_qs,
                        u"Сумма налога прописью: Пятьсот восемьдесят три руб. 33 коп."_qs}
         << QString();
     QTest::newRow("vat-675-in-words")
-        << u"B"_qs << u"schet"_qs << QStringList{u"Итого: 4050.00 р."_qs, u"В том числе НДС: 675.00 р."_qs}
+        << u"B"_qs << u"schet"_qs
+        << QStringList{u"В том числе НДС: 675,00_р."_qs, u"Всего к оплате: 4_050,00_р."_qs}
         << QStringList{u"В том числе НДС: Шестьсот семьдесят пять руб. 00 коп."_qs} << QString();
-    QTest::newRow("unit-price-of-standard-hours")
-        << u"C"_qs << u"schet"_qs
-        << QStringList{u"1"_qs,         u"Развал-схождение"_qs, u"3"_qs,
-                       u"500.00 р."_qs, u"1500.00 р."_qs,       u"20%"_qs,
-                       u"250.00 р."_qs, u"1500.00 р."_qs,       u"Итого: 1500.00 р."_qs}
-        << QStringList{} << QString();
+    QTest::newRow("unit-price-of-standard-hours") << u"C"_qs << u"schet"_qs
+                                                  << QStringList{u"1"_qs,
+                                                                 u"Развал-схождение"_qs,
+                                                                 u"3"_qs,
+                                                                 u"500,00_р."_qs,
+                                                                 u"1_500,00_р."_qs,
+                                                                 QString(),
+                                                                 QString(),
+                                                                 u"20%"_qs,
+                                                                 u"250,00_р."_qs,
+                                                                 u"1_500,00_р."_qs,
+                                                                 u"Сумма без скидки: 1_500,00_р."_qs}
+                                                  << QStringList{} << QString();
     QTest::newRow("customer-printed-as-typed")
         << u"D"_qs << u"zakaz"_qs << QStringList{u"Наименование:"_qs, u"#nomer# {Ёж} \\par"_qs}
         << QStringList{} << u"#nomer#"_qs;
@@ -278,9 +388,177 @@ void TestOrderDocuments::documentsOfAnOrder()
         text.remove(literal);
     const QRegularExpression placeholder(u"#[A-Za-z]+#"_qs);
     QVERIFY2(!placeholder.match(text).hasMatch(), qPrintable(placeholder.match(text).captured()));
-    QVERIFY2(containsRun(lines, run), qPrintable(lines.join(u" | ")));
+    QVERIFY2(containsRun(lines, nb(run)), qPrintable(lines.join(u" | ")));
     for (const QString &line : present)
-        QVERIFY2(lines.contains(line), qPrintable(line));
+        QVERIFY2(lines.contains(nb(line)), qPrintable(line));
+}
+
+void TestOrderDocuments::discountedOrder_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QList<QStringList>>("runs"); // each: lines that stand together ("%1": the number)
+    QTest::addColumn<QStringList>("present");     // lines that stand somewhere in the document
+
+    // Price, discount and sum of each line: the order's 7 % on the services, 12.5 % on the oil.
+    const QList<QStringList> lines{
+        {u"1"_qs, u"Замена ремня ГРМ"_qs, u"1,5"_qs, u"1_500,00_р."_qs, u"7%"_qs, u"157,50_р."_qs,
+         u"2_092,50_р."_qs},
+        {u"2"_qs, u"Диагностика подвески"_qs, u"1"_qs, u"1_150,00_р."_qs, u"7%"_qs, u"80,50_р."_qs,
+         u"1_069,50_р."_qs},
+        {u"3"_qs, u"Масло моторное 5W-30"_qs, u"2"_qs, u"812,40_р."_qs, u"12,5%"_qs, u"203,10_р."_qs,
+         u"1_421,70_р."_qs},
+        {u"4"_qs, u"Фильтр воздушный"_qs, u"1"_qs, u"437,35_р."_qs, QString(), QString(), u"437,35_р."_qs},
+    };
+    // The same with the master of each line after its name.
+    const QStringList masters{u"Кузнецов А. В."_qs, u"Орлов Д. С."_qs, QString(), QString()};
+    QList<QStringList> withMasters;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        withMasters.append(lines[i].mid(0, 2) + QStringList{masters[i]} + lines[i].mid(2));
+    const QList<QStringList> vehicle{{u"Марка, модель:"_qs, u"Volkswagen Passat"_qs},
+                                     {u"Гос. номер:"_qs, u"М777ОР69"_qs},
+                                     {u"VIN:"_qs, u"WVWZZZ3CZ9E123456"_qs},
+                                     {u"ИНН/КПП:"_qs, u"6903000004/690301001"_qs}};
+    const QList<QStringList> parts{{u"№"_qs, u"Наименование"_qs, u"Кол-во"_qs, u"Примечание"_qs, u"1"_qs,
+                                    u"Колодки тормозные передние"_qs, u"4"_qs, u"новые, в упаковке"_qs}};
+    const QStringList sums{u"Сумма без скидки: 5_462,15_р."_qs, u"Скидка: 441,10_р."_qs};
+    const QString inWords = u"Пять тысяч двадцать один руб. 05 коп."_qs;
+    const QString warranty = u"Гарантийный срок на выполненные работы: 6 мес."_qs;
+
+    QTest::newRow("request") << u"zakaz"_qs << lines + vehicle
+                             << sums + QStringList{u"Итого к оплате: 5_021,05_р."_qs,
+                                                   u"Всего наименований 4, на сумму: "_qs + inWords};
+    QTest::newRow("work-order") << u"zakaz-nar"_qs << withMasters + vehicle + parts
+                                << sums + QStringList{u"В том числе НДС: 836,84_р."_qs,
+                                                      u"Итого по заказ-наряду: 5_021,05_р."_qs, warranty,
+                                                      u"Всего наименований 4, на сумму: "_qs + inWords};
+    QTest::newRow("act") << u"act"_qs << withMasters + vehicle + parts
+                         << sums + QStringList{u"В том числе НДС: 836,84_р."_qs, u"Итого: 5_021,05_р."_qs,
+                                               warranty};
+    QTest::newRow("invoice")
+        << u"schet"_qs
+        << QList<QStringList>{{u"1"_qs, u"Замена ремня ГРМ"_qs, u"1,5"_qs, u"1_500,00_р."_qs,
+                               u"2_250,00_р."_qs, u"7%"_qs, u"157,50_р."_qs, u"20%"_qs, u"348,75_р."_qs,
+                               u"2_092,50_р."_qs},
+                              {u"2"_qs, u"Диагностика подвески"_qs, u"1"_qs, u"1_150,00_р."_qs,
+                               u"1_150,00_р."_qs, u"7%"_qs, u"80,50_р."_qs, u"20%"_qs, u"178,25_р."_qs,
+                               u"1_069,50_р."_qs},
+                              {u"3"_qs, u"Масло моторное 5W-30"_qs, u"2"_qs, u"812,40_р."_qs,
+                               u"1_624,80_р."_qs, u"12,5%"_qs, u"203,10_р."_qs, u"20%"_qs, u"236,95_р."_qs,
+                               u"1_421,70_р."_qs},
+                              {u"4"_qs, u"Фильтр воздушный"_qs, u"1"_qs, u"437,35_р."_qs, u"437,35_р."_qs,
+                               QString(), QString(), u"20%"_qs, u"72,89_р."_qs, u"437,35_р."_qs}}
+        << sums + QStringList{u"В том числе НДС: 836,84_р."_qs,
+                              u"Всего к оплате: 5_021,05_р."_qs,
+                              inWords,
+                              u"Поставщик: ООО «Автосервис Квилл», ИНН/КПП 6901000001/690101001, "
+                              "г. Тверь, пр. Ленина, 1, тел. +7 4822 11-22-33"_qs,
+                              u"Покупатель: ООО «Ладога», ИНН/КПП 6903000004/690301001, "
+                              "г. Тверь, ул. Советская, 5, тел. +7 4822 55-01-02"_qs,
+                              u"Основание: заказ-наряд № %1 от 17.12.26, автомобиль Volkswagen Passat, "
+                              "гос. номер М777ОР69, VIN WVWZZZ3CZ9E123456"_qs};
+    // Price with VAT and discount, then the value without tax, the rate, the tax and the
+    // value with tax of the discounted line; a discount takes two lines of its cell.
+    QTest::newRow("vat-invoice")
+        << u"schet-fact"_qs
+        << QList<QStringList>{{u"1"_qs, u"Замена ремня ГРМ"_qs, QString(), u"1,5"_qs, u"1_500,00"_qs,
+                               u"7%"_qs, u"157,50"_qs, u"1_743,75"_qs, u"без акциза"_qs, u"20%"_qs,
+                               u"348,75"_qs, u"2_092,50"_qs},
+                              {u"2"_qs, u"Диагностика подвески"_qs, QString(), u"1"_qs, u"1_150,00"_qs,
+                               u"7%"_qs, u"80,50"_qs, u"891,25"_qs, u"без акциза"_qs, u"20%"_qs, u"178,25"_qs,
+                               u"1_069,50"_qs},
+                              {u"3"_qs, u"Масло моторное 5W-30"_qs, QString(), u"2"_qs, u"812,40"_qs,
+                               u"12,5%"_qs, u"203,10"_qs, u"1_184,75"_qs, u"без акциза"_qs, u"20%"_qs,
+                               u"236,95"_qs, u"1_421,70"_qs},
+                              {u"4"_qs, u"Фильтр воздушный"_qs, QString(), u"1"_qs, u"437,35"_qs, QString(),
+                               u"364,46"_qs, u"без акциза"_qs, u"20%"_qs, u"72,89"_qs, u"437,35"_qs},
+                              {u"Всего к оплате"_qs, u"4_184,21"_qs, u"X"_qs, u"836,84"_qs, u"5_021,05"_qs}}
+        << sums +
+               QStringList{u"СЧЁТ-ФАКТУРА № %1 от 17.12.26"_qs,
+                           u"Продавец: Общество с ограниченной ответственностью «Автосервис Квилл»"_qs,
+                           u"Адрес: г. Тверь, пр. Ленина, 1, офис 3"_qs,
+                           u"ИНН/КПП продавца: 6901000001/690101001"_qs,
+                           u"Покупатель: Общество с ограниченной ответственностью «Ладога»"_qs,
+                           u"Адрес: г. Тверь, ул. Заводская, 12"_qs,
+                           u"ИНН/КПП покупателя: 6903000004/690301001"_qs,
+                           u"Грузополучатель и его адрес: Общество с ограниченной ответственностью «Ладога», "
+                           "г. Тверь, ул. Советская, 5"_qs,
+                           u"Основание: заказ-наряд № %1 от 17.12.26"_qs,
+                           u"Автомобиль: Volkswagen Passat, М777ОР69, VIN WVWZZZ3CZ9E123456"_qs,
+                           u"Сумма налога прописью: Восемьсот тридцать шесть руб. 84 коп."_qs,
+                           u"Всего к оплате прописью: "_qs + inWords};
+}
+
+void TestOrderDocuments::discountedOrder()
+{
+    QFETCH(QString, kind);
+    QFETCH(QList<QStringList>, runs);
+    QFETCH(QStringList, present);
+    const QString num = m_shop->numbers.value(u"K"_qs);
+    RecordedMessages messages;
+    Desktop desktop;
+    MakeZakaz(m_shop->orders.value(u"K"_qs), kind);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(desktop.opened.size(), 1);
+    const QStringList lines = trimmedLines(desktop.opened.constFirst());
+    const QRegularExpression placeholder(u"#[A-Za-z]+#"_qs);
+    QVERIFY2(!placeholder.match(lines.join(u'\n')).hasMatch(), qPrintable(lines.join(u" | ")));
+    for (const QStringList &run : runs)
+        QVERIFY2(containsRun(lines, nb(run)),
+                 qPrintable(run.join(u" | ") + u"\n in \n"_qs + lines.join(u" | ")));
+    for (QString line : present) {
+        line = nb(line);
+        if (line.contains(u"%1"))
+            line = line.arg(num);
+        QVERIFY2(lines.contains(line), qPrintable(line + u"\n in \n"_qs + lines.join(u" | ")));
+    }
+}
+
+// Per line, the value without tax and the tax make the value with tax; each total column is
+// the sum of its printed lines; the total with tax and the sum before the discount are the
+// order card's "К оплате" and "Итого заказано" (the sums of its service and material lists).
+void TestOrderDocuments::vatInvoiceAddsUp()
+{
+    RecordedMessages messages;
+    Desktop desktop;
+    MakeZakaz(m_shop->orders.value(u"K"_qs), u"schet-fact"_qs);
+    QCOMPARE(desktop.opened.size(), 1);
+    const QStringList lines = trimmedLines(desktop.opened.constFirst());
+    qint64 withoutTax = 0, tax = 0, withTax = 0;
+    int printed = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i] != u"без акциза")
+            continue;
+        ++printed;
+        const qint64 without = printedKopecks(lines.value(i - 1));
+        const qint64 vat = printedKopecks(lines.value(i + 2));
+        const qint64 with = printedKopecks(lines.value(i + 3));
+        QVERIFY2(without > 0 && vat > 0 && with > 0, qPrintable(lines.mid(i - 1, 5).join(u" | ")));
+        QCOMPARE(without + vat, with);
+        withoutTax += without;
+        tax += vat;
+        withTax += with;
+    }
+    QCOMPARE(printed, 4);
+    const qsizetype total = lines.indexOf(u"Всего к оплате"_qs);
+    QVERIFY2(total >= 0, qPrintable(lines.join(u" | ")));
+    QCOMPARE(printedKopecks(lines.value(total + 1)), withoutTax);
+    QCOMPARE(printedKopecks(lines.value(total + 3)), tax);
+    QCOMPARE(printedKopecks(lines.value(total + 4)), withTax);
+    const int order = m_shop->orders.value(u"K"_qs);
+    const auto cardSum = [&](const QString &column) {
+        return qRound64(
+            m_shop->db
+                .scalar(u"select (select sum(%1) from spOrdServOpen(%2))"
+                        " + (select sum(%1) from spOrdMatOpen(%2)) from RDB$DATABASE"_qs.arg(column)
+                            .arg(order))
+                .toDouble() *
+            100);
+    };
+    QCOMPARE(withTax, cardSum(u"SUMM"_qs));
+    const QString prefix = u"Сумма без скидки: "_qs;
+    const QStringList before = lines.filter(prefix);
+    QCOMPARE(before.size(), 1);
+    QCOMPARE(printedKopecks(before.constFirst().mid(prefix.size()).remove(u"р."_qs)), cardSum(u"SUMM0"_qs));
 }
 
 void TestOrderDocuments::refusals_data()
@@ -385,14 +663,20 @@ void TestOrderDocuments::templatesResavedByLibreOffice_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QStringList>("run");
-    const QStringList shortRun{u"1"_qs, u"Замена масла"_qs, u"2"_qs, u"1000.00 р."_qs, u"2000.00 р."_qs};
-    QTest::newRow("request") << u"zakaz"_qs << shortRun;
-    QTest::newRow("work-order") << u"zakaz-nar"_qs << shortRun;
-    QTest::newRow("invoice") << u"schet"_qs << shortRun + QStringList{u"20%"_qs, u"333.33 р."_qs};
+    const QStringList masterRun{u"1"_qs,           u"Замена масла"_qs, QString(), u"2"_qs,
+                                u"1_000,00_р."_qs, QString(),          QString(), u"2_000,00_р."_qs};
+    QTest::newRow("request") << u"zakaz"_qs << QStringList{u"1"_qs,           u"Замена масла"_qs, u"2"_qs,
+                                                           u"1_000,00_р."_qs, QString(),          QString(),
+                                                           u"2_000,00_р."_qs};
+    QTest::newRow("work-order") << u"zakaz-nar"_qs << masterRun;
+    QTest::newRow("invoice") << u"schet"_qs
+                             << QStringList{u"1"_qs,           u"Замена масла"_qs, u"2"_qs,
+                                            u"1_000,00_р."_qs, u"2_000,00_р."_qs,  QString(),
+                                            QString(),         u"20%"_qs,          u"333,33_р."_qs};
     QTest::newRow("vat-invoice") << u"schet-fact"_qs
                                  << QStringList{u"1"_qs, u"Замена масла"_qs, QString(), u"2"_qs,
-                                                u"1000.00 р."_qs};
-    QTest::newRow("act") << u"act"_qs << shortRun;
+                                                u"1_000,00"_qs};
+    QTest::newRow("act") << u"act"_qs << masterRun;
 }
 
 void TestOrderDocuments::templatesResavedByLibreOffice()
@@ -419,7 +703,7 @@ void TestOrderDocuments::templatesResavedByLibreOffice()
     const QStringList lines = trimmedLines(desktop.opened.constFirst());
     const QRegularExpression placeholder(u"#[A-Za-z]+#"_qs);
     QVERIFY2(!placeholder.match(lines.join(u'\n')).hasMatch(), qPrintable(lines.join(u" | ")));
-    QVERIFY2(containsRun(lines, run), qPrintable(lines.join(u" | ")));
+    QVERIFY2(containsRun(lines, nb(run)), qPrintable(lines.join(u" | ")));
     QVERIFY(lines.join(u' ').contains(u"Три тысячи пятьсот руб. 00 коп."_qs));
 }
 
