@@ -438,16 +438,15 @@ void TMainFM::buildToolBar()
 
 QString TMainFM::placementFile()
 {
-    return DataDM ? DataDM->UserIniFolder + QStringLiteral("quill.ini")
-                  : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                        QStringLiteral("/Quillmoret/quill.ini");
+    return quill::ui::settings::userFilePath();
 }
 
 void TMainFM::restorePlacement()
 {
     QSettings ini(placementFile(), QSettings::IniFormat);
     if (ini.contains(QStringLiteral("MainFM/Geometry")))
-        restoreGeometry(ini.value(QStringLiteral("MainFM/Geometry")).toByteArray());
+        quill::ui::settings::restoreWindowGeometry(
+            this, ini.value(QStringLiteral("MainFM/Geometry")).toByteArray());
     edVal1->setText(ini.value(QStringLiteral("MainFM/edVal1"), edVal1->text()).toString());
     edVal2->setText(ini.value(QStringLiteral("MainFM/edVal2"), edVal2->text()).toString());
     edVal3->setText(ini.value(QStringLiteral("MainFM/edVal3"), edVal3->text()).toString());
@@ -686,10 +685,11 @@ void TMainFM::restoreChildPlacement(TfmBase *child, QMdiSubWindow *sub)
     QSettings ini(placementFile(), QSettings::IniFormat);
     ini.beginGroup(placementGroup(child));
     const QRect stored = ini.value(QStringLiteral("Rect")).toRect();
-    // A placement that lies outside today's work area (a smaller screen) is not given back.
-    const bool usable = stored.isValid() && area.intersects(stored);
+    // A placement that does not fit today's work area (a smaller screen, a larger window
+    // tiled before) is brought whole into it.
+    const bool usable = stored.isValid();
     const bool maximised = !usable || ini.value(QStringLiteral("Maximized"), false).toBool();
-    sub->setGeometry(usable ? stored : area);
+    sub->setGeometry(usable ? quill::ui::settings::fitIntoArea(stored, area) : area);
     m_normalRects.insert(sub, sub->geometry());
     if (maximised)
         sub->showMaximized();

@@ -254,12 +254,18 @@ void TestMainWindow::childPlacement_data()
     QTest::addColumn<bool>("maximise");
     QTest::addColumn<bool>("closeWithMainWindow");
     QTest::addColumn<bool>("reopensMaximised");
-    QTest::addColumn<QRect>("reopensAt"); // its placement once not maximised; null: the work area
+    QTest::addColumn<QRect>("reopensAt"); // its placement once not maximised; null: brought into the area
     QTest::newRow("normal") << QRect(20, 30, 400, 300) << false << false << false << QRect(20, 30, 400, 300);
     QTest::newRow("maximised") << QRect(20, 30, 400, 300) << true << false << true << QRect(20, 30, 400, 300);
     QTest::newRow("closed-with-main-window")
         << QRect(40, 10, 300, 200) << false << true << false << QRect(40, 10, 300, 200);
-    QTest::newRow("outside-the-area") << QRect(5000, 5000, 300, 200) << false << false << true << QRect();
+    // A placement that does not fit today's area is moved (and shrunk) into it, never left
+    // partly outside.
+    QTest::newRow("off-the-right") << QRect(900, 30, 400, 300) << false << false << false << QRect();
+    QTest::newRow("off-the-bottom") << QRect(20, 600, 400, 300) << false << false << false << QRect();
+    QTest::newRow("larger-than-the-area")
+        << QRect(-50, -40, 3000, 2000) << false << false << false << QRect();
+    QTest::newRow("on-a-screen-gone") << QRect(5000, 5000, 300, 200) << false << false << false << QRect();
 }
 
 void TestMainWindow::childPlacement()
@@ -304,7 +310,21 @@ void TestMainWindow::childPlacement()
     QVERIFY(frame);
     QCOMPARE(frame->isMaximized(), reopensMaximised);
     frame->showNormal();
-    QCOMPARE(frame->geometry(), reopensAt.isNull() ? workArea(s.w) : reopensAt);
+    if (reopensAt.isNull()) {
+        const QRect area = workArea(s.w);
+        const QRect at = frame->geometry();
+        QVERIFY2(area.contains(at),
+                 qPrintable(
+                     QStringLiteral("%1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())));
+        QCOMPARE(at.size(), placed.size().boundedTo(area.size()));
+        // Only the way out is moved: a side that fitted keeps its place.
+        if (placed.left() >= area.left() && placed.right() <= area.right())
+            QCOMPARE(at.left(), placed.left());
+        if (placed.top() >= area.top() && placed.bottom() <= area.bottom())
+            QCOMPARE(at.top(), placed.top());
+    } else {
+        QCOMPARE(frame->geometry(), reopensAt);
+    }
     s.w.actShowOperationType->trigger();
     QVERIFY(frameOf(s.w.childFor(s.w.actShowOperationType))->isMaximized());
 }

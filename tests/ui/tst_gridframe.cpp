@@ -50,6 +50,12 @@ QStringList column(TGridFrame *f, const char *field)
     return out;
 }
 
+// The words of a text, split at spaces.
+QStringList words(const char *text)
+{
+    return QString::fromUtf8(text).split(u' ');
+}
+
 } // namespace
 
 class TestGridFrame : public QObject
@@ -70,6 +76,9 @@ private slots:
     void refreshKeepsColumnsAndPosition();
     void captionsFromTheSettingsFile();
     void columnsHiddenByTheSettingsFile();
+    void headerClickSorts_data();
+    void headerClickSorts();
+    void columnStateSurvivesReopening();
     void refreshFailureShowsTheReason();
     void backgroundFetchFailureIsShown();
     void emptyListShowsNoData();
@@ -425,6 +434,129 @@ void TestGridFrame::columnsHiddenByTheSettingsFile()
     QVERIFY(!f->GridView->isColumnHidden(note));
     f->actRefresh->trigger();
     QVERIFY(!f->GridView->isColumnHidden(note));
+}
+
+void TestGridFrame::headerClickSorts_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QStringList>("ascending");  // the names, after one click
+    QTest::addColumn<QStringList>("descending"); // after a second one
+    // Russian text by the collation (case aside, "ё" after "е"), not by code points.
+    QTest::newRow("russian text") << QStringLiteral("NAME") << words("Альфа Бета еда Ёлка Жук занятая")
+                                  << words("занятая Жук Ёлка еда Бета Альфа");
+    QTest::newRow("money") << QStringLiteral("SUMM") << words("Жук Ёлка Бета занятая еда Альфа")
+                           << words("Альфа еда занятая Бета Ёлка Жук");
+    // Dates as moments, not as "dd.MM.yyyy" texts; no date first, in the list's order.
+    QTest::newRow("date") << QStringLiteral("OPER_DATE") << words("Бета занятая Ёлка Жук Альфа еда")
+                          << words("еда Альфа Жук Ёлка Бета занятая");
+    QTest::newRow("number") << QStringLiteral("FLAG_BIT") << words("Бета занятая Ёлка Жук еда Альфа")
+                            << words("Альфа еда Жук Ёлка Бета занятая");
+}
+
+void TestGridFrame::headerClickSorts()
+{
+    QFETCH(QString, field);
+    QFETCH(QStringList, ascending);
+    QFETCH(QStringList, descending);
+    m_db->exec(QStringLiteral("update FWROWS set FLAG_BIT = 12 where NAME = 'Альфа'"));
+    m_db->exec(QStringLiteral("insert into FWROWS (NAME, OPER_DATE, FLAG_BIT, SUMM) values "
+                              "('Ёлка', '2023-01-05 10:00:00', 2, 9)"));
+    m_db->exec(QStringLiteral("insert into FWROWS (NAME, OPER_DATE, FLAG_BIT, SUMM) values "
+                              "('еда', '2025-06-01 09:00:00', 9, 100.5)"));
+    m_db->exec(QStringLiteral("insert into FWROWS (NAME, OPER_DATE, FLAG_BIT, SUMM) values "
+                              "('Жук', '2023-12-31 23:00:00', 3, 2)"));
+    TFwFM *form = open();
+    TGridFrame *f = form->frmFw;
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QCOMPARE(column(f, "NAME"), (words("Альфа Бета занятая Ёлка еда Жук")));
+    // The user is on "Жук".
+    const int name = f->Model->columnOfField(u"NAME");
+    QTest::mouseClick(f->GridView->viewport(), Qt::LeftButton, {},
+                      f->GridView->visualRect(f->Model->index(5, name)).center());
+    QCOMPARE(f->dataset()->value(u"NAME").toString(), QStringLiteral("Жук"));
+
+    const int c = f->Model->columnOfField(field);
+    QHeaderView *header = f->GridView->horizontalHeader();
+    const auto clickCaption = [&] {
+        const QPoint at(header->sectionViewportPosition(c) + header->sectionSize(c) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    };
+    clickCaption();
+    QCOMPARE(column(f, "NAME"), ascending);
+    QCOMPARE(header->sortIndicatorSection(), c);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    // The same record stays current, in the grid and in the dataset.
+    QCOMPARE(f->dataset()->value(u"NAME").toString(), QStringLiteral("Жук"));
+    QCOMPARE(f->GridView->currentIndex().siblingAtColumn(name).data().toString(), QStringLiteral("Жук"));
+
+    clickCaption();
+    QCOMPARE(column(f, "NAME"), descending);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(f->GridView->currentIndex().siblingAtColumn(name).data().toString(), QStringLiteral("Жук"));
+
+    // A refresh keeps the order, and moving up goes to the row shown above.
+    f->actRefresh->trigger();
+    QCOMPARE(column(f, "NAME"), descending);
+    QCOMPARE(f->dataset()->value(u"NAME").toString(), QStringLiteral("Жук"));
+    f->GridView->setFocus();
+    QTest::keyClick(f->GridView, Qt::Key_Up);
+    QCOMPARE(f->dataset()->value(u"NAME").toString(), descending.at(descending.indexOf(u"Жук"_qs) - 1));
+}
+
+void TestGridFrame::columnStateSurvivesReopening()
+{
+    TFwFM *form = open();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    TGridFrame *f = form->frmFw;
+    QHeaderView *header = f->GridView->horizontalHeader();
+    const int name = f->Model->columnOfField(u"NAME");
+    const int summ = f->Model->columnOfField(u"SUMM");
+    const int comment = f->Model->columnOfField(u"COMMENT");
+    // As the user does: the name dragged to the end, the comment hidden from the header's menu,
+    // the sum widened.
+    header->moveSection(header->visualIndex(name), header->count() - 1);
+    std::unique_ptr<QMenu> menu(f->GridView->createColumnMenu(nullptr));
+    for (QAction *a : menu->actions())
+        if (a->data().toInt() == comment)
+            a->setChecked(false);
+    header->resizeSection(summ, header->sectionSize(summ) * 3);
+    const QStringList shown = [&] {
+        QStringList out;
+        for (int c : f->GridView->visibleColumns())
+            out.append(f->Model->column(c).spec.name);
+        return out;
+    }();
+    QCOMPARE(shown.last(), QStringLiteral("NAME"));
+    QVERIFY(!shown.contains(u"COMMENT"_qs));
+    const double share = double(header->sectionSize(summ)) / header->sectionSize(name);
+    delete form;
+
+    // Another state names a column this version lacks and not one it has: what it names applies.
+    form = open();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    f = form->frmFw;
+    header = f->GridView->horizontalHeader();
+    QStringList again;
+    for (int c : f->GridView->visibleColumns())
+        again.append(f->Model->column(c).spec.name);
+    QCOMPARE(again, shown);
+    QVERIFY(f->GridView->isColumnHidden(comment));
+    QVERIFY(qAbs(double(header->sectionSize(summ)) / header->sectionSize(name) - share) < 0.1 * share);
+    delete form;
+
+    quill::ui::settings::setUserValues(
+        QStringLiteral("Grid.") + kKey,
+        {{QStringLiteral("Columns"), words("NOSUCH:40 COMMENT:80 SUMM:90:hidden NAME:100")}});
+    form = open();
+    f = form->frmFw;
+    QStringList fromOld;
+    for (int c : f->GridView->visibleColumns())
+        fromOld.append(f->Model->column(c).spec.name);
+    QVERIFY(fromOld.contains(u"COMMENT"_qs));
+    QVERIFY(fromOld.indexOf(u"COMMENT"_qs) < fromOld.indexOf(u"NAME"_qs)); // as stored
+    QVERIFY(f->GridView->isColumnHidden(summ));
+    QVERIFY(fromOld.contains(u"OPER_DATE"_qs)); // a column the state does not name stays shown
 }
 
 void TestGridFrame::refreshFailureShowsTheReason()

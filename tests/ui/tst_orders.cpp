@@ -16,12 +16,15 @@
 #include "uServicesFM.h"
 
 #include <QAbstractItemDelegate>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -264,7 +267,120 @@ private slots:
     void severalMaterialsAtOnce();
     void serviceLinePickedFromTheWholeCatalogue();
     void printChoice();
+    void modelsFollowTheMake();
+    void pickerStartsOnACustomer();
+    void cardsStartInTheirFirstEditor_data();
+    void cardsStartInTheirFirstEditor();
 };
+
+void TestOrders::modelsFollowTheMake()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    StoredVehicle vehicle(db); // a Skoda Fabia
+    db.exec(QStringLiteral("insert into MARK (MARKNAME) values ('Заз-Т')"));
+    for (const char *name : {"Рапид-Т", "Сенс-Т"})
+        db.exec(QStringLiteral("insert into MODEL (MODNAME) values ('%1')").arg(QString::fromUtf8(name)));
+    db.exec(
+        QStringLiteral("insert into AUTO (MARK, MODNAME, REG) values ((select ID from MARK where MARKNAME = "
+                       "'Skoda'), (select ID from MODEL where MODNAME = 'Рапид-Т'), 'В222ВВ69')"));
+    db.exec(
+        QStringLiteral("insert into AUTO (MARK, MODNAME, REG) values ((select ID from MARK where MARKNAME = "
+                       "'Заз-Т'), (select ID from MODEL where MODNAME = 'Сенс-Т'), 'С333СС69')"));
+    const auto offered = [](quill::ui::LookupCombo *combo) {
+        QStringList out;
+        for (int i = 1; i < combo->count(); ++i)
+            out.append(combo->itemText(i));
+        return out;
+    };
+    ScriptedAsker asker;
+    asker.queue(false); // "Данные были изменены. Сохранить?": the make only tried out
+    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
+    editOrder(list, QStringLiteral("OLD"), [&](TOrdersCardFM *card) {
+        auto *make = editorOf<quill::ui::LookupCombo>(card, QStringLiteral("MARK_LKP_MARK_F_MARKNAME"));
+        auto *model = editorOf<quill::ui::LookupCombo>(card, QStringLiteral("MODEL_LKP_MODEL_F_MODNAME"));
+        QVERIFY(make && model);
+        QCOMPARE(make->currentText(), QStringLiteral("Skoda"));
+        QCOMPARE(model->currentText(), QStringLiteral("Fabia"));
+        QStringList models = offered(model);
+        QVERIFY2(models.contains(u"Рапид-Т"_qs) && !models.contains(u"Сенс-Т"_qs),
+                 qPrintable(models.join(u',')));
+        // Another make: its models, and the stored one, which stays chosen.
+        choose(make, QStringLiteral("Заз-Т"));
+        models = offered(model);
+        QVERIFY2(models.contains(u"Сенс-Т"_qs) && !models.contains(u"Рапид-Т"_qs),
+                 qPrintable(models.join(u',')));
+        QVERIFY(models.contains(u"Fabia"_qs));
+        QCOMPARE(model->currentText(), QStringLiteral("Fabia"));
+        // No make: every model.
+        make->setCurrentIndex(0);
+        emit make->activated(0);
+        models = offered(model);
+        QVERIFY(models.contains(u"Сенс-Т"_qs) && models.contains(u"Рапид-Т"_qs));
+    });
+}
+
+void TestOrders::pickerStartsOnACustomer()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    db.exec(QStringLiteral("insert into CUST (CUSTNAME) values ('Яковлев Пётр')"));
+    db.exec(QStringLiteral("insert into CUST (CUSTNAME) values ('Борисов Олег')"));
+    TCustDialogFM picker;
+    bool shown = false;
+    WhenModal look([&](QWidget *w) {
+        auto *dialog = qobject_cast<TCustDialogFM *>(w);
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->frmCust->dataset()->isOpen() && !dialog->frmCust->dataset()->eof());
+        QVERIFY(dialog->frmCust->dataset()->value(u"ID").toInt() != TCustDialogFM::kShopRowID);
+        // Sorted by name, the shop's row first: still a customer is current.
+        auto *header = dialog->frmCust->GridView->horizontalHeader();
+        const int name = dialog->frmCust->Model->columnOfField(u"CUSTNAME");
+        header->setSortIndicator(name, Qt::DescendingOrder);
+        quill::test::typeText(dialog->edClientName, QStringLiteral("о"));
+        QTRY_VERIFY(!dialog->tmrFilter->isActive());
+        QVERIFY(dialog->frmCust->dataset()->value(u"ID").toInt() != TCustDialogFM::kShopRowID);
+        shown = true;
+        dialog->ClickCancel();
+    });
+    picker.Execute();
+    QVERIFY(shown);
+}
+
+void TestOrders::cardsStartInTheirFirstEditor_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("new order") << false;
+    QTest::newRow("order edited") << true;
+}
+
+void TestOrders::cardsStartInTheirFirstEditor()
+{
+    QFETCH(bool, existing);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    StoredVehicle vehicle(db);
+    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
+    const auto check = [](TOrdersCardFM *card) {
+        // What the card does once it is shown. Known fault, still open: the order card leaves
+        // the focus on "Принять".
+        QEXPECT_FAIL("", "the order card still starts with the focus on its OK button", Abort);
+        QTRY_VERIFY_WITH_TIMEOUT(card->focusWidget() && !qobject_cast<QAbstractButton *>(card->focusWidget()),
+                                 1000);
+        QWidget *focus = card->focusWidget();
+        // An editor of the card's own fields (never a button, a grid or a line list).
+        const bool editor =
+            (qobject_cast<QLineEdit *>(focus) && !static_cast<QLineEdit *>(focus)->isReadOnly()) ||
+            qobject_cast<QComboBox *>(focus) || qobject_cast<QAbstractSpinBox *>(focus);
+        QVERIFY2(editor, qPrintable(focus->objectName()));
+        for (QWidget *w = focus; w && w != card; w = w->parentWidget())
+            QVERIFY2(!qobject_cast<TGridFrame *>(w), qPrintable(focus->objectName()));
+    };
+    if (existing)
+        editOrder(list, QStringLiteral("OLD"), check);
+    else
+        newOrder(list, [&](TOrdersCardFM *card) {
+            check(card);
+            card->ClickCancel();
+        });
+}
 
 void TestOrders::listFilters_data()
 {

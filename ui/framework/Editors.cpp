@@ -4,6 +4,7 @@
 #include "Icons.h"
 #include "Money.h"
 #include "ValueText.h"
+#include "uDataDM.h"
 #include "uErrorDisplay.h"
 
 #include <QAbstractItemView>
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -35,18 +37,40 @@ class LookupEntries : public QAbstractListModel
 public:
     explicit LookupEntries(QObject *parent) : QAbstractListModel(parent) {}
 
-    void show(quill::Dataset *list, const QString &displayField)
+    // filter: which rows to offer (keep is offered whatever it says); empty: every row.
+    void show(quill::Dataset *list, const QString &displayField, const LookupCombo::KeyFilter &filter = {},
+              const QVariant &keep = {})
     {
         beginResetModel();
         m_list = list;
         m_idField = -1;
         m_textField = -1;
+        m_shown.clear();
         if (m_list && m_list->isOpen()) {
             m_idField = m_list->fieldIndex(u"ID");
             m_textField = m_list->fieldIndex(displayField);
         }
         m_rows = m_idField >= 0 && m_textField >= 0 ? m_list->recordCount() : 0;
+        if (filter && m_rows > 0) {
+            for (int row = 0; row < m_rows; ++row) {
+                const QVariant key = m_list->value(row, m_idField);
+                if (filter(key) || (!keep.isNull() && quill::sameValue(key, keep)))
+                    m_shown.push_back(row);
+            }
+            m_rows = int(m_shown.size());
+        }
         endResetModel();
+    }
+
+    // The key of the list's row whose text is text, whether shown or not; null when none.
+    QVariant keyOfText(const QString &text) const
+    {
+        if (!m_list || m_idField < 0 || m_textField < 0)
+            return {};
+        for (int row = 0; row < m_list->recordCount(); ++row)
+            if (m_list->value(row, m_textField).toString() == text)
+                return m_list->value(row, m_idField);
+        return {};
     }
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_rows + 1; }
@@ -55,7 +79,7 @@ public:
     {
         if (!index.isValid() || index.row() == 0 || index.row() > m_rows || !m_list)
             return role == Qt::DisplayRole || role == Qt::EditRole ? QVariant(QString()) : QVariant();
-        const int row = index.row() - 1;
+        const int row = m_shown.empty() ? index.row() - 1 : m_shown[std::size_t(index.row() - 1)];
         switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
@@ -72,6 +96,7 @@ private:
     int m_idField = -1;
     int m_textField = -1;
     int m_rows = 0;
+    std::vector<int> m_shown; // the list's rows offered, when filtered
 };
 
 } // namespace
@@ -126,7 +151,7 @@ void LookupCombo::reload()
     const QString typed = isEditable() ? currentText() : QString();
     {
         const QSignalBlocker block(this);
-        static_cast<LookupEntries *>(model())->show(m_list, m_field);
+        static_cast<LookupEntries *>(model())->show(m_list, m_field, m_filter, m_key);
         showKey();
         if (isEditable() && !typed.isEmpty() && typed != currentText())
             setEditText(typed);
@@ -140,8 +165,18 @@ void LookupCombo::reload()
 void LookupCombo::setKeyValue(const QVariant &key)
 {
     m_key = key;
+    if (m_filter && !key.isNull() && findData(key) < 0) {
+        reload(); // a stored key the filter leaves out is offered all the same
+        return;
+    }
     const QSignalBlocker block(this);
     showKey();
+}
+
+void LookupCombo::setKeyFilter(KeyFilter filter)
+{
+    m_filter = std::move(filter);
+    reload();
 }
 
 void LookupCombo::showKey()
@@ -176,6 +211,16 @@ void LookupCombo::chooseTyped(bool announceNew)
         }
         return;
     }
+    if (m_filter) {
+        // A known entry the filter leaves out: chosen, not added a second time.
+        const QVariant key = static_cast<const LookupEntries *>(model())->keyOfText(text);
+        if (!key.isNull()) {
+            m_key = key;
+            reload();
+            emit keyEdited();
+            return;
+        }
+    }
     if (announceNew)
         emit NewDisplayText(text);
 }
@@ -192,6 +237,56 @@ void LookupCombo::focusOutEvent(QFocusEvent *event)
     QComboBox::focusOutEvent(event);
     if (isEditable() && !(view() && view()->isVisible()))
         chooseTyped(true);
+}
+
+// ---- A model editor following its make editor
+
+void linkModelsToMake(LookupCombo *make, LookupCombo *model)
+{
+    if (!make || !model || !DataDM || model->property("quillFollowsMake").toBool())
+        return;
+    model->setProperty("quillFollowsMake", true);
+    // The pairs the stored vehicles make, read with the make (one select, prepared once for
+    // the editor's life).
+    auto *pairs = new quill::Dataset(DataDM->pFIBDatabaseMain, QStringLiteral("qMakeModels"),
+                                     QStringLiteral("select distinct MARK, MODNAME from AUTO "
+                                                    "where MODNAME is not null"),
+                                     model);
+    const auto apply = [make, model, pairs] {
+        const QVariant chosen = make->keyValue();
+        if (chosen.isNull()) {
+            model->setKeyFilter({});
+            return;
+        }
+        QSet<qlonglong> ofMake, paired;
+        quill::errors::guard([&] {
+            pairs->open();
+            for (int row = 0; row < pairs->recordCount(); ++row) {
+                const QVariant mark = pairs->value(row, 0);
+                if (mark.isNull())
+                    continue;
+                const qlonglong m = pairs->value(row, 1).toLongLong();
+                paired.insert(m);
+                if (quill::sameValue(mark, chosen))
+                    ofMake.insert(m);
+            }
+            pairs->close();
+        });
+        model->setKeyFilter([ofMake, paired](const QVariant &key) {
+            const qlonglong k = key.toLongLong();
+            return ofMake.contains(k) || !paired.contains(k);
+        });
+    };
+    QObject::connect(make, &LookupCombo::keyEdited, model, apply);
+    // A make shown by the card's row (another order, the plate's vehicle) counts as chosen.
+    QObject::connect(make, &QComboBox::currentIndexChanged, model, [make, model, apply] {
+        if (model->property("quillMake") != make->keyValue()) {
+            model->setProperty("quillMake", make->keyValue());
+            apply();
+        }
+    });
+    model->setProperty("quillMake", make->keyValue());
+    apply();
 }
 
 // ---- CurrencyEdit

@@ -40,6 +40,11 @@ public:
 
     QVariant keyValue() const { return m_key; }
     void setKeyValue(const QVariant &key);
+    // Offers only the list's rows whose key the filter accepts (all of them without a
+    // filter), and the chosen key whatever the filter says, so a stored value never goes
+    // missing. A typed text of a row the filter leaves out still chooses that row.
+    using KeyFilter = std::function<bool(const QVariant &key)>;
+    void setKeyFilter(KeyFilter filter);
     void reload();
     // Runs before the list drops down, so that its owner can bring the list up to date (it
     // reloads the entries, the choice kept, when its dataset is read again).
@@ -60,7 +65,13 @@ private:
     QPointer<quill::Dataset> m_list;
     QString m_field;
     QVariant m_key;
+    KeyFilter m_filter;
 };
+
+// The models a vehicle's model editor offers follow its make editor: those the stored
+// vehicles pair with the chosen make, and those no vehicle pairs with any make yet (all of
+// them while no make is chosen). Read from the vehicles each time the make changes.
+void linkModelsToMake(LookupCombo *make, LookupCombo *model);
 
 // Money with two decimals: shows the value grouped with the system's separators, and a plain
 // number while it has the focus. Empty is NULL.

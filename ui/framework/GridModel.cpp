@@ -4,12 +4,63 @@
 #include "DbError.h"
 #include "uDataDM.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace quill::ui {
 
 namespace {
 
 constexpr int kSliceRows = 256;
 constexpr int kAnnounceMs = 250; // between two announcements of rows fetched in the background
+
+// Whether values of this type sort as numbers (dates by their moment).
+bool sortsAsNumber(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+        return true;
+    default:
+        return false;
+    }
+}
+
+double numberKey(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return -std::numeric_limits<double>::infinity(); // nulls first
+    switch (v.metaType().id()) {
+    case QMetaType::QDateTime:
+        return double(v.toDateTime().toMSecsSinceEpoch());
+    case QMetaType::QDate:
+        return double(v.toDate().toJulianDay());
+    case QMetaType::QTime:
+        return double(v.toTime().msecsSinceStartOfDay());
+    default:
+        return v.toDouble();
+    }
+}
+
+const QCollator &russianCollator()
+{
+    static const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::Russian, QLocale::Russia));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
 
 QString keyText(const QVariant &key)
 {
@@ -38,6 +89,7 @@ void GridModel::setDataset(quill::Dataset *dataset)
     if (m_rows > 0) {
         beginRemoveRows({}, 0, m_rows - 1);
         m_rows = 0;
+        clearOrder();
         endRemoveRows();
     }
     m_fetchTimer.stop();
@@ -48,8 +100,12 @@ void GridModel::setDataset(quill::Dataset *dataset)
     connect(m_dataset, &quill::Dataset::closed, this, &GridModel::onClosed);
     connect(m_dataset, &quill::Dataset::rowsAppended, this, &GridModel::onRowsAppended);
     connect(m_dataset, &quill::Dataset::rowChanged, this, [this](int row) {
-        if (row >= 0 && row < m_rows && !m_columns.isEmpty())
-            emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
+        if (row < 0 || row >= m_rows || m_columns.isEmpty())
+            return;
+        // A row edited in place keeps its place until the next sort: the user sees it where
+        // they edited it.
+        const int shown = viewRow(row);
+        emit dataChanged(index(shown, 0), index(shown, int(m_columns.size()) - 1));
     });
     connect(m_dataset, &quill::Dataset::currentRowChanged, this, &GridModel::currentRowChanged);
     connect(m_dataset, &QObject::destroyed, this, [this] {
@@ -57,6 +113,7 @@ void GridModel::setDataset(quill::Dataset *dataset)
         if (m_rows > 0) {
             beginRemoveRows({}, 0, m_rows - 1);
             m_rows = 0;
+            clearOrder();
             endRemoveRows();
         }
     });
@@ -177,12 +234,17 @@ void GridModel::onOpened()
     if (m_rows > 0) { // opened without a close being seen
         beginRemoveRows({}, 0, m_rows - 1);
         m_rows = 0;
+        clearOrder();
         endRemoveRows();
     }
     const int count = m_dataset->recordCount();
     if (count > 0) {
         beginInsertRows({}, 0, count - 1);
         m_rows = count;
+        if (m_sortColumn >= 0) {
+            extendSortKeys(0);
+            sortRows(0);
+        }
         endInsertRows();
     }
     m_announced.start();
@@ -198,6 +260,7 @@ void GridModel::onClosed()
     if (m_rows > 0) {
         beginRemoveRows({}, 0, m_rows - 1);
         m_rows = 0;
+        clearOrder();
         endRemoveRows();
     }
 }
@@ -209,9 +272,143 @@ void GridModel::onRowsAppended(int, int last)
     last = std::min(last, m_dataset->recordCount() - 1);
     if (last < m_rows)
         return;
-    beginInsertRows({}, m_rows, last);
+    const int first = m_rows;
+    beginInsertRows({}, first, last);
     m_rows = last + 1;
+    if (!m_order.empty())
+        for (int row = first; row <= last; ++row) {
+            m_order.push_back(row);
+            m_where.push_back(row);
+        }
     endInsertRows();
+    if (m_sortColumn < 0 || m_columns.isEmpty())
+        return;
+    // The new rows, shown at the end for a moment, take their places among the sorted ones.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QList<int> rows;
+    rows.reserve(before.size());
+    for (const QModelIndex &i : before)
+        rows.append(datasetRow(i.row()));
+    extendSortKeys(first);
+    sortRows(first);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        after.append(index(viewRow(rows[i]), before[i].column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int GridModel::datasetRow(int row) const
+{
+    if (row < 0 || row >= m_rows)
+        return -1;
+    return m_order.empty() ? row : m_order[std::size_t(row)];
+}
+
+int GridModel::viewRow(int datasetRow) const
+{
+    if (datasetRow < 0 || datasetRow >= m_rows)
+        return -1;
+    return m_where.empty() ? datasetRow : m_where[std::size_t(datasetRow)];
+}
+
+void GridModel::clearOrder()
+{
+    m_order.clear();
+    m_where.clear();
+    m_numberKeys.clear();
+    m_textKeys.clear();
+}
+
+void GridModel::extendSortKeys(int from)
+{
+    if (from != int(m_numberKeys.size() + m_textKeys.size())) {
+        from = 0;
+        m_order.clear();
+    }
+    if (from == 0) {
+        m_numberKeys.clear();
+        m_textKeys.clear();
+    }
+    const GridColumn &c = m_columns[m_sortColumn];
+    const int field = c.field;
+    m_textSort = false;
+    if (c.spec.kind == ColumnKind::Lookup)
+        m_textSort = true;
+    else if (c.spec.kind != ColumnKind::Check && c.spec.kind != ColumnKind::Currency &&
+             c.spec.kind != ColumnKind::DateTime)
+        m_textSort = field >= 0 && field < m_dataset->fieldCount() &&
+                     !sortsAsNumber(m_dataset->fields().at(field).metaType());
+    const QCollator &collator = russianCollator();
+    for (int row = from; row < m_rows; ++row) {
+        const QVariant v = field < 0 ? QVariant() : m_dataset->value(row, field);
+        if (!m_textSort) {
+            m_numberKeys.push_back(numberKey(v));
+            continue;
+        }
+        const QString text = c.spec.kind == ColumnKind::Lookup ? lookupText(m_sortColumn, v) : v.toString();
+        m_textKeys.push_back(collator.sortKey(text));
+    }
+}
+
+bool GridModel::sortLess(int a, int b) const
+{
+    // Equal keys keep the dataset's order, whichever way the column sorts.
+    int cmp = 0;
+    if (m_textSort) {
+        cmp = m_textKeys[std::size_t(a)].compare(m_textKeys[std::size_t(b)]);
+    } else {
+        const double x = m_numberKeys[std::size_t(a)], y = m_numberKeys[std::size_t(b)];
+        cmp = x < y ? -1 : (y < x ? 1 : 0);
+    }
+    if (cmp == 0)
+        return a < b;
+    return m_sortOrder == Qt::AscendingOrder ? cmp < 0 : cmp > 0;
+}
+
+void GridModel::sortRows(int keepFrom)
+{
+    const auto less = [this](int a, int b) { return sortLess(a, b); };
+    if (keepFrom <= 0 || m_order.size() != std::size_t(m_rows)) {
+        m_order.resize(std::size_t(m_rows));
+        for (int row = 0; row < m_rows; ++row)
+            m_order[std::size_t(row)] = row;
+        std::sort(m_order.begin(), m_order.end(), less);
+    } else {
+        const auto middle = m_order.begin() + keepFrom;
+        std::sort(middle, m_order.end(), less);
+        std::inplace_merge(m_order.begin(), middle, m_order.end(), less);
+    }
+    m_where.resize(m_order.size());
+    for (std::size_t i = 0; i < m_order.size(); ++i)
+        m_where[std::size_t(m_order[i])] = int(i);
+}
+
+void GridModel::sort(int column, Qt::SortOrder order)
+{
+    if (column >= m_columns.size())
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QList<int> rows;
+    rows.reserve(before.size());
+    for (const QModelIndex &i : before)
+        rows.append(datasetRow(i.row()));
+    m_sortColumn = column < 0 ? -1 : column;
+    m_sortOrder = order;
+    clearOrder();
+    if (m_sortColumn >= 0 && m_dataset && m_rows > 0) {
+        extendSortKeys(0);
+        sortRows(0);
+    }
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        after.append(index(viewRow(rows[i]), before[i].column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void GridModel::fetchSlice()
@@ -307,7 +504,7 @@ QVariant GridModel::rawValue(int row, int column) const
     if (!m_dataset || row < 0 || row >= m_rows || column < 0 || column >= m_columns.size())
         return {};
     const int field = m_columns[column].field;
-    return field < 0 ? QVariant() : m_dataset->value(row, field);
+    return field < 0 ? QVariant() : m_dataset->value(datasetRow(row), field);
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const
@@ -414,7 +611,7 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
         v = value.toInt() == Qt::Checked ? 1 : 0;
     else if (role != Qt::EditRole)
         return false;
-    if (!m_dataset->setCurrentRow(index.row()))
+    if (!m_dataset->setCurrentRow(datasetRow(index.row())))
         return false;
     m_dataset->setValue(c.field, v);
     emit cellEdited(index.row(), index.column());

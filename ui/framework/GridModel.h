@@ -4,6 +4,7 @@
 #include "Dataset.h"
 
 #include <QAbstractTableModel>
+#include <QCollator>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 namespace quill::ui {
 
@@ -47,6 +49,13 @@ struct GridColumn
 // the views every 250 ms or so (each time they lay out and repaint), and all of them when the
 // fetch ends or fails. Rows are removed on close and inserted on open (never a reset), so the
 // view keeps its column state across refreshes.
+//
+// Order: the rows as the dataset holds them, or sorted by one column (sort(), what a click on
+// the view's header asks for): numbers, money and check boxes as numbers, dates as dates, texts
+// and lookup names by the Russian collation, nulls first. The model's rows are then a
+// permutation of the dataset's rows (datasetRow/viewRow translate); the dataset itself is not
+// reordered, so its current row, its edits and the fetch go on as before. Rows fetched in the
+// background are merged into their places; a refresh sorts the new rows by the same column.
 //
 // Columns: created by createColumns() from the dataset's fields, once per field name, and
 // never removed; a later open whose result lacks a field leaves that column empty.
@@ -109,6 +118,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    // The dataset's row shown at a row of the model, and back (-1 outside).
+    int datasetRow(int row) const;
+    int viewRow(int datasetRow) const;
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
@@ -129,6 +144,11 @@ private:
     void lookupChanged(quill::Dataset *list);
     QString lookupText(int column, const QVariant &key) const;
     QVariant columnRole(int column, int role) const;
+    // Sorting: the keys of rows [from, m_rows) appended, then the model's order rebuilt.
+    void extendSortKeys(int from);
+    bool sortLess(int a, int b) const;
+    void sortRows(int keepFrom);
+    void clearOrder();
 
     QPointer<quill::Dataset> m_dataset;
     QList<GridColumn> m_columns;
@@ -144,6 +164,14 @@ private:
     // the list changes.
     mutable QHash<int, QHash<QString, QString>> m_lookupTexts;
     QSet<const quill::Dataset *> m_watchedLists; // lists whose changes this model follows
+    int m_sortColumn = -1;                       // -1: the dataset's order
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    std::vector<int> m_order; // model row -> dataset row; empty: the same
+    std::vector<int> m_where; // dataset row -> model row
+    // Per dataset row, the sort key: a number, or a position in m_texts' collated order.
+    std::vector<double> m_numberKeys;
+    std::vector<QCollatorSortKey> m_textKeys;
+    bool m_textSort = false;
 };
 
 } // namespace quill::ui

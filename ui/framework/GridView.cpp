@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 
 namespace quill::ui {
 
@@ -72,6 +73,9 @@ GridView::GridView(QWidget *parent) : QTableView(parent), EmptyText(QStringLiter
     // its first letters.
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setSectionsMovable(true);
+    // A click on a caption sorts by its column, the next one the other way; no column at first.
+    columns->setSortIndicator(-1, Qt::AscendingOrder);
+    columns->setSortIndicatorShown(true);
     columns->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(columns, &QHeaderView::customContextMenuRequested, this, [this](const QPoint &pos) {
         QMenu *menu = createColumnMenu(this);
@@ -79,8 +83,15 @@ GridView::GridView(QWidget *parent) : QTableView(parent), EmptyText(QStringLiter
         menu->popup(horizontalHeader()->mapToGlobal(pos));
     });
     connect(columns, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        if (!m_fitting && size > 0)
-            m_baseWidth[column] = size;
+        if (m_fitting || size <= 0)
+            return;
+        m_baseWidth[column] = size;
+        if (!m_restoring)
+            emit columnStateChanged();
+    });
+    connect(columns, &QHeaderView::sectionMoved, this, [this] {
+        if (!m_restoring)
+            emit columnStateChanged();
     });
 }
 
@@ -105,11 +116,17 @@ void GridView::setGridModel(GridModel *model)
                 if (m_syncing || !current.isValid() || !m_model->dataset())
                     return;
                 m_syncing = true;
-                m_model->dataset()->setCurrentRow(current.row());
+                m_model->dataset()->setCurrentRow(m_model->datasetRow(current.row()));
                 m_syncing = false;
             });
+    // The current record stays current, and in sight, when the rows are sorted.
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (currentIndex().isValid())
+            scrollTo(currentIndex());
+    });
     if (model->columnCount() > 0)
         onColumnsInserted(0, model->columnCount() - 1);
+    setSortingEnabled(true);
 }
 
 void GridView::onColumnsInserted(int first, int last)
@@ -124,8 +141,9 @@ void GridView::onColumnsInserted(int first, int last)
         onModelCurrentRow(m_model->dataset()->currentRow());
 }
 
-void GridView::onModelCurrentRow(int row)
+void GridView::onModelCurrentRow(int datasetRow)
 {
+    const int row = m_model->viewRow(datasetRow);
     if (m_syncing || row < 0 || row >= m_model->rowCount())
         return;
     if (currentIndex().isValid() && currentIndex().row() == row)
@@ -182,8 +200,80 @@ void GridView::setUserColumnVisible(int column, bool visible)
         return;
     if (!visible && visibleColumns() == QList<int>{column})
         return;
+    if (isColumnHidden(column) == !visible)
+        return;
     setColumnHidden(column, !visible);
     fitColumnsToWidth();
+    if (!m_restoring)
+        emit columnStateChanged();
+}
+
+QStringList GridView::columnState() const
+{
+    QStringList out;
+    if (!m_model)
+        return out;
+    const QHeaderView *header = horizontalHeader();
+    for (int v = 0; v < header->count(); ++v) {
+        const int c = header->logicalIndex(v);
+        if (!m_model->headerData(c, Qt::Horizontal, ProtocolVisibleRole).toBool())
+            continue;
+        const bool hidden = isColumnHidden(c);
+        const int width =
+            hidden ? m_baseWidth.value(c, header->defaultSectionSize()) : header->sectionSize(c);
+        QString entry = m_model->column(c).spec.name + u':' + QString::number(width);
+        if (hidden)
+            entry += QStringLiteral(":hidden");
+        out.append(entry);
+    }
+    return out;
+}
+
+void GridView::restoreColumnState(const QStringList &state)
+{
+    if (!m_model || state.isEmpty())
+        return;
+    m_restoring = true;
+    QHeaderView *header = horizontalHeader();
+    QList<int> stored; // the columns named, in their stored order
+    QHash<int, int> widths;
+    QSet<int> hidden;
+    for (const QString &entry : state) {
+        const QStringList parts = entry.trimmed().split(u':');
+        const int c = m_model->columnOfField(parts.value(0));
+        if (c < 0 || stored.contains(c) ||
+            !m_model->headerData(c, Qt::Horizontal, ProtocolVisibleRole).toBool())
+            continue;
+        stored.append(c);
+        bool ok = false;
+        const int width = parts.value(1).toInt(&ok);
+        if (ok && width > 0)
+            widths.insert(c, width);
+        if (parts.value(2) == u"hidden")
+            hidden.insert(c);
+    }
+    // The visual order: the stored columns as stored; a column the state does not know goes
+    // after the column that precedes it in the model (first when none does).
+    QList<int> order = stored;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (order.contains(c))
+            continue;
+        const qsizetype before = c > 0 ? order.indexOf(c - 1) : -1;
+        order.insert(before + 1, c);
+    }
+    for (int v = 0; v < order.size(); ++v) {
+        const int from = header->visualIndex(order[v]);
+        if (from != v)
+            header->moveSection(from, v);
+    }
+    for (auto it = widths.cbegin(); it != widths.cend(); ++it)
+        m_baseWidth[it.key()] = it.value();
+    for (int c : std::as_const(stored))
+        setColumnHidden(c, hidden.contains(c));
+    if (visibleColumns().isEmpty() && !stored.isEmpty()) // one column stays visible
+        setColumnHidden(stored.first(), false);
+    fitColumnsToWidth();
+    m_restoring = false;
 }
 
 void GridView::fitColumnsToWidth()

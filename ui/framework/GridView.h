@@ -37,6 +37,18 @@ public:
     QList<int> visibleColumns() const;
     void fitColumnsToWidth();
 
+    // What the user made of the columns: one entry per column the user may show, in the order
+    // the user sees them, "FIELD:width" or "FIELD:width:hidden". Kept by field name, so a
+    // stored state still applies after a version adds, drops or reorders columns.
+    QStringList columnState() const;
+    // Gives such a state back to the columns it names; the others keep their place (after the
+    // column before them) and their protocol width.
+    void restoreColumnState(const QStringList &state);
+
+signals:
+    // The user resized, moved, hid or showed a column (never the view's own fitting).
+    void columnStateChanged();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -50,6 +62,7 @@ private:
     bool m_fitting = false;
     bool m_syncing = false;
     bool m_rowSizing = false;
+    bool m_restoring = false;
 };
 
 } // namespace quill::ui

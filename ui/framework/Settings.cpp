@@ -5,7 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSaveFile>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QWidget>
+
+#include "uDataDM.h"
 
 namespace quill::ui::settings {
 
@@ -187,6 +194,84 @@ void writeSection(const QString &section, const QHash<QString, QString> &values)
     f.commit();
     // A write within the same second and of the same size is read anew too.
     parsed() = Parsed{};
+}
+
+QString userFilePath()
+{
+    if (DataDM && !DataDM->UserIniFolder.isEmpty())
+        return DataDM->UserIniFolder + QStringLiteral("quill.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Quillmoret/quill.ini");
+}
+
+QVariant userValue(const QString &group, const QString &key, const QVariant &fallback)
+{
+    const QSettings ini(userFilePath(), QSettings::IniFormat);
+    return ini.value(group + u'/' + key, fallback);
+}
+
+void setUserValues(const QString &group, const QVariantHash &values, bool replaceGroup)
+{
+    const QString path = userFilePath();
+    QDir().mkpath(QFileInfo(path).path());
+    QSettings ini(path, QSettings::IniFormat);
+    ini.beginGroup(group);
+    if (replaceGroup)
+        ini.remove(QString());
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        ini.setValue(it.key(), it.value());
+    ini.endGroup();
+}
+
+QRect fitIntoArea(const QRect &stored, const QRect &area)
+{
+    if (!stored.isValid() || !area.isValid())
+        return stored;
+    QRect r(stored.topLeft(), stored.size().boundedTo(area.size()));
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    if (r.left() < area.left())
+        r.moveLeft(area.left());
+    if (r.top() < area.top())
+        r.moveTop(area.top());
+    return r;
+}
+
+QRect screenAreaFor(const QRect &placement)
+{
+    if (QScreen *at = QGuiApplication::screenAt(placement.center()))
+        return at->availableGeometry();
+    QScreen *best = nullptr;
+    qint64 bestArea = 0;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        const QRect common = screen->availableGeometry().intersected(placement);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (common.isValid() && area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
+    }
+    if (!best)
+        best = QGuiApplication::primaryScreen();
+    return best ? best->availableGeometry() : QRect();
+}
+
+void restoreWindowGeometry(QWidget *window, const QByteArray &geometry)
+{
+    if (!window || geometry.isEmpty() || !window->restoreGeometry(geometry))
+        return;
+    if (window->isMaximized() || window->isFullScreen())
+        return;
+    // The frame's rectangle is what must lie on the screen; the client area follows it.
+    const QRect frame = window->frameGeometry();
+    const QRect fitted = fitIntoArea(frame, screenAreaFor(frame));
+    if (fitted == frame)
+        return;
+    const QSize margins = frame.size() - window->geometry().size();
+    window->resize(fitted.size() - margins);
+    window->move(fitted.topLeft());
 }
 
 } // namespace quill::ui::settings

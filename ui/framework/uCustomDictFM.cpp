@@ -95,8 +95,56 @@ void TCustomDictFM::FIBQueryExecuteError(const quill::DbError &E)
 void TCustomDictFM::FormShow()
 {
     CreateControls();
+    // A vehicle's model editor offers the models of the make chosen beside it.
+    quill::ui::LookupCombo *make = nullptr, *model = nullptr;
+    for (auto *combo : pnlMain->findChildren<quill::ui::LookupCombo *>()) {
+        const auto *binding = quill::ui::FieldBinding::of(combo);
+        if (!binding)
+            continue;
+        if (binding->field().compare(u"MARK_LKP_MARK_F_MARKNAME", Qt::CaseInsensitive) == 0)
+            make = combo;
+        else if (binding->field().compare(u"MODEL_LKP_MODEL_F_MODNAME", Qt::CaseInsensitive) == 0)
+            model = combo;
+    }
+    quill::ui::linkModelsToMake(make, model);
     SetEditMode(EditMode());
     AfterOpenDataset();
+    // The cursor starts in the first field the user may type into.
+    QMetaObject::invokeMethod(this, &TCustomDictFM::focusFirstEditor, Qt::QueuedConnection);
+}
+
+void TCustomDictFM::focusFirstEditor()
+{
+    if (!isVisible())
+        return;
+    const auto editable = [this](QWidget *w) {
+        if (!isCardEditor(w, pnlMain) || qobject_cast<QAbstractButton *>(w) ||
+            qobject_cast<QAbstractItemView *>(w) || !pnlMain->isAncestorOf(w))
+            return false;
+        if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+            return false;
+        if (auto *line = qobject_cast<QLineEdit *>(w); line && line->isReadOnly())
+            return false;
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(w); spin && spin->isReadOnly())
+            return false;
+        if (auto *text = qobject_cast<QPlainTextEdit *>(w); text && text->isReadOnly())
+            return false;
+        // The line edit inside an editable combo counts as the combo (which comes first).
+        return !(qobject_cast<QLineEdit *>(w) && qobject_cast<QComboBox *>(w->parentWidget()));
+    };
+    if (QWidget *at = focusWidget(); at && at->isVisible()) {
+        for (QWidget *w = at; w && w != this; w = w->parentWidget())
+            if (editable(w))
+                return; // the card put it somewhere already
+    }
+    QWidget *w = this;
+    do {
+        w = w->nextInFocusChain();
+        if (editable(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    } while (w && w != this);
 }
 
 void TCustomDictFM::showEvent(QShowEvent *event)

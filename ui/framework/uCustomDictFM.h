@@ -105,6 +105,8 @@ protected:
     void FormCloseQuery(bool &CanClose) override;
     // After the card's own show (which may build and enable editors): the read-only mode.
     void showEvent(QShowEvent *event) override;
+    // The first editor in tab order that takes input gets the focus, unless one has it.
+    void focusFirstEditor();
 
     // Makes the editor of a kind for a grid column (or a bare field: column nullptr), named
     // and bound to DS's field, 10 point; records it as the last of its kind.

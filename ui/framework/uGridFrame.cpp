@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -218,11 +219,37 @@ TGridFrame::TGridFrame(QWidget *AOwner) : QFrame(AOwner)
 
     Query = new FbQuery(this);
     Query->setObjectName(QStringLiteral("Query"));
+
+    m_stateTimer = new QTimer(this);
+    m_stateTimer->setSingleShot(true);
+    m_stateTimer->setInterval(1000);
+    connect(m_stateTimer, &QTimer::timeout, this, &TGridFrame::writeColumnState);
+    connect(GridView, &quill::ui::GridView::columnStateChanged, m_stateTimer, qOverload<>(&QTimer::start));
 }
 
 TGridFrame::~TGridFrame()
 {
+    if (m_stateTimer->isActive())
+        writeColumnState();
     freeCard();
+}
+
+namespace {
+
+QString columnStateGroup(const QString &key)
+{
+    return QStringLiteral("Grid.") + key;
+}
+
+} // namespace
+
+void TGridFrame::writeColumnState()
+{
+    m_stateTimer->stop();
+    if (m_stateKey.isEmpty())
+        return;
+    quill::ui::settings::setUserValues(columnStateGroup(m_stateKey),
+                                       {{QStringLiteral("Columns"), GridView->columnState()}});
 }
 
 QAction *TGridFrame::makeAction(const char *name, const QString &caption, int iconId)
@@ -619,6 +646,14 @@ void TGridFrame::ReadColumnCaption()
             Model->setCaption(c, value);
         if (c >= m_columnsRead && startHidden.contains(column.spec.name))
             GridView->setUserColumnVisible(c, false);
+    }
+    // The user's own arrangement, over the file's, once the first columns are here.
+    if (m_columnsRead == 0 && Model->columnCount() > 0 && GetParentForm()) {
+        m_stateKey = RightsKey();
+        GridView->restoreColumnState(
+            quill::ui::settings::userValue(columnStateGroup(m_stateKey), QStringLiteral("Columns"))
+                .toStringList());
+        m_stateTimer->stop(); // what was just read needs no writing
     }
     m_columnsRead = Model->columnCount();
 }

@@ -11,6 +11,7 @@
 class QAction;
 class QGroupBox;
 class QMenu;
+class QTimer;
 class QToolBar;
 class QUrl;
 class TCustomDictFM;
@@ -220,4 +221,9 @@ private:
     bool m_editRight = true;     // the in-place edit level, as the last check found it
     QSet<QAction *> m_rightsOff; // the actions the rights disabled (the owner's stay as they are)
     int m_columnsRead = 0;       // the columns ReadColumnCaption has seen (they only accumulate)
+    // The user's column state: read with the first columns, written a moment after the user
+    // changes it and when the frame goes (under the key it was read with).
+    void writeColumnState();
+    QString m_stateKey;
+    QTimer *m_stateTimer = nullptr;
 };

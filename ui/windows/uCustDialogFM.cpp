@@ -1,6 +1,8 @@
 #include "uCustDialogFM.h"
 
+#include "Dataset.h"
 #include "FilterParams.h"
+#include "GridModel.h"
 #include "SharedData.h"
 #include "uCatalogueParts.h"
 #include "uDataDM.h"
@@ -54,4 +56,32 @@ TCustDialogFM::TCustDialogFM(QWidget *AMainFormHandle) : PickerDialog(AMainFormH
     frmCust->FillParameters = [table](quill::Dataset &ds) { table.fill(ds); };
     SetPickerFrame(frmCust);
     resize(570, 500);
+}
+
+void TCustDialogFM::FormShow()
+{
+    PickerDialog::FormShow();
+    leaveShopRow();
+}
+
+void TCustDialogFM::tmrFilterTimer()
+{
+    PickerDialog::tmrFilterTimer();
+    leaveShopRow();
+}
+
+void TCustDialogFM::leaveShopRow()
+{
+    quill::Dataset *ds = frmCust->dataset();
+    if (!ds || !ds->isOpen() || ds->eof() || ds->value(u"ID").toInt() != kShopRowID)
+        return;
+    const int idField = ds->fieldIndex(u"ID");
+    quill::ui::GridModel *model = frmCust->Model;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const int at = model->datasetRow(row);
+        if (ds->value(at, idField).toInt() != kShopRowID) {
+            ds->setCurrentRow(at);
+            return;
+        }
+    }
 }

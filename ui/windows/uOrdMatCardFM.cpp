@@ -91,9 +91,9 @@ void TOrdMatCardFM::Action1Execute()
         return;
     QModelIndexList picked = frmMaterials->GridView->selectionModel()->selectedRows();
     if (picked.isEmpty() && !catalogue->eof())
-        picked.append(frmMaterials->Model->index(catalogue->currentRow(), 0));
+        picked.append(frmMaterials->Model->index(frmMaterials->Model->viewRow(catalogue->currentRow()), 0));
     for (const QModelIndex &row : picked) {
-        catalogue->setCurrentRow(row.row());
+        catalogue->setCurrentRow(frmMaterials->Model->datasetRow(row.row()));
         MatID = catalogue->value(u"ID").toInt();
         QVariantList values = lineValues();
         const qsizetype entry = DataFields.indexOf(m_entryField);
