@@ -125,6 +125,8 @@ private slots:
     void cancelledPaymentIsMarkedDeleted();
     void cashDeskOfThePeriod_data();
     void cashDeskOfThePeriod();
+    void cashDeskFollowsTheViewRight_data();
+    void cashDeskFollowsTheViewRight();
 };
 
 // The journal: its filter, its captions, the last 30 days up to now, the object's key hidden.
@@ -654,6 +656,35 @@ void TestPayments::cashDeskOfThePeriod()
     QTest::keyClick(f->GridView, Qt::Key_Delete);
     QTRY_COMPARE(figures(), afterDeletion);
     QCOMPARE(messages.texts(), QStringList{});
+    delete form;
+}
+
+void TestPayments::cashDeskFollowsTheViewRight_data()
+{
+    QTest::addColumn<int>("right"); // of the role on the cash book's list
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("printable");
+    QTest::newRow("forbidden") << 1 << QString() << false;
+    QTest::newRow("view") << 2 << QStringLiteral("1 500,00") << true;
+}
+
+// A role that may not view the cash book sees no figures of the desk and prints no order.
+void TestPayments::cashDeskFollowsTheViewRight()
+{
+    QFETCH(int, right);
+    QFETCH(QString, end);
+    QFETCH(bool, printable);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    db.exec(QStringLiteral("insert into PAY (PAYNUM, PTYPE, NAL, SUMM) values ('K-1', 1, 2, 1500)"));
+    db.exec(QStringLiteral("update ROLES_ACTIONS set ID_RIGHTS = %1 where ID_ROLE = 2 and ID_ACTION = "
+                           "(select ID from ACTIONS where TACTION = 'PaymentFM.frmPayments')")
+                .arg(right));
+    CurrentRoleID = 2;
+    RecordedMessages messages;
+    QPointer<TPaymentFM> form = TfmBase::Create<TPaymentFM>(nullptr);
+    QTRY_COMPARE(form->lblEndBalance->text().replace(QChar(0x00a0), u' '), end);
+    QCOMPARE(form->actPrintOrder->isEnabled(), printable);
+    QCOMPARE(form->btnPrintOrder->isEnabled(), printable);
     delete form;
 }
 
