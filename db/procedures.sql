@@ -3417,6 +3417,85 @@ END^
 SET TERM ; ^
 COMMIT;
 
+/* The cash desk over a period: the balance before its first day (START_BALANCE), the takings
+   and payouts of its days, the last one whole, and the balance after them, each rounded to
+   kopecks. What counts is what CASH_MONTH keeps (cash payments not marked deleted, salary
+   payments as paid out). Each sum up to a moment is the whole months before it, from
+   CASH_MONTH, and the days of its own month before it, from the payments' date indexes: the
+   cost follows neither the years of history nor the length of the period. No start: nothing
+   before it; no end: everything after the start. A period that ends before it starts has
+   neither takings nor payouts. */
+SET TERM ^ ;
+
+CREATE PROCEDURE spCashBalance (F_DATE_UP TIMESTAMP, F_DATE_TO TIMESTAMP)
+RETURNS (START_BALANCE DOUBLE PRECISION, TAKINGS DOUBLE PRECISION, PAYOUTS DOUBLE PRECISION,
+  END_BALANCE DOUBLE PRECISION)
+AS
+  DECLARE V_STEP INTEGER = 0;
+  DECLARE V_POINT TIMESTAMP;
+  DECLARE V_FROM TIMESTAMP;
+  DECLARE V_MONTH INTEGER;
+  DECLARE V_IN DOUBLE PRECISION;
+  DECLARE V_OUT DOUBLE PRECISION;
+  DECLARE V_PAY_IN DOUBLE PRECISION;
+  DECLARE V_PAY_OUT DOUBLE PRECISION;
+  DECLARE V_SALARY DOUBLE PRECISION;
+  DECLARE V_START_IN DOUBLE PRECISION = 0;
+  DECLARE V_START_OUT DOUBLE PRECISION = 0;
+BEGIN
+  WHILE (V_STEP < 2) DO
+  BEGIN
+    V_STEP = V_STEP + 1;
+    IF (V_STEP = 1) THEN
+      V_POINT = F_DATE_UP;
+    ELSE
+      V_POINT = IIF(F_DATE_TO < CAST('31.12.9999' AS TIMESTAMP), F_DATE_TO + 1, NULL);
+    IF (V_STEP = 2 AND V_POINT < F_DATE_UP) THEN
+      V_POINT = F_DATE_UP;
+    V_IN = 0;
+    V_OUT = 0;
+    IF (V_POINT IS NOT NULL) THEN
+    BEGIN
+      V_MONTH = EXTRACT(YEAR FROM V_POINT) * 12 + EXTRACT(MONTH FROM V_POINT) - 1;
+      V_FROM = IIF(V_POINT > CAST('01.02.0001' AS TIMESTAMP), V_POINT - 31,
+        CAST('01.01.0001' AS TIMESTAMP));
+      SELECT COALESCE(SUM(TAKINGS), 0), COALESCE(SUM(PAYOUTS), 0) FROM CASH_MONTH
+        WHERE MONTH_NO < :V_MONTH
+        INTO :V_IN, :V_OUT;
+      SELECT COALESCE(SUM(IIF(PTYPE = 1, ROUND(COALESCE(SUMM, 0), 2), 0)), 0),
+          COALESCE(SUM(IIF(PTYPE = 2, ROUND(COALESCE(SUMM, 0), 2), 0)), 0)
+        FROM PAY
+        WHERE PAYDATE >= :V_FROM AND PAYDATE < :V_POINT
+          AND EXTRACT(YEAR FROM PAYDATE) * 12 + EXTRACT(MONTH FROM PAYDATE) - 1 = :V_MONTH
+          AND DEL IS DISTINCT FROM 1 AND (NAL IS NULL OR NAL = 2)
+        INTO :V_PAY_IN, :V_PAY_OUT;
+      SELECT COALESCE(SUM(ROUND(COALESCE(SUMM, 0), 2)), 0)
+        FROM SALARY
+        WHERE PAY_DATE >= :V_FROM AND PAY_DATE < :V_POINT
+          AND EXTRACT(YEAR FROM PAY_DATE) * 12 + EXTRACT(MONTH FROM PAY_DATE) - 1 = :V_MONTH
+        INTO :V_SALARY;
+      V_IN = V_IN + V_PAY_IN;
+      V_OUT = V_OUT + V_PAY_OUT + V_SALARY;
+    END
+    ELSE IF (V_STEP = 2) THEN
+      SELECT COALESCE(SUM(TAKINGS), 0), COALESCE(SUM(PAYOUTS), 0) FROM CASH_MONTH
+        INTO :V_IN, :V_OUT;
+    IF (V_STEP = 1) THEN
+    BEGIN
+      V_START_IN = V_IN;
+      V_START_OUT = V_OUT;
+    END
+  END
+  START_BALANCE = ROUND(V_START_IN - V_START_OUT, 2);
+  TAKINGS = ROUND(V_IN - V_START_IN, 2);
+  PAYOUTS = ROUND(V_OUT - V_START_OUT, 2);
+  END_BALANCE = ROUND(START_BALANCE + TAKINGS - PAYOUTS, 2);
+  SUSPEND;
+END^
+
+SET TERM ; ^
+COMMIT;
+
 /* The shop's own requisites: customer row 1, with HOME_PHONE as PHONES. The columns are
    spCustEdit's parameters after OLD_ID, in the same order, which saves them. */
 SET TERM ^ ;

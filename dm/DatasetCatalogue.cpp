@@ -89,6 +89,7 @@ const DatasetEntry kCatalogue[] = {
     {u"spNalOpen", u"select * from spNalOpen", u"dsNalOpen"},
     {u"spSalaryOpen", u"select * from spSalaryOpen(:F_DATE_UP, :F_DATE_TO, :F_EMPLNANE)", u"dsSalaryOpen"},
     {u"spSalaryMain", u"select * from spSalaryMain(:F_DATE_UP, :F_DATE_TO)", u"dsSalaryMain"},
+    {u"spCashBalance", u"select * from spCashBalance(:F_DATE_UP, :F_DATE_TO)", u""},
 };
 
 // The report queries: head lines, the filter lines the refresh adds, the tail.

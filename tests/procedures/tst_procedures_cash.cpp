@@ -62,8 +62,49 @@ private slots:
     void referenceRefusals_data();
     void referenceRefusals();
     void customerHistoryAndComputedFamilies();
+    void cashBalance_data();
+    void cashBalance();
+    void cashBalanceFollowsEdits_data();
+    void cashBalanceFollowsEdits();
 
 private:
+    // A payment or salary payment dated as given (the insert triggers date it now), each save
+    // through the table as a card's would be.
+    int cashPayment(int id, const QDateTime &date, int type, const QVariant &nal, double sum, int del = 0)
+    {
+        m_db->exec(u"insert into PAY (ID, PTYPE, NAL, SUMM, DEL) values (?, ?, ?, ?, ?)"_s,
+                   {id, type, nal, sum, del});
+        m_db->exec(u"update PAY set PAYDATE = ? where ID = ?"_s, {date, id});
+        return id;
+    }
+    int salaryPayment(int id, const QDateTime &date, double sum)
+    {
+        m_db->exec(u"insert into SALARY (ID, SUMM) values (?, ?)"_s, {id, sum});
+        m_db->exec(u"update SALARY set PAY_DATE = ? where ID = ?"_s, {date, id});
+        return id;
+    }
+    // The cash book around 15.03.2024: a start balance made in earlier months and in the
+    // month's first days, the day's takings and payouts, and what must not count.
+    void cashDay()
+    {
+        cashPayment(1, at(2024, 1, 20, 11), 1, 2, 10000.00);    // January, cash in
+        cashPayment(2, at(2024, 3, 2, 10), 1, null(), 1500.50); // the month before the day, no form
+        cashPayment(3, at(2024, 2, 29, 18), 2, 2, 250.25);      // February, cash out
+        salaryPayment(1, at(2024, 3, 10, 17), 300.00);          // the month before the day
+        cashPayment(4, at(2024, 3, 15, 9), 1, 2, 12345.67);     // the day: takings
+        cashPayment(5, at(2024, 3, 15, 23, 59), 1, 2, 0.33);
+        cashPayment(6, at(2024, 3, 15, 14), 2, 2, 1000.10);    // a payout
+        salaryPayment(2, at(2024, 3, 15, 12), 2000.00);        // a salary payout
+        cashPayment(7, at(2024, 3, 15, 10), 1, 2, 5000.00, 1); // marked deleted
+        cashPayment(8, at(2024, 3, 15, 11), 1, 1, 7777.00);    // non-cash
+        cashPayment(9, at(2024, 3, 16), 1, 2, 999.00);         // the next day, at midnight
+        cashPayment(10, at(2024, 4, 1, 9), 2, 2, 111.11);      // the next month
+    }
+    QVariantList balance(const QVariant &from, const QVariant &to)
+    {
+        return m_db->select(u"select * from spCashBalance(?, ?)"_s, {from, to}).value(0);
+    }
+
     int pay(const QHash<int, QVariant> &values, const QVariant &oldId = null())
     {
         QVariantList v = nulls(kPayColumns);
@@ -441,6 +482,95 @@ void TestCash::customerHistoryAndComputedFamilies()
         m_db->call(QString::fromLatin1(del), {1});
     QCOMPARE(m_db->select(u"select * from PAY order by ID"_s), before);
     QCOMPARE(m_db->scalar(u"select CUSTNAME from CUST where ID = 601"_s).toString(), u"Клиент"_s);
+}
+
+void TestCash::cashBalance_data()
+{
+    QTest::addColumn<QVariant>("from");
+    QTest::addColumn<QVariant>("to");
+    QTest::addColumn<QVariantList>("expected"); // start, takings, payouts, end
+    const QVariant day = at(2024, 3, 15);
+    QTest::newRow("the-day") << day << day << QVariantList{10950.25, 12346.00, 3000.10, 20296.15};
+    QTest::newRow("the-month") << QVariant(at(2024, 3, 1)) << QVariant(at(2024, 3, 31))
+                               << QVariantList{9749.75, 14845.50, 3300.10, 21295.15};
+    QTest::newRow("from-new-year") << QVariant(at(2024, 1, 1)) << day
+                                   << QVariantList{0.0, 23846.50, 3550.35, 20296.15};
+    QTest::newRow("no-start") << null() << day << QVariantList{0.0, 23846.50, 3550.35, 20296.15};
+    QTest::newRow("no-end") << QVariant(at(2024, 3, 16)) << null()
+                            << QVariantList{20296.15, 999.00, 111.11, 21184.04};
+    QTest::newRow("whole-history") << null() << null() << QVariantList{0.0, 24845.50, 3661.46, 21184.04};
+    QTest::newRow("ends-before-it-starts")
+        << day << QVariant(at(2024, 3, 1)) << QVariantList{10950.25, 0.0, 0.0, 10950.25};
+    QTest::newRow("before-everything")
+        << QVariant(at(2023, 12, 1)) << QVariant(at(2023, 12, 31)) << QVariantList{0.0, 0.0, 0.0, 0.0};
+}
+
+// The cash desk over a period: cash payments and those without a form, salary payments as
+// payouts; deleted and non-cash payments never; the period's last day whole, the next
+// midnight not.
+void TestCash::cashBalance()
+{
+    QFETCH(QVariant, from);
+    QFETCH(QVariant, to);
+    QFETCH(QVariantList, expected);
+    cashDay();
+    QCOMPARE_ROW(balance(from, to), expected);
+}
+
+void TestCash::cashBalanceFollowsEdits_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QVariantList>("expected"); // of the day 15.03.2024
+    QTest::newRow("none") << QString() << QVariantList{10950.25, 12346.00, 3000.10, 20296.15};
+    QTest::newRow("earlier-payment-deleted")
+        << u"execute procedure spPayDel(1)"_s << QVariantList{950.25, 12346.00, 3000.10, 10296.15};
+    QTest::newRow("earlier-payment-made-non-cash")
+        << u"update PAY set NAL = 1 where ID = 1"_s << QVariantList{950.25, 12346.00, 3000.10, 10296.15};
+    QTest::newRow("earlier-payment-amount") << u"update PAY set SUMM = 10000.01 where ID = 1"_s
+                                            << QVariantList{10950.26, 12346.00, 3000.10, 20296.16};
+    QTest::newRow("earlier-payment-moved-into-the-day")
+        << u"update PAY set PAYDATE = '15.03.2024 16:00' where ID = 1"_s
+        << QVariantList{950.25, 22346.00, 3000.10, 20296.15};
+    QTest::newRow("earlier-payment-moved-after-the-day")
+        << u"update PAY set PAYDATE = '20.03.2024' where ID = 1"_s
+        << QVariantList{950.25, 12346.00, 3000.10, 10296.15};
+    QTest::newRow("earlier-payout-made-a-taking")
+        << u"update PAY set PTYPE = 1 where ID = 3"_s << QVariantList{11450.75, 12346.00, 3000.10, 20796.65};
+    QTest::newRow("earlier-payment-removed")
+        << u"delete from PAY where ID = 3"_s << QVariantList{11200.50, 12346.00, 3000.10, 20546.40};
+    QTest::newRow("deleted-payment-restored")
+        << u"update PAY set DEL = 0 where ID = 7"_s << QVariantList{10950.25, 17346.00, 3000.10, 25296.15};
+    QTest::newRow("salary-moved-to-january") << u"update SALARY set PAY_DATE = '05.01.2024' where ID = 1"_s
+                                             << QVariantList{10950.25, 12346.00, 3000.10, 20296.15};
+    QTest::newRow("salary-of-the-day-removed")
+        << u"execute procedure spSalaryDel(2)"_s << QVariantList{10950.25, 12346.00, 1000.10, 22296.15};
+    QTest::newRow("salary-without-a-date") << u"update SALARY set PAY_DATE = NULL where ID = 1"_s
+                                           << QVariantList{11250.25, 12346.00, 3000.10, 20596.15};
+}
+
+// The months kept for the start balance follow every change of a payment: its amount,
+// date, direction, form and mark, and its removal.
+void TestCash::cashBalanceFollowsEdits()
+{
+    QFETCH(QString, edit);
+    QFETCH(QVariantList, expected);
+    cashDay();
+    if (!edit.isEmpty())
+        m_db->exec(edit);
+    const QVariant day = at(2024, 3, 15);
+    QCOMPARE_ROW(balance(day, day), expected);
+    // Each month as the payments themselves give it.
+    const QString months = u"select MONTH_NO, round(TAKINGS, 2), round(PAYOUTS, 2) from CASH_MONTH "
+                           "where abs(TAKINGS) >= 0.005 or abs(PAYOUTS) >= 0.005 order by 1"_s;
+    const QString recounted =
+        u"select M, round(sum(I), 2), round(sum(O), 2) from ("
+        "select extract(year from PAYDATE) * 12 + extract(month from PAYDATE) - 1 as M, "
+        "iif(PTYPE = 1, SUMM, 0) as I, iif(PTYPE = 2, SUMM, 0) as O from PAY "
+        "where PAYDATE is not null and DEL is distinct from 1 and (NAL is null or NAL = 2) "
+        "union all select extract(year from PAY_DATE) * 12 + extract(month from PAY_DATE) - 1, 0, SUMM "
+        "from SALARY where PAY_DATE is not null) group by M "
+        "having abs(sum(I)) >= 0.005 or abs(sum(O)) >= 0.005 order by 1"_s;
+    QCOMPARE(m_db->select(months), m_db->select(recounted));
 }
 
 QUILL_TEST_GUILESS_MAIN(TestCash)

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
@@ -122,6 +123,10 @@ private slots:
     void storedPaymentLookedAt();
     void expenseOpensOnRasxod();
     void cancelledPaymentIsMarkedDeleted();
+    void cashDeskOfThePeriod_data();
+    void cashDeskOfThePeriod();
+    void cashDeskFollowsTheViewRight_data();
+    void cashDeskFollowsTheViewRight();
 };
 
 // The journal: its filter, its captions, the last 30 days up to now, the object's key hidden.
@@ -570,6 +575,116 @@ void TestPayments::cancelledPaymentIsMarkedDeleted()
     QTRY_COMPARE(columnTexts(form->frmPayments, "PAYNUM"),
                  QStringList{QStringLiteral("PAY-%1").arg(10000 + blank)});
     QCOMPARE(messages.texts(), QStringList{});
+    delete form;
+}
+
+void TestPayments::cashDeskOfThePeriod_data()
+{
+    QTest::addColumn<QString>("from"); // typed into the period's editors
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QStringList>("shown");         // start, takings, payouts, end
+    QTest::addColumn<QStringList>("afterDeletion"); // once the day's first taking is deleted
+    QTest::newRow("the-day") << QStringLiteral("15032024") << QStringLiteral("15032024")
+                             << QStringList{u"10 950,25"_qs, u"12 346,00"_qs, u"3 000,10"_qs, u"20 296,15"_qs}
+                             << QStringList{u"10 950,25"_qs, u"0,33"_qs, u"3 000,10"_qs, u"7 950,48"_qs};
+    QTest::newRow("the-month") << QStringLiteral("01032024") << QStringLiteral("31032024")
+                               << QStringList{u"9 749,75"_qs, u"13 846,50"_qs, u"3 300,10"_qs,
+                                              u"20 296,15"_qs}
+                               << QStringList{u"9 749,75"_qs, u"1 500,83"_qs, u"3 300,10"_qs, u"7 950,48"_qs};
+}
+
+// "Касса за период" under the list: the cash desk over the period typed, salary payments as
+// payouts, deleted and non-cash payments left out, the start balance from before the period;
+// read again when a payment is deleted from the list.
+void TestPayments::cashDeskOfThePeriod()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, afterDeletion);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    // Type, form (2 cash, 1 non-cash, NULL none), amount, date, deleted; the day is 15.03.2024.
+    const QString pay =
+        QStringLiteral("insert into PAY (PAYNUM, PTYPE, NAL, SUMM, DEL) values ('%1', %2, %3, %4, %5)");
+    const QString dated = QStringLiteral("update PAY set PAYDATE = '%2' where PAYNUM = '%1'");
+    const struct
+    {
+        const char16_t *num, *type, *nal, *sum, *date, *del;
+    } payments[] = {
+        {u"K-01", u"1", u"2", u"10000.00", u"20.01.2024 11:00", u"0"},
+        {u"K-02", u"1", u"NULL", u"1500.50", u"02.03.2024 10:00", u"0"},
+        {u"K-03", u"2", u"2", u"250.25", u"29.02.2024 18:00", u"0"},
+        {u"K-04", u"1", u"2", u"12345.67", u"15.03.2024 09:00", u"0"},
+        {u"K-05", u"1", u"2", u"0.33", u"15.03.2024 23:59", u"0"},
+        {u"K-06", u"2", u"2", u"1000.10", u"15.03.2024 14:00", u"0"},
+        {u"K-07", u"1", u"2", u"5000.00", u"15.03.2024 10:00", u"1"},
+        {u"K-08", u"1", u"1", u"7777.00", u"15.03.2024 11:00", u"0"},
+        {u"K-09", u"1", u"2", u"999.00", u"01.04.2024 09:00", u"0"},
+    };
+    for (const auto &p : payments) {
+        db.exec(pay.arg(p.num, p.type, p.nal, p.sum, p.del));
+        db.exec(dated.arg(p.num, p.date));
+    }
+    for (const auto &[sum, date] :
+         {std::pair{u"300", u"10.03.2024 17:00"}, std::pair{u"2000", u"15.03.2024 12:00"}}) {
+        db.exec(QStringLiteral("insert into SALARY (SUMM) values (%1)").arg(sum));
+        db.exec(QStringLiteral("update SALARY set PAY_DATE = '%1' where ID = (select max(ID) from SALARY)")
+                    .arg(date));
+    }
+    ScriptedAsker asker;
+    RecordedMessages messages;
+    QPointer<TPaymentFM> form = TfmBase::Create<TPaymentFM>(nullptr);
+    form->showNormal();
+    const auto figures = [&] {
+        return QStringList{form->lblStartBalance->text(), form->lblTakings->text(), form->lblPayouts->text(),
+                           form->lblEndBalance->text()}
+            .replaceInStrings(QChar(0x00a0), QStringLiteral(" "));
+    };
+    // The end first: a start after the end would make the period empty on the way.
+    for (QDateTimeEdit *edit : {form->deTo, form->deUp}) {
+        edit->setFocus();
+        edit->setSelectedSection(QDateTimeEdit::DaySection); // as a click on the day would
+        QTest::keyClicks(edit, edit == form->deUp ? from : to);
+    }
+    QTRY_COMPARE(figures(), shown);
+    QCOMPARE(form->gbBalance->title(), QStringLiteral("Касса за период (наличные)"));
+
+    TGridFrame *f = form->frmPayments;
+    QVERIFY(f->dataset()->locate(u"PAYNUM", QStringLiteral("K-04")));
+    asker.queue(true);
+    f->GridView->setFocus();
+    QTest::keyClick(f->GridView, Qt::Key_Delete);
+    QTRY_COMPARE(figures(), afterDeletion);
+    QCOMPARE(messages.texts(), QStringList{});
+    delete form;
+}
+
+void TestPayments::cashDeskFollowsTheViewRight_data()
+{
+    QTest::addColumn<int>("right"); // of the role on the cash book's list
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("printable");
+    QTest::newRow("forbidden") << 1 << QString() << false;
+    QTest::newRow("view") << 2 << QStringLiteral("1 500,00") << true;
+}
+
+// A role that may not view the cash book sees no figures of the desk and prints no order.
+void TestPayments::cashDeskFollowsTheViewRight()
+{
+    QFETCH(int, right);
+    QFETCH(QString, end);
+    QFETCH(bool, printable);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    db.exec(QStringLiteral("insert into PAY (PAYNUM, PTYPE, NAL, SUMM) values ('K-1', 1, 2, 1500)"));
+    db.exec(QStringLiteral("update ROLES_ACTIONS set ID_RIGHTS = %1 where ID_ROLE = 2 and ID_ACTION = "
+                           "(select ID from ACTIONS where TACTION = 'PaymentFM.frmPayments')")
+                .arg(right));
+    CurrentRoleID = 2;
+    RecordedMessages messages;
+    QPointer<TPaymentFM> form = TfmBase::Create<TPaymentFM>(nullptr);
+    QTRY_COMPARE(form->lblEndBalance->text().replace(QChar(0x00a0), u' '), end);
+    QCOMPARE(form->actPrintOrder->isEnabled(), printable);
+    QCOMPARE(form->btnPrintOrder->isEnabled(), printable);
     delete form;
 }
 

@@ -358,8 +358,13 @@ QStringList generatorsBehind(Database &db)
     return out;
 }
 
+// Tables whose rows the triggers make from the shop's own rows: an upgrade that brings one
+// fills it from what the shop has typed.
+const QStringList kDerivedTables = {QStringLiteral("CASH_MONTH")};
+
 // The rows of the upgraded database are today's seed rows (those a provisioned database
-// has), and every other row the shop's database held before, unchanged in the columns it had.
+// has), and every other row the shop's database held before, unchanged in the columns it had;
+// a derived table may gain rows (they are checked by what they give).
 QStringList rowDifferences(const Rows &before, const Rows &upgraded, const Rows &provisioned)
 {
     QStringList out;
@@ -394,7 +399,7 @@ QStringList rowDifferences(const Rows &before, const Rows &upgraded, const Rows 
                            .arg(describe(kept), describe(r.value()));
         }
         for (auto r = now.begin(); r != now.end(); ++r)
-            if (!seeds.contains(r.key()) && !old.contains(r.key()))
+            if (!seeds.contains(r.key()) && !old.contains(r.key()) && !kDerivedTables.contains(t.key()))
                 out << QStringLiteral("row %1 ID %2 appeared in the upgrade: %3")
                            .arg(t.key())
                            .arg(r.key())
@@ -665,6 +670,12 @@ void TestUpgrade::releaseUpgradesToProvisioned()
         Database db;
         db.attach(shopDatabase(s));
         COMPARE_EMPTY(generatorsBehind(db));
+        // The cash desk counts what was paid before the upgrade: the salary payment of 500 (the
+        // shop's payment is non-cash).
+        QCOMPARE(db.query(QStringLiteral("select START_BALANCE, TAKINGS, PAYOUTS, END_BALANCE "
+                                         "from spCashBalance(NULL, NULL)"))
+                     .value(0),
+                 (QVariantList{0.0, 0.0, 500.0, -500.0}));
         db.detach();
     }
 

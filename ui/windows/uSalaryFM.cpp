@@ -1,12 +1,18 @@
 #include "uSalaryFM.h"
 
+#include "Icons.h"
+#include "uCashOrders.h"
 #include "uCatalogueParts.h"
+#include "uGridFrame.h"
 #include "uSalaryCardFM.h"
 
+#include <QAction>
 #include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolBar>
 
 TSalaryFM::TSalaryFM(TChildHost *AMainFormHandle)
     : ListWindow(AMainFormHandle,
@@ -38,6 +44,18 @@ TSalaryFM::TSalaryFM(TChildHost *AMainFormHandle)
         {deTo, QStringLiteral("F_DATE_TO"), Pass::Date},
         {edEmplName, QStringLiteral("F_EMPLNANE"), Pass::Contains},
     });
+
+    actPrintOrder = new QAction(icon(IconId::Print), QStringLiteral("Печать ордера"), this);
+    actPrintOrder->setObjectName(QStringLiteral("actPrintOrder"));
+    actPrintOrder->setToolTip(QStringLiteral("Печать расходного кассового ордера"));
+    connect(actPrintOrder, &QAction::triggered, this, [this] { PrintSalaryOrder(frmSalary); });
+    btnPrintOrder = new FrameButton(frmSalary->sToolBar1);
+    btnPrintOrder->setObjectName(QStringLiteral("btnPrintOrder"));
+    btnPrintOrder->bindAction(actPrintOrder);
+    frmSalary->sToolBar1->addWidget(btnPrintOrder);
+    frmSalary->pmMain->addAction(actPrintOrder);
+    connect(frmSalary->actRefresh, &QAction::changed, actPrintOrder,
+            [this] { actPrintOrder->setEnabled(frmSalary->actRefresh->isEnabled()); });
 }
 
 void TSalaryFM::FormShow()

@@ -2,11 +2,15 @@
 
 #include "ListWindow.h"
 
+class QAction;
 class QDateTimeEdit;
 class QLineEdit;
+class FrameButton;
 
 // The salary journal "Журнал з/п": spSalaryOpen under the filter "Параметры выбора" (period,
-// employee name), edited in the salary card TSalaryCardFM through spSalaryEdit.
+// employee name), edited in the salary card TSalaryCardFM through spSalaryEdit. "Печать ордера"
+// prints the disbursement order of the payment under the cursor (PrintSalaryOrder), offered while
+// the list may be viewed.
 class TSalaryFM : public quill::ui::ListWindow
 {
     Q_OBJECT
@@ -18,6 +22,8 @@ public:
     QDateTimeEdit *deTo = nullptr;
     QLineEdit *edEmplName = nullptr;
     TGridFrame *const frmSalary;
+    QAction *actPrintOrder = nullptr;
+    FrameButton *btnPrintOrder = nullptr;
 
 protected:
     // The last 30 days up to now, one refresh.

@@ -1,0 +1,22 @@
+SET NAMES WIN1251;
+SET SQL DIALECT 1;
+
+/*
+  Version 12: the cash desk's months (CASH_MONTH, made by the step before) filled with the
+  payments and salary payments made before it, by the rules its triggers keep.
+*/
+
+INSERT INTO CASH_MONTH (MONTH_NO, TAKINGS, PAYOUTS)
+  SELECT MONTH_NO, SUM(TAKINGS), SUM(PAYOUTS) FROM (
+      SELECT EXTRACT(YEAR FROM PAYDATE) * 12 + EXTRACT(MONTH FROM PAYDATE) - 1 AS MONTH_NO,
+          IIF(PTYPE = 1, ROUND(COALESCE(SUMM, 0), 2), 0) AS TAKINGS,
+          IIF(PTYPE = 2, ROUND(COALESCE(SUMM, 0), 2), 0) AS PAYOUTS
+        FROM PAY
+        WHERE PAYDATE IS NOT NULL AND DEL IS DISTINCT FROM 1 AND (NAL IS NULL OR NAL = 2)
+          AND PTYPE IN (1, 2)
+      UNION ALL
+      SELECT EXTRACT(YEAR FROM PAY_DATE) * 12 + EXTRACT(MONTH FROM PAY_DATE) - 1, 0,
+          ROUND(COALESCE(SUMM, 0), 2)
+        FROM SALARY
+        WHERE PAY_DATE IS NOT NULL)
+  GROUP BY MONTH_NO;
