@@ -1,11 +1,15 @@
 #include "Settings.h"
 
+#include "uDataDM.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
 
 namespace quill::ui::settings {
 
@@ -103,6 +107,13 @@ const QHash<QString, QHash<QString, QString>> &sectionsOf(const QString &path)
     return p.sections;
 }
 
+QString userFile()
+{
+    return DataDM ? DataDM->UserIniFolder + QStringLiteral("quill.ini")
+                  : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                        QStringLiteral("/Quillmoret/quill.ini");
+}
+
 } // namespace
 
 QString installedDataFolder()
@@ -187,6 +198,17 @@ void writeSection(const QString &section, const QHash<QString, QString> &values)
     f.commit();
     // A write within the same second and of the same size is read anew too.
     parsed() = Parsed{};
+}
+
+QVariant userValue(const QString &key, const QVariant &fallback)
+{
+    return QSettings(userFile(), QSettings::IniFormat).value(key, fallback);
+}
+
+void setUserValue(const QString &key, const QVariant &value)
+{
+    QDir().mkpath(QFileInfo(userFile()).path());
+    QSettings(userFile(), QSettings::IniFormat).setValue(key, value);
 }
 
 } // namespace quill::ui::settings

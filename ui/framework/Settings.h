@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QVariant>
 
 // The settings file "quillmoret.ini" of grid-column and card-label captions. It is looked up
 // beside the program (QCoreApplication::applicationDirPath()) first, then in the installed
@@ -29,5 +30,11 @@ void setFilePathOverride(const QString &path);
 // Every key of a section with its value ("[DiscountFM.frmDiscount]", DFROM=...).
 QHash<QString, QString> readSection(const QString &section);
 void writeSection(const QString &section, const QHash<QString, QString> &values);
+
+// The user's own choices that a window offers again next time ("Print/Output"): kept in
+// quill.ini of the user's folder (the data module's UserIniFolder), beside the placement of the
+// windows, never in the program's settings file above.
+QVariant userValue(const QString &key, const QVariant &fallback = {});
+void setUserValue(const QString &key, const QVariant &value);
 
 } // namespace quill::ui::settings
