@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -385,7 +386,7 @@ OrderPrintRun makeRun(int OrderID, const QStringList &kinds, PrintOutput output,
         run.printerAnswer = documents::sendToPrinter(toPrint, {.command = tools.printCommand});
         run.printed = true;
     } catch (const documents::PrintError &e) {
-        run.problems.append({QString(), u"Не напечатано: "_s + e.message()});
+        run.problems.append({QString(), e.message()}); // "Принтер не принял документы …"
     }
     return run;
 }
@@ -513,6 +514,9 @@ std::unique_ptr<QMessageBox> printRunMessage(const OrderPrintRun &run, QWidget *
                                              u"Печать документов"_s, headline, QMessageBox::NoButton, parent);
     box->setObjectName(u"PrintRunMessage"_s);
     box->setInformativeText(details.join(u'\n'));
+    // Wide enough for a folder's path and a file's name on one line each.
+    if (auto *label = box->findChild<QLabel *>(u"qt_msgbox_informativelabel"_s))
+        label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 60);
     if (!run.made.isEmpty()) {
         QPushButton *open = box->addButton(u"Открыть папку"_s, QMessageBox::ActionRole);
         open->setObjectName(u"btnOpenFolder"_s);
