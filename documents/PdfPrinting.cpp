@@ -75,7 +75,7 @@ Finished run(const QString &program, const QStringList &arguments, int timeoutMs
         ::kill(-pid_t(process.processId()), SIGKILL);
         process.waitForFinished(5'000);
         if (stopped)
-            throw PrintError(PrintError::Kind::Cancelled, u"%1: остановлено"_s.arg(name));
+            throw PrintError(PrintError::Kind::Cancelled, u"работа %1 прервана"_s.arg(name));
         throw PrintError(PrintError::Kind::TimedOut,
                          u"%1 не закончил работу за %2 с и был остановлен"_s.arg(name).arg(timeoutMs / 1000));
     }

@@ -186,7 +186,8 @@ void TestPdfPrinting::endedConversion_data()
                            << int(PrintError::Kind::Failed) << u"source file could not be loaded"_s;
     QTest::newRow("times-out") << hangs << false << int(PrintError::Kind::TimedOut)
                                << u"не закончил работу"_s;
-    QTest::newRow("stopped") << hangs << true << int(PrintError::Kind::Cancelled) << u"остановлено"_s;
+    QTest::newRow("stopped") << hangs << true << int(PrintError::Kind::Cancelled)
+                             << u"работа LibreOffice прервана"_s;
 }
 
 void TestPdfPrinting::endedConversion()

@@ -547,6 +547,7 @@ void PrintOrderDocuments(int OrderID, const QStringList &kinds, PrintOutput outp
             progress->setMinimumDuration(300);
             progress->setAutoReset(false);
             progress->setAutoClose(false);
+            progress->setValue(0); // shown once the conversion has taken minimumDuration
         }
         const OrderPrintRun run =
             makeRun(OrderID, kinds, output, [&] { return progress && progress->wasCanceled(); });

@@ -95,7 +95,7 @@ TSelectPrintDocFM::TSelectPrintDocFM(QWidget *AMainFormHandle) : TfmDialog(AMain
         break;
     }
     (chosen->isEnabled() ? chosen : rbRtf)->setChecked(true);
-    resize(340, missing.isEmpty() ? 340 : 400);
+    resize(420, missing.isEmpty() ? 340 : 400);
 }
 
 QStringList TSelectPrintDocFM::Kinds() const

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -192,6 +193,16 @@ const QByteArray kConverter =
     "  esac\n"
     "done";
 
+// No such process, or one that has ended and waits to be reaped.
+bool processGone(const QByteArray &pid)
+{
+    QFile stat(u"/proc/"_qs + QString::fromLatin1(pid) + u"/stat"_qs);
+    if (pid.isEmpty() || !stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+}
+
 bool isMessageBox(QWidget *w)
 {
     return qobject_cast<QMessageBox *>(w) != nullptr;
@@ -241,6 +252,7 @@ private slots:
     void pdfOfEveryKind();
     void toThePrinter_data();
     void toThePrinter();
+    void cancelTheConversion();
     void choiceWithoutPrograms_data();
     void choiceWithoutPrograms();
     void outputChoiceIsRemembered();
@@ -788,6 +800,37 @@ void TestOrderDocuments::toThePrinter()
     QCOMPARE(fakes.arguments(command), pdfs);
     for (const QString &pdf : pdfs)
         QVERIFY(QFile(pdf).open(QIODevice::ReadOnly) && QFile(pdf).size() > 0);
+}
+
+// The conversion stands behind a progress window whose "Отмена" ends it, LibreOffice's own
+// children too; the documents made stay, the run says the PDFs were not made.
+void TestOrderDocuments::cancelTheConversion()
+{
+    FakePrograms fakes({{u"soffice"_qs, "/bin/sleep 600 &\necho $! > \"$0.child\"\nwait"}, {u"lp"_qs, {}}});
+    const QString num = m_shop->numbers.value(u"H"_qs);
+    RecordedMessages messages;
+    Desktop desktop;
+    WhenModal cancel(
+        [](QWidget *w) {
+            QPushButton *button = w->findChild<QPushButton *>();
+            QVERIFY(button);
+            QCOMPARE(button->text(), u"Отмена"_qs);
+            QTest::mouseClick(button, Qt::LeftButton);
+        },
+        20000, [](QWidget *w) { return qobject_cast<QProgressDialog *>(w) != nullptr; });
+    const Told told = printFromList(u"H"_qs, {u"zakaz"_qs, u"act"_qs}, quill::ui::PrintOutput::Printer);
+    QVERIFY(cancel.ran());
+    QVERIFY(told.shown);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(told.icon, QMessageBox::Warning);
+    QCOMPARE(told.text, u"Документы заказа %1 созданы, но не напечатаны."_qs.arg(num));
+    QVERIFY2(told.details.contains(u"• PDF не созданы: работа LibreOffice прервана"_qs),
+             qPrintable(told.details));
+    QVERIFY2(told.details.contains(u"Акт: act"_qs + num + u".rtf\n"_qs), qPrintable(told.details));
+    QCOMPARE(fakes.arguments(u"lp"_qs), QStringList());
+    QFile child(fakes.path(u"soffice.child"_qs));
+    QVERIFY(child.open(QIODevice::ReadOnly));
+    QTRY_VERIFY(processGone(child.readAll().trimmed()));
 }
 
 void TestOrderDocuments::choiceWithoutPrograms_data()
