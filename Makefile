@@ -10,10 +10,11 @@ PACKAGES := g++ make cmake ninja-build pkg-config qt6-base-dev firebird-dev \
             firebird3.0-server-core firebird3.0-utils libxlsxwriter-dev zlib1g-dev \
             fonts-dejavu-core adwaita-icon-theme python3-openpyxl openssl qt6-translations-l10n \
             qtkeychain-qt6-dev
-# What the tests need besides: LibreOffice reads back the documents the program writes;
-# desktop-file-validate checks the package's menu entry; the server-mode suite runs a
-# Firebird server of its own.
-TEST_PACKAGES := libreoffice-writer-nogui desktop-file-utils firebird3.0-server
+# What the tests need besides: LibreOffice reads back the documents the program writes and
+# makes their PDFs, pdftotext (poppler-utils) reads the PDFs back, the CUPS client (lp) is the
+# print command the printer choice needs; desktop-file-validate checks the package's menu entry;
+# the server-mode suite runs a Firebird server of its own.
+TEST_PACKAGES := libreoffice-writer-nogui poppler-utils cups-client desktop-file-utils firebird3.0-server
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 FORMAT_PACKAGES := clang-format git
 

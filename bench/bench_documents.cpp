@@ -9,8 +9,17 @@
 //              five times (each kind's template copied).
 //  Best of 25 runs of each, alternating, after one warm-up; _ratio is the documents' time
 //  over the bare work's.
+//  doc_pdf_*:  the print of all five documents with their PDFs ("RTF и PDF"), step by step:
+//              _fill_ms the five filled and saved, _convert_ms their PDFs in the program's one
+//              LibreOffice call, _run_ms the whole run (makeOrderDocuments), against
+//              _bare_ms: "soffice --headless --convert-to pdf" run directly on the same five
+//              .rtf (with a profile of its own, warmed like the program's, so that neither
+//              pays for making one); _ratio is the run's time over the bare conversion's,
+//              _convert_ratio the program's conversion over it. Best of 5 runs, alternating,
+//              after one warm-up; left out, with a line saying so, without soffice.
 
 #include "BenchSupport.h"
+#include "PdfPrinting.h"
 #include "uDataDM.h"
 #include "uErrorDisplay.h"
 #include "uGridFrame.h"
@@ -20,8 +29,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <cstdio>
 
 using namespace quill;
 using namespace quill::bench;
@@ -31,6 +44,7 @@ namespace {
 
 constexpr int kLines = 30;
 constexpr int kRuns = 25;
+constexpr int kPdfRuns = 5;
 
 int insert(Database &db, const QString &sql, const QVariantList &values)
 {
@@ -141,5 +155,59 @@ int main(int argc, char **argv)
     figure("doc_all_ms", best(allDoc), "ms");
     figure("doc_all_bare_ms", best(allBare), "ms");
     figure("doc_all_ratio", best(allDoc) / best(allBare), "x");
+
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    if (soffice.isEmpty()) {
+        std::printf("doc_pdf: skipped, no soffice on PATH (libreoffice-writer-nogui)\n");
+        return 0;
+    }
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(work.filePath(u"cache"_s))); // the program's profile
+    const QString bareProfile = work.filePath(u"bare-profile"_s);
+    const QString bareOut = work.filePath(u"bare-pdf"_s);
+    QStringList rtf;
+    for (const QString &k : kinds)
+        rtf.append(dm.UserDocFolder + k +
+                   db.query(u"select NUM from ORDERS where ID = ?"_s, {order}).value(0).value(0).toString() +
+                   u".rtf"_s);
+    auto bareConvert = [&] {
+        QProcess p;
+        p.start(soffice,
+                QStringList{u"-env:UserInstallation="_s + QUrl::fromLocalFile(bareProfile).toString(),
+                            u"--headless"_s, u"--convert-to"_s, u"pdf"_s, u"--outdir"_s, bareOut} +
+                    rtf);
+        if (!p.waitForFinished(300'000) || p.exitCode() != 0)
+            qFatal("soffice failed");
+    };
+    QList<double> fill, convert, whole, bareRuns;
+    for (int run = 0; run <= kPdfRuns; ++run) {
+        const double f = time([&] {
+            if (ui::makeOrderDocuments(order, kinds, ui::PrintOutput::Rtf).made.size() != kinds.size())
+                qFatal("documents missing");
+        });
+        const double c = time([&] {
+            const QStringList pdfs = documents::convertToPdf(rtf, dm.UserDocFolder);
+            if (pdfs.size() != rtf.size() || pdfs.contains(QString()))
+                qFatal("PDF missing");
+        });
+        const double w = time([&] {
+            const ui::OrderPrintRun r = ui::makeOrderDocuments(order, kinds, ui::PrintOutput::RtfAndPdf);
+            if (!r.problems.isEmpty() || r.made.size() != kinds.size())
+                qFatal("%s", qPrintable(r.problems.value(0).text));
+        });
+        const double b = time(bareConvert);
+        if (run == 0)
+            continue; // the warm-up makes both profiles
+        fill.append(f);
+        convert.append(c);
+        whole.append(w);
+        bareRuns.append(b);
+    }
+    figure("doc_pdf_documents", kinds.size(), "documents");
+    figure("doc_pdf_fill_ms", best(fill), "ms");
+    figure("doc_pdf_convert_ms", best(convert), "ms");
+    figure("doc_pdf_run_ms", best(whole), "ms");
+    figure("doc_pdf_bare_ms", best(bareRuns), "ms");
+    figure("doc_pdf_ratio", best(whole) / best(bareRuns), "x");
+    figure("doc_pdf_convert_ratio", best(convert) / best(bareRuns), "x");
     return 0;
 }

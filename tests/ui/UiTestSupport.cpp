@@ -116,11 +116,12 @@ ui::Answer ScriptedAsker::answer(const QString &title, const QString &text)
     return m_answers.isEmpty() ? ui::Answer::Yes : m_answers.takeFirst();
 }
 
-WhenModal::WhenModal(std::function<void(QWidget *)> f, int timeoutMs)
-    : m_f(std::move(f)), m_timer(new QTimer), m_left(timeoutMs / 10)
+WhenModal::WhenModal(std::function<void(QWidget *)> f, int timeoutMs, std::function<bool(QWidget *)> which)
+    : m_f(std::move(f)), m_which(std::move(which)), m_timer(new QTimer), m_left(timeoutMs / 10)
 {
     QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] {
-        if (QWidget *w = QApplication::activeModalWidget()) {
+        QWidget *w = QApplication::activeModalWidget();
+        if (w && (!m_which || m_which(w))) {
             m_timer->stop();
             m_ran = true;
             // Focus and typing behave as for a person only in the active window.

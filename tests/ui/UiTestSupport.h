@@ -67,16 +67,19 @@ private:
 };
 
 // Runs f once on the active modal widget as soon as there is one (checked every 10 ms, for
-// at most timeoutMs, and never after the object is gone); records whether it ran.
+// at most timeoutMs, and never after the object is gone); records whether it ran. With which,
+// only on a modal widget which accepts (a message that follows a dialog, not the dialog).
 class WhenModal
 {
 public:
-    explicit WhenModal(std::function<void(QWidget *)> f, int timeoutMs = 5000);
+    explicit WhenModal(std::function<void(QWidget *)> f, int timeoutMs = 5000,
+                       std::function<bool(QWidget *)> which = {});
     ~WhenModal();
     bool ran() const { return m_ran; }
 
 private:
     std::function<void(QWidget *)> m_f;
+    std::function<bool(QWidget *)> m_which;
     QTimer *m_timer;
     int m_left;
     bool m_ran = false;

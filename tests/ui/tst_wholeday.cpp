@@ -35,7 +35,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include <functional>
@@ -334,13 +336,30 @@ void TestWholeDay::aDayAtTheShop()
             QVERIFY(choice);
             for (QCheckBox *box : choice->findChildren<QCheckBox *>())
                 box->setChecked(true);
+            choice->rbRtf->setChecked(true);
             choice->ClickOK();
         });
+        // One message for the five: they are found through it, none is opened by itself.
+        QStringList made;
+        WhenModal told(
+            [&](QWidget *w) {
+                auto *box = static_cast<QMessageBox *>(w);
+                QCOMPARE(box->icon(), QMessageBox::Information);
+                for (const quill::ui::OrderDocumentKind &kind : quill::ui::orderDocumentKinds()) {
+                    const QString name = QString::fromUtf16(kind.fileName) + number + QStringLiteral(".rtf");
+                    QVERIFY2(box->informativeText().contains(name), qPrintable(box->informativeText()));
+                    made.append(DataDM->UserDocFolder + name);
+                }
+                box->button(QMessageBox::Ok)->click();
+            },
+            5000, [](QWidget *w) { return qobject_cast<QMessageBox *>(w) != nullptr; });
         orders->actPrint->trigger();
         QVERIFY(choose.ran());
+        QVERIFY(told.ran());
         QCOMPARE(messages.texts(), QStringList{});
-        QCOMPARE(desktop.opened.size(), 5);
-        for (const QString &path : std::as_const(desktop.opened)) {
+        QCOMPARE(desktop.opened, QStringList{});
+        QCOMPARE(made.size(), 5);
+        for (const QString &path : std::as_const(made)) {
             QString error;
             const QString text = quill::test::documentLines(path, &error).join(u'\n');
             QVERIFY2(error.isEmpty(), qPrintable(error));

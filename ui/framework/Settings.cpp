@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include "uDataDM.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>

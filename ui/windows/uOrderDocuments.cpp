@@ -11,16 +11,22 @@
 #include "uErrorDisplay.h"
 #include "uGridFrame.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QUrl>
 
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -483,13 +489,13 @@ Contents readContents(const RowReader &order, int orderId)
 // file that cannot be written, leaves the document printed before as it was. False when no
 // document was written.
 bool produce(const OrderDocumentKind &kind, const QString &output, const RowReader &order,
-             const RowReader &customer, const Contents &contents)
+             const RowReader &customer, const Contents &contents, QStringList &problems)
 {
     QFile source(QDir(orderTemplateFolder()).filePath(QString::fromUtf16(kind.fileName) + u".rtf"_s));
     QDir().mkpath(DataDM->UserDocFolder);
     QSaveFile target(output);
     if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)) {
-        errors::showError(kCopyFailed + output);
+        problems.append(kCopyFailed + output);
         return false;
     }
     const QByteArray original = source.readAll();
@@ -506,57 +512,101 @@ bool produce(const OrderDocumentKind &kind, const QString &output, const RowRead
     }
     const QByteArray bytes = doc ? doc->toRtf() : original;
     if (target.write(bytes) != bytes.size() || !target.commit()) {
-        errors::showError(kDocumentError +
-                          u"Не удалось сохранить файл %1: %2"_s.arg(output, target.errorString()));
+        problems.append(kDocumentError +
+                        u"Не удалось сохранить файл %1: %2"_s.arg(output, target.errorString()));
         return false;
     }
     if (failure) {
         try {
             std::rethrow_exception(failure);
         } catch (...) {
-            errors::showError(kDocumentError + exceptionDescription());
+            problems.append(kDocumentError + exceptionDescription());
         }
     }
     return true;
 }
 
-void makeZakaz(int OrderID, const QString &FileName)
+OrderPrintRun makeRun(int OrderID, const QStringList &kinds, PrintOutput output,
+                      const std::function<bool()> &stop)
 {
+    OrderPrintRun run;
+    run.output = output;
+    run.asked = int(kinds.size());
+    run.folder = DataDM ? DataDM->UserDocFolder : QString();
+    // The checks that hold for every document of the order stop the run before any, once.
+    const auto refuse = [&](const QString &text) {
+        errors::showError(text);
+        run.refused = true;
+        return run;
+    };
     const Dataset *orders = DataDM ? quill::ui::sharedDataset(u"spOrdersOpen") : nullptr;
     const int row = orderRow(orders, OrderID);
-    if (row < 0) {
-        errors::showError(kNoOrder);
-        return;
-    }
+    if (row < 0)
+        return refuse(kNoOrder);
     const RowReader order(*orders, row);
     const int customerId = order[u"SYS_IDCUST"].toInt();
-    if (customerId == 0) {
-        errors::showError(kNoCustomer);
-        return;
-    }
+    if (customerId == 0)
+        return refuse(kNoCustomer);
 
     Dataset &customers = dataset(u"spCustOpen2");
     customers.setParam(u"ID_CUST"_s, customerId);
     customers.open();
     const Contents contents = readContents(order, OrderID);
-    if (contents.lines.empty()) {
-        errors::showError(kNoLines);
-        return;
-    }
+    if (contents.lines.empty())
+        return refuse(kNoLines);
 
     const QString num = order.text(u"NUM");
-    const QString output = DataDM->UserDocFolder + FileName + num + u".rtf"_s;
-    const OrderDocumentKind *kind = kindOf(FileName);
-    if (!kind || !isPlainName(num)) {
-        errors::showError(kCopyFailed + output);
-        return;
+    run.number = num;
+    for (const QString &fileName : kinds) {
+        const QString outputFile = DataDM->UserDocFolder + fileName + num + u".rtf"_s;
+        const OrderDocumentKind *kind = kindOf(fileName);
+        const QString caption = kind ? QString::fromUtf16(kind->caption) : fileName;
+        QStringList problems;
+        if (!kind || !isPlainName(num))
+            problems.append(kCopyFailed + outputFile);
+        // A document printed before is never taken for the one that could not be written.
+        else if (produce(*kind, outputFile, order, RowReader(customers, 0), contents, problems))
+            run.made.append({caption, outputFile, {}});
+        for (const QString &p : std::as_const(problems))
+            run.problems.append({caption, p});
     }
-    // A document printed before is never opened for the one that could not be written.
-    if (!produce(*kind, output, order, RowReader(customers, 0), contents))
-        return;
-    if (!TGridFrame::openUrl(QUrl::fromLocalFile(output)))
-        errors::showError(
-            u"Документ сохранён в файл\n%1\nно ни одна программа не открыла его."_s.arg(output));
+    if (output == PrintOutput::Rtf || run.made.isEmpty())
+        return run;
+
+    // Every document of the run in one conversion: LibreOffice's start is most of its time.
+    const documents::PrintTools &tools = printTools();
+    QStringList rtf;
+    for (const OrderPrintRun::Document &d : std::as_const(run.made))
+        rtf.append(d.rtf);
+    QStringList pdfs;
+    try {
+        pdfs = documents::convertToPdf(rtf, run.folder, {.converter = tools.converter, .stop = stop});
+    } catch (const documents::PrintError &e) {
+        run.problems.append({QString(), u"PDF не созданы: "_s + e.message()});
+        return run;
+    }
+    QStringList toPrint;
+    for (qsizetype i = 0; i < run.made.size(); ++i) {
+        run.made[i].pdf = pdfs.value(i);
+        if (run.made[i].pdf.isEmpty())
+            run.problems.append({run.made[i].caption, u"LibreOffice не смог преобразовать документ в PDF"_s});
+        else
+            toPrint.append(run.made[i].pdf);
+    }
+    if (output != PrintOutput::Printer || toPrint.isEmpty())
+        return run;
+    try {
+        run.printerAnswer = documents::sendToPrinter(toPrint, {.command = tools.printCommand});
+        run.printed = true;
+    } catch (const documents::PrintError &e) {
+        run.problems.append({QString(), e.message()}); // "Принтер не принял документы …"
+    }
+    return run;
+}
+
+QString plainLines(QString text)
+{
+    return text.replace(u"\r\n"_s, u"\n"_s).trimmed();
 }
 
 } // namespace
@@ -585,9 +635,167 @@ void setOrderTemplateFolder(const QString &folder)
     templateFolderOverride() = folder;
 }
 
+QString printOutputName(PrintOutput output)
+{
+    switch (output) {
+    case PrintOutput::RtfAndPdf:
+        return u"pdf"_s;
+    case PrintOutput::Printer:
+        return u"printer"_s;
+    default:
+        return u"rtf"_s;
+    }
+}
+
+PrintOutput printOutputNamed(const QString &name)
+{
+    if (name == u"pdf")
+        return PrintOutput::RtfAndPdf;
+    if (name == u"printer")
+        return PrintOutput::Printer;
+    return PrintOutput::Rtf;
+}
+
+namespace {
+
+std::optional<documents::PrintTools> &foundTools()
+{
+    static std::optional<documents::PrintTools> tools;
+    return tools;
+}
+
+} // namespace
+
+const documents::PrintTools &printTools()
+{
+    std::optional<documents::PrintTools> &tools = foundTools();
+    if (!tools || !tools->complete())
+        tools = documents::PrintTools::find();
+    return *tools;
+}
+
+void forgetPrintTools()
+{
+    foundTools().reset();
+}
+
+OrderPrintRun makeOrderDocuments(int OrderID, const QStringList &kinds, PrintOutput output,
+                                 const std::function<bool()> &stop)
+{
+    return makeRun(OrderID, kinds, output, stop);
+}
+
+std::unique_ptr<QMessageBox> printRunMessage(const OrderPrintRun &run, QWidget *parent)
+{
+    const bool failed = !run.problems.isEmpty();
+    QString headline;
+    if (run.made.isEmpty())
+        headline = u"Ни один документ заказа %1 не создан."_s;
+    else if (run.output == PrintOutput::Printer && run.printed)
+        headline = failed ? u"Не все документы заказа %1 отправлены на принтер."_s
+                          : u"Документы заказа %1 отправлены на принтер."_s;
+    else if (run.output == PrintOutput::Printer)
+        headline = u"Документы заказа %1 созданы, но не напечатаны."_s;
+    else
+        headline = failed ? u"Созданы не все документы заказа %1."_s : u"Документы заказа %1 созданы."_s;
+    headline = headline.arg(run.number);
+
+    QStringList details;
+    for (const OrderPrintRun::Document &d : run.made) {
+        QString files = QFileInfo(d.rtf).fileName();
+        if (!d.pdf.isEmpty())
+            files += u", "_s + QFileInfo(d.pdf).fileName();
+        details.append(d.caption + u": "_s + files);
+    }
+    const QString folder = QDir::toNativeSeparators(QDir::cleanPath(run.folder));
+    if (!run.made.isEmpty())
+        details << QString() << u"Папка: "_s + folder;
+    if (run.printed)
+        details << QString()
+                << (run.printerAnswer.isEmpty() ? u"Принтер по умолчанию принял задание."_s
+                                                : u"Ответ принтера: "_s + run.printerAnswer);
+    if (failed) {
+        if (!details.isEmpty())
+            details.append(QString());
+        details.append(u"Не удалось:"_s);
+        for (const OrderPrintRun::Problem &p : run.problems)
+            details.append(u"• "_s + (p.caption.isEmpty() ? QString() : p.caption + u": "_s) +
+                           plainLines(p.text));
+    }
+
+    auto box = std::make_unique<QMessageBox>(failed ? QMessageBox::Warning : QMessageBox::Information,
+                                             u"Печать документов"_s, headline, QMessageBox::NoButton, parent);
+    box->setObjectName(u"PrintRunMessage"_s);
+    box->setInformativeText(details.join(u'\n'));
+    // Wide enough for a folder's path and a file's name on one line each.
+    if (auto *label = box->findChild<QLabel *>(u"qt_msgbox_informativelabel"_s))
+        label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 60);
+    if (!run.made.isEmpty()) {
+        QPushButton *open = box->addButton(u"Открыть папку"_s, QMessageBox::ActionRole);
+        open->setObjectName(u"btnOpenFolder"_s);
+        QObject::connect(open, &QPushButton::clicked, box.get(), [folder = QDir::cleanPath(run.folder)] {
+            if (!TGridFrame::openUrl(QUrl::fromLocalFile(folder)))
+                errors::showError(u"Папка\n%1\nне открылась: ни одна программа не открыла её."_s.arg(
+                    QDir::toNativeSeparators(folder)));
+        });
+    }
+    box->setDefaultButton(box->addButton(QMessageBox::Ok));
+    return box;
+}
+
+void PrintOrderDocuments(int OrderID, const QStringList &kinds, PrintOutput output, QWidget *parent)
+{
+    if (kinds.isEmpty())
+        return;
+    errors::guard([&] {
+        // While LibreOffice and the printer work, a window that repaints and can be stopped.
+        std::unique_ptr<QProgressDialog> progress;
+        if (output != PrintOutput::Rtf && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            progress = std::make_unique<QProgressDialog>(
+                output == PrintOutput::Printer ? u"Документы готовятся к печати…"_s : u"Создание PDF…"_s,
+                u"Отмена"_s, 0, 0, parent);
+            progress->setObjectName(u"PrintProgress"_s);
+            progress->setWindowTitle(u"Печать документов"_s);
+            progress->setWindowModality(Qt::ApplicationModal);
+            progress->setMinimumDuration(300);
+            progress->setAutoReset(false);
+            progress->setAutoClose(false);
+            progress->setValue(0); // shown once the conversion has taken minimumDuration
+        }
+        const OrderPrintRun run =
+            makeRun(OrderID, kinds, output, [&] { return progress && progress->wasCanceled(); });
+        progress.reset();
+        if (run.refused)
+            return;
+
+        const bool alone = kinds.size() == 1 && output == PrintOutput::Rtf;
+        if (alone)
+            for (const OrderPrintRun::Problem &p : run.problems)
+                errors::showError(p.text);
+        // A single document is opened for editing; several are found through the message.
+        if (kinds.size() == 1 && run.made.size() == 1 && output != PrintOutput::Printer) {
+            const QString file = run.made.first().rtf;
+            if (!TGridFrame::openUrl(QUrl::fromLocalFile(file)))
+                errors::showError(
+                    u"Документ сохранён в файл\n%1\nно ни одна программа не открыла его."_s.arg(file));
+        }
+        if (alone)
+            return;
+        if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            printRunMessage(run, parent)->exec();
+            return;
+        }
+        // Without the widget toolkit there is no message box: what it would list.
+        for (const OrderPrintRun::Document &d : run.made)
+            std::fprintf(stderr, "%s\n", qPrintable(d.pdf.isEmpty() ? d.rtf : d.rtf + u' ' + d.pdf));
+        for (const OrderPrintRun::Problem &p : run.problems)
+            std::fprintf(stderr, "%s\n", qPrintable(plainLines(p.text)));
+    });
+}
+
 void MakeZakaz(int OrderID, const QString &FileName)
 {
-    errors::guard([&] { makeZakaz(OrderID, FileName); });
+    PrintOrderDocuments(OrderID, {FileName}, PrintOutput::Rtf);
 }
 
 } // namespace quill::ui

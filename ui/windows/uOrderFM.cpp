@@ -157,14 +157,13 @@ void TOrderFM::ApplyFilter(const TFilterOrder &filter)
 
 void TOrderFM::actPrintExecute()
 {
-    // No order under the cursor gives 0: each document ticked then says an order is needed.
+    // No order under the cursor gives 0: the run then says, once, that an order is needed.
     quill::Dataset *orders = frmOrders->dataset();
     const int id = orders && orders->isOpen() && !orders->eof() ? orders->value(u"ID").toInt() : 0;
     TSelectPrintDocFM choice;
     if (!choice.Execute())
         return;
-    for (const QString &kind : choice.Kinds())
-        MakeZakaz(id, kind);
+    quill::ui::PrintOrderDocuments(id, choice.Kinds(), choice.Output(), this);
 }
 
 void TOrderFM::MakeZakaz(int OrderID, const QString &FileName)

@@ -16,7 +16,8 @@ class LookupCombo;
 // state, number, customer, plate, make, model, deleted), each order edited in TOrdersCardFM
 // through spOrderEdit. It opens on the last 30 days up to now; the state filter offers
 // "-Активен-" (every state before "Закрыт"). "Печать" makes the documents ticked in
-// TSelectPrintDocFM for the order under the cursor.
+// TSelectPrintDocFM for the order under the cursor, with their PDFs or on the printer as chosen
+// there (PrintOrderDocuments).
 class TOrderFM : public quill::ui::ListWindow
 {
     Q_OBJECT

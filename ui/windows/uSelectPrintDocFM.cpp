@@ -1,13 +1,26 @@
 #include "uSelectPrintDocFM.h"
 
 #include "FormLook.h"
-#include "uOrderDocuments.h"
+#include "PdfPrinting.h"
+#include "Settings.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
-
 #include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
 #include <QVBoxLayout>
 #include <iterator>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kOutputGroup = u"Print"_s;
+const QString kOutputKey = u"Output"_s;
+
+} // namespace
 
 TSelectPrintDocFM::TSelectPrintDocFM(QWidget *AMainFormHandle) : TfmDialog(AMainFormHandle)
 {
@@ -29,8 +42,62 @@ TSelectPrintDocFM::TSelectPrintDocFM(QWidget *AMainFormHandle) : TfmDialog(AMain
         if (i < qsizetype(std::size(boxes)))
             *boxes[i] = box;
     }
+
+    auto *output = new QGroupBox(u"Что сделать с документами"_s, pnlMain);
+    output->setObjectName(u"gbOutput"_s);
+    auto *outputLayout = new QVBoxLayout(output);
+    auto *group = new QButtonGroup(output);
+    const auto choice = [&](const QString &name, const QString &caption) {
+        auto *b = new QRadioButton(caption, output);
+        b->setObjectName(name);
+        quill::ui::setPointSize(b, 10);
+        outputLayout->addWidget(b);
+        group->addButton(b);
+        return b;
+    };
+    rbRtf = choice(u"rbRtf"_s, u"Только RTF"_s);
+    rbPdf = choice(u"rbPdf"_s, u"RTF и PDF"_s);
+    rbPrinter = choice(u"rbPrinter"_s, u"Печать на принтер"_s);
+    lblInstall = new QLabel(output);
+    lblInstall->setObjectName(u"lblInstall"_s);
+    lblInstall->setWordWrap(true);
+    outputLayout->addWidget(lblInstall);
+    layout->addSpacing(8);
+    layout->addWidget(output);
     layout->addStretch(1);
-    resize(320, 260);
+
+    // Looked up here, when the choice is offered, never at the program's start.
+    const quill::documents::PrintTools &tools = quill::ui::printTools();
+    QStringList missing;
+    if (tools.converter.isEmpty()) {
+        missing.append(quill::documents::noConverterText());
+        for (QRadioButton *b : {rbPdf, rbPrinter}) {
+            b->setEnabled(false);
+            b->setToolTip(missing.constLast());
+        }
+    }
+    if (tools.printCommand.isEmpty()) {
+        missing.append(quill::documents::noPrintCommandText());
+        rbPrinter->setEnabled(false);
+        rbPrinter->setToolTip(missing.join(u'\n'));
+    }
+    lblInstall->setText(missing.join(u'\n'));
+    lblInstall->setVisible(!missing.isEmpty());
+
+    QRadioButton *chosen = rbRtf;
+    switch (
+        quill::ui::printOutputNamed(quill::ui::settings::userValue(kOutputGroup, kOutputKey).toString())) {
+    case quill::ui::PrintOutput::RtfAndPdf:
+        chosen = rbPdf;
+        break;
+    case quill::ui::PrintOutput::Printer:
+        chosen = rbPrinter;
+        break;
+    default:
+        break;
+    }
+    (chosen->isEnabled() ? chosen : rbRtf)->setChecked(true);
+    resize(420, missing.isEmpty() ? 340 : 400);
 }
 
 QStringList TSelectPrintDocFM::Kinds() const
@@ -40,4 +107,21 @@ QStringList TSelectPrintDocFM::Kinds() const
         if (box->isChecked())
             out.append(kind);
     return out;
+}
+
+quill::ui::PrintOutput TSelectPrintDocFM::Output() const
+{
+    if (rbPrinter->isChecked() && rbPrinter->isEnabled())
+        return quill::ui::PrintOutput::Printer;
+    if (rbPdf->isChecked() && rbPdf->isEnabled())
+        return quill::ui::PrintOutput::RtfAndPdf;
+    return quill::ui::PrintOutput::Rtf;
+}
+
+bool TSelectPrintDocFM::Execute()
+{
+    if (!TfmDialog::Execute())
+        return false;
+    quill::ui::settings::setUserValues(kOutputGroup, {{kOutputKey, quill::ui::printOutputName(Output())}});
+    return true;
 }

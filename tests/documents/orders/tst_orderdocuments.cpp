@@ -1,4 +1,5 @@
 #include "DocumentText.h"
+#include "Settings.h"
 #include "TestMain.h"
 #include "UiTestSupport.h"
 #include "uBaseForm.h"
@@ -11,8 +12,15 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -191,6 +199,92 @@ qint64 printedKopecks(QString text)
     return ok ? qRound64(value * 100) : -1;
 }
 
+// Programs of the test's own first on PATH (alone on it unless withSystem) while the object
+// lives; each records its arguments, one a line, in <its path>.log. What was found for PDF and
+// printing is looked up again, before and after.
+class FakePrograms
+{
+public:
+    explicit FakePrograms(const QHash<QString, QByteArray> &bodies, bool withSystem = false)
+        : m_previous(qgetenv("PATH"))
+    {
+        for (auto it = bodies.begin(); it != bodies.end(); ++it) {
+            QFile f(path(it.key()));
+            if (!f.open(QIODevice::WriteOnly) ||
+                f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$0.log\"\n" + it.value() + '\n') < 0)
+                qFatal("cannot write %s", qPrintable(f.fileName()));
+            f.close();
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", QFile::encodeName(m_dir.path()) + (withSystem ? ':' + m_previous : QByteArray()));
+        quill::ui::forgetPrintTools();
+    }
+    ~FakePrograms()
+    {
+        qputenv("PATH", m_previous);
+        quill::ui::forgetPrintTools();
+    }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QStringList arguments(const QString &name) const
+    {
+        QFile f(path(name) + u".log"_qs);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_previous;
+};
+
+// Turns every file after "--outdir <folder>" into <folder>/<base name>.pdf at once, as
+// LibreOffice would, only faster.
+const QByteArray kConverter =
+    "out=''; next=''\n"
+    "for a in \"$@\"; do\n"
+    "  if [ \"$next\" = out ]; then out=\"$a\"; next=''; continue; fi\n"
+    "  case \"$a\" in\n"
+    "    --outdir) next=out ;;\n"
+    "    /*) f=\"${a##*/}\"; printf '%%PDF-1.4 %s\\n' \"$f\" > \"$out/${f%.*}.pdf\" ;;\n"
+    "  esac\n"
+    "done";
+
+// No such process, or one that has ended and waits to be reaped.
+bool processGone(const QByteArray &pid)
+{
+    QFile stat(u"/proc/"_qs + QString::fromLatin1(pid) + u"/stat"_qs);
+    if (pid.isEmpty() || !stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+bool isMessageBox(QWidget *w)
+{
+    return qobject_cast<QMessageBox *>(w) != nullptr;
+}
+
+// What the message of a print run showed.
+struct Told
+{
+    bool shown = false;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString title, text, details;
+    bool openFolder = false; // it offered "Открыть папку"
+};
+
+// Presses the space bar on a box whose state differs, or on the choice of output, as a person
+// does.
+void tick(QAbstractButton *button, bool on)
+{
+    if (button->isChecked() != on) {
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+    }
+    QCOMPARE(button->isChecked(), on);
+}
+
 } // namespace
 
 class TestOrderDocuments : public QObject
@@ -213,15 +307,89 @@ private slots:
     void nothingOpensTheDocument();
     void printFromTheOrderList_data();
     void printFromTheOrderList();
+    void runOfSeveralDocuments_data();
+    void runOfSeveralDocuments();
+    void pdfOfEveryKind();
+    void toThePrinter_data();
+    void toThePrinter();
+    void cancelTheConversion();
+    void choiceWithoutPrograms_data();
+    void choiceWithoutPrograms();
+    void outputChoiceIsRemembered();
 
 private:
+    // Prints from the order list with the order under the cursor (none when empty), the kinds
+    // ticked and the output chosen in the choice, as a person does; what the run's message
+    // showed is given back, its "Открыть папку" clicked when pressOpenFolder.
+    Told printFromList(const QString &order, const QStringList &kinds, quill::ui::PrintOutput output,
+                       bool pressOpenFolder = false, int waitMs = 10000);
+
     std::unique_ptr<Shop> m_shop;
 };
 
 void TestOrderDocuments::initTestCase()
 {
     quill::ui::setOrderTemplateFolder(QStringLiteral(QUILL_TEMPLATE_DIR));
+    // LibreOffice's profile of this suite's own, whatever the machine's cache folder.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(QDir(qEnvironmentVariable("HOME")).filePath(u"cache"_qs)));
     m_shop = std::make_unique<Shop>();
+}
+
+Told TestOrderDocuments::printFromList(const QString &order, const QStringList &kinds,
+                                       quill::ui::PrintOutput output, bool pressOpenFolder, int waitMs)
+{
+    Told told;
+    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
+    quill::Dataset *orders = list->frmOrders->dataset();
+    const auto restore = qScopeGuard([&] {
+        delete list;
+        for (const QString &p : orders->paramNames())
+            orders->setParam(p, QVariant());
+        orders->open(); // the other functions find every order there
+    });
+    if (order.isEmpty()) {
+        orders->setParam(u"F_NUM"_qs, u"нет такого"_qs);
+        orders->open();
+        if (!orders->isEmpty())
+            qFatal("the list is not empty");
+    } else if (!orders->locate(u"ID", m_shop->orders.value(order))) {
+        QTest::qFail("the order is not in the list", __FILE__, __LINE__);
+        return told;
+    }
+    WhenModal choose([&](QWidget *w) {
+        auto *choice = qobject_cast<TSelectPrintDocFM *>(w);
+        QVERIFY(choice);
+        for (QCheckBox *box : choice->findChildren<QCheckBox *>())
+            tick(box, kinds.contains(box->objectName().mid(2)));
+        QRadioButton *chosen = output == quill::ui::PrintOutput::Printer     ? choice->rbPrinter
+                               : output == quill::ui::PrintOutput::RtfAndPdf ? choice->rbPdf
+                                                                             : choice->rbRtf;
+        tick(chosen, true);
+        QTest::mouseClick(choice->AdvGlowButton1, Qt::LeftButton);
+    });
+    WhenModal read(
+        [&](QWidget *w) {
+            auto *box = static_cast<QMessageBox *>(w);
+            told.shown = true;
+            told.icon = box->icon();
+            told.title = box->windowTitle();
+            told.text = box->text();
+            told.details = box->informativeText();
+            QPushButton *open = box->findChild<QPushButton *>(u"btnOpenFolder"_qs);
+            told.openFolder = open && open->isVisible() && open->text() == u"Открыть папку";
+            const QString tag = QString::fromUtf8(QTest::currentDataTag() ? QTest::currentDataTag() : "");
+            box->grab().save(screenshotFolder() + u"/print-"_qs +
+                             QString::fromUtf8(QTest::currentTestFunction()) +
+                             (tag.isEmpty() ? QString() : u'-' + tag) + u".png"_qs);
+            QTest::mouseClick(pressOpenFolder && open ? static_cast<QAbstractButton *>(open)
+                                                      : box->button(QMessageBox::Ok),
+                              Qt::LeftButton);
+        },
+        waitMs, isMessageBox);
+    list->actPrint->trigger();
+    if (!choose.ran())
+        QTest::qFail("the choice did not come", __FILE__, __LINE__);
+    return told;
 }
 
 void TestOrderDocuments::documentsOfAnOrder_data()
@@ -735,50 +903,289 @@ void TestOrderDocuments::nothingOpensTheDocument()
 
 void TestOrderDocuments::printFromTheOrderList_data()
 {
-    QTest::addColumn<bool>("empty");
-    QTest::newRow("order-under-the-cursor") << false;
-    QTest::newRow("empty-list") << true;
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QStringList>("kinds");
+    QTest::addColumn<QStringList>("opened"); // the kinds the desktop opens
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("one-document-opens")
+        << u"H"_qs << QStringList{u"act"_qs} << QStringList{u"act"_qs} << QStringList{};
+    // Said once for the run, not once per document ticked.
+    QTest::newRow("empty-list") << QString() << QStringList{u"zakaz"_qs, u"schet"_qs, u"act"_qs}
+                                << QStringList{} << QStringList{u"Необходимо выбрать заказ"_qs};
 }
 
 void TestOrderDocuments::printFromTheOrderList()
 {
-    // "Печать" of the order list: the request (ticked at start) and the act, in that order;
-    // with no order under the cursor each of them says so.
-    QFETCH(bool, empty);
+    QFETCH(QString, order);
+    QFETCH(QStringList, kinds);
+    QFETCH(QStringList, opened);
+    QFETCH(QStringList, messages);
+    RecordedMessages recorded;
+    Desktop desktop;
+    const Told told = printFromList(order, kinds, quill::ui::PrintOutput::Rtf, false, 1000);
+    QVERIFY(!told.shown);
+    QCOMPARE(recorded.texts(), messages);
+    QStringList files;
+    for (const QString &kind : opened)
+        files.append(DataDM->UserDocFolder + kind + m_shop->numbers.value(order) + u".rtf"_qs);
+    QCOMPARE(desktop.opened, files);
+}
+
+void TestOrderDocuments::runOfSeveralDocuments_data()
+{
+    QTest::addColumn<QStringList>("templates"); // the kinds whose template is there
+    QTest::addColumn<QStringList>("kinds");     // ticked
+    QTest::addColumn<QStringList>("made");
+    QTest::addColumn<QString>("headline");
+    QTest::addColumn<QMessageBox::Icon>("icon");
+    const QStringList all{u"zakaz"_qs, u"zakaz-nar"_qs, u"schet"_qs, u"schet-fact"_qs, u"act"_qs};
+    QTest::newRow("all-made") << all << QStringList{u"zakaz"_qs, u"schet"_qs, u"act"_qs}
+                              << QStringList{u"zakaz"_qs, u"schet"_qs, u"act"_qs}
+                              << u"Документы заказа %1 созданы."_qs << QMessageBox::Information;
+    QTest::newRow("one-failing") << QStringList{u"zakaz"_qs, u"schet"_qs}
+                                 << QStringList{u"zakaz"_qs, u"schet"_qs, u"act"_qs}
+                                 << QStringList{u"zakaz"_qs, u"schet"_qs}
+                                 << u"Созданы не все документы заказа %1."_qs << QMessageBox::Warning;
+    QTest::newRow("none-made") << QStringList{} << QStringList{u"zakaz-nar"_qs, u"act"_qs} << QStringList{}
+                               << u"Ни один документ заказа %1 не создан."_qs << QMessageBox::Warning;
+}
+
+// One message for the run: the files made by name, the folder and its button, the failures
+// listed under their documents in their own words; nothing opened by itself.
+void TestOrderDocuments::runOfSeveralDocuments()
+{
+    QFETCH(QStringList, templates);
+    QFETCH(QStringList, kinds);
+    QFETCH(QStringList, made);
+    QFETCH(QString, headline);
+    QFETCH(QMessageBox::Icon, icon);
+    QTemporaryDir folder;
+    for (const QString &kind : templates)
+        QVERIFY(QFile::copy(QDir(QStringLiteral(QUILL_TEMPLATE_DIR)).filePath(kind + u".rtf"_qs),
+                            folder.filePath(kind + u".rtf"_qs)));
+    quill::ui::setOrderTemplateFolder(folder.path());
+    const auto restore =
+        qScopeGuard([] { quill::ui::setOrderTemplateFolder(QStringLiteral(QUILL_TEMPLATE_DIR)); });
+    const QString num = m_shop->numbers.value(u"H"_qs);
+    for (const QString &kind : kinds)
+        QFile::remove(DataDM->UserDocFolder + kind + num + u".rtf"_qs);
+
     RecordedMessages messages;
     Desktop desktop;
-    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
-    quill::Dataset *orders = list->frmOrders->dataset();
-    const auto restore = qScopeGuard([&] {
-        delete list;
-        for (const QString &p : orders->paramNames())
-            orders->setParam(p, QVariant());
-        orders->open(); // the other functions find every order there
-    });
-    if (empty) {
-        orders->setParam(u"F_NUM"_qs, u"нет такого"_qs);
-        orders->open();
-        QVERIFY(orders->isEmpty());
-    } else {
-        QVERIFY(orders->locate(u"ID", m_shop->orders.value(u"H"_qs)));
+    const Told told = printFromList(u"H"_qs, kinds, quill::ui::PrintOutput::Rtf, true);
+    QVERIFY(told.shown);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(told.title, u"Печать документов"_qs);
+    QCOMPARE(told.text, headline.arg(num));
+    QCOMPARE(told.icon, icon);
+    const QString folderLine = u"Папка: "_qs + QDir::cleanPath(DataDM->UserDocFolder);
+    QCOMPARE(told.details.contains(folderLine), !made.isEmpty());
+    QCOMPARE(told.openFolder, !made.isEmpty());
+    // Its button opens the folder, and only that.
+    QCOMPARE(desktop.opened,
+             made.isEmpty() ? QStringList() : QStringList{QDir::cleanPath(DataDM->UserDocFolder)});
+    QStringList lines = told.details.split(u'\n');
+    for (const QString &kind : kinds) {
+        const QString caption = QString::fromUtf16(
+            std::find_if(quill::ui::orderDocumentKinds().begin(), quill::ui::orderDocumentKinds().end(),
+                         [&](const auto &k) { return kind == QStringView(k.fileName); })
+                ->caption);
+        const QString file = DataDM->UserDocFolder + kind + num + u".rtf"_qs;
+        const QString line = made.contains(kind)
+                                 ? caption + u": "_qs + kind + num + u".rtf"_qs
+                                 : u"• "_qs + caption + u": Не удалось скопировать шаблон "_qs + file;
+        QVERIFY2(lines.contains(line), qPrintable(line + u"\n---\n"_qs + told.details));
+        QCOMPARE(QFileInfo::exists(file), made.contains(kind));
     }
-    WhenModal choose([](QWidget *w) {
-        auto *choice = qobject_cast<TSelectPrintDocFM *>(w);
-        QVERIFY(choice);
-        choice->cbAct->setChecked(true);
-        choice->ClickOK();
-    });
-    list->actPrint->trigger();
-    QVERIFY(choose.ran());
-    if (empty) {
-        QCOMPARE(messages.texts(), QStringList(2, u"Необходимо выбрать заказ"_qs));
-        QCOMPARE(desktop.opened, QStringList());
-    } else {
-        QCOMPARE(messages.texts(), QStringList());
-        const QString num = m_shop->numbers.value(u"H"_qs);
-        QCOMPARE(desktop.opened, (QStringList{DataDM->UserDocFolder + u"zakaz"_qs + num + u".rtf"_qs,
-                                              DataDM->UserDocFolder + u"act"_qs + num + u".rtf"_qs}));
+    QCOMPARE(lines.contains(u"Не удалось:"_qs), made.size() < kinds.size());
+}
+
+// Every kind of document of an order to PDF through the print of the order list, in one call of
+// LibreOffice; each PDF reads the order's number and its total.
+void TestOrderDocuments::pdfOfEveryKind()
+{
+    const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_qs);
+    if (pdftotext.isEmpty())
+        QFAIL("pdftotext not found (make test installs poppler-utils)");
+    if (QStandardPaths::findExecutable(u"soffice"_qs).isEmpty())
+        QFAIL("soffice not found (make test installs libreoffice-writer-nogui)");
+    // The real LibreOffice behind a wrapper that counts its calls.
+    FakePrograms count({{u"soffice"_qs, "exec /usr/bin/soffice \"$@\""}}, true);
+    QStringList kinds;
+    for (const quill::ui::OrderDocumentKind &k : quill::ui::orderDocumentKinds())
+        kinds.append(QString::fromUtf16(k.fileName));
+    const QString num = m_shop->numbers.value(u"H"_qs);
+    for (const QString &kind : kinds)
+        QFile::remove(DataDM->UserDocFolder + kind + num + u".pdf"_qs);
+
+    RecordedMessages messages;
+    Desktop desktop;
+    const Told told = printFromList(u"H"_qs, kinds, quill::ui::PrintOutput::RtfAndPdf, false, 240000);
+    QVERIFY(told.shown);
+    QCOMPARE(messages.texts(), QStringList());
+    QVERIFY2(told.icon == QMessageBox::Information, qPrintable(told.details));
+    QCOMPARE(count.arguments(u"soffice"_qs).count(u"--headless"_qs), 1);
+    for (const QString &kind : kinds) {
+        const QString pdf = DataDM->UserDocFolder + kind + num + u".pdf"_qs;
+        QVERIFY2(told.details.contains(kind + num + u".rtf, "_qs + kind + num + u".pdf"_qs),
+                 qPrintable(told.details));
+        QProcess read;
+        read.start(pdftotext, {u"-enc"_qs, u"UTF-8"_qs, pdf, u"-"_qs});
+        QVERIFY(read.waitForFinished(60000));
+        QCOMPARE(read.exitCode(), 0);
+        // The amounts keep their no-break spaces in the PDF's text; compared as plain blanks.
+        const QString text = QString::fromUtf8(read.readAllStandardOutput()).replace(QChar(0x00A0), u' ');
+        QVERIFY2(text.contains(num), qPrintable(kind + u": "_qs + text));
+        QVERIFY2(text.contains(u"300,00 р."_qs), qPrintable(kind + u": "_qs + text));
     }
+}
+
+void TestOrderDocuments::toThePrinter_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("headline");
+    QTest::addColumn<QMessageBox::Icon>("icon");
+    QTest::addColumn<QString>("said"); // a line of the message
+    QTest::newRow("lp-takes-the-job")
+        << u"lp"_qs << QByteArray("echo \"request id is Office-7 ($# file(s))\"")
+        << u"Документы заказа %1 отправлены на принтер."_qs << QMessageBox::Information
+        << u"Ответ принтера: request id is Office-7 (2 file(s))"_qs;
+    QTest::newRow("lpr-without-lp") << u"lpr"_qs << QByteArray()
+                                    << u"Документы заказа %1 отправлены на принтер."_qs
+                                    << QMessageBox::Information << u"Принтер по умолчанию принял задание."_qs;
+    QTest::newRow("no-default-printer")
+        << u"lp"_qs << QByteArray("echo 'lp: Error - no default destination available.' >&2\nexit 1")
+        << u"Документы заказа %1 созданы, но не напечатаны."_qs << QMessageBox::Warning
+        << u"lp: Error - no default destination available."_qs;
+}
+
+// The PDFs of the run go to the default printer as one job; the message says what the printer
+// answered, and nothing is opened on the desktop.
+void TestOrderDocuments::toThePrinter()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, headline);
+    QFETCH(QMessageBox::Icon, icon);
+    QFETCH(QString, said);
+    FakePrograms fakes({{u"soffice"_qs, kConverter}, {command, body}});
+    const QString num = m_shop->numbers.value(u"H"_qs);
+    RecordedMessages messages;
+    Desktop desktop;
+    const Told told = printFromList(u"H"_qs, {u"zakaz"_qs, u"act"_qs}, quill::ui::PrintOutput::Printer);
+    QVERIFY(told.shown);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(told.text, headline.arg(num));
+    QCOMPARE(told.icon, icon);
+    QVERIFY2(told.details.split(u'\n').filter(said).size() == 1, qPrintable(told.details));
+    QCOMPARE(desktop.opened, QStringList());
+    const QStringList pdfs{DataDM->UserDocFolder + u"zakaz"_qs + num + u".pdf"_qs,
+                           DataDM->UserDocFolder + u"act"_qs + num + u".pdf"_qs};
+    QCOMPARE(fakes.arguments(command), pdfs);
+    for (const QString &pdf : pdfs)
+        QVERIFY(QFile(pdf).open(QIODevice::ReadOnly) && QFile(pdf).size() > 0);
+}
+
+// The conversion stands behind a progress window whose "Отмена" ends it, LibreOffice's own
+// children too; the documents made stay, the run says the PDFs were not made.
+void TestOrderDocuments::cancelTheConversion()
+{
+    FakePrograms fakes({{u"soffice"_qs, "/bin/sleep 600 &\necho $! > \"$0.child\"\nwait"}, {u"lp"_qs, {}}});
+    const QString num = m_shop->numbers.value(u"H"_qs);
+    RecordedMessages messages;
+    Desktop desktop;
+    WhenModal cancel(
+        [](QWidget *w) {
+            QPushButton *button = w->findChild<QPushButton *>();
+            QVERIFY(button);
+            QCOMPARE(button->text(), u"Отмена"_qs);
+            QTest::mouseClick(button, Qt::LeftButton);
+        },
+        20000, [](QWidget *w) { return qobject_cast<QProgressDialog *>(w) != nullptr; });
+    const Told told = printFromList(u"H"_qs, {u"zakaz"_qs, u"act"_qs}, quill::ui::PrintOutput::Printer);
+    QVERIFY(cancel.ran());
+    QVERIFY(told.shown);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(told.icon, QMessageBox::Warning);
+    QCOMPARE(told.text, u"Документы заказа %1 созданы, но не напечатаны."_qs.arg(num));
+    QVERIFY2(told.details.contains(u"• PDF не созданы: работа LibreOffice прервана"_qs),
+             qPrintable(told.details));
+    QVERIFY2(told.details.contains(u"Акт: act"_qs + num + u".rtf\n"_qs), qPrintable(told.details));
+    QCOMPARE(fakes.arguments(u"lp"_qs), QStringList());
+    QFile child(fakes.path(u"soffice.child"_qs));
+    QVERIFY(child.open(QIODevice::ReadOnly));
+    QTRY_VERIFY(processGone(child.readAll().trimmed()));
+}
+
+void TestOrderDocuments::choiceWithoutPrograms_data()
+{
+    QTest::addColumn<QStringList>("programs"); // on PATH
+    QTest::addColumn<bool>("pdf");             // "RTF и PDF" enabled
+    QTest::addColumn<bool>("printer");         // "Печать на принтер" enabled
+    QTest::addColumn<QString>("install");      // the line under the choices
+    const QString office = u"Для PDF и печати установите LibreOffice (пакет libreoffice-writer)"_qs;
+    const QString cups = u"Для печати на принтер установите пакет cups-client"_qs;
+    QTest::newRow("no-libreoffice") << QStringList{u"lp"_qs} << false << false << office;
+    QTest::newRow("no-print-command") << QStringList{u"soffice"_qs} << true << false << cups;
+    QTest::newRow("libreoffice-by-its-other-name")
+        << QStringList{u"libreoffice"_qs, u"lpr"_qs} << true << true << QString();
+    QTest::newRow("neither") << QStringList{} << false << false << office + u'\n' + cups;
+}
+
+// A choice the machine cannot carry out is disabled and says what to install; one remembered
+// from before falls back to RTF then.
+void TestOrderDocuments::choiceWithoutPrograms()
+{
+    QFETCH(QStringList, programs);
+    QFETCH(bool, pdf);
+    QFETCH(bool, printer);
+    QFETCH(QString, install);
+    QHash<QString, QByteArray> bodies;
+    for (const QString &p : programs)
+        bodies.insert(p, {});
+    FakePrograms fakes(bodies);
+    quill::ui::settings::setUserValues(u"Print"_qs, {{u"Output"_qs, u"printer"_qs}});
+    TSelectPrintDocFM choice;
+    QCOMPARE(choice.rbRtf->isEnabled(), true);
+    QCOMPARE(choice.rbPdf->isEnabled(), pdf);
+    QCOMPARE(choice.rbPrinter->isEnabled(), printer);
+    QCOMPARE(choice.lblInstall->text(), install);
+    QCOMPARE(choice.lblInstall->isVisibleTo(&choice), !install.isEmpty());
+    if (!printer)
+        QVERIFY(!choice.rbPrinter->toolTip().isEmpty());
+    QCOMPARE(choice.Output(), printer ? quill::ui::PrintOutput::Printer : quill::ui::PrintOutput::Rtf);
+    QCOMPARE(choice.rbRtf->isChecked(), !printer);
+    choice.show();
+    QVERIFY(choice.grab().save(screenshotFolder() + u"/print-choice-"_qs +
+                               QString::fromUtf8(QTest::currentDataTag()) + u".png"_qs));
+}
+
+void TestOrderDocuments::outputChoiceIsRemembered()
+{
+    FakePrograms fakes({{u"soffice"_qs, {}}, {u"lp"_qs, {}}});
+    for (QRadioButton *TSelectPrintDocFM::*chosen :
+         {&TSelectPrintDocFM::rbPdf, &TSelectPrintDocFM::rbPrinter, &TSelectPrintDocFM::rbRtf}) {
+        {
+            TSelectPrintDocFM choice;
+            WhenModal press([&](QWidget *) {
+                tick(choice.*chosen, true);
+                QTest::mouseClick(choice.AdvGlowButton1, Qt::LeftButton);
+            });
+            QVERIFY(choice.Execute());
+            QVERIFY(press.ran());
+        }
+        TSelectPrintDocFM again;
+        QVERIFY((again.*chosen)->isChecked());
+    }
+    // Cancel keeps what was remembered.
+    TSelectPrintDocFM choice;
+    WhenModal press([&](QWidget *) {
+        tick(choice.rbPdf, true);
+        choice.ClickCancel();
+    });
+    QVERIFY(!choice.Execute());
+    QVERIFY(TSelectPrintDocFM().rbRtf->isChecked());
 }
 
 QUILL_TEST_MAIN(TestOrderDocuments)
