@@ -39,6 +39,9 @@ public:
     bool acceptsNewText() const { return isEditable(); }
 
     QVariant keyValue() const { return m_key; }
+    // What leaving an editable combo does with the text typed: the entry of that text chosen
+    // (keyEdited), or NewDisplayText for a text the list lacks. Nothing while the list is open.
+    void settleTyped();
     void setKeyValue(const QVariant &key);
     void reload();
     // Runs before the list drops down, so that its owner can bring the list up to date (it
@@ -48,10 +51,15 @@ public:
 
 signals:
     void keyEdited(); // the user chose an entry, cleared the choice, or typed a known text
+    // The user chose an entry in the open list (a click, or Enter there); not sent for the
+    // entries the keys or the wheel step through while the list is closed.
+    void chosenFromList();
     void NewDisplayText(const QString &text);
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void showKey();
@@ -60,6 +68,7 @@ private:
     QPointer<quill::Dataset> m_list;
     QString m_field;
     QVariant m_key;
+    bool m_stepping = false; // a key or the wheel is choosing in the closed combo
 };
 
 // Money with two decimals: shows the value grouped with the system's separators, and a plain
