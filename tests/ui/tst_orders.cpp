@@ -156,18 +156,25 @@ void press(TOrdersCardFM *card, Qt::Key key)
 constexpr char16_t kMaster[] = u"IDEMPL_LKP_EMPL_F_EMPLNAME";
 
 // Sets the master of a line in the list by keys, as staff do: F2 on the line's "Мастер" cell,
-// the first letters of the name, then the key that ends the edit.
-void keyMaster(TGridFrame *lines, int row, const QString &typed, Qt::Key end = Qt::Key_Return)
+// the first letters of the name, then the key that ends the edit. False, before the key that
+// would open the line's card instead, when the cell takes no edit or gives up its editor early.
+bool keyMaster(TGridFrame *lines, int row, const QString &typed, Qt::Key end = Qt::Key_Return)
 {
     const QModelIndex cell = lines->Model->index(row, lines->Model->columnOfField(kMaster));
+    if (!(lines->Model->flags(cell) & Qt::ItemIsEditable))
+        return false;
     lines->GridView->setFocus();
     lines->GridView->setCurrentIndex(cell);
     QTest::keyClick(lines->GridView, Qt::Key_F2);
     auto *combo = qobject_cast<quill::ui::LookupCombo *>(lines->GridView->indexWidget(cell));
-    QVERIFY2(combo, "the cell opens no lookup editor");
+    if (!combo)
+        return false;
     quill::test::typeText(combo, typed);
+    if (lines->GridView->indexWidget(cell) != combo)
+        return false;
     QTest::keyClick(combo, end);
     QCoreApplication::processEvents(); // the stored line read back
+    return true;
 }
 
 // The masters' names of a list's lines, in the order of the list.
@@ -1082,10 +1089,10 @@ void TestOrders::masterOfEachLineInTheLists()
         QCOMPARE(card->frmOrdServ->Model->headerData(card->frmOrdServ->Model->columnOfField(kMaster),
                                                      Qt::Horizontal),
                  QVariant(QStringLiteral("Мастер")));
-        keyMaster(card->frmOrdServ, 0, QStringLiteral("Си"), Qt::Key(end));
+        QVERIFY(keyMaster(card->frmOrdServ, 0, QStringLiteral("Си"), Qt::Key(end)));
         if (end == Qt::Key_Return)
-            keyMaster(card->frmOrdServ, 1, QStringLiteral("Пе"));
-        keyMaster(card->frmOrdMat, 0, QStringLiteral("Си"), Qt::Key(end));
+            QVERIFY(keyMaster(card->frmOrdServ, 1, QStringLiteral("Пе")));
+        QVERIFY(keyMaster(card->frmOrdMat, 0, QStringLiteral("Си"), Qt::Key(end)));
         QTRY_COMPARE(masters(card->frmOrdServ), services);
         QTRY_COMPARE(masters(card->frmOrdMat), materials);
         QCOMPARE(money(card->frmOrdServ, "SUMM"), servSums);
@@ -1246,10 +1253,10 @@ void TestOrders::mastersEarnTheirOwnLines()
     ScriptedAsker asker;
     QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
     editOrder(list, QStringLiteral("Z-1"), [&](TOrdersCardFM *card) {
-        keyMaster(card->frmOrdServ, 0, QStringLiteral("Пе"));
-        keyMaster(card->frmOrdServ, 1, QStringLiteral("Си"));
-        keyMaster(card->frmOrdMat, 0, QStringLiteral("Пе"));
-        keyMaster(card->frmOrdMat, 1, QStringLiteral("Си"));
+        QVERIFY(keyMaster(card->frmOrdServ, 0, QStringLiteral("Пе")));
+        QVERIFY(keyMaster(card->frmOrdServ, 1, QStringLiteral("Си")));
+        QVERIFY(keyMaster(card->frmOrdMat, 0, QStringLiteral("Пе")));
+        QVERIFY(keyMaster(card->frmOrdMat, 1, QStringLiteral("Си")));
         QTRY_COMPARE(masters(card->frmOrdMat),
                      (QStringList{QStringLiteral("Петров"), QStringLiteral("Сидоров")}));
     });
