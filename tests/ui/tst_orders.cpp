@@ -1166,8 +1166,9 @@ void TestOrders::masterInTheLineCards()
     const bool services = list == u"services";
     UiDatabase db(UiDatabase::Scripts::Carried);
     LinesFixture fx(db);
-    fx.addService("Диагностика");
-    fx.addMaterial("Фильтр", 1, 0); // by Петров
+    // Neither the first entry of its catalogue.
+    fx.addService("Мойка");
+    fx.addMaterial("Свеча", 1, 0); // by Петров
     const int sidorov = fx.addSidorov();
     RecordedMessages messages;
     ScriptedAsker asker;
@@ -1199,8 +1200,9 @@ void TestOrders::masterInTheLineCards()
             }
             if (newLine) {
                 auto *catalogue = picker->Catalogue->dataset();
-                QVERIFY(catalogue->locate(services ? u"SERVNAME" : u"MATNAME",
-                                          services ? QStringLiteral("Мойка") : QStringLiteral("Масло")));
+                QVERIFY(
+                    catalogue->locate(services ? u"SERVNAME" : u"MATNAME",
+                                      services ? QStringLiteral("Диагностика") : QStringLiteral("Масло")));
             }
             if (auto *materials = qobject_cast<TOrdMatCardFM *>(picker); materials && newLine) {
                 QTest::mouseClick(materials->btnAccept, Qt::LeftButton);
@@ -1220,6 +1222,11 @@ void TestOrders::masterInTheLineCards()
         }
         QVERIFY(onLine.ran());
         QTRY_COMPARE(masters(lines).value(newLine ? 1 : 0), saved);
+        // The edited line keeps its service or material: its card opened on it.
+        QCOMPARE(columnTexts(lines, services ? "IDSERV_LKP_SERV_F_SERVNAME" : "IDMAT_LKP_MAT_F_MATNAME"),
+                 newLine ? (services ? QStringList{QStringLiteral("Мойка"), QStringLiteral("Диагностика")}
+                                     : QStringList{QStringLiteral("Свеча"), QStringLiteral("Масло")})
+                         : QStringList{services ? QStringLiteral("Мойка") : QStringLiteral("Свеча")});
     });
     QCOMPARE(messages.texts(), QStringList{});
     const QVariantList stored = fx.mastersOf(services ? "ORDSERV" : "ORDMAT");

@@ -56,6 +56,14 @@ void OrderLinePicker::FormShow()
     TComplexFM::FormShow();
     presetMaster();
     Catalogue->actRefresh->trigger();
+    // A line opened for editing shows its own entry under the cursor: OK saves the entry there,
+    // so a card confirmed for another change (its master) keeps the line's service or material.
+    if (EditMode() && Dataset && Dataset->isOpen() && !Dataset->eof() && Dataset->hasField(m_entryField))
+        if (const QVariant entry = Dataset->value(m_entryField); !entry.isNull())
+            quill::errors::guard([&] {
+                if (quill::Dataset *list = Catalogue->dataset(); list && list->isOpen())
+                    list->locate(u"ID", entry);
+            });
     // After the base's own placing of the cursor (queued as well), which would take the
     // master's field.
     QMetaObject::invokeMethod(

@@ -18,7 +18,8 @@ class TGridFrame;
 // Under the list, "Мастер": the line's master (the box named after the line's column, so the
 // card binds its editor to the line). A new line without a master takes the one the order
 // card has chosen for the order (OrderMaster), shown in the field before the user changes it.
-// The cursor starts in the first filter field, where the name of the entry is typed.
+// The cursor starts in the first filter field, where the name of the entry is typed; the
+// list's cursor on the line's own entry when a line is edited.
 class OrderLinePicker : public TComplexFM
 {
     Q_OBJECT
