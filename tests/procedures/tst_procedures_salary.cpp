@@ -28,6 +28,8 @@ private slots:
     void whichOrdersCount_data();
     void whichOrdersCount();
     void everyEmployeeOnce();
+    void eachMasterHisOwnLines_data();
+    void eachMasterHisOwnLines();
     void paymentList_data();
     void paymentList();
     void paymentNumberingAndDates();
@@ -58,6 +60,28 @@ private:
         m_db->exec(u"update ORDERS set IDSTATUS = ? where ID = ?"_s, {state, id});
         m_db->exec(u"update ORDERS set STATUS_DATE = ? where ID = ?"_s, {since, id});
         return id;
+    }
+    // A line of the order by the employee: a service of its hours and discount (the service
+    // costs 1000 an hour), or a material of its count and discount (250 each).
+    void serviceLine(int order, double hours, double discount, const QVariant &employee)
+    {
+        QVariantList s = nulls(12);
+        s[1] = order;
+        s[2] = 1;
+        s[3] = hours;
+        s[9] = discount;
+        s[11] = employee;
+        m_db->call(u"spOrdServEdit"_s, s);
+    }
+    void materialLine(int order, int count, double discount, const QVariant &employee)
+    {
+        QVariantList m = nulls(11);
+        m[1] = order;
+        m[2] = 1;
+        m[3] = count;
+        m[8] = discount;
+        m[10] = employee;
+        m_db->call(u"spOrdMatEdit"_s, m);
     }
     void salary(const QVariant &employee, double sum, const QDateTime &when)
     {
@@ -177,6 +201,64 @@ void TestSalary::everyEmployeeOnce()
                          " and SUMM is null"_s,
                          {QDate(2024, 3, 1), QDate(2024, 3, 31)}),
              1);
+}
+
+void TestSalary::eachMasterHisOwnLines_data()
+{
+    // Each row: the service line's hours and discount, the material line's count and
+    // discount, for each of the two masters; what each is owed.
+    QTest::addColumn<QVariantList>("lines11"); // hours, discount, count, discount; 0 hours or count: no line
+    QTest::addColumn<QVariantList>("lines12");
+    QTest::addColumn<double>("owed11");
+    QTest::addColumn<double>("owed12");
+    // 11 earns 12,5 % of services and 3 % of materials; 12 earns 20 % and 7,5 %.
+    // 11: 1 250 less 3 % = 1 212,50 -> 151,5625 -> 151,56; 3 x 250 = 750 -> 22,50.
+    // 12: 500 -> 100,00; 250 less 10 % = 225 -> 16,875 -> 16,88.
+    QTest::newRow("a-service-and-a-material-each")
+        << QVariantList{1.25, 3.0, 3, 0.0} << QVariantList{0.5, 0.0, 1, 10.0} << 151.56 + 22.5
+        << 100.0 + 16.88;
+    // 11 only a material line (never paid before the lines had their own master), 12 only a service.
+    QTest::newRow("one-material-one-service")
+        << QVariantList{0.0, 0.0, 3, 0.0} << QVariantList{0.5, 0.0, 0, 0.0} << 22.5 << 100.0;
+}
+
+// One closed order with lines of two masters: each is owed his own percentage of his own
+// service and material lines, to the kopeck, in the detail and in the debt list alike.
+void TestSalary::eachMasterHisOwnLines()
+{
+    QFETCH(QVariantList, lines11);
+    QFETCH(QVariantList, lines12);
+    QFETCH(double, owed11);
+    QFETCH(double, owed12);
+    employee(11, 12.5, 3.0);
+    employee(12, 20.0, 7.5);
+    const int id = m_db->callId(u"spOrderEmpty"_s);
+    for (const auto &[empl, lines] : {std::pair{11, lines11}, std::pair{12, lines12}}) {
+        if (lines[0].toDouble() > 0)
+            serviceLine(id, lines[0].toDouble(), lines[1].toDouble(), empl);
+        if (lines[2].toInt() > 0)
+            materialLine(id, lines[2].toInt(), lines[3].toDouble(), empl);
+    }
+    m_db->exec(u"update ORDERS set IDSTATUS = 6 where ID = ?"_s, {id});
+    m_db->exec(u"update ORDERS set STATUS_DATE = ? where ID = ?"_s, {at(2024, 3, 15, 12), id});
+    const QDate up(2024, 3, 1), to(2024, 3, 31);
+
+    const auto rows = owed(up, to);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE_ROW(rows[0].mid(0, 2), (QVariantList{11, owed11}));
+    QCOMPARE_ROW(rows[1].mid(0, 2), (QVariantList{12, owed12}));
+    // The detail: one row per line, each of its own master, material and service alike.
+    const auto detail = m_db->select(u"select IDEMPL_LKP_EMPL_F_EMPLNAME, sum(SUMM), count(*) from "
+                                     "spOrdersDetail(?, ?) group by 1 order by 1"_s,
+                                     {up, to});
+    QCOMPARE(detail.size(), 2);
+    QCOMPARE(detail[0].value(1).toDouble(), owed11);
+    QCOMPARE(detail[1].value(1).toDouble(), owed12);
+    const auto linesOf = [](const QVariantList &l) {
+        return int(l[0].toDouble() > 0) + int(l[2].toInt() > 0);
+    };
+    QCOMPARE(detail[0].value(2).toInt(), linesOf(lines11));
+    QCOMPARE(detail[1].value(2).toInt(), linesOf(lines12));
 }
 
 void TestSalary::paymentList_data()

@@ -259,10 +259,21 @@ void TestGridModel::delegateEditsThroughTheFactory()
     delegate.setModelData(combo, &model, lookupCell);
     QCOMPARE(ds->state(), Dataset::State::Edit);
     QCOMPARE(lookupCell.data().toString(), QStringLiteral("Возврат поставщику"));
-    // Choosing from the list is the whole edit: the delegate commits it and closes the editor.
+    // Letters typed in the closed combo only find the entry (Enter commits it, through the
+    // delegate's keys); choosing from the open list is the whole edit: the delegate commits it
+    // and closes the editor.
     QSignalSpy committed(&delegate, &QAbstractItemDelegate::commitData);
     QSignalSpy closed(&delegate, &QAbstractItemDelegate::closeEditor);
-    emit combo->keyEdited();
+    QSignalSpy chosen(combo, &LookupCombo::keyEdited);
+    quill::test::typeText(combo, QStringLiteral("При"));
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(combo->keyValue(), QVariant(1));
+    QCOMPARE(committed.size(), 0);
+    QCOMPARE(closed.size(), 0);
+    const int entry = combo->findText(QStringLiteral("Списание"));
+    combo->setCurrentIndex(entry);
+    emit combo->activated(entry);
+    QCOMPARE(combo->keyValue(), QVariant(3));
     QCOMPARE(committed.size(), 1);
     QCOMPARE(closed.size(), 1);
 

@@ -2,6 +2,7 @@
 #include "GridFooter.h"
 #include "GridModel.h"
 #include "GridView.h"
+#include "OrderLinePicker.h"
 #include "TestMain.h"
 #include "UiTestSupport.h"
 #include "uCustDialogFM.h"
@@ -12,6 +13,8 @@
 #include "uOrderDocuments.h"
 #include "uOrderFM.h"
 #include "uOrdersCardFM.h"
+#include "uSalaryCardFM.h"
+#include "uSalaryFM.h"
 #include "uSelectPrintDocFM.h"
 #include "uServicesFM.h"
 
@@ -153,6 +156,36 @@ void press(TOrdersCardFM *card, Qt::Key key)
     QTest::keyClick(focus && card->isAncestorOf(focus) ? focus : card, key);
 }
 
+constexpr char16_t kMaster[] = u"IDEMPL_LKP_EMPL_F_EMPLNAME";
+
+// Sets the master of a line in the list by keys, as staff do: F2 on the line's "Мастер" cell,
+// the first letters of the name, then the key that ends the edit. False, before the key that
+// would open the line's card instead, when the cell takes no edit or gives up its editor early.
+bool keyMaster(TGridFrame *lines, int row, const QString &typed, Qt::Key end = Qt::Key_Return)
+{
+    const QModelIndex cell = lines->Model->index(row, lines->Model->columnOfField(kMaster));
+    if (!(lines->Model->flags(cell) & Qt::ItemIsEditable))
+        return false;
+    lines->GridView->setFocus();
+    lines->GridView->setCurrentIndex(cell);
+    QTest::keyClick(lines->GridView, Qt::Key_F2);
+    auto *combo = qobject_cast<quill::ui::LookupCombo *>(lines->GridView->indexWidget(cell));
+    if (!combo)
+        return false;
+    quill::test::typeText(combo, typed);
+    if (lines->GridView->indexWidget(cell) != combo)
+        return false;
+    QTest::keyClick(combo, end);
+    QCoreApplication::processEvents(); // the stored line read back
+    return true;
+}
+
+// The masters' names of a list's lines, in the order of the list.
+QStringList masters(TGridFrame *lines)
+{
+    return columnTexts(lines, "IDEMPL_LKP_EMPL_F_EMPLNAME");
+}
+
 // Petrov's Skoda Fabia А123ВС69, engine and colour known, and his order OLD of ten days ago,
 // closed, with one service: what a second order of the same vehicle must leave as it is.
 struct StoredVehicle
@@ -209,6 +242,7 @@ struct LinesFixture
         db.exec(QStringLiteral("insert into SERV (SERVNAME, HOURS, COST) values ('Диагностика', 1, 1000)"));
         db.exec(QStringLiteral("insert into SERV (SERVNAME, HOURS, COST) values ('Мойка', 1, 500)"));
         db.exec(QStringLiteral("insert into EMPLS (EMPLNAME) values ('Петров')"));
+        petrov = db.scalar(QStringLiteral("select ID from EMPLS")).toInt();
         for (const char *name : {"Фильтр", "Масло", "Свеча", "Ремень"})
             db.exec(QStringLiteral("insert into MAT (MATNAME, QUANTITY, COST) values ('%1', 10, 200)")
                         .arg(QString::fromUtf8(name)));
@@ -232,8 +266,26 @@ struct LinesFixture
                     .arg(count)
                     .arg(discount));
     }
+    // A second master, Сидоров.
+    int addSidorov()
+    {
+        db.exec(QStringLiteral("insert into EMPLS (EMPLNAME) values ('Сидоров')"));
+        return db.scalar(QStringLiteral("select ID from EMPLS where EMPLNAME = 'Сидоров'")).toInt();
+    }
+    // The masters of the order's lines of a table (ORDSERV, ORDMAT) in the order they were added.
+    QVariantList mastersOf(const char *table) const
+    {
+        QVariantList out;
+        for (const QVariantList &row : db.dm().pFIBDatabaseMain.query(
+                 QStringLiteral("select IDEMPL from %1 where IDORDER = %2 order by ID")
+                     .arg(QString::fromLatin1(table))
+                     .arg(order)))
+            out.append(row.value(0));
+        return out;
+    }
     UiDatabase &db;
     int order = 0;
+    int petrov = 0;
 };
 
 } // namespace
@@ -271,6 +323,11 @@ private slots:
     void pickerStartsOnACustomer();
     void cardsStartInTheirFirstEditor_data();
     void cardsStartInTheirFirstEditor();
+    void masterOfEachLineInTheLists_data();
+    void masterOfEachLineInTheLists();
+    void masterInTheLineCards_data();
+    void masterInTheLineCards();
+    void mastersEarnTheirOwnLines();
 };
 
 void TestOrders::modelsFollowTheMake()
@@ -1110,6 +1167,244 @@ void TestOrders::printChoice()
     choice.cbSchet->setChecked(true);
     QCOMPARE(choice.Kinds(),
              (QStringList{QStringLiteral("zakaz"), QStringLiteral("schet"), QStringLiteral("act")}));
+}
+
+void TestOrders::masterOfEachLineInTheLists_data()
+{
+    QTest::addColumn<int>("end"); // the key that ends the edit of the cell
+    QTest::addColumn<QStringList>("services");
+    QTest::addColumn<QStringList>("materials");
+    // The first line of each list set to Сидоров, the second service line to Петров.
+    QTest::newRow("enter-stores") << int(Qt::Key_Return)
+                                  << QStringList{QStringLiteral("Сидоров"), QStringLiteral("Петров")}
+                                  << QStringList{QStringLiteral("Сидоров"), QStringLiteral("Петров")};
+    QTest::newRow("escape-gives-up") << int(Qt::Key_Escape) << QStringList{QString(), QString()}
+                                     << QStringList{QStringLiteral("Петров"), QStringLiteral("Петров")};
+}
+
+// Each service and material line takes its own master in the lists, by keys; the line keeps
+// its prices, and the card, saved and opened again, shows every line's master as stored.
+void TestOrders::masterOfEachLineInTheLists()
+{
+    QFETCH(int, end);
+    QFETCH(QStringList, services);
+    QFETCH(QStringList, materials);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    LinesFixture fx(db);
+    fx.addService("Диагностика");
+    fx.addService("Мойка", 10);
+    fx.addMaterial("Фильтр", 2, 5); // both by Петров
+    fx.addMaterial("Масло", 1, 0);
+    const int sidorov = fx.addSidorov();
+    RecordedMessages messages;
+    ScriptedAsker asker;
+    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
+    const QStringList servSums{QStringLiteral("1 000,00"), QStringLiteral("450,00")};
+    const QStringList matSums{QStringLiteral("380,00"), QStringLiteral("200,00")};
+    editOrder(list, QStringLiteral("Z-1"), [&](TOrdersCardFM *card) {
+        QCOMPARE(card->frmOrdServ->Model->headerData(card->frmOrdServ->Model->columnOfField(kMaster),
+                                                     Qt::Horizontal),
+                 QVariant(QStringLiteral("Мастер")));
+        QVERIFY(keyMaster(card->frmOrdServ, 0, QStringLiteral("Си"), Qt::Key(end)));
+        if (end == Qt::Key_Return)
+            QVERIFY(keyMaster(card->frmOrdServ, 1, QStringLiteral("Пе")));
+        QVERIFY(keyMaster(card->frmOrdMat, 0, QStringLiteral("Си"), Qt::Key(end)));
+        QTRY_COMPARE(masters(card->frmOrdServ), services);
+        QTRY_COMPARE(masters(card->frmOrdMat), materials);
+        QCOMPARE(money(card->frmOrdServ, "SUMM"), servSums);
+        QCOMPARE(money(card->frmOrdMat, "SUMM"), matSums);
+        card->ClickOK();
+    });
+    QCOMPARE(messages.texts(), QStringList{});
+    QCOMPARE(asker.asked(), QStringList{});
+    const QVariant none = QVariant(QMetaType::fromType<int>());
+    const auto idOf = [&](const QString &name) {
+        return name.isEmpty() ? none : QVariant(name == u"Сидоров" ? sidorov : fx.petrov);
+    };
+    QVariantList stored;
+    for (const QString &name : services)
+        stored.append(idOf(name));
+    QCOMPARE(fx.mastersOf("ORDSERV"), stored);
+    stored.clear();
+    for (const QString &name : materials)
+        stored.append(idOf(name));
+    QCOMPARE(fx.mastersOf("ORDMAT"), stored);
+    // The stock the material lines hold is as before.
+    QCOMPARE(db.scalar(QStringLiteral("select sum(QUANTITY) from STORE")).toDouble(), 3.0);
+    editOrder(list, QStringLiteral("Z-1"), [&](TOrdersCardFM *card) {
+        QCOMPARE(masters(card->frmOrdServ), services);
+        QCOMPARE(masters(card->frmOrdMat), materials);
+        QCOMPARE(money(card->frmOrdServ, "SUMM"), servSums);
+        QCOMPARE(money(card->frmOrdMat, "SUMM"), matSums);
+        QCOMPARE(plain(card->TCX_SUMM_NETTO->text()), QStringLiteral("2 030,00 р."));
+    });
+    delete list;
+}
+
+void TestOrders::masterInTheLineCards_data()
+{
+    QTest::addColumn<QString>("list");  // "services" or "materials"
+    QTest::addColumn<bool>("newLine");  // added through the list, else the first line edited
+    QTest::addColumn<QString>("bulk");  // chosen in the card's "Мастер" box first
+    QTest::addColumn<QString>("shown"); // the master the line card's field starts with
+    QTest::addColumn<QString>("typed"); // typed into that field; empty: left as shown
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("service-edited") << "services" << false << QString() << QString() << "Сид"
+                                    << "Сидоров";
+    QTest::newRow("material-edited") << "materials" << false << "Сидоров"
+                                     << "Петров"
+                                     << "Сид"
+                                     << "Сидоров";
+    QTest::newRow("new-service-takes-the-order's") << "services" << true << "Сидоров"
+                                                   << "Сидоров" << QString() << "Сидоров";
+    QTest::newRow("new-service-own") << "services" << true << "Сидоров"
+                                     << "Сидоров"
+                                     << "Пет"
+                                     << "Петров";
+    QTest::newRow("new-service-without")
+        << "services" << true << QString() << QString() << QString() << QString();
+    QTest::newRow("new-materials-take-the-order's") << "materials" << true << "Сидоров"
+                                                    << "Сидоров" << QString() << "Сидоров";
+    QTest::newRow("new-materials-take-the-line's")
+        << "materials" << true << QString() << "Петров" << QString() << "Петров";
+}
+
+// The line cards' "Мастер": an edited line saves the master typed there; a new line starts
+// with the master chosen for the order, else (materials) with the current line's.
+void TestOrders::masterInTheLineCards()
+{
+    QFETCH(QString, list);
+    QFETCH(bool, newLine);
+    QFETCH(QString, bulk);
+    QFETCH(QString, shown);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    const bool services = list == u"services";
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    LinesFixture fx(db);
+    // Neither the first entry of its catalogue.
+    fx.addService("Мойка");
+    fx.addMaterial("Свеча", 1, 0); // by Петров
+    const int sidorov = fx.addSidorov();
+    RecordedMessages messages;
+    ScriptedAsker asker;
+    QPointer<TOrderFM> orders = TfmBase::Create<TOrderFM>(nullptr);
+    editOrder(orders, QStringLiteral("Z-1"), [&](TOrdersCardFM *card) {
+        if (!bulk.isEmpty())
+            choose(card->lcbMaster, bulk);
+        TGridFrame *lines = services ? card->frmOrdServ : card->frmOrdMat;
+        WhenModal onLine([&](QWidget *w) {
+            auto *picker = qobject_cast<OrderLinePicker *>(w);
+            QVERIFY(picker);
+            QCoreApplication::processEvents(); // the cursor placed
+            // The cursor starts in the filter: the entry's name is typed first.
+            auto *serviceCard = qobject_cast<TOrdServCardFM *>(picker);
+            QCOMPARE(QApplication::focusWidget(),
+                     serviceCard ? serviceCard->edName : qobject_cast<TOrdMatCardFM *>(picker)->edMatName);
+            QCOMPARE(picker->gbMaster->title(), QStringLiteral("Мастер"));
+            auto *field = picker->gbMaster->findChild<quill::ui::LookupCombo *>();
+            QVERIFY(field);
+            QCOMPARE(field->currentText(), shown);
+            if (!typed.isEmpty()) {
+                field->setFocus(Qt::TabFocusReason);
+                if (field->isEditable()) {
+                    field->lineEdit()->selectAll();
+                    quill::test::typeText(field->lineEdit(), typed);
+                } else {
+                    quill::test::typeText(field, typed);
+                }
+            }
+            if (newLine) {
+                auto *catalogue = picker->Catalogue->dataset();
+                QVERIFY(
+                    catalogue->locate(services ? u"SERVNAME" : u"MATNAME",
+                                      services ? QStringLiteral("Диагностика") : QStringLiteral("Масло")));
+            }
+            if (auto *materials = qobject_cast<TOrdMatCardFM *>(picker); materials && newLine) {
+                QTest::mouseClick(materials->btnAccept, Qt::LeftButton);
+            } else {
+                QWidget *at = QApplication::focusWidget();
+                QTest::keyClick(at && picker->isAncestorOf(at) ? at : picker, Qt::Key_Return);
+                if (picker->isVisible())
+                    picker->ClickOK();
+            }
+        });
+        if (newLine) {
+            lines->actAdd->trigger();
+        } else {
+            lines->GridView->setFocus();
+            lines->GridView->setCurrentIndex(lines->Model->index(0, 0));
+            QTest::keyClick(lines->GridView, Qt::Key_Return);
+        }
+        QVERIFY(onLine.ran());
+        QTRY_COMPARE(masters(lines).value(newLine ? 1 : 0), saved);
+        // The edited line keeps its service or material: its card opened on it.
+        QCOMPARE(columnTexts(lines, services ? "IDSERV_LKP_SERV_F_SERVNAME" : "IDMAT_LKP_MAT_F_MATNAME"),
+                 newLine ? (services ? QStringList{QStringLiteral("Мойка"), QStringLiteral("Диагностика")}
+                                     : QStringList{QStringLiteral("Свеча"), QStringLiteral("Масло")})
+                         : QStringList{services ? QStringLiteral("Мойка") : QStringLiteral("Свеча")});
+    });
+    QCOMPARE(messages.texts(), QStringList{});
+    const QVariantList stored = fx.mastersOf(services ? "ORDSERV" : "ORDMAT");
+    QCOMPARE(stored.size(), newLine ? 2 : 1);
+    const QVariant expected = saved.isEmpty() ? QVariant(QMetaType::fromType<int>())
+                                              : QVariant(saved == u"Сидоров" ? sidorov : fx.petrov);
+    QCOMPARE(stored.last(), expected);
+    // The other list's line keeps its master.
+    QCOMPARE(fx.mastersOf(services ? "ORDMAT" : "ORDSERV").value(0),
+             services ? QVariant(fx.petrov) : QVariant(QMetaType::fromType<int>()));
+    delete orders;
+}
+
+// The whole: two masters, each on a service and a material line of one order set in its
+// lists, the order closed: the salary card's debt list owes each his own percentage of his
+// services and of his materials, to the kopeck.
+void TestOrders::mastersEarnTheirOwnLines()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    LinesFixture fx(db);
+    db.exec(QStringLiteral("update EMPLS set PERCSERV = 12.5, PERCMAT = 3 where ID = %1").arg(fx.petrov));
+    db.exec(QStringLiteral("update SERV set COST = 1212.5 where SERVNAME = 'Диагностика'"));
+    fx.addService("Диагностика");   // 1 212,50
+    fx.addService("Мойка", 10);     // 450,00
+    fx.addMaterial("Фильтр", 3, 0); // 600,00
+    fx.addMaterial("Масло", 1, 10); // 180,00
+    db.exec(QStringLiteral("update ORDMAT set IDEMPL = null"));
+    const int sidorov = fx.addSidorov();
+    db.exec(QStringLiteral("update EMPLS set PERCSERV = 20, PERCMAT = 7.5 where ID = %1").arg(sidorov));
+    RecordedMessages messages;
+    ScriptedAsker asker;
+    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
+    editOrder(list, QStringLiteral("Z-1"), [&](TOrdersCardFM *card) {
+        QVERIFY(keyMaster(card->frmOrdServ, 0, QStringLiteral("Пе")));
+        QVERIFY(keyMaster(card->frmOrdServ, 1, QStringLiteral("Си")));
+        QVERIFY(keyMaster(card->frmOrdMat, 0, QStringLiteral("Пе")));
+        QVERIFY(keyMaster(card->frmOrdMat, 1, QStringLiteral("Си")));
+        QTRY_COMPARE(masters(card->frmOrdMat),
+                     (QStringList{QStringLiteral("Петров"), QStringLiteral("Сидоров")}));
+    });
+    db.exec(QStringLiteral("update ORDERS set IDSTATUS = 6, STATUS_DATE = current_timestamp where ID = %1")
+                .arg(fx.order));
+    QPointer<TSalaryFM> salary = TfmBase::Create<TSalaryFM>(nullptr);
+    QHash<int, double> owed;
+    WhenModal pay([&](QWidget *w) {
+        auto *card = qobject_cast<TSalaryCardFM *>(w);
+        QVERIFY(card);
+        quill::Dataset *debts = card->frmEmpl->dataset();
+        for (int row = 0; row < debts->recordCount(); ++row)
+            owed.insert(debts->value(row, debts->fieldIndex(kMaster)).toInt(),
+                        debts->value(row, debts->fieldIndex(u"SUMM")).toDouble());
+        card->ClickCancel();
+    });
+    salary->frmSalary->actAdd->trigger();
+    QVERIFY(pay.ran());
+    // Петров: 12,5 % of 1 212,50 = 151,5625 -> 151,56, and 3 % of 600,00 = 18,00.
+    // Сидоров: 20 % of 450,00 = 90,00, and 7,5 % of 180,00 = 13,50.
+    QCOMPARE(owed.value(fx.petrov), 169.56);
+    QCOMPARE(owed.value(sidorov), 103.5);
+    QCOMPARE(messages.texts(), QStringList{});
+    delete salary;
+    delete list;
 }
 
 QUILL_TEST_MAIN(TestOrders)

@@ -78,8 +78,11 @@ bool chooseRight(TGridFrame *f, int row, int right)
     auto *combo = f->GridView->viewport()->findChild<quill::ui::LookupCombo *>();
     if (!combo)
         return false;
-    combo->setKeyValue(right);
-    emit combo->keyEdited();
+    const int entry = combo->findData(right);
+    if (entry < 0)
+        return false;
+    combo->setCurrentIndex(entry);
+    emit combo->activated(entry); // as a click on the entry in the open list
     return true;
 }
 

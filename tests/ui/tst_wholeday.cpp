@@ -310,9 +310,9 @@ void TestWholeDay::aDayAtTheShop()
     QCOMPARE(db.scalar(QStringLiteral("select SUMPAY from ORDERS where ID = %1").arg(order)).toDouble(), due);
     QCOMPARE(db.scalar(QStringLiteral("select QUANTITY from MAT where ID = 1")).toInt(), 4);
     QCOMPARE(db.scalar(QStringLiteral("select QUANTITY from MAT where ID = 2")).toInt(), 16);
-    // 10 % of the services' 1512.50; the material lines name no master, so they earn nobody
-    // anything.
-    QCOMPARE(db.scalar(QStringLiteral("select SUMM from SALARY where IDEMPL = 1")).toDouble(), 151.25);
+    // 10 % of the services' 1512.50 and 5 % of the materials' 16400: the material lines, added
+    // after the master was chosen for the order, took him.
+    QCOMPARE(db.scalar(QStringLiteral("select SUMM from SALARY where IDEMPL = 1")).toDouble(), 971.25);
     QCOMPARE(db.scalar(QStringLiteral("select SUMM from spSalaryMain('TODAY', 'TODAY') where "
                                       "IDEMPL_LKP_EMPL_F_EMPLNAME = 1"))
                  .toDouble(),

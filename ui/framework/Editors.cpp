@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -120,7 +121,21 @@ LookupCombo::LookupCombo(QWidget *parent) : QComboBox(parent)
         if (isEditable())
             setEditText(itemText(index));
         emit keyEdited();
+        if (!m_stepping)
+            emit chosenFromList();
     });
+}
+
+void LookupCombo::keyPressEvent(QKeyEvent *event)
+{
+    const QScopedValueRollback stepping(m_stepping, true);
+    QComboBox::keyPressEvent(event);
+}
+
+void LookupCombo::wheelEvent(QWheelEvent *event)
+{
+    const QScopedValueRollback stepping(m_stepping, true);
+    QComboBox::wheelEvent(event);
 }
 
 void LookupCombo::setLookup(quill::Dataset *list, const QString &displayField)
@@ -235,6 +250,11 @@ void LookupCombo::showPopup()
 void LookupCombo::focusOutEvent(QFocusEvent *event)
 {
     QComboBox::focusOutEvent(event);
+    settleTyped();
+}
+
+void LookupCombo::settleTyped()
+{
     if (isEditable() && !(view() && view()->isVisible()))
         chooseTyped(true);
 }

@@ -39,6 +39,9 @@ public:
     bool acceptsNewText() const { return isEditable(); }
 
     QVariant keyValue() const { return m_key; }
+    // What leaving an editable combo does with the text typed: the entry of that text chosen
+    // (keyEdited), or NewDisplayText for a text the list lacks. Nothing while the list is open.
+    void settleTyped();
     void setKeyValue(const QVariant &key);
     // Offers only the list's rows whose key the filter accepts (all of them without a
     // filter), and the chosen key whatever the filter says, so a stored value never goes
@@ -53,10 +56,15 @@ public:
 
 signals:
     void keyEdited(); // the user chose an entry, cleared the choice, or typed a known text
+    // The user chose an entry in the open list (a click, or Enter there); not sent for the
+    // entries the keys or the wheel step through while the list is closed.
+    void chosenFromList();
     void NewDisplayText(const QString &text);
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void showKey();
@@ -66,6 +74,7 @@ private:
     QString m_field;
     QVariant m_key;
     KeyFilter m_filter;
+    bool m_stepping = false; // a key or the wheel is choosing in the closed combo
 };
 
 // The models a vehicle's model editor offers follow its make editor: those the stored

@@ -83,9 +83,11 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     case ColumnKind::Lookup: {
         auto *combo = qobject_cast<LookupCombo *>(
             quill::ui::createEditor(EditorKind::Lookup, c.lookup, c.spec.lookup.field, parent));
-        // A choice from the list is the whole edit: it is handed to the model at once.
+        // A choice from the open list is the whole edit: it is handed to the model at once.
+        // Letters typed and arrows in the closed combo only step through the entries; Enter
+        // or Tab then hands the entry over, Escape gives it up.
         auto *self = const_cast<GridDelegate *>(this);
-        connect(combo, &LookupCombo::keyEdited, self, [self, combo] {
+        connect(combo, &LookupCombo::chosenFromList, self, [self, combo] {
             emit self->commitData(combo);
             emit self->closeEditor(combo);
         });

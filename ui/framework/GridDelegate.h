@@ -9,7 +9,9 @@ namespace quill::ui {
 // cell be edited, edits it with the framework's editors: a lookup combo over the column's
 // list, a date-time editor "dd.MM.yyyy HH:mm", a money editor, a text editor. Texts come
 // from the model (dates, money with the system's separators, lookup texts). Choosing an entry
-// of a lookup cell's list commits the edit and closes the editor.
+// of a lookup cell's open list commits the edit and closes the editor; in the closed combo,
+// letters typed find the entry that begins with them and the arrows step through the entries,
+// for Enter to commit.
 //
 // Keys in an open cell editor: Enter commits the cell and closes the editor, Tab and Backtab
 // commit and move to the neighbouring cell; none of them leaves the grid or reaches the

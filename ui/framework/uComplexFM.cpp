@@ -265,6 +265,10 @@ QWidget *TComplexFM::FindNextCxControl(QWidget *Sender) const
 
 void TComplexFM::ControlKeyPress(QWidget *Sender, QKeyEvent *)
 {
+    // A name typed into a lookup is taken as leaving the field takes it, also when Enter
+    // confirms the card from there without leaving it.
+    if (auto *lookup = qobject_cast<quill::ui::LookupCombo *>(Sender))
+        lookup->settleTyped();
     if (QWidget *next = FindNextCxControl(Sender)) {
         focusTarget(next)->setFocus(Qt::TabFocusReason); // as Tab: the value selected
         return;

@@ -14,8 +14,9 @@ class QKeyEvent;
 // Keys: the card's fields (the generated editors and the bound radio groups and check boxes)
 // follow one another in the order the form lays out their boxes, containers depth-first; Tab
 // and Enter walk that order across rows and sections alike, skipping fields that are hidden
-// or disabled. Enter in the card's last field presses OK, if OK is enabled. The OK button
-// is not the default button. Enter in a memo breaks the line; Tab leaves it.
+// or disabled. Enter in the card's last field presses OK, if OK is enabled (a name typed into a
+// lookup there taken first, as leaving the field takes it). The OK button is not the default
+// button. Enter in a memo breaks the line; Tab leaves it.
 class TComplexFM : public TCustomDictFM
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "OrderLinePicker.h"
 
 #include "Dataset.h"
+#include "Editors.h"
 #include "uCatalogueParts.h"
 #include "uErrorDisplay.h"
 #include "uGridFrame.h"
@@ -12,6 +13,8 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
+
+const QString OrderLinePicker::kMasterField = QStringLiteral("IDEMPL_LKP_EMPL_F_EMPLNAME");
 
 OrderLinePicker::OrderLinePicker(quill::ui::GridView *AGridView, const QString &AProcName,
                                  const QString &ParentName, quill::ui::ListWindowSpec catalogue,
@@ -29,6 +32,10 @@ OrderLinePicker::OrderLinePicker(quill::ui::GridView *AGridView, const QString &
     Catalogue = quill::ui::createFrame(pnlMain, catalogue);
     quill::ui::wireFrame(Catalogue, catalogue);
     layout->addWidget(Catalogue, 1);
+    // Its title and editor come with the card's fields, at show time.
+    gbMaster = new QGroupBox(pnlMain);
+    gbMaster->setObjectName(kMasterField);
+    layout->addWidget(gbMaster);
     Catalogue->FillParameters = [this](quill::Dataset &ds) { m_filters.fillAll(ds); };
     resize(900, 560);
 }
@@ -47,7 +54,42 @@ QLineEdit *OrderLinePicker::addFilter(const QString &title, const QString &name,
 void OrderLinePicker::FormShow()
 {
     TComplexFM::FormShow();
+    presetMaster();
     Catalogue->actRefresh->trigger();
+    // A line opened for editing shows its own entry under the cursor: OK saves the entry there,
+    // so a card confirmed for another change (its master) keeps the line's service or material.
+    if (EditMode() && Dataset && Dataset->isOpen() && !Dataset->eof() && Dataset->hasField(m_entryField))
+        if (const QVariant entry = Dataset->value(m_entryField); !entry.isNull())
+            quill::errors::guard([&] {
+                if (quill::Dataset *list = Catalogue->dataset(); list && list->isOpen())
+                    list->locate(u"ID", entry);
+            });
+    // After the base's own placing of the cursor (queued as well), which would take the
+    // master's field.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_filters.rows().isEmpty())
+                if (QWidget *first = m_filters.rows().first().editor; first && first->isEnabled())
+                    first->setFocus(Qt::TabFocusReason);
+        },
+        Qt::QueuedConnection);
+}
+
+void OrderLinePicker::presetMaster()
+{
+    if (EditMode() || OrderMaster.isNull() || !Dataset || !Dataset->isOpen() || Dataset->eof())
+        return;
+    // Only where the card's field is bound to the line (the material card adding several lines
+    // has a field of its own).
+    const QWidget *editor = gbMaster->findChild<QWidget *>(QStringLiteral("TCX") + kMasterField);
+    if (!editor || !quill::ui::FieldBinding::of(editor) || !Dataset->hasField(kMasterField) ||
+        !Dataset->value(kMasterField).isNull())
+        return;
+    quill::errors::guard([this] {
+        Dataset->setValue(kMasterField, OrderMaster);
+        Dataset->post();
+    });
 }
 
 void OrderLinePicker::tmrFilterTimer()

@@ -14,6 +14,12 @@ class TGridFrame;
 // the picked entry in place of its own. The catalogue's dataset is shared with its window:
 // the filter sets every parameter of it (the others NULL), and once the card has closed the
 // list is reopened without a filter, since the order's lines take their names from it.
+//
+// Under the list, "Мастер": the line's master (the box named after the line's column, so the
+// card binds its editor to the line). A new line without a master takes the one the order
+// card has chosen for the order (OrderMaster), shown in the field before the user changes it.
+// The cursor starts in the first filter field, where the name of the entry is typed; the
+// list's cursor on the line's own entry when a line is edited.
 class OrderLinePicker : public TComplexFM
 {
     Q_OBJECT
@@ -25,6 +31,12 @@ public:
 
     QGroupBox *gbFilter = nullptr;
     TGridFrame *Catalogue = nullptr;
+    QGroupBox *gbMaster = nullptr; // named after kMasterField
+    // Set before Execute: the master chosen for the whole order on its card; null for none.
+    QVariant OrderMaster;
+
+    // The line's column of its master.
+    static const QString kMasterField;
 
     bool Execute() override;
     void CreateDataArray() override;
@@ -42,6 +54,10 @@ protected:
     QString m_entryField;
 
 private:
+    // A new line without a master takes OrderMaster, posted into its row in memory: the card
+    // shows it, saves it, and holds no change of the user's.
+    void presetMaster();
+
     QHBoxLayout *m_filterRow = nullptr;
     quill::ui::filter::Table m_filters;
 };

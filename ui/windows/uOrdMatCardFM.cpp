@@ -1,6 +1,8 @@
 #include "uOrdMatCardFM.h"
 
 #include "Dataset.h"
+#include "Editors.h"
+#include "FormLook.h"
 #include "GridModel.h"
 #include "GridView.h"
 #include "Icons.h"
@@ -15,6 +17,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 TOrdMatCardFM::TOrdMatCardFM(quill::ui::GridView *AGridView, const QString &AProcName,
                              const QString &ParentName)
@@ -59,7 +62,27 @@ void TOrdMatCardFM::FormShow()
     lblHint->setVisible(several);
     frmMaterials->GridView->setSelectionMode(several ? QAbstractItemView::ExtendedSelection
                                                      : QAbstractItemView::SingleSelection);
+    if (several && !lcbNewMaster)
+        makeNewLinesMaster();
     OrderLinePicker::FormShow();
+}
+
+void TOrdMatCardFM::makeNewLinesMaster()
+{
+    // The row under the card is another line of the order (or none): its field is not bound.
+    gbMaster->setObjectName(QStringLiteral("gbMaster"));
+    gbMaster->setTitle(FieldCaption(kMasterField));
+    lcbNewMaster = new quill::ui::LookupCombo(gbMaster);
+    lcbNewMaster->setObjectName(QStringLiteral("lcbNewMaster"));
+    quill::ui::setPointSize(lcbNewMaster, 10);
+    (new QVBoxLayout(gbMaster))->addWidget(lcbNewMaster);
+    if (quill::ui::GridModel *lines = gridModel())
+        if (const int c = lines->columnOfField(kMasterField); c >= 0)
+            lcbNewMaster->setLookup(lines->column(c).lookup.data(), lines->column(c).spec.lookup.field);
+    QVariant master = OrderMaster;
+    if (master.isNull() && Dataset && Dataset->isOpen() && !Dataset->eof() && Dataset->hasField(kMasterField))
+        master = Dataset->value(kMasterField);
+    lcbNewMaster->setKeyValue(master);
 }
 
 void TOrdMatCardFM::CreateDataArray()
@@ -99,6 +122,8 @@ void TOrdMatCardFM::Action1Execute()
         const qsizetype entry = DataFields.indexOf(m_entryField);
         if (entry >= 0)
             values[entry] = MatID;
+        if (const qsizetype master = DataFields.indexOf(kMasterField); master >= 0 && lcbNewMaster)
+            values[master] = lcbNewMaster->keyValue();
         const QVariant line = DataDM->ExecProc(QStringLiteral("spOrdMatEmpty")).value(0);
         values[0] = line;
         // The blank line just made, at its first version (not the version of the line shown).

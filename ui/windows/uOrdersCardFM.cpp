@@ -5,6 +5,7 @@
 #include "Editors.h"
 #include "FbQuery.h"
 #include "GridFooter.h"
+#include "GridModel.h"
 #include "GridView.h"
 #include "Questions.h"
 #include "SharedData.h"
@@ -61,6 +62,9 @@ const quill::ui::RightsPlace kTypes{QStringLiteral("AutoFM.frmAType"), QStringLi
 const quill::ui::RightsPlace kYears{QStringLiteral("AutoFM.frmAYear"), QStringLiteral("Год выпуска")};
 
 const QString kConfirm = QStringLiteral("Подтверждение");
+
+// The master of a service or material line, a column of both lists.
+const QString kLineMaster = QStringLiteral("IDEMPL_LKP_EMPL_F_EMPLNAME");
 
 bool isBlank(const QVariant &v)
 {
@@ -126,8 +130,10 @@ TOrdersCardFM::TOrdersCardFM(quill::ui::GridView *AGridView, const QString &APro
               QStringLiteral("Добавить услугу/работу"), QStringLiteral("Редактировать услугу/работу"),
               QStringLiteral("Вы уверены, что хотите удалить выбранную услугу?"));
     frmOrdServ->CreateDictFM = [this] {
-        frmOrdServ->DictFM = new TOrdServCardFM(frmOrdServ->GridView, QStringLiteral("spOrdServEdit"),
-                                                frmOrdServ->objectName());
+        auto *card = new TOrdServCardFM(frmOrdServ->GridView, QStringLiteral("spOrdServEdit"),
+                                        frmOrdServ->objectName());
+        card->OrderMaster = lcbMaster->keyValue();
+        frmOrdServ->DictFM = card;
     };
     wireLines(frmOrdMat, u"spOrdMatOpen", QStringLiteral("Материалы и товары"), QStringLiteral("spOrdMat"),
               QStringLiteral("Добавить товар/материал"), QStringLiteral("Редактировать товар/материал"),
@@ -136,6 +142,7 @@ TOrdersCardFM::TOrdersCardFM(quill::ui::GridView *AGridView, const QString &APro
         auto *card =
             new TOrdMatCardFM(frmOrdMat->GridView, QStringLiteral("spOrdMatEdit"), frmOrdMat->objectName());
         card->OrderID = OrderID();
+        card->OrderMaster = lcbMaster->keyValue();
         frmOrdMat->DictFM = card;
     };
     // Adding materials picks any number of them at once, without a blank line first.
@@ -155,10 +162,12 @@ TOrdersCardFM::TOrdersCardFM(quill::ui::GridView *AGridView, const QString &APro
     // meanwhile is refused; the refresh after every edit reads the new version.
     watchInPlaceEdits(frmOrdServ, QStringLiteral("spOrdServValuesEdit"),
                       {QStringLiteral("ID"), QStringLiteral("OHOURS"), QStringLiteral("DISCOUNT"),
-                       QStringLiteral("SYS_ROW_VER")});
+                       QStringLiteral("SYS_ROW_VER")},
+                      QStringLiteral("spOrdServEdit"));
     watchInPlaceEdits(frmOrdMat, QStringLiteral("spOrdMatValuesEdit"),
                       {QStringLiteral("ID"), QStringLiteral("SYS_IDORDER"), QStringLiteral("OCNT"),
-                       QStringLiteral("DISCOUNT"), QStringLiteral("SYS_ROW_VER")});
+                       QStringLiteral("DISCOUNT"), QStringLiteral("SYS_ROW_VER")},
+                      QStringLiteral("spOrdMatEdit"));
     resize(1100, 820);
 }
 
@@ -182,8 +191,8 @@ void TOrdersCardFM::AfterOpenDataset()
     // The refreshes have read the role's rights on the lines.
     btnDiscount->setEnabled(frmOrdServ->editRight());
     btnMaster->setEnabled(frmOrdServ->editRight());
-    frmOrdServ->setInPlaceEdit({QStringLiteral("OHOURS"), QStringLiteral("DISCOUNT")});
-    frmOrdMat->setInPlaceEdit({QStringLiteral("OCNT"), QStringLiteral("DISCOUNT")});
+    frmOrdServ->setInPlaceEdit({QStringLiteral("OHOURS"), QStringLiteral("DISCOUNT"), kLineMaster});
+    frmOrdMat->setInPlaceEdit({QStringLiteral("OCNT"), QStringLiteral("DISCOUNT"), kLineMaster});
     if (!m_shownOnce) {
         for (TGridFrame *lines : {frmOrdServ, frmOrdMat}) {
             lines->Footer->addSummary(QStringLiteral("SUMM0"));
@@ -277,15 +286,25 @@ void TOrdersCardFM::UpdateTotals()
         money(services->value(QStringLiteral("SUMM")) + materials->value(QStringLiteral("SUMM"))));
 }
 
-void TOrdersCardFM::watchInPlaceEdits(TGridFrame *frame, const QString &proc, const QStringList &fields)
+void TOrdersCardFM::watchInPlaceEdits(TGridFrame *frame, const QString &proc, const QStringList &fields,
+                                      const QString &lineProc)
 {
-    connect(frame, &TGridFrame::cellEdited, this, [frame, proc, fields] {
+    connect(frame, &TGridFrame::cellEdited, this, [frame, proc, fields, lineProc](int, int column) {
         quill::Dataset *lines = frame->dataset();
         if (!lines || lines->state() != quill::Dataset::State::Edit)
             return;
+        const bool master = column >= 0 && column < frame->Model->columnCount() &&
+                            frame->Model->column(column).spec.name == kLineMaster;
         quill::errors::guard([&] {
             lines->post();
             QVariantList values;
+            if (master) {
+                // The whole line, as its card saves it: one value per column, by position.
+                for (const quill::ui::GridColumn &c : frame->Model->columns())
+                    values.append(lines->hasField(c.spec.name) ? lines->value(c.spec.name) : QVariant());
+                frame->Query->ExecProc(lineProc, values);
+                return;
+            }
             for (const QString &f : fields)
                 values.append(lines->value(f));
             frame->Query->ExecProc(proc, values);

@@ -21,9 +21,12 @@ class OrdersCardBody;
 // The work-order card, laid out in uOrdersCardFM.ui: the order's number, dates, customer and
 // vehicle, and three line lists that are stored at once, whatever the card's own answer:
 // the customer's own parts, the services and the materials. Service hours and material
-// quantities and the lines' discounts are edited in the lists themselves (each change is
-// stored and the list shows the sums the database computed). Under each priced list its
-// sums before and after discount; "Итого заказано" and "К оплате" add up both lists.
+// quantities, the lines' discounts and each line's master ("Мастер", the employee paid his
+// percentage of the line) are edited in the lists themselves (each change is stored and the
+// list shows the sums the database computed). A new line takes the master chosen in the
+// card's "Мастер" box, when one is chosen; the box's "..." sets it on every service line,
+// while material lines keep theirs. Under each priced list its sums before and after
+// discount; "Итого заказано" and "К оплате" add up both lists.
 //
 // OK saves only when at least one of number, creation date, state, plate, customer, vehicle
 // type, make and model holds a value; otherwise the card stays open. A make, model, type or
@@ -92,9 +95,11 @@ private:
     // The bulk buttons rewrite every service line: false, after saying so, without the right
     // to change them.
     bool mayChangeServiceLines() const;
-    // After an in-place edit: the row posted in memory, its values stored through proc
-    // (the fields' values in order), the list refreshed with the sums the database computed.
-    void watchInPlaceEdits(TGridFrame *frame, const QString &proc, const QStringList &fields);
+    // After an in-place edit: the row posted in memory, its values stored through proc (the
+    // fields' values in order), or, for the line's master, the whole line through lineProc
+    // (the save of its card); then the list refreshed with the sums the database computed.
+    void watchInPlaceEdits(TGridFrame *frame, const QString &proc, const QStringList &fields,
+                           const QString &lineProc);
 
     std::unique_ptr<Ui::OrdersCardBody> m_ui;
     bool m_shownOnce = false;
