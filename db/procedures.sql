@@ -2300,7 +2300,8 @@ BEGIN
     RETURNING ID INTO :ID;
 END^
 
-/* A blank line: one hour, VAT 20, price and sum 0, no order. */
+/* A blank line: one hour, VAT at today's rate until it gets its order, price and sum 0, no
+   order. */
 CREATE PROCEDURE spOrdServEmpty
 RETURNS (ID INTEGER)
 AS
@@ -2400,7 +2401,8 @@ BEGIN
     RETURNING ID INTO :ID;
 END^
 
-/* A blank line: quantity 1, VAT 20, no material (so no stock moves), no order. */
+/* A blank line: quantity 1, VAT at today's rate until it gets its order, no material (so no
+   stock moves), no order. */
 CREATE PROCEDURE spOrdMatEmpty
 RETURNS (ID INTEGER)
 AS
@@ -3441,6 +3443,86 @@ BEGIN
            :CORR_ACC, :GEN_DIR, :GLAV_BUH, :DISCOUNT, :DISCOUNT_VALUE, :CARDNUMBER, :SYS_ROW_VER
   DO
     SUSPEND;
+END^
+
+SET TERM ; ^
+COMMIT;
+
+/* The shop's tax regime and VAT rates by date (TAXRATES), as the requisites list them. */
+CREATE EXCEPTION TAXRATE_DATE_TAKEN 'С этой даты уже действует другая строка налогов. Измените её или выберите другую дату';
+CREATE EXCEPTION TAXRATE_INVALID 'Система налогообложения — ОСН или УСН; ставка НДС от 0 до 99 %, при ОСН обязательна';
+
+SET TERM ^ ;
+
+CREATE PROCEDURE spTaxRatesOpen
+RETURNS (ID INTEGER, FROM_DATE TIMESTAMP, REGIME VARCHAR(8) CHARACTER SET WIN1251, RATE FLOAT,
+  SYS_ROW_VER INTEGER)
+AS
+BEGIN
+  FOR SELECT ID, FROM_DATE, REGIME, RATE, ROW_VER FROM TAXRATES ORDER BY FROM_DATE
+      INTO :ID, :FROM_DATE, :REGIME, :RATE, :SYS_ROW_VER
+  DO
+    SUSPEND;
+END^
+
+/* Adds a row (OLD_ID 0 or NULL) or changes one; the date is kept without its time of day.
+   Order lines already stored keep the rates they have. */
+CREATE PROCEDURE spTaxRateEdit (OLD_ID INTEGER, FROM_DATE TIMESTAMP,
+  REGIME VARCHAR(8) CHARACTER SET WIN1251, RATE FLOAT, SYS_ROW_VER INTEGER = NULL)
+RETURNS (ID INTEGER)
+AS
+  DECLARE V_VER INTEGER;
+BEGIN
+  IF (SYS_ROW_VER IS NOT NULL AND COALESCE(OLD_ID, 0) <> 0) THEN
+  BEGIN
+    SELECT ROW_VER FROM TAXRATES WHERE ID = :OLD_ID WITH LOCK INTO :V_VER;
+    IF (V_VER IS DISTINCT FROM SYS_ROW_VER) THEN
+      EXCEPTION RECORD_CHANGED;
+  END
+  IF (FROM_DATE IS NULL OR REGIME IS NULL OR REGIME NOT IN ('ОСН', 'УСН')
+      OR (REGIME = 'ОСН' AND RATE IS NULL) OR RATE < 0 OR RATE >= 100) THEN
+    EXCEPTION TAXRATE_INVALID;
+  FROM_DATE = CAST(EXTRACT(DAY FROM FROM_DATE) || '.' || EXTRACT(MONTH FROM FROM_DATE) || '.'
+    || EXTRACT(YEAR FROM FROM_DATE) AS TIMESTAMP);
+  IF (EXISTS (SELECT * FROM TAXRATES WHERE FROM_DATE = :FROM_DATE AND ID IS DISTINCT FROM :OLD_ID)) THEN
+    EXCEPTION TAXRATE_DATE_TAKEN;
+  IF (COALESCE(OLD_ID, 0) = 0) THEN
+    INSERT INTO TAXRATES (FROM_DATE, REGIME, RATE) VALUES (:FROM_DATE, :REGIME, :RATE)
+      RETURNING ID INTO :ID;
+  ELSE
+  BEGIN
+    UPDATE TAXRATES SET FROM_DATE = :FROM_DATE, REGIME = :REGIME, RATE = :RATE WHERE ID = :OLD_ID;
+    ID = OLD_ID;
+  END
+  SUSPEND;
+END^
+
+/* The tax of one order for its documents: the regime and rate in force at its date, and
+   WITHOUT_VAT 1 when no VAT applies to it: none of its lines carries a rate, or, without
+   lines, none is in force at its date. */
+CREATE PROCEDURE spOrderTaxOpen (IDORDER INTEGER)
+RETURNS (REGIME VARCHAR(8) CHARACTER SET WIN1251, RATE FLOAT, WITHOUT_VAT SMALLINT)
+AS
+  DECLARE V_LINES INTEGER;
+  DECLARE V_RATED INTEGER;
+  DECLARE V_DATE TIMESTAMP;
+BEGIN
+  SELECT CREATE_DATE FROM ORDERS WHERE ID = :IDORDER INTO :V_DATE;
+  SELECT REGIME, RATE FROM TAX_RATE_AT(:V_DATE) INTO :REGIME, :RATE;
+  SELECT COUNT(*), COUNT(NDS) FROM (
+      SELECT NDS FROM ORDSERV WHERE IDORDER = :IDORDER
+      UNION ALL SELECT NDS FROM ORDMAT WHERE IDORDER = :IDORDER)
+    INTO :V_LINES, :V_RATED;
+  WITHOUT_VAT = IIF(V_LINES > 0, IIF(V_RATED = 0, 1, 0), IIF(RATE IS NULL, 1, 0));
+  SUSPEND;
+END^
+
+/* Marks the shop's requisites as confirmed by the administrator: the first start asks for
+   them until then. */
+CREATE PROCEDURE spRequisitsConfirm
+AS
+BEGIN
+  UPDATE OR INSERT INTO CONFIG (PNAME, PVALUE) VALUES ('REQUISITS_SAVED', '1') MATCHING (PNAME);
 END^
 
 SET TERM ; ^

@@ -1152,7 +1152,65 @@ BEGIN
 END^
 SET TERM ; ^
 
-/* Service lines of an order. COST, SUMM and OUTNDS are computed at every save.
+/* The shop's tax regime and VAT rate by the date from which each applies: for an order, the
+   row with the latest FROM_DATE not after its CREATE_DATE is in force. REGIME 'ОСН' (the
+   general system) has a VAT RATE, contained in the prices; 'УСН' (the simplified system)
+   has a RATE of its own (5 or 7) or none (NULL: without VAT). One row per date. A new order
+   line takes the rate in force at its order's date (NULL without VAT); a stored line keeps the
+   one it was given, whatever rows are added or changed here later. */
+CREATE TABLE TAXRATES (
+  ID INTEGER NOT NULL PRIMARY KEY,
+  FROM_DATE TIMESTAMP NOT NULL,
+  REGIME VARCHAR(8) CHARACTER SET WIN1251 NOT NULL,
+  RATE FLOAT,
+  ROW_VER INTEGER DEFAULT 0 NOT NULL,
+  CONSTRAINT CHK_TAXRATES_REGIME CHECK (REGIME IN ('ОСН', 'УСН')),
+  CONSTRAINT CHK_TAXRATES_HAS_RATE CHECK (REGIME = 'УСН' OR RATE IS NOT NULL),
+  CONSTRAINT CHK_TAXRATES_RATE CHECK (RATE IS NULL OR (RATE >= 0 AND RATE < 100)),
+  /* The line triggers read the row in force at a date by this index, newest first: one read. */
+  CONSTRAINT UQ_TAXRATES_FROM_DATE UNIQUE (FROM_DATE) USING DESCENDING INDEX IDX_TAXRATES_FROM_DATE
+);
+CREATE GENERATOR GEN_TAXRATES;
+
+SET TERM ^ ;
+CREATE TRIGGER INS_TAXRATES FOR TAXRATES ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.ID IS NULL) THEN
+    NEW.ID = GEN_ID(GEN_TAXRATES, 1);
+END^
+
+/* The row's version, as the row versions below count them. */
+CREATE TRIGGER VER_TAXRATES FOR TAXRATES ACTIVE BEFORE UPDATE POSITION 10
+AS
+BEGIN
+  NEW.ROW_VER = OLD.ROW_VER;
+  IF (NEW.ID IS DISTINCT FROM OLD.ID OR NEW.FROM_DATE IS DISTINCT FROM OLD.FROM_DATE
+      OR NEW.REGIME IS DISTINCT FROM OLD.REGIME OR NEW.RATE IS DISTINCT FROM OLD.RATE) THEN
+    NEW.ROW_VER = OLD.ROW_VER + 1;
+END^
+
+/* The regime and rate in force at a date (now when none is given); one row, its values NULL
+   before the first row's date. */
+CREATE PROCEDURE TAX_RATE_AT (AT_DATE TIMESTAMP)
+RETURNS (REGIME VARCHAR(8) CHARACTER SET WIN1251, RATE FLOAT)
+AS
+BEGIN
+  IF (AT_DATE IS NULL) THEN
+    AT_DATE = CURRENT_TIMESTAMP;
+  SELECT FIRST 1 REGIME, RATE FROM TAXRATES WHERE FROM_DATE <= :AT_DATE ORDER BY FROM_DATE DESC
+    INTO :REGIME, :RATE;
+  SUSPEND;
+END^
+SET TERM ; ^
+
+/* The general rate: 20 % until 2025, 22 % from 1 January 2026. */
+INSERT INTO TAXRATES (ID, FROM_DATE, REGIME, RATE) VALUES (NEXT VALUE FOR GEN_TAXRATES, '01.01.1900', 'ОСН', 20);
+INSERT INTO TAXRATES (ID, FROM_DATE, REGIME, RATE) VALUES (NEXT VALUE FOR GEN_TAXRATES, '01.01.2026', 'ОСН', 22);
+COMMIT;
+
+/* Service lines of an order. COST, SUMM and OUTNDS are computed at every save; NDS is the
+   rate in force at the order's date when the line is made (TAXRATES), NULL without VAT.
    The triggers follow the table ORDMAT, which they read. */
 CREATE TABLE ORDSERV (
   ID INTEGER NOT NULL PRIMARY KEY,
@@ -1217,8 +1275,11 @@ BEGIN
     NEW.ID = GEN_ID(GEN_ORDMAT, 1);
   IF (NEW.OCNT IS NULL) THEN
     NEW.OCNT = 1;
-  IF (NEW.NDS IS NULL) THEN
-    NEW.NDS = 20;
+  /* The rate in force at the order's date, when the line is made and when a blank line
+     (made without an order) gets its order; a stored line keeps its rate. */
+  IF ((INSERTING AND NEW.NDS IS NULL) OR (UPDATING AND OLD.IDORDER IS NULL
+      AND NEW.IDORDER IS NOT NULL AND NEW.NDS IS NOT DISTINCT FROM OLD.NDS)) THEN
+    NEW.NDS = (SELECT RATE FROM TAX_RATE_AT((SELECT CREATE_DATE FROM ORDERS WHERE ID = NEW.IDORDER)));
   SELECT FIRST 1 PVALUE FROM CONFIG WHERE PNAME = 'ORDERSTEXT' ORDER BY ID
     INTO :ORDERS_TEXT;
 
@@ -1240,7 +1301,7 @@ BEGIN
     NEW.COST = COALESCE(MAT_COST, 0);
     UNIT_PRICE = NEW.COST * (1 - COALESCE(NEW.DISCOUNT, 0) / 100);
     NEW.SUMM = ROUND(UNIT_PRICE * NEW.OCNT, 2);
-    NEW.OUTNDS = ROUND(NEW.SUMM * NEW.NDS / (100 + NEW.NDS), 2);
+    NEW.OUTNDS = COALESCE(ROUND(NEW.SUMM * NEW.NDS / (100 + NEW.NDS), 2), 0);
 
     IF (DOC_ID IS NULL) THEN
       SELECT FIRST 1 ID FROM STOREMAT WHERE IDORDER = NEW.IDORDER ORDER BY ID + 0
@@ -1311,13 +1372,16 @@ BEGIN
     NEW.ID = GEN_ID(GEN_ORDSERV, 1);
   IF (NEW.OHOURS IS NULL) THEN
     NEW.OHOURS = 1;
-  IF (NEW.NDS IS NULL) THEN
-    NEW.NDS = 20;
+  /* The rate in force at the order's date, when the line is made and when a blank line
+     (made without an order) gets its order; a stored line keeps its rate. */
+  IF ((INSERTING AND NEW.NDS IS NULL) OR (UPDATING AND OLD.IDORDER IS NULL
+      AND NEW.IDORDER IS NOT NULL AND NEW.NDS IS NOT DISTINCT FROM OLD.NDS)) THEN
+    NEW.NDS = (SELECT RATE FROM TAX_RATE_AT((SELECT CREATE_DATE FROM ORDERS WHERE ID = NEW.IDORDER)));
   SELECT COST, HOURS FROM SERV WHERE ID = NEW.IDSERV INTO :SERV_COST, :SERV_HOURS;
   NEW.COST = COALESCE(SERV_COST, 0);
   NEW.SUMM = ROUND(NEW.COST * NEW.OHOURS / COALESCE(SERV_HOURS, 1)
     * (1 - COALESCE(NEW.DISCOUNT, 0) / 100), 2);
-  NEW.OUTNDS = ROUND(NEW.SUMM * NEW.NDS / (100 + NEW.NDS), 2);
+  NEW.OUTNDS = COALESCE(ROUND(NEW.SUMM * NEW.NDS / (100 + NEW.NDS), 2), 0);
 END^
 
 CREATE TRIGGER UPDINS_ORDSERV FOR ORDSERV ACTIVE AFTER INSERT OR UPDATE POSITION 0

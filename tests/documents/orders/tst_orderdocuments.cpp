@@ -23,7 +23,7 @@ using quill::ui::MakeZakaz;
 namespace {
 
 // The shop, three customers' orders and the order list open over them, as the print action
-// of the list finds them.
+// of the list finds them. The orders are of 17 December 2025 (VAT at 20 %) unless said.
 //   A: a service of 1000 for one standard hour worked 2 hours, 3 filters at 500; the customer
 //      has no registration code (so no tax number and code either).
 //   B: lines whose VAT (20 % inside the sums) totals 675.
@@ -53,7 +53,7 @@ struct Shop
                                    " values (1, ?, 'WVWZZZ3CZ9E000001', '2.0 TSI', 'серебристый')"_qs,
                                    {u"А%1ВС69"_qs.arg(100 + orders.size())});
         const int id = insert(u"insert into ORDERS (CREATE_DATE, IDSTATUS, IDCUST, IDAUTO, COMMENT)"
-                              " values ('17.12.2026 10:30', 1, ?, ?, ?)"_qs,
+                              " values ('17.12.2025 10:30', 1, ?, ?, ?)"_qs,
                               {customer, vehicle, comment});
         orders.insert(key, id);
         numbers.insert(key, db.scalar(u"select NUM from ORDERS where ID = %1"_qs.arg(id)).toString());
@@ -192,19 +192,19 @@ void TestOrderDocuments::documentsOfAnOrder_data()
                            u"Всего наименований 2, на сумму: Три тысячи пятьсот руб. 00 коп."_qs,
                            u"Примечание: Стук в подвеске"_qs};
     QTest::newRow("request") << u"A"_qs << u"zakaz"_qs << shortLines
-                             << sums + QStringList{u"ЗАЯВКА № P-80001 от 17.12.26"_qs,
+                             << sums + QStringList{u"ЗАЯВКА № P-80001 от 17.12.25"_qs,
                                                    u"ООО «Автосервис Квилл»"_qs}
                              << QString();
     QTest::newRow("request-customer") << u"A"_qs << u"zakaz"_qs << customer << QStringList{} << QString();
     QTest::newRow("work-order") << u"A"_qs << u"zakaz-nar"_qs << shortLines
-                                << QStringList{u"ЗАКАЗ-НАРЯД № P-80001 от 17.12.26"_qs,
+                                << QStringList{u"ЗАКАЗ-НАРЯД № P-80001 от 17.12.25"_qs,
                                                u"Итого по заказ-наряду: 3500.00 р."_qs,
                                                u"В том числе НДС: 583.33 р."_qs}
                                 << QString();
     QTest::newRow("act") << u"A"_qs << u"act"_qs
                          << QStringList{u"1"_qs, u"Замена масла"_qs, u"2"_qs, u"1000.00 р."_qs,
                                         u"2000.00 р."_qs}
-                         << QStringList{u"АКТ № P-80001 от 17.12.26"_qs, u"Итого: 3500.00 р."_qs}
+                         << QStringList{u"АКТ № P-80001 от 17.12.25"_qs, u"Итого: 3500.00 р."_qs}
                          << QString();
     QTest::newRow("invoice") << u"A"_qs << u"schet"_qs << QStringList{u"Всего"_qs,
                                                                       u"1"_qs,
