@@ -2,6 +2,7 @@
 
 #include "AmountInWords.h"
 #include "Dataset.h"
+#include "Questions.h"
 #include "RtfDocument.h"
 #include "Settings.h"
 #include "SharedData.h"
@@ -35,6 +36,8 @@ const QString kNoCustomer = u"В данном заказе отсутствуе�
 const QString kNoLines = u"В данном заказе отсутствуют предоставленные услуги и материалы"_s;
 const QString kCopyFailed = u"Не удалось скопировать шаблон "_s;
 const QString kDocumentError = u"Ошибка создания документа Word \r\n"_s;
+const QString kNoVatInvoice =
+    u"Счет-фактура не выставляется: заказ без НДС (упрощённая система налогообложения)."_s;
 
 QString &templateFolderOverride()
 {
@@ -151,6 +154,21 @@ const std::vector<LineColumn> &lineColumns(OrderDocumentKind::Layout layout)
     }
 }
 
+// What a document prints for a rate and its VAT: "20%" and the amount, or "Без НДС" in both
+// places for a line, or an order, to which no VAT applies.
+struct VatTexts
+{
+    QString rate;
+    QString vat;
+};
+const QString kWithoutVat = u"Без НДС"_s;
+VatTexts vatTexts(const QVariant &rate, const QString &vat)
+{
+    if (rate.isNull())
+        return {kWithoutVat, kWithoutVat};
+    return {number(rate.toDouble()) + u'%', vat};
+}
+
 // Fills the copied template: the lines into the line table, then the placeholders.
 void fill(RtfDocument &doc, const OrderDocumentKind &kind, const RowReader &order, const RowReader &customer,
           const RowReader &shop, const std::vector<Line> &lines)
@@ -160,9 +178,14 @@ void fill(RtfDocument &doc, const OrderDocumentKind &kind, const RowReader &orde
     const int t = kind.lineTable;
     int count = 0;
     double vatTotal = 0, beforeDiscount = 0, orderSum = 0;
+    // The order's VAT: "Без НДС" when none of its lines carries a rate.
+    QVariant orderRate;
+    for (const Line &l : lines)
+        if (!l.vatRate.isNull())
+            orderRate = l.vatRate;
     for (const Line &l : lines) {
         const double amount = l.unitPrice * l.quantity;
-        const QString rate = l.vatRate.isNull() ? QString() : number(l.vatRate.toDouble()) + u'%';
+        const VatTexts vat = vatTexts(l.vatRate, money(l.vat));
         // A line the table cannot take stays as far as it was written; the next one follows.
         try {
             doc.addRow(t);
@@ -182,10 +205,10 @@ void fill(RtfDocument &doc, const OrderDocumentKind &kind, const RowReader &orde
                     doc.setCell(t, row, c.column, money(amount));
                     break;
                 case LineValue::VatRate:
-                    doc.setCell(t, row, c.column, rate);
+                    doc.setCell(t, row, c.column, vat.rate);
                     break;
                 case LineValue::Vat:
-                    doc.setCell(t, row, c.column, money(l.vat));
+                    doc.setCell(t, row, c.column, vat.vat);
                     break;
                 case LineValue::Sum:
                     doc.setCell(t, row, c.column, money(l.sum));
@@ -214,13 +237,14 @@ void fill(RtfDocument &doc, const OrderDocumentKind &kind, const RowReader &orde
     const QDateTime created = order[u"CREATE_DATE"].toDateTime();
     const QString date = created.isValid() ? created.date().toString(u"dd.MM.yy"_s) : QString();
     const QString num = order.text(u"NUM");
+    const VatTexts orderVat = vatTexts(orderRate, money(vatTotal));
     doc.replaceAll({
         {u"#itog#"_s, money(orderSum)},
         {u"#itogP#"_s, inWords(orderSum)},
-        {u"#NDSP#"_s, inWords(vatTotal)},
+        {u"#NDSP#"_s, orderRate.isNull() ? kWithoutVat : inWords(vatTotal)},
         {u"#colZ#"_s, QString::number(count)},
         {u"#summaZ#"_s, money(beforeDiscount)},
-        {u"#NDS#"_s, money(vatTotal)},
+        {u"#NDS#"_s, orderVat.vat},
         {u"#MainName#"_s, shop.text(u"CUSTNAME")},
         {u"#MainINN#"_s, shop.text(u"INN")},
         {u"#MainSchet#"_s, shop.text(u"PAY_ACC")},
@@ -331,9 +355,14 @@ void makeZakaz(int OrderID, const QString &FileName)
         return;
     }
 
+    const OrderDocumentKind *kind = kindOf(FileName);
+    if (kind && kind->layout == OrderDocumentKind::Layout::VatInvoice && orderWithoutVat(OrderID)) {
+        errors::showError(kNoVatInvoice);
+        return;
+    }
+
     const QString num = order.text(u"NUM");
     const QString output = DataDM->UserDocFolder + FileName + num + u".rtf"_s;
-    const OrderDocumentKind *kind = kindOf(FileName);
     if (!kind || !isPlainName(num)) {
         errors::showError(kCopyFailed + output);
         return;
@@ -375,6 +404,59 @@ void setOrderTemplateFolder(const QString &folder)
 void MakeZakaz(int OrderID, const QString &FileName)
 {
     errors::guard([&] { makeZakaz(OrderID, FileName); });
+}
+
+QString vatInvoiceRefusal()
+{
+    return kNoVatInvoice;
+}
+
+bool orderWithoutVat(int OrderID)
+{
+    if (!DataDM || OrderID == 0)
+        return false;
+    Dataset &tax = dataset(u"spOrderTaxOpen");
+    tax.setParam(u"IDORDER"_s, OrderID);
+    tax.open();
+    const auto close = qScopeGuard([&] { tax.close(); });
+    return !tax.isEmpty() && tax.value(u"WITHOUT_VAT").toInt() == 1;
+}
+
+QStringList unfilledRequisites()
+{
+    // The seed's placeholders of what the documents print about the shop.
+    static const std::pair<const char16_t *, std::pair<const char16_t *, const char16_t *>> kPlaceholders[] =
+        {
+            {u"INN", {u"ИНН", u"ИНН"}},
+            {u"ADDRESS", {u"Адрес", u"адрес"}},
+            {u"PAY_ACC", {u"Счет", u"расчётный счёт"}},
+            {u"BIK", {u"БИК", u"БИК"}},
+            {u"CORR_ACC", {u"Корр.счёт", u"корр. счёт"}},
+        };
+    QStringList out;
+    if (!DataDM)
+        return out;
+    Dataset &shop = dataset(u"spRequisitsOpen");
+    shop.open();
+    const auto close = qScopeGuard([&] { shop.close(); });
+    const RowReader row(shop, 0);
+    for (const auto &[field, texts] : kPlaceholders) {
+        const QString value = row.text(field).trimmed();
+        if (value.isEmpty() || value == QStringView(texts.first))
+            out << QString::fromUtf16(texts.second);
+    }
+    return out;
+}
+
+bool confirmPrintWithUnfilledRequisites(QWidget *parent)
+{
+    QStringList unfilled;
+    if (!errors::guard([&] { unfilled = unfilledRequisites(); }))
+        return false;
+    return unfilled.isEmpty() ||
+           askOkCancel(
+               parent, u"Печать документов"_s,
+               u"Реквизиты организации не заполнены: %1. Печатать всё равно?"_s.arg(unfilled.join(u", ")));
 }
 
 } // namespace quill::ui

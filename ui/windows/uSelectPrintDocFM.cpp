@@ -6,6 +6,7 @@
 #include <QCheckBox>
 
 #include <QFrame>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <iterator>
 
@@ -29,15 +30,28 @@ TSelectPrintDocFM::TSelectPrintDocFM(QWidget *AMainFormHandle) : TfmDialog(AMain
         if (i < qsizetype(std::size(boxes)))
             *boxes[i] = box;
     }
+    lblNoVatInvoice = new QLabel(pnlMain);
+    lblNoVatInvoice->setObjectName(QStringLiteral("lblNoVatInvoice"));
+    lblNoVatInvoice->setWordWrap(true);
+    lblNoVatInvoice->hide();
+    layout->addWidget(lblNoVatInvoice);
     layout->addStretch(1);
     resize(320, 260);
+}
+
+void TSelectPrintDocFM::withoutVatInvoice(const QString &why)
+{
+    cbSchetFact->setChecked(false);
+    cbSchetFact->hide();
+    lblNoVatInvoice->setText(why);
+    lblNoVatInvoice->show();
 }
 
 QStringList TSelectPrintDocFM::Kinds() const
 {
     QStringList out;
     for (const auto &[box, kind] : m_kinds)
-        if (box->isChecked())
+        if (box->isChecked() && !box->isHidden())
             out.append(kind);
     return out;
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QCheckBox;
+class QLabel;
 
 // "Выберите необходимые документы": one check box per kind of order document (the document
 // routine's list, in its order; the request ticked at start). OK makes the ticked documents,
@@ -24,6 +25,10 @@ public:
     // The kinds of the ticked documents, in the boxes' order: "zakaz", "zakaz-nar", "schet",
     // "schet-fact", "act".
     QStringList Kinds() const;
+
+    // An order without VAT has no VAT invoice: its box goes, and the label says why.
+    void withoutVatInvoice(const QString &why);
+    QLabel *lblNoVatInvoice = nullptr;
 
 private:
     QList<std::pair<QCheckBox *, QString>> m_kinds;

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -32,6 +33,9 @@ namespace {
 //   E: no lines.  F: no customer.  G: a number that climbs out of the document folder.
 //   H: made now, so that the order list's own period shows it.
 //   I: a sum too large to be written in words, whose VAT is not.
+//   Taxes by date (the rows added to the shop's): J of 10.12.2026 at the general 22 %; K of
+//   10.06.2026 under the simplified system without VAT; L of 10.09.2026 at its 5 %. Each has
+//   one service of 1220.
 struct Shop
 {
     UiDatabase db{UiDatabase::Scripts::Carried};
@@ -96,6 +100,18 @@ struct Shop
         db.exec(u"update ORDERS set NUM = '/../../P-1' where ID = %1"_qs.arg(g));
         numbers[u"G"_qs] = u"/../../P-1"_qs;
         service(order(u"I"_qs, plain), u"Ремонт флота"_qs, 2e13, 1, 1);
+        for (const char *row :
+             {"'01.06.2026', 'УСН', null", "'01.09.2026', 'УСН', 5", "'01.12.2026', 'ОСН', 22"})
+            db.exec(
+                u"insert into TAXRATES (FROM_DATE, REGIME, RATE) values (%1)"_qs.arg(QString::fromUtf8(row)));
+        for (const auto &[key, date] :
+             {std::pair{"J", "10.12.2026"}, {"K", "10.06.2026"}, {"L", "10.09.2026"}}) {
+            const int id = order(QString::fromLatin1(key), plain);
+            db.exec(
+                u"update ORDERS set CREATE_DATE = '%1 10:30' where ID = %2"_qs.arg(QString::fromLatin1(date))
+                    .arg(id));
+            service(id, u"Ремонт двигателя"_qs, 1220, 1, 1);
+        }
         const int h = order(u"H"_qs, plain);
         db.exec(u"update ORDERS set CREATE_DATE = 'NOW' where ID = %1"_qs.arg(h));
         service(h, u"Мойка"_qs, 300, 1, 1);
@@ -153,6 +169,12 @@ private slots:
     void nothingOpensTheDocument();
     void printFromTheOrderList_data();
     void printFromTheOrderList();
+    void vatByDateAndRegime_data();
+    void vatByDateAndRegime();
+    void vatInvoiceOfferedWithVatOnly_data();
+    void vatInvoiceOfferedWithVatOnly();
+    void unfilledRequisitesAskBeforePrinting_data();
+    void unfilledRequisitesAskBeforePrinting();
 
 private:
     std::unique_ptr<Shop> m_shop;
@@ -495,6 +517,163 @@ void TestOrderDocuments::printFromTheOrderList()
         QCOMPARE(desktop.opened, (QStringList{DataDM->UserDocFolder + u"zakaz"_qs + num + u".rtf"_qs,
                                               DataDM->UserDocFolder + u"act"_qs + num + u".rtf"_qs}));
     }
+}
+
+void TestOrderDocuments::vatByDateAndRegime_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("run");     // lines that stand together in the document
+    QTest::addColumn<QStringList>("present"); // lines that stand somewhere in it
+
+    const auto invoiceLine = [](const QString &rate, const QString &vat) {
+        return QStringList{u"1"_qs, u"Ремонт двигателя"_qs, u"1"_qs, u"1220.00 р."_qs, u"1220.00 р."_qs, rate,
+                           vat,     u"1220.00 р."_qs};
+    };
+    QTest::newRow("invoice-2026-general-22")
+        << u"J"_qs << u"schet"_qs << invoiceLine(u"22%"_qs, u"220.00 р."_qs)
+        << QStringList{u"В том числе НДС: 220.00 р."_qs, u"В том числе НДС: Двести двадцать руб. 00 коп."_qs};
+    QTest::newRow("vat-invoice-2026-general-22")
+        << u"J"_qs << u"schet-fact"_qs
+        << QStringList{u"Ремонт двигателя"_qs, QString(), u"1"_qs,   u"1220.00 р."_qs,
+                       u"1220.00 р."_qs,       QString(), u"22%"_qs, u"220.00 р."_qs,
+                       u"1220.00 р."_qs}
+        << QStringList{u"Сумма налога прописью: Двести двадцать руб. 00 коп."_qs};
+    QTest::newRow("invoice-2025-general-20")
+        << u"C"_qs << u"schet"_qs << QStringList{u"20%"_qs, u"250.00 р."_qs}
+        << QStringList{u"В том числе НДС: 250.00 р."_qs};
+    QTest::newRow("invoice-simplified-without-vat")
+        << u"K"_qs << u"schet"_qs << invoiceLine(u"Без НДС"_qs, u"Без НДС"_qs)
+        << QStringList{u"В том числе НДС: Без НДС"_qs, u"Итого: 1220.00 р."_qs};
+    QTest::newRow("work-order-simplified-without-vat")
+        << u"K"_qs << u"zakaz-nar"_qs << QStringList{u"Итого по заказ-наряду: 1220.00 р."_qs}
+        << QStringList{u"В том числе НДС: Без НДС"_qs};
+    QTest::newRow("invoice-simplified-5") << u"L"_qs << u"schet"_qs << invoiceLine(u"5%"_qs, u"58.10 р."_qs)
+                                          << QStringList{u"В том числе НДС: 58.10 р."_qs};
+}
+
+// The rate of each line and the VAT of the order, as the order's date and the shop's regime
+// then gave them: "Без НДС" in their places under the simplified system without VAT.
+void TestOrderDocuments::vatByDateAndRegime()
+{
+    QFETCH(QString, order);
+    QFETCH(QString, kind);
+    QFETCH(QStringList, run);
+    QFETCH(QStringList, present);
+    RecordedMessages messages;
+    Desktop desktop;
+    MakeZakaz(m_shop->orders.value(order), kind);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(desktop.opened.size(), 1);
+    const QStringList lines = trimmedLines(desktop.opened.constFirst());
+    QVERIFY2(containsRun(lines, run), qPrintable(lines.join(u" | ")));
+    for (const QString &line : present)
+        QVERIFY2(lines.contains(line), qPrintable(line + u"\n"_qs + lines.join(u" | ")));
+}
+
+void TestOrderDocuments::vatInvoiceOfferedWithVatOnly_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("general-22") << u"J"_qs << true;
+    QTest::newRow("simplified-5") << u"L"_qs << true;
+    QTest::newRow("simplified-without-vat") << u"K"_qs << false;
+}
+
+// The print choice of an order without VAT has no VAT invoice and says why; nor is one made
+// for it when asked for directly.
+void TestOrderDocuments::vatInvoiceOfferedWithVatOnly()
+{
+    QFETCH(QString, order);
+    QFETCH(bool, offered);
+    RecordedMessages messages;
+    Desktop desktop;
+    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
+    quill::Dataset *orders = list->frmOrders->dataset();
+    const auto close = qScopeGuard([&] {
+        delete list;
+        orders->open();
+    });
+    // The list over every period, as a user who cleared its dates has it.
+    for (const QString &p : orders->paramNames())
+        orders->setParam(p, QVariant());
+    orders->open();
+    QVERIFY(orders->locate(u"ID", m_shop->orders.value(order)));
+    bool boxShown = false;
+    QString why;
+    WhenModal choose([&](QWidget *w) {
+        auto *choice = qobject_cast<TSelectPrintDocFM *>(w);
+        QVERIFY(choice);
+        boxShown = choice->cbSchetFact->isVisible();
+        why = choice->lblNoVatInvoice->isVisible() ? choice->lblNoVatInvoice->text() : QString();
+        choice->cbSchetFact->setChecked(true); // a box not shown is never made
+        choice->cbZakaz->setChecked(false);
+        choice->cbSchet->setChecked(true);
+        choice->ClickOK();
+    });
+    list->actPrint->trigger();
+    QVERIFY(choose.ran());
+    QCOMPARE(boxShown, offered);
+    QCOMPARE(why, offered ? QString() : quill::ui::vatInvoiceRefusal());
+    QVERIFY(why.isEmpty() || why.startsWith(u"Счет-фактура не выставляется: заказ без НДС"_qs));
+    const QString num = m_shop->numbers.value(order);
+    QStringList printed{DataDM->UserDocFolder + u"schet"_qs + num + u".rtf"_qs};
+    if (offered)
+        printed << DataDM->UserDocFolder + u"schet-fact"_qs + num + u".rtf"_qs;
+    QCOMPARE(desktop.opened, printed);
+    QCOMPARE(messages.texts(), QStringList());
+
+    desktop.opened.clear();
+    MakeZakaz(m_shop->orders.value(order), u"schet-fact"_qs);
+    QCOMPARE(messages.texts(), offered ? QStringList() : QStringList{quill::ui::vatInvoiceRefusal()});
+    QCOMPARE(desktop.opened.size(), offered ? 1 : 0);
+}
+
+void TestOrderDocuments::unfilledRequisitesAskBeforePrinting_data()
+{
+    QTest::addColumn<QString>("unfilled"); // the requisites put back to their placeholders
+    QTest::addColumn<bool>("printAnyway");
+    QTest::addColumn<QString>("question"); // empty: none asked
+    QTest::newRow("filled-in") << QString() << false << QString();
+    QTest::newRow("tax-number-and-account-print-anyway")
+        << u"INN = 'ИНН', PAY_ACC = 'Счет'"_qs << true
+        << u"Реквизиты организации не заполнены: ИНН, расчётный счёт. Печатать всё равно?"_qs;
+    QTest::newRow("address-empty-cancelled")
+        << u"ADDRESS = null, BIK = 'БИК'"_qs << false
+        << u"Реквизиты организации не заполнены: адрес, БИК. Печатать всё равно?"_qs;
+}
+
+// Documents printed from the order list while the shop's requisites still hold the new
+// database's placeholders: asked first; "Отмена" prints nothing.
+void TestOrderDocuments::unfilledRequisitesAskBeforePrinting()
+{
+    QFETCH(QString, unfilled);
+    QFETCH(bool, printAnyway);
+    QFETCH(QString, question);
+    const QVariantList kept =
+        m_shop->db.dm()
+            .pFIBDatabaseMain.query(u"select INN, PAY_ACC, ADDRESS, BIK from CUST where ID = 1"_qs)
+            .value(0);
+    const auto restore = qScopeGuard([&] {
+        m_shop->db.dm().pFIBDatabaseMain.execute(
+            u"update CUST set INN = ?, PAY_ACC = ?, ADDRESS = ?, BIK = ? where ID = 1"_qs, kept);
+    });
+    if (!unfilled.isEmpty())
+        m_shop->db.exec(u"update CUST set %1 where ID = 1"_qs.arg(unfilled));
+    RecordedMessages messages;
+    Desktop desktop;
+    ScriptedAsker asker;
+    asker.queue(printAnyway);
+    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
+    const auto close = qScopeGuard([&] { delete list; });
+    QVERIFY(list->frmOrders->dataset()->locate(u"ID", m_shop->orders.value(u"H"_qs)));
+    WhenModal choose([](QWidget *w) { qobject_cast<TSelectPrintDocFM *>(w)->ClickOK(); });
+    list->actPrint->trigger();
+    QVERIFY(choose.ran());
+    QCOMPARE(asker.asked(), question.isEmpty() ? QStringList() : QStringList{question});
+    const bool printed = question.isEmpty() || printAnyway;
+    QCOMPARE(desktop.opened.size(), printed ? 1 : 0);
+    QCOMPARE(messages.texts(), QStringList());
 }
 
 QUILL_TEST_MAIN(TestOrderDocuments)
