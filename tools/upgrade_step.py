@@ -13,6 +13,10 @@ kept as it is.
     tools/upgrade_step.py db/upgrades/012-money-round.sql            # regenerate the part
     tools/upgrade_step.py db/upgrades/012-money-round.sql A B C      # set the names, then write
 
+A name "using:WORD" stands for every procedure and trigger whose definition names WORD (a
+function, a table), in the scripts' order, unless listed already: "MONEY_ROUND using:MONEY_ROUND"
+makes the function, then re-creates whatever calls it as the scripts now stand.
+
 After a merge that changed one of the objects, regenerate the step so that an upgraded
 database gets the same definitions as a new one.
 """
@@ -51,10 +55,23 @@ def definitions():
     return found
 
 
+def expanded(names, known):
+    out = []
+    for name in names:
+        if name.lower().startswith("using:"):
+            word = re.compile(r"\b" + re.escape(name[6:].upper()) + r"\b", re.I)
+            out += [n for n, (kind, text) in known.items()
+                    if kind in ("PROCEDURE", "TRIGGER") and word.search(text.split("\n", 1)[1])
+                    and n not in out and n not in [x.upper() for x in names]]
+        else:
+            out.append(name)
+    return out
+
+
 def generated(names):
     known = definitions()
     exceptions, objects = [], []
-    for name in names:
+    for name in expanded(names, known):
         if name.upper() not in known:
             sys.exit(f"{name}: no such exception, procedure, function or trigger in the carried scripts")
         kind, text = known[name.upper()]
