@@ -13,6 +13,7 @@
 #include "uMainFM.h"
 #include "uOrderDocuments.h"
 #include "uPasswordFM.h"
+#include "uRequisitsFM.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -76,6 +77,11 @@ int main(int argc, char **argv)
     } else if (!login.Execute()) {
         return 0;
     }
+
+    // A new shop's first start asks for its requisites and tax regime before any window.
+    TRequisitsFM::AskAtFirstStart();
+    if (quill::shutdown::requested())
+        return 0;
 
     int rc = 0;
     {

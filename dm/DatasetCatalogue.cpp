@@ -36,6 +36,8 @@ const DatasetEntry kCatalogue[] = {
     {u"spCustOrderOpen", u"select * from spCustOrderOpen(:IDCUST)", u"dsCustOrderOpen"},
     {u"spCustPayOpen", u"select * from spCustPayOpen(:IDCUST)", u"dsCustPayOpen"},
     {u"spRequisitsOpen", u"select * from spRequisitsOpen", u"dsRequisitsOpen"},
+    {u"spTaxRatesOpen", u"select * from spTaxRatesOpen", u""},
+    {u"spOrderTaxOpen", u"select * from spOrderTaxOpen(:IDORDER)", u""},
     {u"spMatOpen", u"select * from spMatOpen(:F_MATNAME, :F_CATEGORY, :F_ARTICUL, :F_SCODE)", u"dsMatOpen"},
     {u"spMatDialog", u"select * from spMatDialog(:F_MATNAME, :F_CATEGORY, :F_ARTICUL, :F_SCODE)",
      u"dsMatDialog"},

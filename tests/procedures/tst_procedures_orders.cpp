@@ -575,7 +575,9 @@ void TestOrders::lineSums()
     QFETCH(QVariant, discount);
     QFETCH(QVariantList, expected);
 
+    // An order of 2025: VAT at 20 %.
     const int id = order();
+    m_db->exec(u"update ORDERS set CREATE_DATE = '16.06.2025 10:00' where ID = ?"_s, {id});
     if (service) {
         m_db->exec(u"insert into SERV (ID, SERVNAME, COST, HOURS) values (1, 'Работа', ?, ?)"_s,
                    {price, standardHours});
@@ -750,6 +752,8 @@ void TestOrders::documentLines()
     m_db->exec(u"insert into EMPLS (ID, EMPLNAME) values (11, 'Мастер')"_s);
     const int id = order();
     const int other = order();
+    // An order of 2025: VAT at 20 %; its blank lines get the rate when they get the order.
+    m_db->exec(u"update ORDERS set CREATE_DATE = '16.06.2025 10:00' where ID = ?"_s, {id});
     const int m1 = materialLine(id, 1, 3, 10.0, 11);
     const int s1 = serviceLine(id, 1, 3, null(), 11);
     m_db->callId(u"spOrdServEmpty"_s); // blank lines belong to no order

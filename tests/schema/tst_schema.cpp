@@ -276,13 +276,13 @@ QString orderState(Shop &shop)
 
 // The user tables of the schema, in the order the script creates them.
 const QStringList kTables = {
-    u"CONFIG"_s,  u"ROLES"_s,         u"NAL"_s,       u"STATES"_s,     u"USERS"_s,    u"ACTIONS"_s,
-    u"RIGHTS"_s,  u"ROLES_ACTIONS"_s, u"DISCOUNTS"_s, u"CUST"_s,       u"CNTRY"_s,    u"PROD"_s,
-    u"CMAT"_s,    u"CSERV"_s,         u"SERV"_s,      u"POSITS"_s,     u"ESTATS"_s,   u"EMPLS"_s,
-    u"OTYPE"_s,   u"MAT"_s,           u"PAYSTATUS"_s, u"STOREMAT"_s,   u"STORE"_s,    u"MODEL"_s,
-    u"MARK"_s,    u"ATYPE"_s,         u"AYEAR"_s,     u"OSTATE"_s,     u"PAYSTATE"_s, u"AUTO"_s,
-    u"ORDERS"_s,  u"PARTS"_s,         u"ORDPARTS"_s,  u"ORDSERV"_s,    u"ORDMAT"_s,   u"PAYTYPE"_s,
-    u"PURPOSE"_s, u"PAY"_s,           u"SALARY"_s,    u"CASH_MONTH"_s,
+    u"CONFIG"_s,  u"ROLES"_s,         u"NAL"_s,       u"STATES"_s,   u"USERS"_s,      u"ACTIONS"_s,
+    u"RIGHTS"_s,  u"ROLES_ACTIONS"_s, u"DISCOUNTS"_s, u"CUST"_s,     u"CNTRY"_s,      u"PROD"_s,
+    u"CMAT"_s,    u"CSERV"_s,         u"SERV"_s,      u"POSITS"_s,   u"ESTATS"_s,     u"EMPLS"_s,
+    u"OTYPE"_s,   u"MAT"_s,           u"PAYSTATUS"_s, u"STOREMAT"_s, u"STORE"_s,      u"MODEL"_s,
+    u"MARK"_s,    u"ATYPE"_s,         u"AYEAR"_s,     u"OSTATE"_s,   u"PAYSTATE"_s,   u"AUTO"_s,
+    u"ORDERS"_s,  u"PARTS"_s,         u"ORDPARTS"_s,  u"TAXRATES"_s, u"ORDSERV"_s,    u"ORDMAT"_s,
+    u"PAYTYPE"_s, u"PURPOSE"_s,       u"PAY"_s,       u"SALARY"_s,   u"CASH_MONTH"_s,
 };
 
 QString userRelations(const QString &alias)
@@ -413,7 +413,7 @@ void TestSchema::seedTablesAndIdentifiers_data()
         {u"DISCOUNTS"_s, 3}, {u"CUST"_s, 1},     {u"CNTRY"_s, 3},     {u"POSITS"_s, 3},
         {u"ESTATS"_s, 2},    {u"OTYPE"_s, 4},    {u"PAYSTATUS"_s, 3}, {u"MODEL"_s, 4},
         {u"MARK"_s, 4},      {u"ATYPE"_s, 3},    {u"AYEAR"_s, 20},    {u"OSTATE"_s, 7},
-        {u"PAYSTATE"_s, 3},  {u"PAYTYPE"_s, 2},  {u"PURPOSE"_s, 2},
+        {u"PAYSTATE"_s, 3},  {u"PAYTYPE"_s, 2},  {u"PURPOSE"_s, 2},   {u"TAXRATES"_s, 2},
     };
     // In creation order, so that STOREMAT is looked at before the row saved into STORE
     // brings a document of its own.
@@ -435,7 +435,10 @@ void TestSchema::seedTablesAndIdentifiers()
     QCOMPARE(s.row(u"select count(*), min(ID), max(ID) from %1"_s.arg(table)),
              rows == 0 ? u"0 | <null> | <null>"_s : u"%1 | 1 | %1"_s.arg(rows));
     QCOMPARE(s.row(u"select gen_id(%1, 0) from RDB$DATABASE"_s.arg(generator)), QString::number(rows));
-    QCOMPARE(s.row(u"insert into %1 default values returning ID"_s.arg(table)), QString::number(rows + 1));
+    // A tax row has no defaults: a date and a regime are its whole content.
+    const QString values =
+        table == u"TAXRATES"_s ? u"(FROM_DATE, REGIME) values ('01.01.2030', 'УСН')"_s : u"default values"_s;
+    QCOMPARE(s.row(u"insert into %1 %2 returning ID"_s.arg(table, values)), QString::number(rows + 1));
 }
 
 void TestSchema::seedRows_data()
@@ -661,6 +664,8 @@ void TestSchema::declaredKeys()
     for (const QString &table : tables)
         if (table != u"CONFIG" && table != quill::DatabaseUpgrade::kVersionTable && table != u"CASH_MONTH")
             notNull.append(table + u".ROW_VER"_s);
+    // A tax row is its date and its regime.
+    notNull << u"TAXRATES.FROM_DATE"_s << u"TAXRATES.REGIME"_s;
     notNull.sort();
     QCOMPARE(s.rows(u"select trim(c.RDB$RELATION_NAME) || '.' || trim(seg.RDB$FIELD_NAME) "
                     "from RDB$RELATION_CONSTRAINTS c join RDB$INDEX_SEGMENTS seg on seg.RDB$INDEX_NAME = "
@@ -676,7 +681,7 @@ void TestSchema::declaredKeys()
         notNull);
     QCOMPARE(s.rows(u"select distinct trim(c.RDB$CONSTRAINT_TYPE) from RDB$RELATION_CONSTRAINTS c where "_s +
                     userRelations(u"c"_s) + u" order by 1"_s),
-             (QStringList{u"FOREIGN KEY"_s, u"NOT NULL"_s, u"PRIMARY KEY"_s}));
+             (QStringList{u"CHECK"_s, u"FOREIGN KEY"_s, u"NOT NULL"_s, u"PRIMARY KEY"_s, u"UNIQUE"_s}));
     QCOMPARE(s.row(u"select count(*) from RDB$INDICES i where coalesce(i.RDB$UNIQUE_FLAG, 0) = 1 and "
                    "i.RDB$INDEX_NAME not in (select RDB$INDEX_NAME from RDB$RELATION_CONSTRAINTS "
                    "where RDB$INDEX_NAME is not null) and "_s +
@@ -1121,7 +1126,8 @@ void TestSchema::serviceLineSums_data()
 }
 
 // Line total = catalogue price × hours worked / the service's hours × (1 − discount),
-// VAT contained in it at the line's rate; the order total is the line's.
+// VAT contained in it at the line's rate (of an order of 2025: 20 % unless given); the order
+// total is the line's.
 void TestSchema::serviceLineSums()
 {
     QFETCH(QString, service);
@@ -1136,7 +1142,8 @@ void TestSchema::serviceLineSums()
         QVERIFY2(serviceId.toInt() > 0, qPrintable(s.lastError()));
     }
     s.bind(u"SERV"_s, serviceId);
-    const int order = s.insert(u"insert into ORDERS (COMMENT) values (null) returning ID"_s);
+    const int order =
+        s.insert(u"insert into ORDERS (CREATE_DATE) values ('16.06.2025 10:00') returning ID"_s);
     s.bind(u"ORDER"_s, order);
     RUN(s, u"insert into ORDSERV (IDORDER, IDSERV, OHOURS, DISCOUNT, NDS) values (:ORDER, :SERV, %1)"_s.arg(
                line));
@@ -1190,7 +1197,8 @@ void TestSchema::materialLineSums()
         QVERIFY2(material.toInt() > 0, qPrintable(s.lastError()));
     }
     s.bind(u"MAT"_s, material);
-    s.bind(u"ORDER"_s, s.insert(u"insert into ORDERS (COMMENT) values (null) returning ID"_s));
+    s.bind(u"ORDER"_s,
+           s.insert(u"insert into ORDERS (CREATE_DATE) values ('16.06.2025 10:00') returning ID"_s));
     RUN(s,
         u"insert into ORDMAT (IDORDER, IDMAT, OCNT, DISCOUNT, NDS, COST, SUMM, OUTNDS) values (:ORDER, :MAT, %1)"_s
             .arg(line));

@@ -4,6 +4,7 @@
 #include "ColumnProtocol.h"
 #include "Dataset.h"
 #include "Money.h"
+#include "Questions.h"
 #include "RtfDocument.h"
 #include "Settings.h"
 #include "SharedData.h"
@@ -45,6 +46,8 @@ const QString kNoCustomer = u"В данном заказе отсутствуе�
 const QString kNoLines = u"В данном заказе отсутствуют предоставленные услуги и материалы"_s;
 const QString kCopyFailed = u"Не удалось скопировать шаблон "_s;
 const QString kDocumentError = u"Ошибка создания документа Word \r\n"_s;
+const QString kNoVatInvoice =
+    u"Счет-фактура не выставляется: заказ без НДС (упрощённая система налогообложения)."_s;
 
 QString &templateFolderOverride()
 {
@@ -242,6 +245,21 @@ QString joined(const QString &a, const QString &b, const QString &between)
     return b.isEmpty() ? a : a + between + b;
 }
 
+// What a document prints for a rate and its VAT: "20%" and the amount, or "Без НДС" in both
+// places for a line, or an order, to which no VAT applies.
+struct VatTexts
+{
+    QString rate;
+    QString vat;
+};
+const QString kWithoutVat = u"Без НДС"_s;
+VatTexts vatTexts(const QVariant &rate, const QString &vat)
+{
+    if (rate.isNull())
+        return {kWithoutVat, kWithoutVat};
+    return {percent(rate), vat};
+}
+
 // Fills the copied template: the lines into the line table, the customer's parts into theirs,
 // then the placeholders.
 void fill(RtfDocument &doc, const OrderDocumentKind &kind, const RowReader &order, const RowReader &customer,
@@ -254,8 +272,14 @@ void fill(RtfDocument &doc, const OrderDocumentKind &kind, const RowReader &orde
     const int t = kind.lineTable;
     int count = 0;
     Kopecks vatTotal = 0, beforeDiscount = 0, discountTotal = 0, orderSum = 0, withoutVat = 0;
+    // The order's VAT: "Без НДС" when none of its lines carries a rate.
+    QVariant orderRate;
+    for (const Line &l : contents.lines)
+        if (!l.vatRate.isNull())
+            orderRate = l.vatRate;
     for (const Line &l : contents.lines) {
         const bool discounted = l.discounted();
+        const VatTexts vat = vatTexts(l.vatRate, cellMoney(l.vat));
         // A line the table cannot take stays as far as it was written; the next one follows.
         try {
             doc.addRow(t);
@@ -301,10 +325,10 @@ void fill(RtfDocument &doc, const OrderDocumentKind &kind, const RowReader &orde
                     text = u"без акциза"_s;
                     break;
                 case LineValue::VatRate:
-                    text = percent(l.vatRate);
+                    text = vat.rate;
                     break;
                 case LineValue::Vat:
-                    text = cellMoney(l.vat);
+                    text = vat.vat;
                     break;
                 case LineValue::Sum:
                     text = cellMoney(l.sum);
@@ -357,16 +381,17 @@ void fill(RtfDocument &doc, const OrderDocumentKind &kind, const RowReader &orde
     const QString date = created.isValid() ? created.date().toString(u"dd.MM.yy"_s) : QString();
     const QString num = order.text(u"NUM");
     const QString shopInn = joined(shop.text(u"INN"), shop.text(u"KPP"), u"/"_s);
+    const VatTexts orderVat = vatTexts(orderRate, money(vatTotal));
     doc.replaceAll({
         {u"#itog#"_s, money(orderSum)},
         {u"#itogN#"_s, AmountText(roubles(orderSum))},
         {u"#itogP#"_s, inWords(orderSum)},
-        {u"#NDSP#"_s, inWords(vatTotal)},
+        {u"#NDSP#"_s, orderRate.isNull() ? kWithoutVat : inWords(vatTotal)},
         {u"#colZ#"_s, QString::number(count)},
         {u"#summaZ#"_s, money(beforeDiscount)},
         {u"#skidka#"_s, money(discountTotal)},
-        {u"#NDS#"_s, money(vatTotal)},
-        {u"#NDSN#"_s, AmountText(roubles(vatTotal))},
+        {u"#NDS#"_s, orderVat.vat},
+        {u"#NDSN#"_s, orderRate.isNull() ? kWithoutVat : AmountText(roubles(vatTotal))},
         {u"#bezNDS#"_s, money(withoutVat)},
         {u"#bezNDSN#"_s, AmountText(roubles(withoutVat))},
         {u"#MainName#"_s, shop.text(u"CUSTNAME")},
@@ -564,6 +589,8 @@ OrderPrintRun makeRun(int OrderID, const QStringList &kinds, PrintOutput output,
         QStringList problems;
         if (!kind || !isPlainName(num))
             problems.append(kCopyFailed + outputFile);
+        else if (kind->layout == OrderDocumentKind::Layout::VatInvoice && orderWithoutVat(OrderID))
+            problems.append(kNoVatInvoice);
         // A document printed before is never taken for the one that could not be written.
         else if (produce(*kind, outputFile, order, RowReader(customers, 0), contents, problems))
             run.made.append({caption, outputFile, {}});
@@ -796,6 +823,59 @@ void PrintOrderDocuments(int OrderID, const QStringList &kinds, PrintOutput outp
 void MakeZakaz(int OrderID, const QString &FileName)
 {
     PrintOrderDocuments(OrderID, {FileName}, PrintOutput::Rtf);
+}
+
+QString vatInvoiceRefusal()
+{
+    return kNoVatInvoice;
+}
+
+bool orderWithoutVat(int OrderID)
+{
+    if (!DataDM || OrderID == 0)
+        return false;
+    Dataset &tax = dataset(u"spOrderTaxOpen");
+    tax.setParam(u"IDORDER"_s, OrderID);
+    tax.open();
+    const auto close = qScopeGuard([&] { tax.close(); });
+    return !tax.isEmpty() && tax.value(u"WITHOUT_VAT").toInt() == 1;
+}
+
+QStringList unfilledRequisites()
+{
+    // The seed's placeholders of what the documents print about the shop.
+    static const std::pair<const char16_t *, std::pair<const char16_t *, const char16_t *>> kPlaceholders[] =
+        {
+            {u"INN", {u"ИНН", u"ИНН"}},
+            {u"ADDRESS", {u"Адрес", u"адрес"}},
+            {u"PAY_ACC", {u"Счет", u"расчётный счёт"}},
+            {u"BIK", {u"БИК", u"БИК"}},
+            {u"CORR_ACC", {u"Корр.счёт", u"корр. счёт"}},
+        };
+    QStringList out;
+    if (!DataDM)
+        return out;
+    Dataset &shop = dataset(u"spRequisitsOpen");
+    shop.open();
+    const auto close = qScopeGuard([&] { shop.close(); });
+    const RowReader row(shop, 0);
+    for (const auto &[field, texts] : kPlaceholders) {
+        const QString value = row.text(field).trimmed();
+        if (value.isEmpty() || value == QStringView(texts.first))
+            out << QString::fromUtf16(texts.second);
+    }
+    return out;
+}
+
+bool confirmPrintWithUnfilledRequisites(QWidget *parent)
+{
+    QStringList unfilled;
+    if (!errors::guard([&] { unfilled = unfilledRequisites(); }))
+        return false;
+    return unfilled.isEmpty() ||
+           askOkCancel(
+               parent, u"Печать документов"_s,
+               u"Реквизиты организации не заполнены: %1. Печатать всё равно?"_s.arg(unfilled.join(u", ")));
 }
 
 } // namespace quill::ui

@@ -110,4 +110,17 @@ void PrintOrderDocuments(int OrderID, const QStringList &kinds, PrintOutput outp
 // message; nothing is returned and nothing is thrown.
 void MakeZakaz(int OrderID, const QString &FileName);
 
+// Whether no VAT applies to the order (spOrderTaxOpen): then its documents print "Без НДС" in
+// place of rates and VAT, and it has no VAT invoice (MakeZakaz refuses one, saying why:
+// vatInvoiceRefusal()). Throws a DbError when it cannot be read.
+bool orderWithoutVat(int OrderID);
+QString vatInvoiceRefusal();
+
+// What of the shop's printed requisites still holds its seeded placeholder (or nothing):
+// "ИНН", "адрес", "расчётный счёт", "БИК", "корр. счёт". Throws a DbError when unread.
+QStringList unfilledRequisites();
+// Before documents are printed: true when the requisites are filled in, or the user chose to
+// print anyway ("Реквизиты организации не заполнены: ... Печатать всё равно?").
+bool confirmPrintWithUnfilledRequisites(QWidget *parent);
+
 } // namespace quill::ui

@@ -161,9 +161,16 @@ void TOrderFM::actPrintExecute()
     quill::Dataset *orders = frmOrders->dataset();
     const int id = orders && orders->isOpen() && !orders->eof() ? orders->value(u"ID").toInt() : 0;
     TSelectPrintDocFM choice;
+    bool withoutVat = false;
+    quill::errors::guard([&] { withoutVat = quill::ui::orderWithoutVat(id); });
+    if (withoutVat)
+        choice.withoutVatInvoice(quill::ui::vatInvoiceRefusal());
     if (!choice.Execute())
         return;
-    quill::ui::PrintOrderDocuments(id, choice.Kinds(), choice.Output(), this);
+    const QStringList kinds = choice.Kinds();
+    if (!kinds.isEmpty() && id != 0 && !quill::ui::confirmPrintWithUnfilledRequisites(this))
+        return;
+    quill::ui::PrintOrderDocuments(id, kinds, choice.Output(), this);
 }
 
 void TOrderFM::MakeZakaz(int OrderID, const QString &FileName)

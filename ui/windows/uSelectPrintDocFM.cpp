@@ -42,6 +42,11 @@ TSelectPrintDocFM::TSelectPrintDocFM(QWidget *AMainFormHandle) : TfmDialog(AMain
         if (i < qsizetype(std::size(boxes)))
             *boxes[i] = box;
     }
+    lblNoVatInvoice = new QLabel(pnlMain);
+    lblNoVatInvoice->setObjectName(QStringLiteral("lblNoVatInvoice"));
+    lblNoVatInvoice->setWordWrap(true);
+    lblNoVatInvoice->hide();
+    layout->addWidget(lblNoVatInvoice);
 
     auto *output = new QGroupBox(u"Что сделать с документами"_s, pnlMain);
     output->setObjectName(u"gbOutput"_s);
@@ -100,11 +105,19 @@ TSelectPrintDocFM::TSelectPrintDocFM(QWidget *AMainFormHandle) : TfmDialog(AMain
     resize(420, missing.isEmpty() ? 340 : 400);
 }
 
+void TSelectPrintDocFM::withoutVatInvoice(const QString &why)
+{
+    cbSchetFact->setChecked(false);
+    cbSchetFact->hide();
+    lblNoVatInvoice->setText(why);
+    lblNoVatInvoice->show();
+}
+
 QStringList TSelectPrintDocFM::Kinds() const
 {
     QStringList out;
     for (const auto &[box, kind] : m_kinds)
-        if (box->isChecked())
+        if (box->isChecked() && !box->isHidden())
             out.append(kind);
     return out;
 }

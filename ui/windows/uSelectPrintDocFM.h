@@ -39,6 +39,10 @@ public:
 
     bool Execute() override;
 
+    // An order without VAT has no VAT invoice: its box goes, and the label says why.
+    void withoutVatInvoice(const QString &why);
+    QLabel *lblNoVatInvoice = nullptr;
+
 private:
     QList<std::pair<QCheckBox *, QString>> m_kinds;
 };

@@ -31,7 +31,7 @@ using quill::ui::MakeZakaz;
 namespace {
 
 // The shop, three customers' orders and the order list open over them, as the print action
-// of the list finds them.
+// of the list finds them. The orders are of 17 December 2025 (VAT at 20 %) unless said.
 //   A: a service of 1000 for one standard hour worked 2 hours, 3 filters at 500; the customer
 //      has no registration code (so no tax number and code either).
 //   B: lines whose VAT (20 % inside the sums) totals 675.
@@ -43,6 +43,9 @@ namespace {
 //   K: a discounted order of a company: two services by two masters, both under the order's
 //      discount of 7 %, a material with a line discount of 12.5 %, a material without one, a
 //      part the customer left; the vehicle has a make, a model, a plate and a VIN.
+//   Taxes by date (the rows added to the shop's): J of 10.12.2026 at the general 22 %; M of
+//   10.06.2026 under the simplified system without VAT; L of 10.09.2026 at its 5 %. Each has
+//   one service of 1220.
 struct Shop
 {
     UiDatabase db{UiDatabase::Scripts::Carried};
@@ -64,7 +67,7 @@ struct Shop
                                    " values (1, ?, 'WVWZZZ3CZ9E000001', '2.0 TSI', 'серебристый')"_qs,
                                    {u"А%1ВС69"_qs.arg(100 + orders.size())});
         const int id = insert(u"insert into ORDERS (CREATE_DATE, IDSTATUS, IDCUST, IDAUTO, COMMENT)"
-                              " values ('17.12.2026 10:30', 1, ?, ?, ?)"_qs,
+                              " values ('17.12.2025 10:30', 1, ?, ?, ?)"_qs,
                               {customer, vehicle, comment});
         orders.insert(key, id);
         numbers.insert(key, db.scalar(u"select NUM from ORDERS where ID = %1"_qs.arg(id)).toString());
@@ -139,6 +142,18 @@ struct Shop
         numbers[u"G"_qs] = u"/../../P-1"_qs;
         service(order(u"I"_qs, plain), u"Ремонт флота"_qs, 2e13, 1, 1);
         discountedOrder();
+        for (const char *row :
+             {"'01.06.2026', 'УСН', null", "'01.09.2026', 'УСН', 5", "'01.12.2026', 'ОСН', 22"})
+            db.exec(
+                u"insert into TAXRATES (FROM_DATE, REGIME, RATE) values (%1)"_qs.arg(QString::fromUtf8(row)));
+        for (const auto &[key, date] :
+             {std::pair{"J", "10.12.2026"}, {"M", "10.06.2026"}, {"L", "10.09.2026"}}) {
+            const int id = order(QString::fromLatin1(key), plain);
+            db.exec(
+                u"update ORDERS set CREATE_DATE = '%1 10:30' where ID = %2"_qs.arg(QString::fromLatin1(date))
+                    .arg(id));
+            service(id, u"Ремонт двигателя"_qs, 1220, 1, 1);
+        }
         const int h = order(u"H"_qs, plain);
         db.exec(u"update ORDERS set CREATE_DATE = 'NOW' where ID = %1"_qs.arg(h));
         service(h, u"Мойка"_qs, 300, 1, 1);
@@ -316,6 +331,12 @@ private slots:
     void choiceWithoutPrograms_data();
     void choiceWithoutPrograms();
     void outputChoiceIsRemembered();
+    void vatByDateAndRegime_data();
+    void vatByDateAndRegime();
+    void vatInvoiceOfferedWithVatOnly_data();
+    void vatInvoiceOfferedWithVatOnly();
+    void unfilledRequisitesAskBeforePrinting_data();
+    void unfilledRequisitesAskBeforePrinting();
 
 private:
     // Prints from the order list with the order under the cursor (none when empty), the kinds
@@ -432,12 +453,12 @@ void TestOrderDocuments::documentsOfAnOrder_data()
                            u"Всего наименований 2, на сумму: Три тысячи пятьсот руб. 00 коп."_qs,
                            u"Примечание: Стук в подвеске"_qs};
     QTest::newRow("request") << u"A"_qs << u"zakaz"_qs << shortLines
-                             << sums + QStringList{u"ЗАЯВКА № P-80001 от 17.12.26"_qs,
+                             << sums + QStringList{u"ЗАЯВКА № P-80001 от 17.12.25"_qs,
                                                    u"ООО «Автосервис Квилл»"_qs}
                              << QString();
     QTest::newRow("request-customer") << u"A"_qs << u"zakaz"_qs << customer << QStringList{} << QString();
     QTest::newRow("work-order") << u"A"_qs << u"zakaz-nar"_qs << masterLines
-                                << QStringList{u"ЗАКАЗ-НАРЯД № P-80001 от 17.12.26"_qs,
+                                << QStringList{u"ЗАКАЗ-НАРЯД № P-80001 от 17.12.25"_qs,
                                                u"Итого по заказ-наряду: 3_500,00_р."_qs,
                                                u"В том числе НДС: 583,33_р."_qs,
                                                u"Гарантийный срок на выполненные работы: нет"_qs}
@@ -456,7 +477,7 @@ void TestOrderDocuments::documentsOfAnOrder_data()
     QTest::newRow("act") << u"A"_qs << u"act"_qs
                          << QStringList{u"1"_qs,           u"Замена масла"_qs, QString(), u"2"_qs,
                                         u"1_000,00_р."_qs, QString(),          QString(), u"2_000,00_р."_qs}
-                         << QStringList{u"АКТ № P-80001 от 17.12.26"_qs, u"Итого: 3_500,00_р."_qs}
+                         << QStringList{u"АКТ № P-80001 от 17.12.25"_qs, u"Итого: 3_500,00_р."_qs}
                          << QString();
     QTest::newRow("invoice") << u"A"_qs << u"schet"_qs
                              << QStringList{u"Всего"_qs,
@@ -622,7 +643,7 @@ void TestOrderDocuments::discountedOrder_data()
                               "г. Тверь, пр. Ленина, 1, тел. +7 4822 11-22-33"_qs,
                               u"Покупатель: ООО «Ладога», ИНН/КПП 6903000004/690301001, "
                               "г. Тверь, ул. Советская, 5, тел. +7 4822 55-01-02"_qs,
-                              u"Основание: заказ-наряд № %1 от 17.12.26, автомобиль Volkswagen Passat, "
+                              u"Основание: заказ-наряд № %1 от 17.12.25, автомобиль Volkswagen Passat, "
                               "гос. номер М777ОР69, VIN WVWZZZ3CZ9E123456"_qs};
     // Price with VAT and discount, then the value without tax, the rate, the tax and the
     // value with tax of the discounted line; a discount takes two lines of its cell.
@@ -641,7 +662,7 @@ void TestOrderDocuments::discountedOrder_data()
                                u"364,46"_qs, u"без акциза"_qs, u"20%"_qs, u"72,89"_qs, u"437,35"_qs},
                               {u"Всего к оплате"_qs, u"4_184,21"_qs, u"X"_qs, u"836,84"_qs, u"5_021,05"_qs}}
         << sums +
-               QStringList{u"СЧЁТ-ФАКТУРА № %1 от 17.12.26"_qs,
+               QStringList{u"СЧЁТ-ФАКТУРА № %1 от 17.12.25"_qs,
                            u"Продавец: Общество с ограниченной ответственностью «Автосервис Квилл»"_qs,
                            u"Адрес: г. Тверь, пр. Ленина, 1, офис 3"_qs,
                            u"ИНН/КПП продавца: 6901000001/690101001"_qs,
@@ -650,7 +671,7 @@ void TestOrderDocuments::discountedOrder_data()
                            u"ИНН/КПП покупателя: 6903000004/690301001"_qs,
                            u"Грузополучатель и его адрес: Общество с ограниченной ответственностью «Ладога», "
                            "г. Тверь, ул. Советская, 5"_qs,
-                           u"Основание: заказ-наряд № %1 от 17.12.26"_qs,
+                           u"Основание: заказ-наряд № %1 от 17.12.25"_qs,
                            u"Автомобиль: Volkswagen Passat, М777ОР69, VIN WVWZZZ3CZ9E123456"_qs,
                            u"Сумма налога прописью: Восемьсот тридцать шесть руб. 84 коп."_qs,
                            u"Всего к оплате прописью: "_qs + inWords};
@@ -1186,6 +1207,179 @@ void TestOrderDocuments::outputChoiceIsRemembered()
     });
     QVERIFY(!choice.Execute());
     QVERIFY(TSelectPrintDocFM().rbRtf->isChecked());
+}
+
+void TestOrderDocuments::vatByDateAndRegime_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("run");     // lines that stand together in the document
+    QTest::addColumn<QStringList>("present"); // lines that stand somewhere in it
+
+    // "_" is the no-break space of the printed amounts.
+    const auto invoiceLine = [](const QString &rate, const QString &vat) {
+        return nb(QStringList{u"1"_qs, u"Ремонт двигателя"_qs, u"1"_qs, u"1_220,00_р."_qs, u"1_220,00_р."_qs,
+                              QString(), QString(), rate, vat, u"1_220,00_р."_qs});
+    };
+    QTest::newRow("invoice-2026-general-22")
+        << u"J"_qs << u"schet"_qs << invoiceLine(u"22%"_qs, u"220,00_р."_qs)
+        << nb(QStringList{u"В том числе НДС: 220,00_р."_qs,
+                          u"В том числе НДС: Двести двадцать руб. 00 коп."_qs});
+    QTest::newRow("vat-invoice-2026-general-22")
+        << u"J"_qs << u"schet-fact"_qs
+        << nb(QStringList{u"1"_qs, u"Ремонт двигателя"_qs, QString(), u"1"_qs, u"1_220,00"_qs, QString(),
+                          u"1_000,00"_qs, u"без акциза"_qs, u"22%"_qs, u"220,00"_qs, u"1_220,00"_qs})
+        << QStringList{};
+    QTest::newRow("invoice-2025-general-20")
+        << u"C"_qs << u"schet"_qs << nb(QStringList{u"20%"_qs, u"250,00_р."_qs})
+        << nb(QStringList{u"В том числе НДС: 250,00_р."_qs});
+    QTest::newRow("invoice-simplified-without-vat")
+        << u"M"_qs << u"schet"_qs << invoiceLine(u"Без НДС"_qs, u"Без НДС"_qs)
+        << nb(QStringList{u"В том числе НДС: Без НДС"_qs, u"Всего к оплате: 1_220,00_р."_qs});
+    QTest::newRow("work-order-simplified-without-vat")
+        << u"M"_qs << u"zakaz-nar"_qs << nb(QStringList{u"Итого по заказ-наряду: 1_220,00_р."_qs})
+        << QStringList{u"В том числе НДС: Без НДС"_qs};
+    QTest::newRow("invoice-simplified-5") << u"L"_qs << u"schet"_qs << invoiceLine(u"5%"_qs, u"58,10_р."_qs)
+                                          << nb(QStringList{u"В том числе НДС: 58,10_р."_qs});
+}
+
+// The rate of each line and the VAT of the order, as the order's date and the shop's regime
+// then gave them: "Без НДС" in their places under the simplified system without VAT.
+void TestOrderDocuments::vatByDateAndRegime()
+{
+    QFETCH(QString, order);
+    QFETCH(QString, kind);
+    QFETCH(QStringList, run);
+    QFETCH(QStringList, present);
+    RecordedMessages messages;
+    Desktop desktop;
+    MakeZakaz(m_shop->orders.value(order), kind);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(desktop.opened.size(), 1);
+    const QStringList lines = trimmedLines(desktop.opened.constFirst());
+    QVERIFY2(containsRun(lines, run), qPrintable(lines.join(u" | ")));
+    for (const QString &line : present)
+        QVERIFY2(lines.contains(line), qPrintable(line + u"\n"_qs + lines.join(u" | ")));
+}
+
+void TestOrderDocuments::vatInvoiceOfferedWithVatOnly_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("general-22") << u"J"_qs << true;
+    QTest::newRow("simplified-5") << u"L"_qs << true;
+    QTest::newRow("simplified-without-vat") << u"M"_qs << false;
+}
+
+// The print choice of an order without VAT has no VAT invoice and says why; nor is one made
+// for it when asked for directly.
+void TestOrderDocuments::vatInvoiceOfferedWithVatOnly()
+{
+    QFETCH(QString, order);
+    QFETCH(bool, offered);
+    RecordedMessages messages;
+    Desktop desktop;
+    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
+    quill::Dataset *orders = list->frmOrders->dataset();
+    const auto close = qScopeGuard([&] {
+        delete list;
+        orders->open();
+    });
+    // The list over every period, as a user who cleared its dates has it.
+    for (const QString &p : orders->paramNames())
+        orders->setParam(p, QVariant());
+    orders->open();
+    QVERIFY(orders->locate(u"ID", m_shop->orders.value(order)));
+    bool boxShown = false;
+    QString why;
+    WhenModal choose([&](QWidget *w) {
+        auto *choice = qobject_cast<TSelectPrintDocFM *>(w);
+        QVERIFY(choice);
+        boxShown = choice->cbSchetFact->isVisible();
+        why = choice->lblNoVatInvoice->isVisible() ? choice->lblNoVatInvoice->text() : QString();
+        tick(choice->cbZakaz, false);
+        tick(choice->cbSchet, true);
+        if (boxShown)
+            tick(choice->cbSchetFact, true);
+        tick(choice->rbRtf, true);
+        QTest::mouseClick(choice->AdvGlowButton1, Qt::LeftButton);
+    });
+    // Two documents are told in one message; one alone is opened.
+    QString told;
+    WhenModal read(
+        [&](QWidget *w) {
+            auto *box = static_cast<QMessageBox *>(w);
+            told = box->informativeText();
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        },
+        10000, isMessageBox);
+    list->actPrint->trigger();
+    QVERIFY(choose.ran());
+    QCOMPARE(boxShown, offered);
+    QCOMPARE(why, offered ? QString() : quill::ui::vatInvoiceRefusal());
+    QVERIFY(why.isEmpty() || why.startsWith(u"Счет-фактура не выставляется: заказ без НДС"_qs));
+    const QString num = m_shop->numbers.value(order);
+    if (offered) {
+        QVERIFY2(told.contains(u"schet"_qs + num + u".rtf"_qs), qPrintable(told));
+        QVERIFY2(told.contains(u"schet-fact"_qs + num + u".rtf"_qs), qPrintable(told));
+        QCOMPARE(desktop.opened, QStringList());
+    } else {
+        QCOMPARE(told, QString());
+        QCOMPARE(desktop.opened, QStringList{DataDM->UserDocFolder + u"schet"_qs + num + u".rtf"_qs});
+    }
+    QCOMPARE(messages.texts(), QStringList());
+
+    desktop.opened.clear();
+    MakeZakaz(m_shop->orders.value(order), u"schet-fact"_qs);
+    QCOMPARE(messages.texts(), offered ? QStringList() : QStringList{quill::ui::vatInvoiceRefusal()});
+    QCOMPARE(desktop.opened.size(), offered ? 1 : 0);
+}
+
+void TestOrderDocuments::unfilledRequisitesAskBeforePrinting_data()
+{
+    QTest::addColumn<QString>("unfilled"); // the requisites put back to their placeholders
+    QTest::addColumn<bool>("printAnyway");
+    QTest::addColumn<QString>("question"); // empty: none asked
+    QTest::newRow("filled-in") << QString() << false << QString();
+    QTest::newRow("tax-number-and-account-print-anyway")
+        << u"INN = 'ИНН', PAY_ACC = 'Счет'"_qs << true
+        << u"Реквизиты организации не заполнены: ИНН, расчётный счёт. Печатать всё равно?"_qs;
+    QTest::newRow("address-empty-cancelled")
+        << u"ADDRESS = null, BIK = 'БИК'"_qs << false
+        << u"Реквизиты организации не заполнены: адрес, БИК. Печатать всё равно?"_qs;
+}
+
+// Documents printed from the order list while the shop's requisites still hold the new
+// database's placeholders: asked first; "Отмена" prints nothing.
+void TestOrderDocuments::unfilledRequisitesAskBeforePrinting()
+{
+    QFETCH(QString, unfilled);
+    QFETCH(bool, printAnyway);
+    QFETCH(QString, question);
+    const QVariantList kept =
+        m_shop->db.dm()
+            .pFIBDatabaseMain.query(u"select INN, PAY_ACC, ADDRESS, BIK from CUST where ID = 1"_qs)
+            .value(0);
+    const auto restore = qScopeGuard([&] {
+        m_shop->db.dm().pFIBDatabaseMain.execute(
+            u"update CUST set INN = ?, PAY_ACC = ?, ADDRESS = ?, BIK = ? where ID = 1"_qs, kept);
+    });
+    if (!unfilled.isEmpty())
+        m_shop->db.exec(u"update CUST set %1 where ID = 1"_qs.arg(unfilled));
+    RecordedMessages messages;
+    Desktop desktop;
+    ScriptedAsker asker;
+    asker.queue(printAnyway);
+    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
+    const auto close = qScopeGuard([&] { delete list; });
+    QVERIFY(list->frmOrders->dataset()->locate(u"ID", m_shop->orders.value(u"H"_qs)));
+    WhenModal choose([](QWidget *w) { qobject_cast<TSelectPrintDocFM *>(w)->ClickOK(); });
+    list->actPrint->trigger();
+    QVERIFY(choose.ran());
+    QCOMPARE(asker.asked(), question.isEmpty() ? QStringList() : QStringList{question});
+    const bool printed = question.isEmpty() || printAnyway;
+    QCOMPARE(desktop.opened.size(), printed ? 1 : 0);
+    QCOMPARE(messages.texts(), QStringList());
 }
 
 QUILL_TEST_MAIN(TestOrderDocuments)
