@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 #include <QThread>
 
@@ -360,10 +361,16 @@ QStringList generatorsBehind(Database &db)
 
 // The rows of the upgraded database are today's seed rows (those a provisioned database
 // has), and every other row the shop's database held before, unchanged in the columns it had.
+// Tables whose rows the database derives from others' (kept by triggers, filled by a step):
+// compared through platePartDifferences, not row by row.
+const QStringList kDerivedTables = {QStringLiteral("AUTOREGPART")};
+
 QStringList rowDifferences(const Rows &before, const Rows &upgraded, const Rows &provisioned)
 {
     QStringList out;
     for (auto t = provisioned.begin(); t != provisioned.end(); ++t) {
+        if (kDerivedTables.contains(t.key()))
+            continue;
         const auto &seeds = t.value();
         const auto &now = upgraded.value(t.key());
         const auto &old = before.value(t.key());
@@ -600,6 +607,33 @@ private:
     QString m_release;
 };
 
+// Each vehicle's plate parts are the three characters in a row at each place of its plate,
+// each once, and nothing else.
+QStringList platePartDifferences(const Rows &rows)
+{
+    QSet<QString> expected, found;
+    for (const Row &vehicle : rows.value(QStringLiteral("AUTO"))) {
+        const QString reg = vehicle.value(QStringLiteral("REG"));
+        if (reg == QStringLiteral("NULL"))
+            continue;
+        for (qsizetype i = 0; i + 3 <= reg.size(); ++i)
+            expected.insert(vehicle.value(QStringLiteral("ID")) + u' ' + reg.mid(i, 3));
+    }
+    QStringList out;
+    for (const Row &part : rows.value(QStringLiteral("AUTOREGPART"))) {
+        const QString key = part.value(QStringLiteral("IDAUTO")) + u' ' + part.value(QStringLiteral("PART"));
+        if (found.contains(key))
+            out << QStringLiteral("plate part %1 twice").arg(key);
+        else if (!expected.contains(key))
+            out << QStringLiteral("plate part %1 of no plate").arg(key);
+        found.insert(key);
+    }
+    for (const QString &key : expected)
+        if (!found.contains(key))
+            out << QStringLiteral("plate part %1 missing").arg(key);
+    return out;
+}
+
 void TestUpgrade::initTestCase()
 {
     m_release = m_fixtures.filePath(QStringLiteral("release.fdb"));
@@ -661,6 +695,8 @@ void TestUpgrade::releaseUpgradesToProvisioned()
                  table);
     COMPARE_EMPTY(differences(upgraded.metadata, provisioned.metadata));
     COMPARE_EMPTY(rowDifferences(release.rows, upgraded.rows, provisioned.rows));
+    QVERIFY(!upgraded.rows.value(QStringLiteral("AUTOREGPART")).isEmpty());
+    COMPARE_EMPTY(platePartDifferences(upgraded.rows));
     {
         Database db;
         db.attach(shopDatabase(s));
