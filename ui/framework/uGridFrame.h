@@ -163,6 +163,8 @@ public:
 
     // Fetched by a refresh of a hidden grid (a shown one fetches its screen); the model fetches the rest.
     static constexpr int kFirstRows = 200;
+    // How long a shown grid's background fetch waits for its first paint.
+    static constexpr int kPaintWaitMs = 500;
 
 public slots:
     void actRefreshExecute();
@@ -217,7 +219,8 @@ private:
     QString m_rightsName; // see RightsName
     QHash<QAction *, std::function<void()>> m_handlers;
     QStringList m_inPlaceFields;
-    bool m_editRight = true;     // the in-place edit level, as the last check found it
-    QSet<QAction *> m_rightsOff; // the actions the rights disabled (the owner's stay as they are)
-    int m_columnsRead = 0;       // the columns ReadColumnCaption has seen (they only accumulate)
+    bool m_editRight = true;        // the in-place edit level, as the last check found it
+    QSet<QAction *> m_rightsOff;    // the actions the rights disabled (the owner's stay as they are)
+    int m_columnsRead = 0;          // the columns ReadColumnCaption has seen (they only accumulate)
+    bool m_fetchAfterPaint = false; // the model's background fetch waits for the view's paint
 };
