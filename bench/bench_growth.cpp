@@ -29,6 +29,10 @@
 //                              screen shows, against the bare fetch of it (WindowTiming);
 //     orders_filter_<list>_*   what its filter combos read, each list opened with every row:
 //                              cust (the customer lookup), states, makes, models;
+//     orders_journal_open_cust_changed_ms
+//                              TOrderFM until its first screen, opened after the customer
+//                              list has been read again (as the customer window does after a
+//                              save), so that the customer lookup is out of date;
 //     save_<what>_ms           one save as the cards make it, on rows of the last days, each
 //                              run changing a value and the next one changing it back:
 //                              pay (spPayEdit of a payment), order (spOrderEdit of an open
@@ -191,6 +195,22 @@ void filterLists(TDataDM &dm)
         figure(key + u"_rows"_s, l.ds->recordCount(), "rows");
         figure(key + u"_ms"_s, ms, "ms");
     }
+    Dataset *customers = dm.dataSource(u"dsCustOpen");
+    QList<double> opens;
+    for (int i = 0; i <= windowRuns(); ++i) {
+        customers->close();
+        customers->open(1);
+        QElapsedTimer t;
+        t.start();
+        TfmBase *w = TfmBase::Create<TOrderFM>(nullptr);
+        waitForFirstScreen(w);
+        if (i > 0) // the first is the warm-up
+            opens.append(msSince(t));
+        delete w;
+        settle();
+    }
+    customers->close();
+    figure("orders_journal_open_cust_changed_ms", median(opens), "ms");
 }
 
 // One save as a card makes it, alternating between two values of one field.

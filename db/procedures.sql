@@ -1997,7 +1997,16 @@ SET TERM ^ ;
    vehicle's REG match their patterns with LIKE, with regard to case, or are NULL; the
    customer, the vehicle's make and its model equal their filters or are NULL. F_IDORDER is
    accepted and not used. SUMPAY is what the order still owes: SUMORDER - SUMPAY, each NULL
-   counted as 0, rounded to kopecks. */
+   counted as 0, rounded to kopecks. The rows come in the order the orders are stored in.
+
+   A plate pattern that is a text of three or more characters without wildcards between two
+   '%' is looked up through the parts of the plates (AUTOREGPART) when they name at most 50
+   vehicles and there are at most 500 orders without a vehicle: the keys of those vehicles'
+   orders and of the orders without one, sorted into the stored order (by the record number
+   in the key: its high byte, the third, then its low four bytes, the fifth to the eighth,
+   stored lowest first), then each order read by its key under the same filters. Otherwise, or when no plate is given, the orders of the
+   period are read as stored. Both give the same rows in the same order; the first costs the
+   same however long the history, the second reads every order of the period. */
 CREATE PROCEDURE spOrderOpen (
   F_IDORDER INTEGER = NULL,
   F_DATE_UP TIMESTAMP = NULL,
@@ -2028,6 +2037,9 @@ AS
   DECLARE V_ACTIVE BOOLEAN;
   DECLARE V_NUM VARCHAR(32);
   DECLARE V_REG VARCHAR(32) CHARACTER SET WIN1251;
+  DECLARE V_TEXT VARCHAR(32) CHARACTER SET WIN1251;
+  DECLARE V_PART VARCHAR(3) CHARACTER SET WIN1251;
+  DECLARE V_KEY CHAR(8) CHARACTER SET OCTETS;
 BEGIN
   V_DEL = COALESCE(F_DEL, 0);
   V_UP = COALESCE(F_DATE_UP, CAST('01.01.0001' AS TIMESTAMP));
@@ -2038,6 +2050,60 @@ BEGIN
     NULL, F_NUM);
   V_REG = IIF(F_REG STARTING WITH '%' AND CHAR_LENGTH(TRIM(BOTH '%' FROM F_REG)) = 0,
     NULL, F_REG);
+  IF (CHAR_LENGTH(V_REG) >= 5 AND V_REG STARTING WITH '%' AND RIGHT(V_REG, 1) = '%') THEN
+  BEGIN
+    V_TEXT = SUBSTRING(V_REG FROM 2 FOR CHAR_LENGTH(V_REG) - 2);
+    IF (POSITION('%' IN V_TEXT) = 0 AND POSITION('_' IN V_TEXT) = 0) THEN
+      V_PART = LEFT(V_TEXT, 3);
+  END
+  IF (V_PART IS NOT NULL
+      AND (SELECT COUNT(*) FROM (SELECT FIRST 51 1 AS X FROM AUTOREGPART WHERE PART = :V_PART
+                                 UNION ALL
+                                 SELECT FIRST 51 1 FROM AUTO WHERE REG IS NULL)) <= 50
+      AND (SELECT COUNT(*) FROM (SELECT FIRST 501 1 AS X FROM ORDERS WHERE IDAUTO IS NULL)) <= 500) THEN
+  BEGIN
+    FOR SELECT K FROM (
+          SELECT O.RDB$DB_KEY AS K FROM AUTOREGPART P JOIN ORDERS O ON O.IDAUTO = P.IDAUTO + 0
+            WHERE P.PART = :V_PART
+          UNION ALL
+          SELECT O.RDB$DB_KEY FROM AUTO A JOIN ORDERS O ON O.IDAUTO = A.ID + 0
+            WHERE A.REG IS NULL
+          UNION ALL
+          SELECT RDB$DB_KEY FROM ORDERS WHERE IDAUTO IS NULL)
+        ORDER BY SUBSTRING(K FROM 3 FOR 1) || SUBSTRING(K FROM 8 FOR 1) || SUBSTRING(K FROM 7 FOR 1)
+          || SUBSTRING(K FROM 6 FOR 1) || SUBSTRING(K FROM 5 FOR 1)
+        INTO :V_KEY
+    DO
+      FOR SELECT O.ID, O.NUM, O.CREATE_DATE, O.STATUS_DATE, O.IDSTATUS, O.PAYSTATE,
+            O.IDCUST, C.CUSTNAME, C.MOBI_PHONE, C.ADDRESS,
+            O.IDAUTO, A.FULLNAME, A.TYPE, A.MODNAME, M.MODNAME, A.MARK, A.REG, A.AYEAR,
+            A.VIN, A.DRIVE, A.COLNAME, O.DISCOUNT, O.RETURNZP, O.GUARANTEE, O.SUMORDER,
+            ROUND(COALESCE(O.SUMORDER, 0) - COALESCE(O.SUMPAY, 0), 2), O.COMMENT, C.ROW_VER, A.ROW_VER,
+            O.ROW_VER
+          FROM ORDERS O
+          LEFT JOIN CUST C ON C.ID = O.IDCUST
+          LEFT JOIN AUTO A ON A.ID = O.IDAUTO
+          LEFT JOIN MODEL M ON M.ID = A.MODNAME
+          WHERE O.RDB$DB_KEY = :V_KEY
+            AND (O.CREATE_DATE >= :V_UP AND O.CREATE_DATE <= :V_TO OR O.CREATE_DATE IS NULL)
+            AND COALESCE(O.DEL, 0) = :V_DEL
+            AND (:F_IDOSTATE IS NULL OR O.IDSTATUS IS NULL OR O.IDSTATUS + 0 = :F_IDOSTATE
+                 OR (:V_ACTIVE AND O.IDSTATUS + 0 < 6))
+            AND (:V_NUM IS NULL OR O.NUM IS NULL OR O.NUM LIKE :V_NUM)
+            AND (:F_IDCUST IS NULL OR O.IDCUST IS NULL OR O.IDCUST + 0 = :F_IDCUST)
+            AND (:V_REG IS NULL OR A.REG IS NULL OR A.REG LIKE :V_REG)
+            AND (:F_IDMARK IS NULL OR A.MARK IS NULL OR A.MARK = :F_IDMARK)
+            AND (:F_IDMODEL IS NULL OR A.MODNAME IS NULL OR A.MODNAME = :F_IDMODEL)
+          INTO :ID, :NUM, :CREATE_DATE, :STATUS_DATE, :IDSTATUS_LKP_OSTATE_F_STATENAME,
+               :PSTATUS_LKP_PAYSTATE_F_STATUS, :SYS_IDCUST, :DLG_IDCUST, :MOBI_PHONE, :ADDRESS,
+               :SYS_IDAUTO, :DLG_FULLNAME, :TYPE_LKP_ATYPE_F_ATYPENAME,
+               :MODEL_LKP_MODEL_F_MODNAME, :SYS_MOD_NAME, :MARK_LKP_MARK_F_MARKNAME, :REG,
+               :YEAR_LKP_AYEAR_F_AYEARNAME, :VIN, :DRIVE, :COLNAME, :DISCOUNT, :RETURNZP,
+               :GUARANTEE, :SUMORDER, :SUMPAY, :COMMENT, :SYS_CUST_VER, :SYS_AUTO_VER, :SYS_ROW_VER
+      DO
+        SUSPEND;
+    EXIT;
+  END
   FOR SELECT O.ID, O.NUM, O.CREATE_DATE, O.STATUS_DATE, O.IDSTATUS, O.PAYSTATE,
         O.IDCUST, C.CUSTNAME, C.MOBI_PHONE, C.ADDRESS,
         O.IDAUTO, A.FULLNAME, A.TYPE, A.MODNAME, M.MODNAME, A.MARK, A.REG, A.AYEAR,

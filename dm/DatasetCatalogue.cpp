@@ -266,14 +266,23 @@ Dataset *DatasetCatalogue::lookupSource(QStringView dataSourceName)
     return shared ? lookupOf(shared) : nullptr;
 }
 
-Dataset *DatasetCatalogue::lookupOf(Dataset *shared)
+Dataset *DatasetCatalogue::lookupSourceAsRead(QStringView dataSourceName)
+{
+    Dataset *shared = dataSource(dataSourceName);
+    if (!shared)
+        return nullptr;
+    const LookupTwin *twin = twinOf(shared);
+    return twin ? twin->list : shared;
+}
+
+DatasetCatalogue::LookupTwin *DatasetCatalogue::twinOf(Dataset *shared)
 {
     const QStringList &params = shared->paramNames();
     const bool filtered = std::any_of(params.begin(), params.end(), [](const QString &p) {
         return p.startsWith(u"F_", Qt::CaseInsensitive);
     });
     if (!filtered)
-        return shared;
+        return nullptr;
     auto it = m_lookupTwins.find(shared);
     if (it == m_lookupTwins.end()) {
         auto twin = std::make_unique<Dataset>(m_db, shared->name(), shared->selectSql());
@@ -282,12 +291,20 @@ Dataset *DatasetCatalogue::lookupOf(Dataset *shared)
         m_datasets.push_back(std::move(twin));
         connect(shared, &Dataset::opened, this, [this, shared] { m_lookupTwins[shared].stale = true; });
     }
-    if (it->stale || !it->list->isOpen()) {
-        it->list->close();
-        it->list->open(); // its parameters are never set: every filter NULL
-        it->stale = false;
+    return &*it;
+}
+
+Dataset *DatasetCatalogue::lookupOf(Dataset *shared)
+{
+    LookupTwin *twin = twinOf(shared);
+    if (!twin)
+        return shared;
+    if (twin->stale || !twin->list->isOpen()) {
+        twin->list->close();
+        twin->list->open(); // its parameters are never set: every filter NULL
+        twin->stale = false;
     }
-    return it->list;
+    return twin->list;
 }
 
 DatasetCatalogue::~DatasetCatalogue() = default;

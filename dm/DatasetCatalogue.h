@@ -50,6 +50,9 @@ public:
     // there is no such dataset; an engine error is thrown.
     Dataset *lookupList(QStringView datasetName);
     Dataset *lookupSource(QStringView dataSourceName);
+    // The same list as it was last read, not read now (closed when it never was): for an
+    // editor that needs its names only when it drops down, and brings it up to date then.
+    Dataset *lookupSourceAsRead(QStringView dataSourceName);
     Dataset &config() const { return *m_config; }
 
     static QString reportSql(Report report, bool byState, bool byPayState);
@@ -69,6 +72,8 @@ public:
 private:
     Dataset *add(const QString &name, const QString &sql, const QString &dataSource = {});
     Dataset *lookupOf(Dataset *shared);
+    struct LookupTwin;
+    LookupTwin *twinOf(Dataset *shared); // nullptr for a dataset that is its own list
 
     Database &m_db;
     std::vector<std::unique_ptr<Dataset>> m_datasets;

@@ -121,6 +121,10 @@ public:
     {
         return m_catalogue->lookupSource(dataSourceName);
     }
+    quill::Dataset *lookupSourceAsRead(QStringView dataSourceName)
+    {
+        return m_catalogue->lookupSourceAsRead(dataSourceName);
+    }
     quill::Dataset &tConfig() const { return m_catalogue->config(); }
     using Report = quill::DatasetCatalogue::Report;
     static QString ReportSql(Report report, bool byState, bool byPayState)

@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using quill::DbError;
 using quill::test::null;
@@ -20,6 +22,15 @@ namespace {
 QString ownRows(const QString &procedure, int params)
 {
     return u"select ID from %1(%2) where ID >= 1000"_s.arg(procedure, quill::test::marks(params));
+}
+
+// The first column of a select's rows, in the order they came.
+QList<int> keysAsListed(ProcDb &db, const QString &sql, const QVariantList &params)
+{
+    QList<int> out;
+    for (const QVariantList &row : db.select(sql, params))
+        out.append(row.value(0).toInt());
+    return out;
 }
 
 QVariantList withArg(int count, int position, const QVariant &value)
@@ -57,6 +68,8 @@ private slots:
     void materialPickerListsTheSameRows();
     void periodsMayEndOnTheLastDay_data();
     void periodsMayEndOnTheLastDay();
+    void orderPlateSearchKeepsRowsAndOrder_data();
+    void orderPlateSearchKeepsRowsAndOrder();
 
 private:
     std::unique_ptr<ProcDb> m_db;
@@ -402,6 +415,81 @@ void TestFilters::periodsMayEndOnTheLastDay()
         for (const QDateTime &end : {lastDay.startOfDay(), QDateTime(lastDay, QTime(23, 59, 59))})
             QVERIFY2(m_db->ids(list, {QDate(2000, 1, 1).startOfDay(), end}).contains(key),
                      qPrintable(end.toString(Qt::ISODate)));
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(e.message()));
+    }
+}
+
+void TestFilters::orderPlateSearchKeepsRowsAndOrder_data()
+{
+    QTest::addColumn<QString>("change");  // made after the orders, or empty
+    QTest::addColumn<QString>("pattern"); // the plate pattern, as the journal passes it
+    QTest::addColumn<QVariant>("from");   // the period's start
+    QTest::addColumn<QVariant>("state");
+    QTest::addColumn<QVariant>("deleted");
+
+    const QVariant all = QDate(1899, 12, 30).startOfDay();
+    QTest::newRow("three-characters") << QString() << u"%098%"_s << all << null() << null();
+    QTest::newRow("start-of-plate") << QString() << u"%А09%"_s << all << null() << null();
+    QTest::newRow("more-than-three") << QString() << u"%098ВС%"_s << all << null() << null();
+    QTest::newRow("repeated-part") << QString() << u"%111%"_s << all << null() << null();
+    QTest::newRow("period-and-state")
+        << QString() << u"%098%"_s << QVariant(QDate(2026, 3, 1).startOfDay()) << QVariant(7) << null();
+    QTest::newRow("deleted") << QString() << u"%098%"_s << all << null() << QVariant(1);
+    QTest::newRow("wildcard-inside") << QString() << u"%0_8%"_s << all << null() << null();
+    QTest::newRow("two-characters") << QString() << u"%09%"_s << all << null() << null();
+    QTest::newRow("many-vehicles") << QString() << u"%777%"_s << all << null() << null();
+    QTest::newRow("none-matches") << QString() << u"%ЖЖЖ%"_s << all << null() << null();
+    QTest::newRow("plate-changed-to")
+        << u"update AUTO set REG = 'Т098УХ99' where ID = 2003"_s << u"%098%"_s << all << null() << null();
+    QTest::newRow("plate-changed-from")
+        << u"update AUTO set REG = 'Т555УХ99' where ID = 2003"_s << u"%009%"_s << all << null() << null();
+    QTest::newRow("plate-cleared") << u"update AUTO set REG = NULL where ID = 2002"_s << u"%098%"_s << all
+                                   << null() << null();
+    QTest::newRow("vehicle-added") << u"insert into AUTO (ID, REG) values (2100, 'О098ОО11')"_s << u"%098%"_s
+                                   << all << null() << null();
+}
+
+// A plate text finds the same orders, in the same order (that of the stored records, here
+// not that of their numbers), as the list without the plate filter with the plate tested on
+// each row: plates with the text, in either form the search takes, and orders whose vehicle
+// has no plate or that have no vehicle; after plates change too.
+void TestFilters::orderPlateSearchKeepsRowsAndOrder()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, pattern);
+    QFETCH(QVariant, from);
+    QFETCH(QVariant, state);
+    QFETCH(QVariant, deleted);
+    try {
+        const QVariant plates[] = {u"А098ВС70"_s, u"К198МН77"_s, u"Х009ОР50"_s, null(),
+                                   u"а098вс70"_s, u"В111111"_s,  u"Е555КХ50"_s};
+        for (int i = 0; i < 7; ++i)
+            m_db->exec(u"insert into AUTO (ID, REG) values (?, ?)"_s, {2001 + i, plates[i]});
+        for (int i = 0; i < 55; ++i) // more vehicles with one text than the search looks up by it
+            m_db->exec(u"insert into AUTO (ID, REG) values (?, ?)"_s, {2200 + i, u"М777КК%1"_s.arg(i)});
+        // Stored from the highest number down, over more than one page of records.
+        for (int i = 299; i >= 0; --i)
+            m_db->exec(
+                u"insert into ORDERS (ID, IDAUTO, CREATE_DATE, IDSTATUS, DEL) values (?, ?, ?, ?, ?)"_s,
+                {3000 + i, i % 9 == 8 ? null() : QVariant(i % 9 == 7 ? 2200 + i % 55 : 2001 + i % 9),
+                 QDate(2026, 1, 1).addDays(i / 2).startOfDay(), 1 + i % 6, i % 11 == 0 ? 1 : 0});
+        if (!change.isEmpty())
+            m_db->exec(change);
+        const QList<int> expected =
+            keysAsListed(*m_db,
+                         u"select ID from spOrderOpen(null, ?, null, ?, null, null, null, null, null, ?) "
+                         "where ID >= 3000 and (REG is null or REG like ?)"_s,
+                         {from, state, deleted, pattern});
+        QList<int> sorted = expected;
+        std::sort(sorted.begin(), sorted.end());
+        QVERIFY(expected.size() > 1);
+        QVERIFY(expected != sorted);
+        QCOMPARE(keysAsListed(*m_db,
+                              u"select ID from spOrderOpen(null, ?, null, ?, null, null, ?, null, null, ?) "
+                              "where ID >= 3000"_s,
+                              {from, state, pattern, deleted}),
+                 expected);
     } catch (const DbError &e) {
         QFAIL(qPrintable(e.message()));
     }

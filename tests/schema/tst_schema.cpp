@@ -276,13 +276,13 @@ QString orderState(Shop &shop)
 
 // The user tables of the schema, in the order the script creates them.
 const QStringList kTables = {
-    u"CONFIG"_s,  u"ROLES"_s,         u"NAL"_s,       u"STATES"_s,   u"USERS"_s,      u"ACTIONS"_s,
-    u"RIGHTS"_s,  u"ROLES_ACTIONS"_s, u"DISCOUNTS"_s, u"CUST"_s,     u"CNTRY"_s,      u"PROD"_s,
-    u"CMAT"_s,    u"CSERV"_s,         u"SERV"_s,      u"POSITS"_s,   u"ESTATS"_s,     u"EMPLS"_s,
-    u"OTYPE"_s,   u"MAT"_s,           u"PAYSTATUS"_s, u"STOREMAT"_s, u"STORE"_s,      u"MODEL"_s,
-    u"MARK"_s,    u"ATYPE"_s,         u"AYEAR"_s,     u"OSTATE"_s,   u"PAYSTATE"_s,   u"AUTO"_s,
-    u"ORDERS"_s,  u"PARTS"_s,         u"ORDPARTS"_s,  u"TAXRATES"_s, u"ORDSERV"_s,    u"ORDMAT"_s,
-    u"PAYTYPE"_s, u"PURPOSE"_s,       u"PAY"_s,       u"SALARY"_s,   u"CASH_MONTH"_s,
+    u"CONFIG"_s,      u"ROLES"_s,         u"NAL"_s,       u"STATES"_s,   u"USERS"_s,    u"ACTIONS"_s,
+    u"RIGHTS"_s,      u"ROLES_ACTIONS"_s, u"DISCOUNTS"_s, u"CUST"_s,     u"CNTRY"_s,    u"PROD"_s,
+    u"CMAT"_s,        u"CSERV"_s,         u"SERV"_s,      u"POSITS"_s,   u"ESTATS"_s,   u"EMPLS"_s,
+    u"OTYPE"_s,       u"MAT"_s,           u"PAYSTATUS"_s, u"STOREMAT"_s, u"STORE"_s,    u"MODEL"_s,
+    u"MARK"_s,        u"ATYPE"_s,         u"AYEAR"_s,     u"OSTATE"_s,   u"PAYSTATE"_s, u"AUTO"_s,
+    u"AUTOREGPART"_s, u"ORDERS"_s,        u"PARTS"_s,     u"ORDPARTS"_s, u"TAXRATES"_s, u"ORDSERV"_s,
+    u"ORDMAT"_s,      u"PAYTYPE"_s,       u"PURPOSE"_s,   u"PAY"_s,      u"SALARY"_s,   u"CASH_MONTH"_s,
 };
 
 QString userRelations(const QString &alias)
@@ -610,6 +610,7 @@ void TestSchema::declaredKeys()
         u"AUTO.MARK > MARK"_s,
         u"AUTO.MODNAME > MODEL"_s,
         u"AUTO.TYPE > ATYPE"_s,
+        u"AUTOREGPART.IDAUTO > AUTO"_s,
         u"CMAT.PARENT > CMAT"_s,
         u"CSERV.PARENT > CSERV"_s,
         u"EMPLS.IDESTAT > ESTATS"_s,
@@ -659,10 +660,11 @@ void TestSchema::declaredKeys()
         ids.append(table + u".ID"_s);
     // Beside the keys, the row versions that the cards' saves compare.
     QStringList notNull = ids;
-    // Every table a card or a list saves is versioned: all but the settings, the program's own
-    // and the cash desk's months, which the payments' triggers alone write.
+    // Every table a card or a list saves is versioned: all but the settings, the program's own,
+    // the cash desk's months and the plates' parts, which triggers alone write.
     for (const QString &table : tables)
-        if (table != u"CONFIG" && table != quill::DatabaseUpgrade::kVersionTable && table != u"CASH_MONTH")
+        if (table != u"CONFIG" && table != quill::DatabaseUpgrade::kVersionTable && table != u"CASH_MONTH" &&
+            table != u"AUTOREGPART")
             notNull.append(table + u".ROW_VER"_s);
     // A tax row is its date and its regime.
     notNull << u"TAXRATES.FROM_DATE"_s << u"TAXRATES.REGIME"_s;

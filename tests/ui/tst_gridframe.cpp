@@ -56,6 +56,34 @@ QStringList words(const char *text)
     return QString::fromUtf8(text).split(u' ');
 }
 
+// What the frame's view held when it first painted after the watch began: its rows and the
+// rows its viewport shows.
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(TGridFrame *frame) : m_frame(frame)
+    {
+        frame->GridView->viewport()->installEventFilter(this);
+    }
+    bool painted = false;
+    int rows = 0;
+    int shown = 0;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            rows = m_frame->Model->rowCount();
+            shown = m_frame->GridView->viewport()->height() /
+                        std::max(1, m_frame->GridView->verticalHeader()->defaultSectionSize()) +
+                    1;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TGridFrame *m_frame;
+};
+
 } // namespace
 
 class TestGridFrame : public QObject
@@ -81,6 +109,8 @@ private slots:
     void columnStateSurvivesReopening();
     void refreshFailureShowsTheReason();
     void backgroundFetchFailureIsShown();
+    void firstScreenPaintsBeforeTheRest_data();
+    void firstScreenPaintsBeforeTheRest();
     void emptyListShowsNoData();
     void footerSummaries_data();
     void footerSummaries();
@@ -594,6 +624,42 @@ void TestGridFrame::backgroundFetchFailureIsShown()
         qPrintable(messages.texts().first()));
     QVERIFY(form->frmFw->Model->rowCount() >= TGridFrame::kFirstRows);
     form->frmFw->setDataset(form->spFwOpen.get());
+}
+
+void TestGridFrame::firstScreenPaintsBeforeTheRest_data()
+{
+    QTest::addColumn<bool>("refreshed"); // by F5 in the shown window, else at its opening
+    QTest::newRow("opening") << false;
+    QTest::newRow("refresh") << true;
+}
+
+// A long list shows its first screen, all of it, before the rest is fetched in the background,
+// then the rest arrives.
+void TestGridFrame::firstScreenPaintsBeforeTheRest()
+{
+    QFETCH(bool, refreshed);
+    m_db->exec(
+        QStringLiteral("execute block as declare i integer = 0; begin "
+                       "while (i < 3000) do begin "
+                       "insert into FWROWS (NAME, SUMM) values ('строка ' || :i, :i); i = i + 1; end end"));
+    std::unique_ptr<FirstPaint> watch;
+    TGridFrame *f = nullptr;
+    if (refreshed) {
+        f = open()->frmFw;
+        m_form->resize(700, 500);
+        QTRY_VERIFY(!f->Model->isFetching());
+        QCoreApplication::processEvents();
+        watch = std::make_unique<FirstPaint>(f);
+        QTest::keyClick(f->GridView, Qt::Key_F5);
+    } else {
+        f = open()->frmFw; // shown, its first paint still to come
+        watch = std::make_unique<FirstPaint>(f);
+    }
+    QTRY_VERIFY(watch->painted);
+    QVERIFY2(watch->rows >= watch->shown && watch->rows <= watch->shown + 2,
+             qPrintable(QStringLiteral("%1 rows for %2 on the screen").arg(watch->rows).arg(watch->shown)));
+    QTRY_VERIFY(!f->Model->isFetching());
+    QCOMPARE(f->Model->rowCount(), 3003);
 }
 
 void TestGridFrame::emptyListShowsNoData()

@@ -125,6 +125,8 @@ private slots:
     void namesWhileTheirListIsFiltered_data();
     void namesWhileTheirListIsFiltered();
     void namesFollowTheirList();
+    void customerFilterReadsItsNamesWhenUsed_data();
+    void customerFilterReadsItsNamesWhenUsed();
     void masterLeavesTheStaffFilter();
 };
 
@@ -200,6 +202,48 @@ void TestLookupLists::namesFollowTheirList()
     QCOMPARE(messages.texts(), QStringList{});
     delete orders;
     delete journal;
+    delete customers;
+}
+
+void TestLookupLists::customerFilterReadsItsNamesWhenUsed_data()
+{
+    QTest::addColumn<bool>("droppedDown"); // else another window asks for the customer by name
+    QTest::newRow("dropped-down") << true;
+    QTest::newRow("asked-for-by-name") << false;
+}
+
+// The order list opens without reading the customer names again while they have changed (the
+// customer window read its list since): its customer filter starts with no choice. The names
+// are read when the filter drops down, or when another window asks the list for a customer
+// by name, and a customer added since is there.
+void TestLookupLists::customerFilterReadsItsNamesWhenUsed()
+{
+    QFETCH(bool, droppedDown);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addShop(db);
+    RecordedMessages messages;
+    QPointer<TCustFM> customers = TfmBase::Create<TCustFM>(nullptr);
+    quill::Dataset *names = db.dm().lookupSource(u"dsCustOpen"); // read once
+    QVERIFY(names && names->isOpen());
+    db.exec(QStringLiteral("insert into CUST (ID, CUSTNAME) values (703, 'Сидоров Иван')"));
+    customers->frmCust->actRefresh->trigger();
+    QSignalSpy read(names, &quill::Dataset::opened);
+
+    QPointer<TOrderFM> orders = TfmBase::Create<TOrderFM>(nullptr);
+    QCOMPARE(read.count(), 0);
+    QVERIFY(orders->lcbCust->keyValue().isNull());
+    if (droppedDown) {
+        QTest::keyClick(orders->lcbCust, Qt::Key_F4);
+        QVERIFY(orders->lcbCust->findText(QStringLiteral("Сидоров Иван")) > 0);
+        orders->lcbCust->hidePopup();
+    } else {
+        orders->ApplyFilter({.Cust = QStringLiteral("Сидоров Иван")});
+        QCOMPARE(orders->lcbCust->keyValue().toInt(), 703);
+        QCOMPARE(orders->lcbCust->currentText(), QStringLiteral("Сидоров Иван"));
+    }
+    QCOMPARE(read.count(), 1);
+    QCOMPARE(messages.texts(), QStringList{});
+    delete orders;
     delete customers;
 }
 

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 #include <QThread>
 
@@ -180,8 +181,12 @@ Metadata metadataOf(Database &db)
               "where coalesce(r.rdb$system_flag, 0) = 0")) {
         const QString name = trimmed(r[0]);
         const QString type = trimmed(r[2]);
-        // A NOT NULL constraint names its column where others name their trigger.
-        const QString what = r[3].isNull() ? text(r[6]) : indexFields.value(trimmed(r[3]));
+        // A NOT NULL constraint names its column where others name their trigger. A CHECK's
+        // triggers are named by the engine in the order the checks came (CHECK_n), which an
+        // upgrade need not repeat: their sources are compared below, under the constraint's name.
+        const QString what = type == u"CHECK" ? QString()
+                             : r[3].isNull()  ? text(r[6])
+                                              : indexFields.value(trimmed(r[3]));
         const QString key =
             engineNamed(name) ? QStringLiteral("%1 of %2 %3").arg(type, trimmed(r[1]), what) : name;
         m.insert(QStringLiteral("constraint ") + key,
@@ -358,17 +363,20 @@ QStringList generatorsBehind(Database &db)
     return out;
 }
 
-// Tables whose rows the triggers make from the shop's own rows: an upgrade that brings one
-// fills it from what the shop has typed.
-const QStringList kDerivedTables = {QStringLiteral("CASH_MONTH")};
+// Tables whose rows the triggers make from the shop's own rows, and that an upgrade fills from
+// what the shop has typed: checked by what they give (the cash desk's balance, the plates'
+// parts through platePartDifferences), not row by row.
+const QStringList kDerivedTables = {QStringLiteral("CASH_MONTH"), QStringLiteral("AUTOREGPART")};
 
 // The rows of the upgraded database are today's seed rows (those a provisioned database
-// has), and every other row the shop's database held before, unchanged in the columns it had;
-// a derived table may gain rows (they are checked by what they give).
+// has), and every other row the shop's database held before, unchanged in the columns it had.
+
 QStringList rowDifferences(const Rows &before, const Rows &upgraded, const Rows &provisioned)
 {
     QStringList out;
     for (auto t = provisioned.begin(); t != provisioned.end(); ++t) {
+        if (kDerivedTables.contains(t.key()))
+            continue;
         const auto &seeds = t.value();
         const auto &now = upgraded.value(t.key());
         const auto &old = before.value(t.key());
@@ -605,6 +613,33 @@ private:
     QString m_release;
 };
 
+// Each vehicle's plate parts are the three characters in a row at each place of its plate,
+// each once, and nothing else.
+QStringList platePartDifferences(const Rows &rows)
+{
+    QSet<QString> expected, found;
+    for (const Row &vehicle : rows.value(QStringLiteral("AUTO"))) {
+        const QString reg = vehicle.value(QStringLiteral("REG"));
+        if (reg == QStringLiteral("NULL"))
+            continue;
+        for (qsizetype i = 0; i + 3 <= reg.size(); ++i)
+            expected.insert(vehicle.value(QStringLiteral("ID")) + u' ' + reg.mid(i, 3));
+    }
+    QStringList out;
+    for (const Row &part : rows.value(QStringLiteral("AUTOREGPART"))) {
+        const QString key = part.value(QStringLiteral("IDAUTO")) + u' ' + part.value(QStringLiteral("PART"));
+        if (found.contains(key))
+            out << QStringLiteral("plate part %1 twice").arg(key);
+        else if (!expected.contains(key))
+            out << QStringLiteral("plate part %1 of no plate").arg(key);
+        found.insert(key);
+    }
+    for (const QString &key : expected)
+        if (!found.contains(key))
+            out << QStringLiteral("plate part %1 missing").arg(key);
+    return out;
+}
+
 void TestUpgrade::initTestCase()
 {
     m_release = m_fixtures.filePath(QStringLiteral("release.fdb"));
@@ -666,6 +701,8 @@ void TestUpgrade::releaseUpgradesToProvisioned()
                  table);
     COMPARE_EMPTY(differences(upgraded.metadata, provisioned.metadata));
     COMPARE_EMPTY(rowDifferences(release.rows, upgraded.rows, provisioned.rows));
+    QVERIFY(!upgraded.rows.value(QStringLiteral("AUTOREGPART")).isEmpty());
+    COMPARE_EMPTY(platePartDifferences(upgraded.rows));
     {
         Database db;
         db.attach(shopDatabase(s));

@@ -93,6 +93,7 @@ void GridModel::setDataset(quill::Dataset *dataset)
         endRemoveRows();
     }
     m_fetchTimer.stop();
+    m_fetchWaiting = false;
     m_dataset = dataset;
     if (!m_dataset)
         return;
@@ -248,15 +249,29 @@ void GridModel::onOpened()
         endInsertRows();
     }
     m_announced.start();
-    if (!m_dataset->isFetchedAll())
-        m_fetchTimer.start();
-    else
+    if (!m_dataset->isFetchedAll()) {
+        m_fetchWaiting = m_fetchHeld;
+        if (!m_fetchWaiting)
+            m_fetchTimer.start();
+    } else {
         emit fetchFinished();
+    }
+}
+
+void GridModel::startBackgroundFetch()
+{
+    m_fetchHeld = false;
+    if (!m_fetchWaiting)
+        return;
+    m_fetchWaiting = false;
+    if (m_dataset && m_dataset->isOpen() && !m_dataset->isFetchedAll())
+        m_fetchTimer.start();
 }
 
 void GridModel::onClosed()
 {
     m_fetchTimer.stop();
+    m_fetchWaiting = false;
     if (m_rows > 0) {
         beginRemoveRows({}, 0, m_rows - 1);
         m_rows = 0;
@@ -464,6 +479,7 @@ void GridModel::fetchAll()
     while (m_dataset->fetchMore(4096) > 0) {
     }
     m_fetchTimer.stop();
+    m_fetchWaiting = false;
     emit fetchFinished();
 }
 
@@ -626,8 +642,8 @@ bool GridModel::canFetchMore(const QModelIndex &parent) const
 void GridModel::fetchMore(const QModelIndex &parent)
 {
     // Views ask from inside their notifications: the rows come on the timer, never within
-    // the caller's change.
-    if (canFetchMore(parent) && !m_fetchTimer.isActive())
+    // the caller's change; a held fetch waits for its start.
+    if (canFetchMore(parent) && !m_fetchTimer.isActive() && !m_fetchWaiting)
         m_fetchTimer.start();
 }
 

@@ -106,9 +106,13 @@ public:
     QVariant rawValue(int row, int column) const;
 
     // Background fetching.
+    // Held, the next opening leaves the background fetch to startBackgroundFetch (a shown
+    // grid's frame starts it once the first screen has painted).
+    void holdBackgroundFetch(bool held) { m_fetchHeld = held; }
+    void startBackgroundFetch();
     int sliceBudget() const { return m_budgetMs; }
     void setSliceBudget(int milliseconds) { m_budgetMs = milliseconds; }
-    bool isFetching() const { return m_fetchTimer.isActive(); }
+    bool isFetching() const { return m_fetchTimer.isActive() || m_fetchWaiting; }
     // Fetches every remaining row now.
     void fetchAll();
 
@@ -158,8 +162,10 @@ private:
     LookupResolver m_resolver;
     QTimer m_fetchTimer;
     int m_budgetMs = 50;
-    bool m_inSlice = false;    // a slice announces its rows at its end, if at all
-    QElapsedTimer m_announced; // since rows last reached the views
+    bool m_fetchHeld = false;    // for the next opening
+    bool m_fetchWaiting = false; // opened held: the fetch waits for startBackgroundFetch
+    bool m_inSlice = false;      // a slice announces its rows at its end, if at all
+    QElapsedTimer m_announced;   // since rows last reached the views
     // Display texts of the lookup lists, by column, built on first use and dropped whenever
     // the list changes.
     mutable QHash<int, QHash<QString, QString>> m_lookupTexts;

@@ -62,4 +62,13 @@ quill::Dataset *lookupSource(QStringView dataSourceName)
     return DataDM->lookupSource(dataSourceName);
 }
 
+quill::Dataset *lookupSourceAsRead(QStringView dataSourceName)
+{
+    if (!DataDM)
+        return nullptr;
+    if (!DataDM->dataSource(dataSourceName))
+        fail(missingDataSourceText(dataSourceName));
+    return DataDM->lookupSourceAsRead(dataSourceName);
+}
+
 } // namespace quill::ui

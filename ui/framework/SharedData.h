@@ -21,6 +21,8 @@ quill::Dataset *sharedDataSource(QStringView name);
 // asked for, so an engine error is thrown too.
 quill::Dataset *lookupList(QStringView datasetName);
 quill::Dataset *lookupSource(QStringView dataSourceName);
+// The same list as it was last read, without reading it now (TDataDM::lookupSourceAsRead).
+quill::Dataset *lookupSourceAsRead(QStringView dataSourceName);
 
 // What the user reads about a missing one.
 QString missingDatasetText(QStringView name);

@@ -214,6 +214,11 @@ TGridFrame::TGridFrame(QWidget *AOwner) : QFrame(AOwner)
     // After the edit has run its course (the delegate's commit, the editor closed).
     connect(Model, &quill::ui::GridModel::cellEdited, this, &TGridFrame::cellEdited, Qt::QueuedConnection);
     GridView->installEventFilter(this);
+    GridView->viewport()->installEventFilter(this);
+    m_paintWait = new QTimer(this);
+    m_paintWait->setSingleShot(true);
+    m_paintWait->setInterval(kPaintWaitMs);
+    connect(m_paintWait, &QTimer::timeout, this, &TGridFrame::startFetchAfterPaint);
     connect(Model, &quill::ui::GridModel::fetchFailed, this,
             [](const QString &message) { showRefreshFailure(message); });
 
@@ -454,7 +459,17 @@ void TGridFrame::refresh()
                 FillParameters(*ds);
             if (ds->isOpen())
                 ds->close();
-            ds->open(GridView->isVisible() ? needed + 1 : std::max(needed + 1, kFirstRows));
+            // A shown grid paints its first screen before the model fetches the rest (a slice
+            // taken first held the paint for its whole budget); one that has not painted
+            // within kPaintWaitMs (its window covered) has the rest fetched all the same.
+            const bool shown = GridView->isVisible();
+            Model->holdBackgroundFetch(shown);
+            m_fetchAfterPaint = shown;
+            if (shown)
+                m_paintWait->start();
+            else
+                m_paintWait->stop();
+            ds->open(shown ? needed + 1 : std::max(needed + 1, kFirstRows));
             Model->createColumns();
         } catch (const quill::DbError &e) {
             showRefreshFailure(e.message());
@@ -601,8 +616,31 @@ void TGridFrame::GridViewDblClick()
     openRow();
 }
 
+void TGridFrame::startFetchAfterPaint()
+{
+    m_paintWait->stop();
+    if (!m_fetchAfterPaint)
+        return;
+    m_fetchAfterPaint = false;
+    Model->startBackgroundFetch();
+}
+
 bool TGridFrame::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_fetchAfterPaint && watched == GridView->viewport()) {
+        if (event->type() == QEvent::Resize) {
+            // Laid out taller than when it was read: the rows of the whole screen before the
+            // first paint.
+            quill::Dataset *ds = dataset();
+            const int screen = GridView->viewport()->height() /
+                                   std::max(1, GridView->verticalHeader()->defaultSectionSize()) +
+                               1;
+            if (ds && ds->isOpen() && !ds->isFetchedAll() && ds->recordCount() < screen)
+                quill::errors::guard([&] { ds->fetchMore(screen - ds->recordCount()); });
+        } else if (event->type() == QEvent::Paint) {
+            startFetchAfterPaint(); // its first slice comes after this paint
+        }
+    }
     if (watched == GridView && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->modifiers() & ~Qt::KeypadModifier)

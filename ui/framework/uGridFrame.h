@@ -164,6 +164,9 @@ public:
 
     // Fetched by a refresh of a hidden grid (a shown one fetches its screen); the model fetches the rest.
     static constexpr int kFirstRows = 200;
+    // How long a shown grid's background fetch waits for its first paint (a covered window
+    // may not paint): longer than any paint of a shown one takes, however loaded the machine.
+    static constexpr int kPaintWaitMs = 2000;
 
 public slots:
     void actRefreshExecute();
@@ -226,4 +229,7 @@ private:
     void writeColumnState();
     QString m_stateKey;
     QTimer *m_stateTimer = nullptr;
+    bool m_fetchAfterPaint = false; // the model's background fetch waits for the view's paint
+    QTimer *m_paintWait = nullptr;  // ... or for this, from the last refresh
+    void startFetchAfterPaint();
 };

@@ -51,13 +51,22 @@ LookupCombo *addLookupFilter(QWidget *box, QHBoxLayout *row, const QString &titl
     combo->setObjectName(name);
     addGroup(box, row, title, combo);
     if (DataDM)
-        combo->setLookup(lookupSource(dataSource), field);
-    // A list another window has changed since is read anew when the user drops it down.
+        combo->setLookup(lookupSourceAsRead(dataSource), field);
+    // A list never read, or changed by another window since, is read when the user drops it
+    // down.
     combo->BeforeDropDown = [dataSource] {
         if (DataDM)
             DataDM->lookupSource(dataSource);
     };
     return combo;
+}
+
+void chooseLookupText(LookupCombo *combo, const QString &text)
+{
+    if (combo->BeforeDropDown)
+        quill::errors::guard(combo->BeforeDropDown);
+    const int index = text.isEmpty() ? -1 : combo->findText(text, Qt::MatchExactly);
+    combo->setKeyValue(index > 0 ? combo->itemData(index) : QVariant());
 }
 
 PeriodFilter addPeriodFilter(QWidget *box, QHBoxLayout *row)

@@ -19,10 +19,16 @@ class LookupCombo;
 // share of its width.
 QLineEdit *addTextFilter(QWidget *box, QHBoxLayout *row, const QString &title, const QString &name);
 // The same with a lookup showing field over the data module's lookup list of the data source
-// (DataDM::lookupSource), which no other window's filter narrows; brought up to date when it
-// drops down.
+// (DataDM::lookupSource), which no other window's filter narrows. The filter starts with no
+// choice, so the list is taken as it was last read (a list of thousands of customers is not
+// read again for a window that may never drop it down) and brought up to date when it drops
+// down or when a choice is made for the user (chooseLookupText).
 LookupCombo *addLookupFilter(QWidget *box, QHBoxLayout *row, const QString &title, const QString &name,
                              const QString &dataSource, const QString &field);
+
+// Chooses the entry of the filter whose display text is text, the list brought up to date
+// first; none when the list has no such entry.
+void chooseLookupText(LookupCombo *combo, const QString &text);
 
 // The period group "За период" of a journal: "С: " deUp " по : " deTo, dates without time
 // (dd.MM.yyyy) with a calendar; the window sets them (TfmBase::SetJournalPeriod) when first shown.

@@ -36,13 +36,6 @@ QDateTimeEdit *dateEditor(QWidget *parent, const QString &name)
     return e;
 }
 
-// Chooses the entry whose display text is text; none when the list has no such entry.
-void chooseByText(quill::ui::LookupCombo *combo, const QString &text)
-{
-    const int index = text.isEmpty() ? -1 : combo->findText(text, Qt::MatchExactly);
-    combo->setKeyValue(index > 0 ? combo->itemData(index) : QVariant());
-}
-
 } // namespace
 
 TOrderFM::TOrderFM(TChildHost *AMainFormHandle)
@@ -144,12 +137,12 @@ void TOrderFM::ApplyFilter(const TFilterOrder &filter)
 {
     deUp->setDateTime(filter.deUp.isValid() ? filter.deUp : kZeroDate);
     deTo->setDateTime(filter.deTo.isValid() ? filter.deTo : QDateTime::currentDateTime());
-    chooseByText(lcbOStateMain, filter.OStateName);
+    quill::ui::chooseLookupText(lcbOStateMain, filter.OStateName);
     edNum->setText(filter.Num);
-    chooseByText(lcbCust, filter.Cust);
+    quill::ui::chooseLookupText(lcbCust, filter.Cust);
     edReg->setText(filter.Reg);
-    chooseByText(lcbMark, filter.Mark);
-    chooseByText(lcbModel, filter.Model);
+    quill::ui::chooseLookupText(lcbMark, filter.Mark);
+    quill::ui::chooseLookupText(lcbModel, filter.Model);
     // Deleted orders have lost their customer and vehicle: a filter by them means live ones.
     cbDel->setChecked(false);
     FilterChange();
