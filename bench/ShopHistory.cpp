@@ -222,6 +222,17 @@ private:
         return id;
     }
 
+    // A statement of the filler's own, prepared at its first run, committed as call's are.
+    void run(const QString &sql, const QVariantList &args)
+    {
+        ++m_calls;
+        m_db.statement(sql).execute(args);
+        if (++m_pending >= 1000 && !m_inMonth) {
+            m_db.commit();
+            m_pending = 0;
+        }
+    }
+
     void deliver(const std::vector<OrderPlan> &month)
     {
         const QVariant null;
@@ -268,11 +279,14 @@ private:
         const int state = old ? 6 : 1 + int(p.created.toSecsSinceEpoch() % 5);
         const QDateTime since =
             old ? p.created.addSecs(3600 * (4 + p.created.time().minute() % 60)) : p.created;
+        // An old order is closed once its lines are in (a closed order takes none), in debt
+        // until the payments come, on the day it reached its state.
         const int order =
             call(u"spOrderEdit"_s,
-                 {null,      null,    p.created, since,      state,   null, c.id,   c.name, c.phone,
-                  c.address, v.id,    null,      v.type,     v.model, null, v.mark, v.reg,  v.year,
-                  v.vin,     v.drive, v.colour,  p.discount, 0,       6,    null,   null,   null});
+                 {null,    null,      p.created, since,   old ? 5 : state, null,       c.id, c.name,
+                  c.phone, c.address, v.id,      null,    v.type,          v.model,    null, v.mark,
+                  v.reg,   v.year,    v.vin,     v.drive, v.colour,        p.discount, 0,    6,
+                  null,    null,      null});
         const int employee = m_employees[size_t(p.employee)];
         for (int i = 0; i < 3; ++i)
             call(u"spOrdServEdit"_s, {null, order, m_services[size_t(p.serv[i])], p.hours[i], null, null,
@@ -281,6 +295,10 @@ private:
             call(u"spOrdMatEdit"_s, {null, order, m_materials[size_t(p.mat[i])], p.count[i], null, null, null,
                                      null, p.discount, null, employee});
         m_orderCalls += 6;
+        if (old) {
+            run(u"update ORDERS set IDSTATUS = 6 where ID = ?"_s, {order});
+            run(u"update ORDERS set STATUS_DATE = ? where ID = ?"_s, {since, order});
+        }
     }
 
     Database &m_db;

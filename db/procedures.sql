@@ -49,6 +49,8 @@ CREATE EXCEPTION STORE_HAS_ORDER 'Складская запись принадл
    without a version (NULL: a save that no list read, as spOrderEdit saving the vehicle)
    compares nothing. The check locks the row, so that a save between check and write waits. */
 CREATE EXCEPTION RECORD_CHANGED 'Запись изменена другим пользователем. Обновите список и повторите.';
+CREATE EXCEPTION ORDER_NOT_PAID 'Заказ оплачен не полностью: закрыть его можно только в долг, подтвердив это в карточке заказа';
+CREATE EXCEPTION ORDER_REOPEN_DENIED 'Нет права открывать закрытый заказ: нужно право «Изменение» на «Открыть закрытый заказ»';
 COMMIT;
 
 SET TERM ^ ;
@@ -2078,7 +2080,7 @@ BEGIN
             O.IDCUST, C.CUSTNAME, C.MOBI_PHONE, C.ADDRESS,
             O.IDAUTO, A.FULLNAME, A.TYPE, A.MODNAME, M.MODNAME, A.MARK, A.REG, A.AYEAR,
             A.VIN, A.DRIVE, A.COLNAME, O.DISCOUNT, O.RETURNZP, O.GUARANTEE, O.SUMORDER,
-            ROUND(COALESCE(O.SUMORDER, 0) - COALESCE(O.SUMPAY, 0), 2), O.COMMENT, C.ROW_VER, A.ROW_VER,
+            MONEY_ROUND(COALESCE(O.SUMORDER, 0) - COALESCE(O.SUMPAY, 0)), O.COMMENT, C.ROW_VER, A.ROW_VER,
             O.ROW_VER
           FROM ORDERS O
           LEFT JOIN CUST C ON C.ID = O.IDCUST
@@ -2142,7 +2144,16 @@ END^
    through an empty key. A stored vehicle takes the card's values, but an empty one never
    replaces what it holds: earlier orders of the vehicle keep showing and printing it. The
    pay state, model name, full name, total and owed amount are not written: the triggers
-   keep them. */
+   keep them.
+
+   The state the order is stored in decides two changes of it. Closing (state 6) an order
+   that still owes something (SUMORDER - SUMPAY above 0, rounded to kopecks) is refused with
+   ORDER_NOT_PAID unless the caller has confirmed closing it in debt: the attachment's context
+   QUILL_CLOSE_IN_DEBT (USER_SESSION) names this order. Taking a closed order into another
+   state is refused with ORDER_REOPEN_DENIED unless the role the context QUILL_ROLE names has
+   at least "Изменение" (3) on the action OrdersCardFM.Reopen. The program sets both just
+   before such a save and clears them after it. What else a closed order refuses, the
+   CLOSED_ triggers refuse. */
 CREATE PROCEDURE spOrderEdit (OLD_ID INTEGER, NUM VARCHAR(20), CREATE_DATE TIMESTAMP,
   STATUS_DATE TIMESTAMP, IDSTATUS_LKP_OSTATE_F_STATENAME INTEGER,
   PSTATUS_LKP_PAYSTATE_F_STATUS INTEGER, SYS_IDCUST INTEGER,
@@ -2164,6 +2175,10 @@ AS
   DECLARE V_READ_AUTO INTEGER;
   DECLARE V_CUST_VER INTEGER;
   DECLARE V_AUTO_VER INTEGER;
+  DECLARE V_STATE INTEGER;
+  DECLARE V_OWED DOUBLE PRECISION;
+  DECLARE V_ACTION INTEGER;
+  DECLARE V_RIGHT INTEGER;
 BEGIN
   IF (SYS_ROW_VER IS NOT NULL AND COALESCE(OLD_ID, 0) <> 0) THEN
   BEGIN
@@ -2171,6 +2186,22 @@ BEGIN
     IF (V_VER IS DISTINCT FROM SYS_ROW_VER) THEN
       EXCEPTION RECORD_CHANGED;
   END
+  IF (COALESCE(OLD_ID, 0) <> 0) THEN
+    SELECT IDSTATUS, MONEY_ROUND(COALESCE(SUMORDER, 0) - COALESCE(SUMPAY, 0)) FROM ORDERS
+      WHERE ID = :OLD_ID INTO :V_STATE, :V_OWED;
+  IF (V_STATE = 6 AND IDSTATUS_LKP_OSTATE_F_STATENAME IS DISTINCT FROM 6) THEN
+  BEGIN
+    SELECT FIRST 1 ID FROM ACTIONS WHERE TACTION = 'OrdersCardFM.Reopen' ORDER BY ID INTO :V_ACTION;
+    SELECT ID_RIGHTS FROM spGetRights(CAST(RDB$GET_CONTEXT('USER_SESSION', 'QUILL_ROLE') AS INTEGER),
+        :V_ACTION)
+      INTO :V_RIGHT;
+    IF (COALESCE(V_RIGHT, 0) < 3) THEN
+      EXCEPTION ORDER_REOPEN_DENIED;
+  END
+  IF (IDSTATUS_LKP_OSTATE_F_STATENAME = 6 AND V_STATE IS DISTINCT FROM 6 AND V_OWED > 0
+      AND RDB$GET_CONTEXT('USER_SESSION', 'QUILL_CLOSE_IN_DEBT')
+        IS DISTINCT FROM CAST(OLD_ID AS VARCHAR(11))) THEN
+    EXCEPTION ORDER_NOT_PAID;
   /* The customer and the vehicle the order had when the card read it, with their versions
      as read (SYS_CUST_VER, SYS_AUTO_VER): the save writes their values only if they are still
      as read, unless it writes nothing new to them. */
@@ -2262,12 +2293,15 @@ END^
    the order loses its customer, vehicle and lines (deleting material lines returns their
    quantities to stock and the total drops to 0); an order in state 1, or one already
    marked deleted, is then removed, an order in a later state is marked DEL = 1 and stays
-   in the list of deleted orders. An order without a state is left as it is. */
+   in the list of deleted orders. An order without a state is left as it is. A closed order
+   is refused first, with ORDER_CLOSED (its triggers would refuse it as well). */
 CREATE PROCEDURE spOrderDel (ID INTEGER)
 AS
   DECLARE V_STATE INTEGER;
   DECLARE V_DEL INTEGER;
 BEGIN
+  IF (EXISTS (SELECT 1 FROM ORDERS WHERE ID = :ID AND IDSTATUS = 6)) THEN
+    EXCEPTION ORDER_CLOSED;
   IF (EXISTS (SELECT 1 FROM PAY WHERE IDOBJECT = :ID AND PURPOSE = 1)) THEN
     EXCEPTION ORDER_HAS_PAY;
   SELECT IDSTATUS, DEL FROM ORDERS WHERE ID = :ID INTO :V_STATE, :V_DEL;
@@ -3075,8 +3109,8 @@ END^
    given. A work order's own stock document is not offered: its materials are part of the
    order's total and are paid with the order. PAYDIFF is what the object still owes: its
    amount less what is paid, each NULL counted as 0, rounded to kopecks, so the payment card
-   offers the sum that is due. Orders marked deleted are not left out. The open objects are
-   found through the pay-state index (state below or above 3). */
+   offers the sum that is due. Orders marked deleted (DEL = 1) are not offered. The open
+   objects are found through the pay-state index (state below or above 3). */
 CREATE PROCEDURE spObjectOpen (AIDPAYTYPE INTEGER, AIDCUST INTEGER = NULL,
   AOBJ INTEGER = NULL)
 RETURNS (ID INTEGER, OBJNAME VARCHAR(128), IDCUST INTEGER, PAYDIFF DOUBLE PRECISION)
@@ -3096,7 +3130,7 @@ BEGIN
       FOR SELECT O.ID, O.NUM, O.IDCUST,
             MONEY_ROUND(COALESCE(O.SUMORDER, 0) - COALESCE(O.SUMPAY, 0))
           FROM ORDERS O
-          WHERE (O.PAYSTATE < 3 OR O.PAYSTATE > 3)
+          WHERE (O.PAYSTATE < 3 OR O.PAYSTATE > 3) AND O.DEL IS DISTINCT FROM 1
             AND (:AIDCUST IS NULL OR O.IDCUST + 0 = :AIDCUST)
           INTO :ID, :OBJNAME, :IDCUST, :PAYDIFF
       DO
@@ -3126,8 +3160,8 @@ END^
 
 /* The customers of the objects spObjectOpen offers, each once, objects without a customer
    left out. Kind 1: with IDOBJ the customer of order IDOBJ; without it the customers of
-   orders open for payment and, so that the customer chosen on the card stays in the list,
-   IDCUST when one of its orders names it. Kind 2: with IDOBJ the counterparty of document
+   orders open for payment (not marked deleted) and, so that the customer chosen on the card
+   stays in the list, IDCUST when one of its orders names it. Kind 2: with IDOBJ the counterparty of document
    IDOBJ; without it the counterparties of documents open for payment, of any type, a work
    order's own document excepted (as in spObjectOpen). Any other kind: nothing. */
 CREATE PROCEDURE spClientsOpen (IDPAYTYPE INTEGER, IDCUST INTEGER = NULL, IDOBJ INTEGER = NULL)
@@ -3148,7 +3182,8 @@ BEGIN
       FOR SELECT DISTINCT C.ID, C.CUSTNAME
           FROM ORDERS O
           JOIN CUST C ON C.ID = O.IDCUST + 0
-          WHERE O.PAYSTATE < 3 OR O.PAYSTATE > 3 OR O.IDCUST = :IDCUST
+          WHERE (O.PAYSTATE < 3 OR O.PAYSTATE > 3) AND O.DEL IS DISTINCT FROM 1
+            OR O.IDCUST = :IDCUST
           INTO :ID, :CUSTNAME
       DO
         SUSPEND;
@@ -3256,9 +3291,10 @@ SET TERM ; ^
 COMMIT;
 
 /* Salaries. An order line earns its employee SUMM x PERCMAT / 100 (material line) or
-   SUMM x PERCSERV / 100 (service line), rounded to kopecks, with the employee's current
-   percentages; only the lines of orders in state 6 ("Закрыт") count, each in the period
-   that holds its order's STATUS_DATE. What an employee is owed for a period is what the
+   SUMM x PERCSERV / 100 (service line), rounded to kopecks, with the employee's percentages
+   of the moment its order was closed: the close stores it as the line's EARNED
+   (SETTLE_ORDERS), and that stored value is what counts. Only the lines of orders in state 6
+   ("Закрыт") count, each in the period that holds its order's STATUS_DATE. What an employee is owed for a period is what the
    employee earned in it less the salary paid in it (SALARY rows by PAY_DATE); nothing is
    carried over. */
 SET TERM ^ ;
@@ -3327,8 +3363,8 @@ BEGIN
   DELETE FROM SALARY WHERE ID = :ID;
 END^
 
-/* One row per counted order line: its employee, its earning as SUMM (NULL when the line
-   total or the percentage is NULL) and "MAT" or "SERV" as COMMENT; PAY_DATE is F_DATE_TO.
+/* One row per counted order line: its employee, its earning as SUMM (its EARNED: NULL when
+   the line total or the percentage was NULL at the close) and "MAT" or "SERV" as COMMENT; PAY_DATE is F_DATE_TO.
    A line counts when its employee exists and its order is in state 6 with a STATUS_DATE in
    the period (an order without one does not count). The orders drive the select (their ID
    is joined as an expression), so the period stays on the STATUS_DATE index. */
@@ -3345,7 +3381,7 @@ BEGIN
     CAST('31.12.9999 23:59:59.9999' AS TIMESTAMP));
   PAY_DATE = F_DATE_TO;
   COMMENT = 'MAT';
-  FOR SELECT L.IDEMPL, MONEY_ROUND(L.SUMM * E.PERCMAT / 100)
+  FOR SELECT L.IDEMPL, L.EARNED
       FROM ORDERS O
       JOIN ORDMAT L ON L.IDORDER = O.ID + 0
       JOIN EMPLS E ON E.ID = L.IDEMPL
@@ -3354,7 +3390,7 @@ BEGIN
   DO
     SUSPEND;
   COMMENT = 'SERV';
-  FOR SELECT L.IDEMPL, MONEY_ROUND(L.SUMM * E.PERCSERV / 100)
+  FOR SELECT L.IDEMPL, L.EARNED
       FROM ORDERS O
       JOIN ORDSERV L ON L.IDORDER = O.ID + 0
       JOIN EMPLS E ON E.ID = L.IDEMPL
@@ -3406,7 +3442,7 @@ AS
   DECLARE V_PAID DOUBLE PRECISION;
   DECLARE V_OWED DOUBLE PRECISION;
   DECLARE C_MAT CURSOR FOR (
-    SELECT L.IDEMPL, SUM(MONEY_ROUND(L.SUMM * E.PERCMAT / 100)) AS EARNED
+    SELECT L.IDEMPL, SUM(L.EARNED) AS EARNED
     FROM ORDERS O
     JOIN ORDMAT L ON L.IDORDER = O.ID + 0
     JOIN EMPLS E ON E.ID = L.IDEMPL
@@ -3414,7 +3450,7 @@ AS
     GROUP BY L.IDEMPL
     ORDER BY L.IDEMPL);
   DECLARE C_SERV CURSOR FOR (
-    SELECT L.IDEMPL, SUM(MONEY_ROUND(L.SUMM * E.PERCSERV / 100)) AS EARNED
+    SELECT L.IDEMPL, SUM(L.EARNED) AS EARNED
     FROM ORDERS O
     JOIN ORDSERV L ON L.IDORDER = O.ID + 0
     JOIN EMPLS E ON E.ID = L.IDEMPL

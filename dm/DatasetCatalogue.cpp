@@ -163,7 +163,7 @@ DatasetCatalogue::DatasetCatalogue(Database &db, std::function<int()> pickedMate
                        });
 }
 
-QString DatasetCatalogue::reportSql(Report report, bool byState, bool byPayState)
+QString DatasetCatalogue::reportSql(Report report, bool byState, bool byPayState, bool withDeleted)
 {
     QStringList lines;
     auto add = [&](const auto &head) {
@@ -182,6 +182,8 @@ QString DatasetCatalogue::reportSql(Report report, bool byState, bool byPayState
         break;
     }
     lines.append(QStringLiteral("where"));
+    if (!withDeleted)
+        lines.append(QStringLiteral("coalesce(O.DEL, 0) = 0 and"));
     if (byState)
         lines.append(QStringLiteral("idstatus=:idstatus and"));
     if (byPayState)
@@ -208,10 +210,10 @@ Dataset &DatasetCatalogue::reportDataset(Report report) const
 }
 
 void DatasetCatalogue::openReport(Report report, int stateId, int payStateId, const QDate &start,
-                                  const QDate &end, int firstRows)
+                                  const QDate &end, int firstRows, bool withDeleted)
 {
     Dataset &ds = reportDataset(report);
-    const QString sql = reportSql(report, stateId != 0, payStateId != 0);
+    const QString sql = reportSql(report, stateId != 0, payStateId != 0, withDeleted);
     if (ds.selectSql() != sql)
         ds.setSelectSql(sql);
     if (stateId != 0)

@@ -55,14 +55,15 @@ public:
     Dataset *lookupSourceAsRead(QStringView dataSourceName);
     Dataset &config() const { return *m_config; }
 
-    static QString reportSql(Report report, bool byState, bool byPayState);
+    // Orders marked deleted (DEL = 1) and their lines are left out unless withDeleted.
+    static QString reportSql(Report report, bool byState, bool byPayState, bool withDeleted = false);
     Dataset &reportDataset(Report report) const;
     // Builds the report's text for the chosen filters (0 = all) and opens it over the days
     // start to end, the whole last day included: every row, or the first firstRows (the
     // dataset's fetchMore brings the rest). The statement of a text is kept while the
     // filters keep it.
     void openReport(Report report, int stateId, int payStateId, const QDate &start, const QDate &end,
-                    int firstRows = -1);
+                    int firstRows = -1, bool withDeleted = false);
 
     // Every dataset closed (before a detach) or its statement dropped (before the database
     // is replaced under it: prepared anew at the next open).

@@ -127,15 +127,15 @@ public:
     }
     quill::Dataset &tConfig() const { return m_catalogue->config(); }
     using Report = quill::DatasetCatalogue::Report;
-    static QString ReportSql(Report report, bool byState, bool byPayState)
+    static QString ReportSql(Report report, bool byState, bool byPayState, bool withDeleted = false)
     {
-        return quill::DatasetCatalogue::reportSql(report, byState, byPayState);
+        return quill::DatasetCatalogue::reportSql(report, byState, byPayState, withDeleted);
     }
     quill::Dataset &reportDataset(Report report) const { return m_catalogue->reportDataset(report); }
     void OpenReport(Report report, int stateId, int payStateId, const QDate &start, const QDate &end,
-                    int firstRows = -1)
+                    int firstRows = -1, bool withDeleted = false)
     {
-        m_catalogue->openReport(report, stateId, payStateId, start, end, firstRows);
+        m_catalogue->openReport(report, stateId, payStateId, start, end, firstRows, withDeleted);
     }
 
     // POSTs an empty form to the address (http turned into https when isHttps) and hands the

@@ -775,20 +775,26 @@ void TestDataModule::reportSql_data()
     QTest::addColumn<int>("report");
     QTest::addColumn<bool>("byState");
     QTest::addColumn<bool>("byPayState");
+    QTest::addColumn<bool>("withDeleted");
     QTest::addColumn<QStringList>("tail"); // the lines from "where" on
     const QString period = QStringLiteral("(create_date>=:dtstart and create_date<=:dtend)");
-    QTest::newRow("orders-all") << int(TDataDM::Report::VipZakaz) << false << false
-                                << QStringList{QStringLiteral("where"), period};
+    const QString live = QStringLiteral("coalesce(O.DEL, 0) = 0 and");
+    QTest::newRow("orders-all") << int(TDataDM::Report::VipZakaz) << false << false << false
+                                << QStringList{QStringLiteral("where"), live, period};
+    QTest::newRow("orders-with-deleted") << int(TDataDM::Report::VipZakaz) << false << false << true
+                                         << QStringList{QStringLiteral("where"), period};
     QTest::newRow("orders-paid-only")
-        << int(TDataDM::Report::VipZakaz) << false << true
-        << QStringList{QStringLiteral("where"), QStringLiteral("paystate=:paystate and"), period};
-    QTest::newRow("services-both") << int(TDataDM::Report::Uslug) << true << true
+        << int(TDataDM::Report::VipZakaz) << false << true << false
+        << QStringList{QStringLiteral("where"), live, QStringLiteral("paystate=:paystate and"), period};
+    QTest::newRow("services-both") << int(TDataDM::Report::Uslug) << true << true << false
                                    << QStringList{QStringLiteral("where"),
+                                                  live,
                                                   QStringLiteral("idstatus=:idstatus and"),
-                                                  QStringLiteral("paystate=:paystate and"), period,
+                                                  QStringLiteral("paystate=:paystate and"),
+                                                  period,
                                                   QStringLiteral("GROUP BY A.servname,A.ID")};
-    QTest::newRow("materials-state") << int(TDataDM::Report::Material) << true << false
-                                     << QStringList{QStringLiteral("where"),
+    QTest::newRow("materials-state") << int(TDataDM::Report::Material) << true << false << false
+                                     << QStringList{QStringLiteral("where"), live,
                                                     QStringLiteral("idstatus=:idstatus and"), period,
                                                     QStringLiteral("GROUP BY A.matname,A.ID")};
 }
@@ -798,8 +804,10 @@ void TestDataModule::reportSql()
     QFETCH(int, report);
     QFETCH(bool, byState);
     QFETCH(bool, byPayState);
+    QFETCH(bool, withDeleted);
     QFETCH(QStringList, tail);
-    const QStringList lines = TDataDM::ReportSql(TDataDM::Report(report), byState, byPayState).split(u'\n');
+    const QStringList lines =
+        TDataDM::ReportSql(TDataDM::Report(report), byState, byPayState, withDeleted).split(u'\n');
     QCOMPARE(lines.mid(lines.indexOf(QStringLiteral("where"))), tail);
 }
 

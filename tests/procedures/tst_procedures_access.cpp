@@ -13,7 +13,7 @@ using quill::test::ProcDb;
 
 namespace {
 
-constexpr int kSeededActions = 31;
+constexpr int kSeededActions = 32;
 const QString kAdminRights = u"Права администратора менять запрещено"_s;
 
 } // namespace
@@ -191,7 +191,10 @@ void TestAccess::getRights_data()
     QTest::newRow("restore-admin") << QVariant(1) << QVariant(31) << QList<int>{4};
     QTest::newRow("restore-operator") << QVariant(2) << QVariant(31) << QList<int>{1};
     QTest::newRow("restore-read-only") << QVariant(3) << QVariant(31) << QList<int>{1};
-    QTest::newRow("missing-action") << QVariant(1) << QVariant(32) << QList<int>{};
+    QTest::newRow("reopen-admin") << QVariant(1) << QVariant(32) << QList<int>{4};
+    QTest::newRow("reopen-operator") << QVariant(2) << QVariant(32) << QList<int>{1};
+    QTest::newRow("reopen-read-only") << QVariant(3) << QVariant(32) << QList<int>{1};
+    QTest::newRow("missing-action") << QVariant(1) << QVariant(kSeededActions + 1) << QList<int>{};
     QTest::newRow("null-role") << null() << QVariant(1) << QList<int>{};
     QTest::newRow("null-action") << QVariant(1) << null() << QList<int>{};
 }

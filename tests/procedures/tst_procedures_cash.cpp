@@ -122,6 +122,7 @@ private:
             {301, u"P-80301"_s, 601, 1000.0, 300.0, null()}, {302, u"P-80302"_s, 601, 1000.0, 1000.0, null()},
             {303, u"P-80303"_s, 602, 500.0, null(), null()}, {305, u"P-80305"_s, null(), 0.0, null(), 1},
             {306, u"P-80306"_s, 604, 200.0, 200.0, null()},  {307, u"P-80307"_s, 601, 100.0, 0.0, null()},
+            {308, u"P-80308"_s, 603, 400.0, 0.0, 1},
         };
         for (const auto &o : orders) {
             m_db->exec(u"insert into ORDERS (ID, NUM, IDCUST, DEL) values (?, ?, ?, ?)"_s,
@@ -342,15 +343,17 @@ void TestCash::payableObjects_data()
 
     const QVariantList o301{301, u"P-80301"_s, 601, 700.0};
     const QVariantList o303{303, u"P-80303"_s, 602, 500.0};
-    const QVariantList o305{305, u"P-80305"_s, null(), 0.0};
     const QVariantList o307{307, u"P-80307"_s, 601, 100.0};
-    QTest::newRow("orders-open") << QVariantList{1, null(), null()}
-                                 << QList<QVariantList>{o301, o303, o305, o307};
+    // Orders marked deleted (305, 308) are not offered, whatever they owe.
+    QTest::newRow("orders-open") << QVariantList{1, null(), null()} << QList<QVariantList>{o301, o303, o307};
+    QTest::newRow("orders-of-customer-deleted-only") << QVariantList{1, 603, null()} << QList<QVariantList>{};
     QTest::newRow("orders-of-customer") << QVariantList{1, 601, null()} << QList<QVariantList>{o301, o307};
     // A named object comes alone, with what it still owes, paid in full or not.
     QTest::newRow("order-paid-in-full")
         << QVariantList{1, null(), 302} << QList<QVariantList>{{302, u"P-80302"_s, 601, 0.0}};
     QTest::newRow("order-partly-paid") << QVariantList{1, 602, 301} << QList<QVariantList>{o301};
+    QTest::newRow("deleted-order-named")
+        << QVariantList{1, null(), 308} << QList<QVariantList>{{308, u"P-80308"_s, 603, 400.0}};
     QTest::newRow("order-without-pay-state")
         << QVariantList{1, null(), 304} << QList<QVariantList>{{304, u"P-80304"_s, 603, 0.0}};
     QTest::newRow("stock-open") << QVariantList{2, null(), null()}

@@ -388,11 +388,12 @@ void TestOrders::deletionByState_data()
     QTest::addColumn<QVariant>("state");
     QTest::addColumn<int>("del");
     QTest::addColumn<QVariant>("payment"); // NULL: none; else the payment's DEL flag
-    QTest::addColumn<QString>("outcome");  // removed, marked, refused, kept
+    QTest::addColumn<QString>("outcome");  // removed, marked, refused, closed, kept
 
     QTest::newRow("created") << QVariant(1) << 0 << null() << u"removed"_s;
     QTest::newRow("in-work") << QVariant(2) << 0 << null() << u"marked"_s;
-    QTest::newRow("closed") << QVariant(6) << 0 << null() << u"marked"_s;
+    QTest::newRow("closed") << QVariant(6) << 0 << null() << u"closed"_s;
+    QTest::newRow("closed-with-payment") << QVariant(6) << 0 << QVariant(0) << u"closed"_s;
     QTest::newRow("already-marked") << QVariant(2) << 1 << null() << u"removed"_s;
     QTest::newRow("created-with-payment") << QVariant(1) << 0 << QVariant(0) << u"refused"_s;
     QTest::newRow("in-work-with-deleted-payment") << QVariant(2) << 0 << QVariant(1) << u"refused"_s;
@@ -427,6 +428,9 @@ void TestOrders::deletionByState()
     if (outcome == u"refused"_s) {
         QVERIFY_REFUSED(m_db->call(u"spOrderDel"_s, {id}), u"ORDER_HAS_PAY"_s,
                         u"Имеются платежи по данному заказу. Удаление запрещено"_s);
+    } else if (outcome == u"closed"_s) {
+        QVERIFY_REFUSED(m_db->call(u"spOrderDel"_s, {id}), u"ORDER_CLOSED"_s,
+                        u"Заказ закрыт: изменять его нельзя"_s);
     } else {
         m_db->call(u"spOrderDel"_s, {id});
     }

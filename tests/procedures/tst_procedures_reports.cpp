@@ -1,6 +1,7 @@
 // The three analytical reports on orders made through the procedures, opened through the
 // data module as the report windows open them: the period with its whole last day, the
-// state and pay-state filters, counting per line and per quantity, and what is still due.
+// state and pay-state filters, counting per line and per quantity, what is still due, and the
+// orders marked deleted, left out unless asked for.
 
 #include "ProcFixture.h"
 #include "TestMain.h"
@@ -27,12 +28,16 @@ private slots:
 
 private:
     quill::Database &db() { return m_start->db(); }
-    int order(const QDateTime &created, int state)
+    int order(const QDateTime &created)
     {
         const int id = db().executeProcedure(u"spOrderEmpty"_s).value(0).toInt();
-        db().execute(u"update ORDERS set CREATE_DATE = ?, IDSTATUS = ?, IDCUST = 601 where ID = ?"_s,
-                     {created, state, id});
+        db().execute(u"update ORDERS set CREATE_DATE = ?, IDCUST = 601 where ID = ?"_s, {created, id});
         return id;
+    }
+    // Once its lines are in: a closed order takes none.
+    void setState(int order, int state)
+    {
+        db().execute(u"update ORDERS set IDSTATUS = ? where ID = ?"_s, {state, order});
     }
     void service(int order, int serv, double hours)
     {
@@ -81,21 +86,30 @@ void TestReports::init()
     db().execute(u"insert into MAT (ID, MATNAME, COST, QUANTITY) values (2, 'Масло', 700, 50)"_s);
 
     // In March: 1 (closed, paid 500 of 2300), 2 (in work, unpaid, created on the last
-    // evening); outside it: 3 (the next morning), 4 (the month before).
-    const int o1 = order(at(2024, 3, 5, 10), 6);
+    // evening), 5 (in work, then deleted); outside it: 3 (the next morning), 4 (the month
+    // before).
+    const int o1 = order(at(2024, 3, 5, 10));
     service(o1, 1, 1);
     service(o1, 1, 0.5); // the same service twice in one order, whatever the hours
     material(o1, 1, 2);
     material(o1, 1, 3);
     service(o1, 2, 1);
-    const int o2 = order(at(2024, 3, 31, 18), 2);
+    setState(o1, 6);
+    const int o2 = order(at(2024, 3, 31, 18));
     service(o2, 2, 2);
     material(o2, 2, 1);
-    const int o3 = order(at(2024, 4, 1, 9), 6);
+    setState(o2, 2);
+    const int o3 = order(at(2024, 4, 1, 9));
     service(o3, 1, 1);
     material(o3, 1, 1);
-    const int o4 = order(at(2024, 2, 29, 23, 59), 6);
+    setState(o3, 6);
+    const int o4 = order(at(2024, 2, 29, 23, 59));
     service(o4, 2, 1);
+    setState(o4, 6);
+    const int o5 = order(at(2024, 3, 10, 12));
+    service(o5, 1, 1);
+    setState(o5, 2);
+    db().executeProcedure(u"spOrderDel"_s, {o5});
     QVariantList pay = nulls(11);
     pay[3] = 1;
     pay[4] = 1;
@@ -115,24 +129,30 @@ void TestReports::completedOrders_data()
 {
     QTest::addColumn<int>("state");
     QTest::addColumn<int>("payState");
+    QTest::addColumn<bool>("withDeleted");
     QTest::addColumn<QList<QVariantList>>("expected"); // NUM, SUMORDER, sumOplata
 
     const QVariantList o1{u"P-80001"_s, 2300.0, 1800.0};
     const QVariantList o2{u"P-80002"_s, 1300.0, 1300.0};
-    QTest::newRow("all") << 0 << 0 << QList<QVariantList>{o1, o2};
-    QTest::newRow("closed") << 6 << 0 << QList<QVariantList>{o1};
-    QTest::newRow("partly-paid") << 0 << 2 << QList<QVariantList>{o1};
-    QTest::newRow("in-work-unpaid") << 2 << 1 << QList<QVariantList>{o2};
-    QTest::newRow("paid") << 0 << 3 << QList<QVariantList>{};
+    const QVariantList o5{u"P-80005"_s, 0.0, 0.0}; // deleted: its lines went with it
+    QTest::newRow("all") << 0 << 0 << false << QList<QVariantList>{o1, o2};
+    QTest::newRow("all-with-deleted") << 0 << 0 << true << QList<QVariantList>{o1, o2, o5};
+    QTest::newRow("closed") << 6 << 0 << false << QList<QVariantList>{o1};
+    QTest::newRow("partly-paid") << 0 << 2 << false << QList<QVariantList>{o1};
+    QTest::newRow("in-work-unpaid") << 2 << 1 << false << QList<QVariantList>{o2};
+    QTest::newRow("in-work-with-deleted") << 2 << 0 << true << QList<QVariantList>{o2, o5};
+    QTest::newRow("paid") << 0 << 3 << false << QList<QVariantList>{};
 }
 
 void TestReports::completedOrders()
 {
     QFETCH(int, state);
     QFETCH(int, payState);
+    QFETCH(bool, withDeleted);
     QFETCH(QList<QVariantList>, expected);
 
-    m_dm->OpenReport(TDataDM::Report::VipZakaz, state, payState, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    m_dm->OpenReport(TDataDM::Report::VipZakaz, state, payState, QDate(2024, 3, 1), QDate(2024, 3, 31), -1,
+                     withDeleted);
     quill::Dataset &ds = m_dm->reportDataset(TDataDM::Report::VipZakaz);
     for (const char *field : {"NUM", "CREATE_DATE", "STATUS_DATE", "STATENAME", "STATUS", "CUSTNAME",
                               "FULLNAME", "DISCOUNT", "SUMORDER", "sumOplata"})

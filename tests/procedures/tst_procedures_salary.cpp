@@ -30,6 +30,8 @@ private slots:
     void everyEmployeeOnce();
     void eachMasterHisOwnLines_data();
     void eachMasterHisOwnLines();
+    void settledPayStays_data();
+    void settledPayStays();
     void paymentList_data();
     void paymentList();
     void paymentNumberingAndDates();
@@ -259,6 +261,43 @@ void TestSalary::eachMasterHisOwnLines()
     };
     QCOMPARE(detail[0].value(2).toInt(), linesOf(lines11));
     QCOMPARE(detail[1].value(2).toInt(), linesOf(lines12));
+}
+
+void TestSalary::settledPayStays_data()
+{
+    QTest::addColumn<int>("state"); // of the order when the percentages change
+    QTest::addColumn<double>("before");
+    QTest::addColumn<double>("after");
+
+    // Service line 1000 x 12.5 % = 125.00, material line 500 x 7.3 % = 36.50.
+    QTest::newRow("closed-keeps-its-pay") << 6 << 161.5 << 161.5;
+    // Closed only after the change: settled with the percentages of its close.
+    QTest::newRow("closed-after-the-change") << 5 << 0.0 << 300.0 + 25.0;
+}
+
+void TestSalary::settledPayStays()
+{
+    QFETCH(int, state);
+    QFETCH(double, before);
+    QFETCH(double, after);
+    employee(11, 12.5, 7.3);
+    const int id = order(state, at(2024, 3, 15, 12), 11);
+    const QDate up(2024, 3, 1), to(2024, 3, 31);
+    const QString detail = u"select COMMENT, SUMM from spOrdersDetail(?, ?) order by COMMENT"_s;
+    QCOMPARE_ROW(owed(up, to).value(0).mid(0, 2), (QVariantList{11, before}));
+    if (state == 6)
+        QCOMPARE(m_db->select(detail, {up, to}), (QList<QVariantList>{{u"MAT"_s, 36.5}, {u"SERV"_s, 125.0}}));
+
+    m_db->exec(u"update EMPLS set PERCSERV = 30, PERCMAT = 5 where ID = 11"_s);
+    if (state != 6) {
+        m_db->exec(u"update ORDERS set IDSTATUS = 6 where ID = ?"_s, {id});
+        m_db->exec(u"update ORDERS set STATUS_DATE = ? where ID = ?"_s, {at(2024, 3, 20), id});
+    }
+    QCOMPARE_ROW(owed(up, to).value(0).mid(0, 2), (QVariantList{11, after}));
+    double detailed = 0;
+    for (const auto &row : m_db->select(detail, {up, to}))
+        detailed += row.value(1).toDouble();
+    QCOMPARE(qRound64(detailed * 100), qRound64(after * 100));
 }
 
 void TestSalary::paymentList_data()

@@ -409,7 +409,7 @@ void TestSchema::seedTablesAndIdentifiers_data()
 
     const QHash<QString, int> seeded = {
         {u"CONFIG"_s, 5},    {u"ROLES"_s, 3},    {u"NAL"_s, 2},       {u"STATES"_s, 2},
-        {u"USERS"_s, 3},     {u"ACTIONS"_s, 31}, {u"RIGHTS"_s, 4},    {u"ROLES_ACTIONS"_s, 93},
+        {u"USERS"_s, 3},     {u"ACTIONS"_s, 32}, {u"RIGHTS"_s, 4},    {u"ROLES_ACTIONS"_s, 96},
         {u"DISCOUNTS"_s, 3}, {u"CUST"_s, 1},     {u"CNTRY"_s, 3},     {u"POSITS"_s, 3},
         {u"ESTATS"_s, 2},    {u"OTYPE"_s, 4},    {u"PAYSTATUS"_s, 3}, {u"MODEL"_s, 4},
         {u"MARK"_s, 4},      {u"ATYPE"_s, 3},    {u"AYEAR"_s, 20},    {u"OSTATE"_s, 7},
@@ -497,6 +497,7 @@ void TestSchema::seedRows_data()
                                     u"29 | Карточка заказа. Материалы. | OrdMatCardFM.frmMaterials"_s,
                                     u"30 | Задолженность перед сотрудниками | SalaryCardFM.frmEmpl"_s,
                                     u"31 | Восстановление из копии | OptionsFM.Restore"_s,
+                                    u"32 | Открыть закрытый заказ | OrdersCardFM.Reopen"_s,
                                 };
     QTest::newRow("rights") << u"select ID, RIGHTNAME from RIGHTS order by ID"_s
                             << QStringList{u"1 | Запрещено"_s, u"2 | Просмотр"_s, u"3 | Изменение"_s,
@@ -565,7 +566,7 @@ void TestSchema::permissions_data()
 {
     QTest::addColumn<int>("role");
     QTest::addColumn<QString>("rights"); // the right level on actions 1 to 30
-    QTest::addColumn<int>("restore");    // on action 31, restoring a copy
+    QTest::addColumn<int>("restore");    // on action 31, restoring a copy, and 32, reopening a closed order
 
     QTest::newRow("administrator-full-access") << 1 << QString(30, u'4') << 4;
     // The operator only views the user administration (actions 1 to 6), so that it cannot
@@ -575,7 +576,8 @@ void TestSchema::permissions_data()
 }
 
 // One row per role and action, numbered role by role in action order; the restore's rows,
-// one per role, come after them: only the administrator may bring back a copy's users.
+// one per role, come after them: only the administrator may bring back a copy's users; then
+// likewise the rows of reopening a closed order, the administrator's alone.
 void TestSchema::permissions()
 {
     QFETCH(int, role);
@@ -586,6 +588,7 @@ void TestSchema::permissions()
         expected.append(
             u"%1 | %2 | %3"_s.arg((role - 1) * 30 + action).arg(action).arg(rights.at(action - 1)));
     expected.append(u"%1 | 31 | %2"_s.arg(90 + role).arg(restore));
+    expected.append(u"%1 | 32 | %2"_s.arg(93 + role).arg(restore));
     QCOMPARE(
         shop().rows(
             u"select ID, ID_ACTION, ID_RIGHTS from ROLES_ACTIONS where ID_ROLE = %1 order by ID"_s.arg(role)),
@@ -818,10 +821,10 @@ void TestSchema::adminRightsAndActions_data()
         << QStringList{u"1 | 1 | 1"_s};
     QTest::newRow("action-deleted") << u"delete from ACTIONS where ID = 30"_s << refused(u"ACTION_NO_DEL"_s)
                                     << u"select count(*), max(ID) from ACTIONS"_s
-                                    << QStringList{u"31 | 31"_s};
+                                    << QStringList{u"32 | 32"_s};
     QTest::newRow("all-actions-deleted")
         << u"delete from ACTIONS"_s << refused(u"ACTION_NO_DEL"_s)
-        << u"select count(*), max(ID) from ACTIONS"_s << QStringList{u"31 | 31"_s};
+        << u"select count(*), max(ID) from ACTIONS"_s << QStringList{u"32 | 32"_s};
 }
 
 void TestSchema::adminRightsAndActions()

@@ -202,12 +202,13 @@ struct StoredVehicle
         id = db.scalar(QStringLiteral("select ID from AUTO where REG = 'А123ВС69'")).toInt();
         db.exec(
             QStringLiteral("insert into ORDERS (NUM, CREATE_DATE, IDSTATUS, IDCUST, IDAUTO) values ('OLD', "
-                           "'%1', 6, (select ID from CUST where CUSTNAME = 'Петров Иван'), %2)")
+                           "'%1', 5, (select ID from CUST where CUSTNAME = 'Петров Иван'), %2)")
                 .arg(stamp(QDateTime::currentDateTime().addDays(-10)))
                 .arg(id));
         db.exec(QStringLiteral("insert into SERV (SERVNAME, HOURS, COST) values ('Замена масла', 1, 800)"));
         db.exec(QStringLiteral("insert into ORDSERV (IDORDER, IDSERV, OHOURS) values ((select ID from ORDERS "
                                "where NUM = 'OLD'), (select ID from SERV), 1)"));
+        db.exec(QStringLiteral("update ORDERS set IDSTATUS = 6 where NUM = 'OLD'")); // once its line is in
     }
     QVariantList row() const
     {

@@ -127,6 +127,9 @@ private slots:
     void cashDeskOfThePeriod();
     void cashDeskFollowsTheViewRight_data();
     void cashDeskFollowsTheViewRight();
+    void overpaymentIsAsked_data();
+    void overpaymentIsAsked();
+    void deletedOrderIsNotOffered();
 };
 
 // The journal: its filter, its captions, the last 30 days up to now, the object's key hidden.
@@ -655,6 +658,104 @@ void TestPayments::cashDeskOfThePeriod()
     f->GridView->setFocus();
     QTest::keyClick(f->GridView, Qt::Key_Delete);
     QTRY_COMPARE(figures(), afterDeletion);
+    QCOMPARE(messages.texts(), QStringList{});
+    delete form;
+}
+
+void TestPayments::overpaymentIsAsked_data()
+{
+    QTest::addColumn<QString>("typed");  // the amount typed over the one the card offers
+    QTest::addColumn<QString>("asked");  // the question, empty when none is asked
+    QTest::addColumn<bool>("accepted");  // the answer
+    QTest::addColumn<QString>("stored"); // the order's SUMPAY afterwards
+
+    const QString question = QStringLiteral("Сумма платежа больше долга по заказу на 1 234,50. Принять как "
+                                            "переплату?");
+    QTest::newRow("overpayment-accepted")
+        << QStringLiteral("2234,50") << question << true << QStringLiteral("2234.5");
+    QTest::newRow("overpayment-refused")
+        << QStringLiteral("2234,50") << question << false << QStringLiteral("0");
+    QTest::newRow("exactly-the-debt")
+        << QStringLiteral("1000") << QString() << true << QStringLiteral("1000");
+    QTest::newRow("a-kopeck-over") << QStringLiteral("1000,01")
+                                   << QStringLiteral("Сумма платежа больше долга по "
+                                                     "заказу на 0,01. Принять как "
+                                                     "переплату?")
+                                   << true << QStringLiteral("1000.01");
+}
+
+// Иванов's order Z-1 owes 1000: a payment for more asks first; refused, nothing is stored.
+void TestPayments::overpaymentIsAsked()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, asked);
+    QFETCH(bool, accepted);
+    QFETCH(QString, stored);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addOrders(db);
+    const int order = idOf(db, QStringLiteral("ORDERS"), QStringLiteral("NUM = 'Z-1'"));
+    ScriptedAsker asker;
+    asker.queue(accepted);
+    if (!accepted)
+        asker.queue(quill::ui::Answer::No); // leaving the card: its changes are not to be saved
+    RecordedMessages messages;
+    QPointer<TPaymentFM> form = TfmBase::Create<TPaymentFM>(nullptr);
+    onCard(form->frmPayments->actAdd, [&](TPaymentCardFM *card) {
+        choose(card->lookupEditor(kCust), QStringLiteral("Иванов Петр"));
+        QCOMPARE(card->lookupEditor(kObject)->currentText(), QStringLiteral("Z-1"));
+        QCOMPARE(amountOf(card), QStringLiteral("1000"));
+        auto *amount = card->findChild<quill::ui::CurrencyEdit *>(QStringLiteral("TCXSUMM"));
+        amount->setFocus();
+        QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+        quill::test::typeText(amount, typed);
+        QTest::keyClick(amount, Qt::Key_Tab);
+        choose(card->lookupEditor("NAME_LKP_NAL_F_NAME"), QStringLiteral("Наличный"));
+        card->ClickOK();
+        QCOMPARE(card->ModalResult() == TfmDialog::mrOk, accepted);
+        if (!accepted)
+            card->ClickCancel();
+    });
+    QCOMPARE(messages.texts(), QStringList{});
+    QStringList expectedQuestions;
+    if (!asked.isEmpty())
+        expectedQuestions << asked;
+    if (!accepted)
+        expectedQuestions << QStringLiteral("Данные были изменены. Сохранить?");
+    QStringList questions;
+    for (const QString &q : asker.asked())
+        questions << QString(q).replace(QChar(0xA0), u' ');
+    QCOMPARE(questions, expectedQuestions);
+    QCOMPARE(
+        text(db.scalar(QStringLiteral("select coalesce(SUMPAY, 0) from ORDERS where ID = %1").arg(order))),
+        stored);
+    QCOMPARE(
+        db.count(QStringLiteral("PAY"), QStringLiteral("IDOBJECT = %1 and coalesce(DEL, 0) = 0").arg(order)),
+        accepted ? 1 : 0);
+    delete form;
+}
+
+// An order marked deleted is not offered for payment, however much it owes.
+void TestPayments::deletedOrderIsNotOffered()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addOrders(db);
+    db.exec(
+        QStringLiteral("insert into ORDERS (NUM, IDCUST, SUMORDER, DEL) values ('Z-4', (select ID from CUST "
+                       "where CUSTNAME = 'Иванов Петр'), 300, 1)"));
+    ScriptedAsker asker;
+    asker.queue(quill::ui::Answer::No); // leaving the card unsaved
+    RecordedMessages messages;
+    QPointer<TPaymentFM> form = TfmBase::Create<TPaymentFM>(nullptr);
+    onCard(form->frmPayments->actAdd, [&](TPaymentCardFM *card) {
+        QCOMPARE(offered(card->lookupEditor(kObject)),
+                 (QStringList{QStringLiteral("Z-1"), QStringLiteral("Z-2"), QStringLiteral("Z-3")}));
+        // Иванов's one live order is chosen for him, with what it owes.
+        choose(card->lookupEditor(kCust), QStringLiteral("Иванов Петр"));
+        QCOMPARE(offered(card->lookupEditor(kObject)), QStringList{QStringLiteral("Z-1")});
+        QCOMPARE(card->lookupEditor(kObject)->currentText(), QStringLiteral("Z-1"));
+        QCOMPARE(amountOf(card), QStringLiteral("1000"));
+        card->ClickCancel();
+    });
     QCOMPARE(messages.texts(), QStringList{});
     delete form;
 }

@@ -12,6 +12,7 @@
 #include "uMainFM.h"
 #include "uReportFM.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -160,11 +161,13 @@ void TestReports::opensOnTheMonth()
     db.exec(u"insert into MAT (ID, MATNAME, COST, QUANTITY) values (1, 'Фильтр', 100, 50)"_s);
     const QDate today = QDate::currentDate();
     const QDate first(today.year(), today.month(), 1);
-    addOrder(db, u"P-1"_s, first.startOfDay().addSecs(9 * 3600), 6, 3, 1000, 1000);
-    addOrder(db, u"P-0"_s, first.addDays(-1).startOfDay().addSecs(9 * 3600), 6, 3, 700, 700);
+    addOrder(db, u"P-1"_s, first.startOfDay().addSecs(9 * 3600), 5, 3, 1000, 1000);
+    addOrder(db, u"P-0"_s, first.addDays(-1).startOfDay().addSecs(9 * 3600), 5, 3, 700, 700);
+    // The lines first: a closed order takes none. Closed as of its creation.
     for (const QString &line :
          {u"insert into ORDSERV (IDORDER, IDSERV, SUMM) select ID, 1, 1000 from ORDERS"_s,
-          u"insert into ORDMAT (IDORDER, IDMAT, OCNT, SUMM) select ID, 1, 2, 200 from ORDERS"_s})
+          u"insert into ORDMAT (IDORDER, IDMAT, OCNT, SUMM) select ID, 1, 2, 200 from ORDERS"_s,
+          u"update ORDERS set IDSTATUS = 6"_s, u"update ORDERS set STATUS_DATE = CREATE_DATE"_s})
         db.exec(line);
 
     std::unique_ptr<ReportWindow> w(open());
@@ -193,14 +196,23 @@ void TestReports::filtersChooseOrders_data()
     QTest::addColumn<QStringList>("due"); // "К оплате" of each, in NUM order
     QTest::addColumn<double>("sumOrder");
     QTest::addColumn<double>("sumDue");
+    QTest::addColumn<bool>("withDeleted"); // "С удалёнными" ticked
     QTest::newRow("all") << 0 << 0 << QStringList{u"P-1"_s, u"P-2"_s, u"P-5"_s}
-                         << QStringList{u"0,00"_s, u"1\u00A0300,00"_s, u"600,00"_s} << 4600.0 << 1900.0;
-    QTest::newRow("paid") << 0 << 3 << QStringList{u"P-1"_s} << QStringList{u"0,00"_s} << 2300.0 << 0.0;
+                         << QStringList{u"0,00"_s, u"1\u00A0300,00"_s, u"600,00"_s} << 4600.0 << 1900.0
+                         << false;
+    QTest::newRow("all-with-deleted")
+        << 0 << 0 << QStringList{u"P-1"_s, u"P-2"_s, u"P-5"_s, u"P-6"_s}
+        << QStringList{u"0,00"_s, u"1\u00A0300,00"_s, u"600,00"_s, u"300,00"_s} << 4900.0 << 2200.0 << true;
+    QTest::newRow("paid") << 0 << 3 << QStringList{u"P-1"_s} << QStringList{u"0,00"_s} << 2300.0 << 0.0
+                          << false;
     QTest::newRow("closed") << 6 << 0 << QStringList{u"P-1"_s, u"P-5"_s}
-                            << QStringList{u"0,00"_s, u"600,00"_s} << 3300.0 << 600.0;
+                            << QStringList{u"0,00"_s, u"600,00"_s} << 3300.0 << 600.0 << false;
     QTest::newRow("closed-partly-paid")
-        << 6 << 2 << QStringList{u"P-5"_s} << QStringList{u"600,00"_s} << 1000.0 << 600.0;
-    QTest::newRow("none") << 2 << 3 << QStringList{} << QStringList{} << 0.0 << 0.0;
+        << 6 << 2 << QStringList{u"P-5"_s} << QStringList{u"600,00"_s} << 1000.0 << 600.0 << false;
+    QTest::newRow("in-work-with-deleted")
+        << 2 << 0 << QStringList{u"P-2"_s, u"P-6"_s} << QStringList{u"1\u00A0300,00"_s, u"300,00"_s} << 1600.0
+        << 1600.0 << true;
+    QTest::newRow("none") << 2 << 3 << QStringList{} << QStringList{} << 0.0 << 0.0 << false;
 }
 
 void TestReports::filtersChooseOrders()
@@ -214,9 +226,12 @@ void TestReports::filtersChooseOrders()
     QFETCH(QStringList, due);
     QFETCH(double, sumOrder);
     QFETCH(double, sumDue);
+    QFETCH(bool, withDeleted);
     UiDatabase db(UiDatabase::Scripts::Carried);
     db.exec(u"insert into CUST (ID, CUSTNAME) values (601, 'Клиент')"_s);
     addOrder(db, u"P-1"_s, QDateTime(QDate(2024, 3, 5), QTime(10, 0)), 6, 3, 2300, 2300);
+    addOrder(db, u"P-6"_s, QDateTime(QDate(2024, 3, 12), QTime(11, 0)), 2, 1, 300, 0);
+    db.exec(u"update ORDERS set DEL = 1 where NUM = 'P-6'"_s); // deleted: out of the report unless asked
     addOrder(db, u"P-2"_s, QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59)), 2, 1, 1300, 0);
     addOrder(db, u"P-3"_s, QDateTime(QDate(2024, 4, 1), QTime(9, 0)), 6, 3, 500, 500);
     addOrder(db, u"P-4"_s, QDateTime(QDate(2024, 2, 29), QTime(23, 59)), 6, 3, 800, 800);
@@ -227,6 +242,10 @@ void TestReports::filtersChooseOrders()
     w->edDateEnd->setDate(QDate(2024, 3, 31));
     choose(w->lcbStatus, state);
     choose(w->lcbPayStatus, payState);
+    QVERIFY(w->cbDeleted && !w->cbDeleted->isChecked());
+    if (withDeleted)
+        quill::test::useFilter(w.get(), u"cbDeleted"_s, QString());
+    QCOMPARE(w->cbDeleted->isChecked(), withDeleted);
     QTest::mouseClick(w->cxButton1, Qt::LeftButton);
 
     TGridFrame *f = w->frmReport;

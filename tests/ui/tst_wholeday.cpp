@@ -262,6 +262,9 @@ void TestWholeDay::aDayAtTheShop()
         delete orders;
     }
     QCOMPARE(messages.texts(), QStringList{});
+    // Closed before it is paid: in debt, as the answer to the card's question.
+    QCOMPARE(QString(asker.asked().last()).replace(QChar(0xA0), u' '),
+             QStringLiteral("Заказ оплачен не полностью (долг 17 912,50). Закрыть его в долг?"));
 
     // Paid in full in the cash book: the customer's one open order is chosen with its amount.
     const int order = db.scalar(QStringLiteral("select max(ID) from ORDERS")).toInt();

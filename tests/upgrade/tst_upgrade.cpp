@@ -421,7 +421,8 @@ QStringList rowDifferences(const Rows &before, const Rows &upgraded, const Rows 
 
 // What a shop has typed into a release database: customers, a vehicle, materials and
 // services, a delivery into stock, an order with its lines, a payment, a salary payment,
-// a setting. Through the tables, so that the release's triggers compute what they compute.
+// a setting, and an order closed with its lines. Through the tables, so that the release's
+// triggers compute what they compute.
 const char *const kShopData[] = {
     "insert into CUST (CUSTNAME, MOBI_PHONE, ADDRESS, DISCOUNT) values "
     "('Сидоров Пётр Ильич', '+7 900 111-22-33', 'ул. Ленина, 5', 0)",
@@ -449,6 +450,13 @@ const char *const kShopData[] = {
     "'аванс')",
     "insert into SALARY (IDEMPL, SUMM, COMMENT) values ((select max(ID) from EMPLS), 500, 'за неделю')",
     "insert into CONFIG (PNAME, PVALUE) values ('SHOP_NOTE', 'открыто с 9 до 18')",
+    "insert into ORDERS (IDCUST, IDAUTO, COMMENT) values ((select min(ID) from CUST where CUSTNAME starting "
+    "with 'Сидоров'), (select max(ID) from AUTO), 'закрыт')",
+    "insert into ORDSERV (IDORDER, IDSERV, OHOURS, IDEMPL) values ((select max(ID) from ORDERS), (select "
+    "max(ID) from SERV), 2, (select max(ID) from EMPLS))",
+    "insert into ORDMAT (IDORDER, IDMAT, OCNT, IDEMPL) values ((select max(ID) from ORDERS), (select max(ID) "
+    "from MAT), 1, (select max(ID) from EMPLS))",
+    "update ORDERS set IDSTATUS = 6 where ID = (select max(ID) from ORDERS)",
 };
 
 // Builds a release database at path from the kept scripts through the program's runner.
@@ -597,6 +605,7 @@ private slots:
     void initTestCase();
     void carriedStepsAreNumberedInOrder();
     void releaseUpgradesToProvisioned();
+    void closedOrdersSettledWithTodaysPercentages();
     void secondStartDoesNothing();
     void restoredOlderCopyIsUpgradedAgain();
     void newerDatabaseIsRefused();
@@ -726,6 +735,34 @@ void TestUpgrade::releaseUpgradesToProvisioned()
     QCOMPARE(fromCopy.version, 0);
     COMPARE_EMPTY(differences(fromCopy.metadata, release.metadata));
     QVERIFY(fromCopy.rows == release.rows);
+}
+
+// The lines of the order the shop had closed earn what today's percentages give (service
+// 2 x 1200 at 30 %, material 850 at 5 %); the open order's lines stay unsettled, and the
+// salary counts the settled pay.
+void TestUpgrade::closedOrdersSettledWithTodaysPercentages()
+{
+    Sandbox s;
+    upgradeShop(s);
+    if (QTest::currentTestFailed())
+        return;
+    Database db;
+    db.attach(shopDatabase(s));
+    const auto earned = [&](const char *table) {
+        QStringList out;
+        for (const auto &r :
+             db.query(QStringLiteral("select O.IDSTATUS, L.SUMM, L.EARNED from %1 L join ORDERS "
+                                     "O on O.ID = L.IDORDER order by L.ID")
+                          .arg(QString::fromLatin1(table))))
+            out << QStringLiteral("%1 %2 %3").arg(text(r[0]), text(r[1]), text(r[2]));
+        return out;
+    };
+    QCOMPARE(earned("ORDSERV"), (QStringList{u"1 1800 NULL"_qs, u"6 2400 720"_qs}));
+    QCOMPARE(earned("ORDMAT"), (QStringList{u"1 1700 NULL"_qs, u"6 850 42.5"_qs}));
+    QCOMPARE(
+        text(db.query(QStringLiteral("select sum(SUMM) from spSalaryMain(NULL, NULL)")).value(0).value(0)),
+        u"262.5"_qs);
+    db.detach();
 }
 
 void TestUpgrade::secondStartDoesNothing()

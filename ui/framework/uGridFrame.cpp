@@ -35,6 +35,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <optional>
@@ -331,7 +332,8 @@ void TGridFrame::CheckStateAction()
     const QVariant id = actionID();
     // A card opened for reading lends its frames no more than the view right.
     const auto *card = qobject_cast<const TCustomDictFM *>(GetParentForm());
-    const int ceiling = card && card->ReadOnly() ? quill::ui::rights::View : quill::ui::rights::Full;
+    const int ceiling = std::min<int>(
+        card && card->ReadOnly() ? quill::ui::rights::View : quill::ui::rights::Full, m_rightsCeiling);
     // The role's right on this frame, asked once per check and only when something is to be
     // decided; 0 for a frame the actions list does not know.
     std::optional<int> right;

@@ -127,6 +127,10 @@ public:
     bool inPlaceEditAllowed() const;
     // Whether the rights checked so far give this frame the edit level.
     bool editRight() const { return m_editRight; }
+    // The owner's cap on the frame's rights, whatever the role's are (the rights levels; Full,
+    // no cap, unless set): a card over a closed order lends its lines the view right at most.
+    // It holds from the frame's next check (a refresh) on.
+    void setRightsCeiling(int level) { m_rightsCeiling = level; }
 
     void Test(QObject *Sender = nullptr);
     // Applies the logged-in role's rights to the actions and the in-place edit. An owner
@@ -222,6 +226,7 @@ private:
     QHash<QAction *, std::function<void()>> m_handlers;
     QStringList m_inPlaceFields;
     bool m_editRight = true;     // the in-place edit level, as the last check found it
+    int m_rightsCeiling = 4;     // setRightsCeiling (quill::ui::rights::Full)
     QSet<QAction *> m_rightsOff; // the actions the rights disabled (the owner's stay as they are)
     int m_columnsRead = 0;       // the columns ReadColumnCaption has seen (they only accumulate)
     // The user's column state: read with the first columns, written a moment after the user

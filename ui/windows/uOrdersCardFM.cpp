@@ -8,6 +8,7 @@
 #include "GridModel.h"
 #include "GridView.h"
 #include "Questions.h"
+#include "Rights.h"
 #include "SharedData.h"
 #include "ValueText.h"
 #include "uCustDialogFM.h"
@@ -19,11 +20,14 @@
 #include "uOrdServCardFM.h"
 #include "ui_uOrdersCardFM.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 using quill::ui::GridFooter;
@@ -62,6 +66,20 @@ const quill::ui::RightsPlace kTypes{QStringLiteral("AutoFM.frmAType"), QStringLi
 const quill::ui::RightsPlace kYears{QStringLiteral("AutoFM.frmAYear"), QStringLiteral("Год выпуска")};
 
 const QString kConfirm = QStringLiteral("Подтверждение");
+const QString kStateField = QStringLiteral("IDSTATUS_LKP_OSTATE_F_STATENAME");
+const QString kClosedTitle = QStringLiteral(" (заказ закрыт)");
+constexpr int kClosedState = 6;
+
+// The attachment's context values spOrderEdit reads for a change of state.
+const QString kRoleContext = QStringLiteral("QUILL_ROLE");
+const QString kDebtContext = QStringLiteral("QUILL_CLOSE_IN_DEBT");
+
+void setSaveContext(const QString &name, const QVariant &value)
+{
+    if (DataDM && DataDM->isConnected())
+        DataDM->pFIBDatabaseMain.query(
+            QStringLiteral("select rdb$set_context('USER_SESSION', ?, ?) from rdb$database"), {name, value});
+}
 
 // The master of a service or material line, a column of both lists.
 const QString kLineMaster = QStringLiteral("IDEMPL_LKP_EMPL_F_EMPLNAME");
@@ -173,6 +191,14 @@ TOrdersCardFM::TOrdersCardFM(quill::ui::GridView *AGridView, const QString &APro
 
 TOrdersCardFM::~TOrdersCardFM() = default;
 
+const QString TOrdersCardFM::ReopenRightsKey = QStringLiteral("OrdersCardFM.Reopen");
+
+bool TOrdersCardFM::mayReopen()
+{
+    return quill::ui::rights::placeRight(ReopenRightsKey, QStringLiteral("Открыть закрытый заказ")) >=
+           quill::ui::rights::Change;
+}
+
 int TOrdersCardFM::OrderID() const
 {
     return DS && DS->isOpen() && !DS->eof() ? DS->value(u"ID").toInt() : 0;
@@ -184,8 +210,10 @@ void TOrdersCardFM::AfterOpenDataset()
     cbPartsReturn->setChecked(DS && DS->isOpen() && !DS->eof() && DS->value(u"RETURNZP").toInt() == 1);
 
     const int id = OrderID();
+    m_closed = DS && DS->isOpen() && !DS->eof() && DS->value(kStateField).toInt() == kClosedState;
     for (TGridFrame *lines : {frmOrdParts, frmOrdServ, frmOrdMat}) {
         lines->FillParameters = [id](quill::Dataset &ds) { ds.setParam(QStringLiteral("IDORDER"), id); };
+        lines->setRightsCeiling(m_closed ? quill::ui::rights::View : quill::ui::rights::Full);
         lines->actRefresh->trigger();
     }
     // The refreshes have read the role's rights on the lines.
@@ -223,6 +251,59 @@ void TOrdersCardFM::AfterOpenDataset()
             m_shownRow.append(DS->value(f));
     m_plate = DS && DS->isOpen() && !DS->eof() ? DS->value(u"REG").toString() : QString();
     UpdateTotals();
+    if (m_closed)
+        showClosed();
+}
+
+void TOrdersCardFM::showClosed()
+{
+    if (!windowTitle().endsWith(kClosedTitle))
+        setWindowTitle(windowTitle() + kClosedTitle);
+    const QWidget *comment = m_ui->COMMENT;
+    const QWidget *state = mayReopen() ? m_ui->IDSTATUS_LKP_OSTATE_F_STATENAME : nullptr;
+    for (QWidget *w : pnlMain->findChildren<QWidget *>()) {
+        const bool editor = qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w) ||
+                            qobject_cast<QComboBox *>(w) || qobject_cast<QPlainTextEdit *>(w) ||
+                            qobject_cast<QAbstractButton *>(w);
+        bool kept = !editor;
+        for (const QWidget *p = w; p && p != pnlMain && !kept; p = p->parentWidget())
+            kept = p == comment || (state && p == state) || p->inherits("TGridFrame");
+        if (!kept)
+            w->setEnabled(false);
+    }
+}
+
+bool TOrdersCardFM::settleStateChange()
+{
+    const int id = OrderID();
+    if (id == 0 || !DataDM || !DataDM->isConnected())
+        return true;
+    const int wanted = DS->value(kStateField).toInt();
+    // As stored now, not as read: another workstation may have paid or closed it meanwhile.
+    const QVariantList stored =
+        DataDM->pFIBDatabaseMain
+            .query(QStringLiteral("select IDSTATUS, round(coalesce(SUMORDER, 0) - coalesce(SUMPAY, 0), 2) "
+                                  "from ORDERS where ID = ?"),
+                   {id})
+            .value(0);
+    const int was = stored.value(0).toInt();
+    const double owed = stored.value(1).toDouble();
+    if (was == kClosedState && wanted != kClosedState) {
+        if (!mayReopen()) {
+            quill::errors::showError(QStringLiteral("Нет права открывать закрытый заказ: нужно право "
+                                                    "«Изменение» на «Открыть закрытый заказ»"));
+            return false;
+        }
+        setSaveContext(kRoleContext, CurrentRoleID);
+    } else if (wanted == kClosedState && was != kClosedState && owed > 0) {
+        if (!quill::ui::askOkCancel(
+                this, kConfirm,
+                QStringLiteral("Заказ оплачен не полностью (долг %1). Закрыть его в долг?")
+                    .arg(quill::ui::formatCurrency(owed))))
+            return false;
+        setSaveContext(kDebtContext, id);
+    }
+    return true;
 }
 
 bool TOrdersCardFM::HasUnsavedChanges() const
@@ -398,18 +479,30 @@ void TOrdersCardFM::actOKExecute()
         // What leaving the plate and the lookups does, for a save while one has the focus.
         const bool settled = quill::errors::guard([this] { PlateChanged(); }) && mark.settle() &&
                              model.settle() && type.settle() && year.settle();
-        if (!settled || !HasKeyValue()) {
+        if (!settled || !HasKeyValue() || !settleStateChange()) {
             SetModalResult(mrNone);
             return;
         }
     }
+    // What settleStateChange told the database holds for this save alone.
+    struct ClearContext
+    {
+        ~ClearContext()
+        {
+            quill::errors::guard([] {
+                setSaveContext(kRoleContext, QVariant());
+                setSaveContext(kDebtContext, QVariant());
+            });
+        }
+    } clear;
     TComplexFM::actOKExecute();
 }
 
 void TOrdersCardFM::CreateDataArray()
 {
     TComplexFM::CreateDataArray();
+    // A closed order's flag goes back as stored (its box is disabled; NULL stays NULL).
     const qsizetype index = DataFields.indexOf(QStringLiteral("RETURNZP"));
-    if (index >= 0)
+    if (index >= 0 && !m_closed)
         DataArray[index] = cbPartsReturn->isChecked() ? 1 : 0;
 }

@@ -38,6 +38,16 @@ class OrdersCardBody;
 // Closing without saving asks "Данные были изменены. Сохранить?" when the order's row was
 // changed (picked or typed) or, for a new order, when it holds a line: cancelling a new order
 // deletes it with its lines. The bulk buttons take the right to change the service lines.
+//
+// A closed order (state 6, "Закрыт") is shown as it was closed: its fields are disabled except
+// the comment, and the state for a role with the right "Открыть закрытый заказ"
+// (OrdersCardFM.Reopen, "Изменение" or more); its line lists have the view right at most, so
+// a line opens read-only. The save checks the change of state against the stored order: one
+// out of "Закрыт" without that right is refused with a message, and one into "Закрыт" of an
+// order that still owes something first asks "Заказ оплачен не полностью (долг …). Закрыть
+// его в долг?" (a refusal keeps the card open and stores nothing). The database decides as
+// well (spOrderEdit): the save tells it the role, or that the debt was accepted, through the
+// attachment's context, cleared again after the save.
 class TOrdersCardFM : public TComplexFM
 {
     Q_OBJECT
@@ -63,6 +73,10 @@ public:
 
     // The order's ID on the card (0 when it has none).
     int OrderID() const;
+    // Whether the order is stored closed (as the card read it).
+    bool IsClosed() const { return m_closed; }
+
+    static const QString ReopenRightsKey; // "OrdersCardFM.Reopen"
 
     void CreateDataArray() override;
     bool HasUnsavedChanges() const override;
@@ -90,6 +104,13 @@ protected:
 private:
     // True when one of the eight key fields of the order holds a value.
     bool HasKeyValue() const;
+    // The card as a closed order shows it: see the class comment.
+    void showClosed();
+    // Whether the role may take a closed order out of "Закрыт".
+    static bool mayReopen();
+    // Before a save: the change of state checked and, where it needs them, confirmed and told
+    // to the database; false when the save is not to happen.
+    bool settleStateChange();
     void StateChanged();
     void postOrderRow();
     // The bulk buttons rewrite every service line: false, after saying so, without the right
@@ -105,4 +126,5 @@ private:
     bool m_shownOnce = false;
     QVariantList m_shownRow; // the order's row as the card was shown with it
     QString m_plate;         // the plate PlateChanged looked up last
+    bool m_closed = false;   // the order was stored closed when the card read it
 };

@@ -2,6 +2,7 @@
 
 #include "Dataset.h"
 #include "Editors.h"
+#include "Questions.h"
 #include "SharedData.h"
 #include "ValueText.h"
 #include "uDataDM.h"
@@ -172,6 +173,43 @@ void TPaymentCardFM::ReopenDatasets(int Mode)
         putValue(kObject, object->value(0, object->fieldIndex(u"ID")));
         putValue(kAmount, object->value(0, object->fieldIndex(u"PAYDIFF")));
     }
+}
+
+bool TPaymentCardFM::acceptsOverpayment()
+{
+    // An income for an order: the purpose that pays orders.
+    const QVariant order = keyOf(kObject);
+    if (PrixodRasxod != 1 || keyOf(kPurpose).toInt() != 1 || order.isNull() || !DataDM || !Dataset ||
+        Dataset->eof())
+        return true;
+    const double amount = Dataset->value(QString::fromLatin1(kAmount)).toDouble();
+    // What the order owes besides this payment (which, stored before, is already in its SUMPAY).
+    const QVariantList owed =
+        DataDM->pFIBDatabaseMain
+            .query(QStringLiteral("select round(coalesce(O.SUMORDER, 0) - coalesce(O.SUMPAY, 0) + coalesce("
+                                  "(select P.SUMM from PAY P where P.ID = ? and P.IDOBJECT = O.ID and "
+                                  "P.PURPOSE = 1 and P.DEL is distinct from 1), 0), 2) from ORDERS O where "
+                                  "O.ID = ?"),
+                   {Dataset->value(u"ID"), order})
+            .value(0);
+    if (owed.isEmpty())
+        return true;
+    const qint64 excess = qRound64(amount * 100) - qRound64(owed.value(0).toDouble() * 100);
+    if (excess <= 0)
+        return true;
+    return quill::ui::askOkCancel(this, QStringLiteral("Подтверждение"),
+                                  QStringLiteral("Сумма платежа больше долга по заказу на %1. Принять как "
+                                                 "переплату?")
+                                      .arg(quill::ui::formatCurrency(double(excess) / 100)));
+}
+
+void TPaymentCardFM::actOKExecute()
+{
+    if ((ModalResult() == mrOk || NotClose) && !acceptsOverpayment()) {
+        SetModalResult(mrNone);
+        return;
+    }
+    TComplexFM::actOKExecute();
 }
 
 void TPaymentCardFM::CreateDataArray()

@@ -24,6 +24,11 @@ class LookupCombo;
 // Opening a stored payment runs the direction's cascade with its stored customer and object,
 // which fills the lists, but leaves the row as stored: looking at a payment marks nothing
 // changed (Cancel asks nothing), and confirming it stores what it held, its date included.
+//
+// An income paying an order for more than the order still owes (its amount less what its
+// other payments paid, as stored at the moment of the save) asks first "Сумма платежа больше
+// долга по заказу на <the excess>. Принять как переплату?"; a refusal keeps the card open and
+// stores nothing.
 class TPaymentCardFM : public TComplexFM
 {
     Q_OBJECT
@@ -52,6 +57,10 @@ public:
 
     void CreateDataArray() override;
 
+public slots:
+    void actOKExecute() override;
+
+public:
     // The generated editor of a lookup column, nullptr when the card has none.
     quill::ui::LookupCombo *lookupEditor(const char *field) const;
 
@@ -64,6 +73,8 @@ private:
     void putValue(const char *field, const QVariant &value);
     // The key the editor of field holds, else the row's value.
     QVariant keyOf(const char *field) const;
+    // False when the payment pays an order more than it owes and the user refuses that.
+    bool acceptsOverpayment();
 
     std::unique_ptr<Ui::PaymentCardBody> m_ui;
     bool m_keepStored = false; // during the opening cascade of a stored payment

@@ -13,6 +13,7 @@
 #include "uGridFrame.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -129,6 +130,11 @@ ReportWindow::ReportWindow(TChildHost *AMainFormHandle, ReportSpec spec)
     lcbStatus = addChoice(gbStatus, "lcbStatus");
     gbPayStatus = addGroup(top, row, "gbPayStatus", QStringLiteral("Статус оплаты"));
     lcbPayStatus = addChoice(gbPayStatus, "lcbPayStatus");
+    if (m_spec.offersDeleted) {
+        cbDeleted = new QCheckBox(QStringLiteral("С удалёнными"), top);
+        cbDeleted->setObjectName(QStringLiteral("cbDeleted"));
+        row->addWidget(cbDeleted, 0, Qt::AlignBottom);
+    }
     cxButton1 = addButton(top, row, "cxButton1", IconId::Refresh, QStringLiteral("Обновить"));
     cxButton2 = addButton(top, row, "cxButton2", IconId::Export, QStringLiteral("Экспорт в Excel"));
     row->addStretch(1);
@@ -186,7 +192,8 @@ void ReportWindow::refresh()
         return;
     // The first rows at once, the rest in the background (the grid's model fetches them).
     DataDM->OpenReport(m_spec.report, lcbStatus->currentData().toInt(), lcbPayStatus->currentData().toInt(),
-                       edDateStart->date(), edDateEnd->date(), TGridFrame::kFirstRows);
+                       edDateStart->date(), edDateEnd->date(), TGridFrame::kFirstRows,
+                       cbDeleted && cbDeleted->isChecked());
     frmReport->Model->createColumns();
     if (!m_arranged)
         arrangeColumns();
@@ -269,7 +276,8 @@ TfmVipZakaz::TfmVipZakaz(TChildHost *AMainFormHandle)
                                 {QStringLiteral("SUMORDER"), QStringLiteral("Сумма заказа"), 117},
                                 {QStringLiteral("sumOplata"), QStringLiteral("К оплате"), 122}},
                     .summed = {QStringLiteral("SUMORDER"), QStringLiteral("sumOplata")},
-                    .footerSums = true})
+                    .footerSums = true,
+                    .offersDeleted = true})
 {
 }
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
@@ -29,14 +30,16 @@ struct ReportSpec
     TDataDM::Report report = TDataDM::Report::VipZakaz;
     QString title;
     QList<Column> columns;
-    QStringList summed;      // fields totalled in the workbook
-    bool footerSums = false; // the same fields summed under the grid
+    QStringList summed;         // fields totalled in the workbook
+    bool footerSums = false;    // the same fields summed under the grid
+    bool offersDeleted = false; // "С удалёнными": the orders marked deleted on demand
 };
 
 // A report window: the period (the current month when shown), the order state and the pay
-// state ("Все" or one of the data module's lists), the refresh button cxButton1, the export
-// button cxButton2 and a read-only grid of the report's dataset that shows the report's
-// columns, in their order.
+// state ("Все" or one of the data module's lists), for a report that offers it the check box
+// "С удалёнными" (unticked, the orders marked deleted are left out, as every report leaves
+// them), the refresh button cxButton1, the export button cxButton2 and a read-only grid of
+// the report's dataset that shows the report's columns, in their order.
 //
 // The export writes the grid's rows as a workbook (documents/ModelExport's report layout)
 // into the documents folder, named after the title and the period, and hands it to the
@@ -57,6 +60,7 @@ public:
     QComboBox *lcbStatus = nullptr; // data: the order state's ID, 0 for "Все"
     QGroupBox *gbPayStatus = nullptr;
     QComboBox *lcbPayStatus = nullptr; // data: the pay state's ID, 0 for "Все"
+    QCheckBox *cbDeleted = nullptr;    // "С удалёнными"; nullptr when the report does not offer it
     QToolButton *cxButton1 = nullptr;  // refresh
     QToolButton *cxButton2 = nullptr;  // export
     TGridFrame *frmReport = nullptr;
