@@ -34,6 +34,8 @@ private slots:
     void lookupFollowsItsList();
     void delegateEditsThroughTheFactory();
     void viewHidesFitsAndFollowsTheCurrentRow();
+    void stretchColumnTakesTheRest_data();
+    void stretchColumnTakesTheRest();
     void lookupComboTakesNewText();
 
 private:
@@ -318,6 +320,84 @@ void TestGridModel::delegateEditsThroughTheFactory()
     QVERIFY(!(model.flags(model.index(0, model.columnOfField(u"DLG_IDCUST"))) & Qt::ItemIsEditable));
     QVERIFY(!(model.flags(model.index(0, model.columnOfField(u"ID"))) & Qt::ItemIsEditable));
     ds->cancel();
+}
+
+void TestGridModel::stretchColumnTakesTheRest_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("dragged"); // the user dragged the sum's column first
+    QTest::newRow("wide") << 1200 << false;
+    QTest::newRow("narrow") << 560 << false;
+    QTest::newRow("a column dragged") << 1200 << true;
+}
+
+// A line list's name column: the others as wide as their cells (and, with room, their
+// captions), the name the rest, whole; a longer name arriving widens it.
+void TestGridModel::stretchColumnTakesTheRest()
+{
+    QFETCH(int, width);
+    QFETCH(bool, dragged);
+    const QString lines = QStringLiteral(
+        "select 1 as ID, '%1' as NAME, 1.5 as OHOURS, 1800.0 as COST, 2700.0 as SUMM0, 'Соколов Д.' as "
+        "EMPLNAME "
+        "from RDB$DATABASE union all select 2, 'Мойка', 1.0, 500.0, 500.0, null from RDB$DATABASE");
+    auto ds = dataset(lines.arg(QStringLiteral("Замена ремня ГРМ")));
+    GridModel model;
+    model.setDataset(ds.get());
+    GridView view;
+    view.setGridModel(&model);
+    view.setStretchColumn(QStringLiteral("NAME"));
+    view.resize(width, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    ds->open();
+    model.createColumns();
+    QTRY_COMPARE(model.rowCount(), 2);
+    const int name = model.columnOfField(u"NAME");
+    const int sum = model.columnOfField(u"SUMM0");
+    const int dragWidth = view.columnWidth(sum) + 40;
+    if (dragged) {
+        view.horizontalHeader()->resizeSection(sum, dragWidth); // as the user's drag does
+        view.resize(width + 100, 300);
+        QTRY_COMPARE(view.viewport()->width(),
+                     width + 100 - 2 * view.frameWidth() - view.verticalHeader()->width());
+    }
+    const int margin = 2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
+    const auto cells = [&](int c) { // the widest cell with the grid's line
+        int widest = 0;
+        for (int r = 0; r < model.rowCount(); ++r)
+            widest = std::max(widest, view.sizeHintForIndex(model.index(r, c)).width());
+        return widest + (view.showGrid() ? 1 : 0);
+    };
+    const auto check = [&](const QString &longest) {
+        int total = 0;
+        for (int c : view.visibleColumns()) {
+            total += view.columnWidth(c);
+            if (c == name)
+                continue;
+            if (dragged && c == sum) {
+                QCOMPARE(view.columnWidth(c), dragWidth);
+                continue;
+            }
+            const QString field = model.column(c).spec.name;
+            QVERIFY2(view.columnWidth(c) >= cells(c), qPrintable(field));
+            if (width >= 1000)
+                QVERIFY2(view.columnWidth(c) >= view.horizontalHeader()->sectionSizeHint(c),
+                         qPrintable(field));
+        }
+        QCOMPARE(total, view.viewport()->width());
+        QVERIFY2(view.columnWidth(name) >= view.fontMetrics().horizontalAdvance(longest) + margin,
+                 qPrintable(QStringLiteral("%1 in %2").arg(longest).arg(view.columnWidth(name))));
+    };
+    check(QStringLiteral("Замена ремня ГРМ"));
+    if (QTest::currentTestFailed())
+        return;
+    // A longer name arrives with a refresh.
+    const QString longer = QStringLiteral("Замена ремня ГРМ с роликами и помпой");
+    ds->setSelectSql(lines.arg(longer));
+    ds->open();
+    QTRY_COMPARE(model.rowCount(), 2);
+    check(longer);
 }
 
 void TestGridModel::viewHidesFitsAndFollowsTheCurrentRow()

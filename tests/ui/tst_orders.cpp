@@ -5,14 +5,18 @@
 #include "OrderLinePicker.h"
 #include "TestMain.h"
 #include "UiTestSupport.h"
+#include "uAutoFM.h"
 #include "uCustDialogFM.h"
+#include "uCustFM.h"
 #include "uDataDM.h"
 #include "uGridFrame.h"
+#include "uMaterialsFM.h"
 #include "uOrdMatCardFM.h"
 #include "uOrdServCardFM.h"
 #include "uOrderDocuments.h"
 #include "uOrderFM.h"
 #include "uOrdersCardFM.h"
+#include "uPaymentFM.h"
 #include "uSalaryCardFM.h"
 #include "uSalaryFM.h"
 #include "uSelectPrintDocFM.h"
@@ -405,39 +409,92 @@ void TestOrders::pickerStartsOnACustomer()
 
 void TestOrders::cardsStartInTheirFirstEditor_data()
 {
-    QTest::addColumn<bool>("existing");
-    QTest::newRow("new order") << false;
-    QTest::newRow("order edited") << true;
+    QTest::addColumn<QString>("window"); // the list window the card opens from
+    QTest::addColumn<QString>("row");    // the row edited; empty: a new one
+    QTest::addColumn<QString>("first");  // the editor of the card's first field
+    const QString order = QStringLiteral("order"), customer = QStringLiteral("customer"),
+                  vehicle = QStringLiteral("vehicle"), service = QStringLiteral("service");
+    QTest::newRow("new order") << order << QString() << QStringLiteral("TCXNUM");
+    // The stored order is closed: its comment is all a person may still change.
+    QTest::newRow("closed order edited") << order << QStringLiteral("OLD") << QStringLiteral("TCXCOMMENT");
+    QTest::newRow("new customer") << customer << QString() << QStringLiteral("TCXCUSTNAME");
+    QTest::newRow("customer edited") << customer << QStringLiteral("Петров Иван")
+                                     << QStringLiteral("TCXCUSTNAME");
+    QTest::newRow("new vehicle") << vehicle << QString()
+                                 << QStringLiteral("IDTYPE_LKP_ATYPE_F_ATYPENAME_TCX");
+    QTest::newRow("vehicle edited") << vehicle << QStringLiteral("А123ВС69")
+                                    << QStringLiteral("IDTYPE_LKP_ATYPE_F_ATYPENAME_TCX");
+    QTest::newRow("new material") << QStringLiteral("material") << QString()
+                                  << QStringLiteral("TCXIDCMAT_LKP_CMAT_F_CMATNAME");
+    QTest::newRow("new service") << service << QString()
+                                 << QStringLiteral("TCXIDCSERV_LKP_CSERV_F_CSERVNAME");
+    QTest::newRow("service edited") << service << QStringLiteral("Замена масла")
+                                    << QStringLiteral("TCXIDCSERV_LKP_CSERV_F_CSERVNAME");
+    QTest::newRow("new payment") << QStringLiteral("payment") << QString() << QStringLiteral("TCXPAYNUM");
 }
 
 void TestOrders::cardsStartInTheirFirstEditor()
 {
-    QFETCH(bool, existing);
+    QFETCH(QString, window);
+    QFETCH(QString, row);
+    QFETCH(QString, first);
     UiDatabase db(UiDatabase::Scripts::Carried);
     StoredVehicle vehicle(db);
-    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
-    const auto check = [](TOrdersCardFM *card) {
-        // What the card does once it is shown. Known fault, still open: the order card leaves
-        // the focus on "Принять".
-        QEXPECT_FAIL("", "the order card still starts with the focus on its OK button", Abort);
-        QTRY_VERIFY_WITH_TIMEOUT(card->focusWidget() && !qobject_cast<QAbstractButton *>(card->focusWidget()),
-                                 1000);
-        QWidget *focus = card->focusWidget();
-        // An editor of the card's own fields (never a button, a grid or a line list).
-        const bool editor =
-            (qobject_cast<QLineEdit *>(focus) && !static_cast<QLineEdit *>(focus)->isReadOnly()) ||
-            qobject_cast<QComboBox *>(focus) || qobject_cast<QAbstractSpinBox *>(focus);
-        QVERIFY2(editor, qPrintable(focus->objectName()));
-        for (QWidget *w = focus; w && w != card; w = w->parentWidget())
-            QVERIFY2(!qobject_cast<TGridFrame *>(w), qPrintable(focus->objectName()));
-    };
-    if (existing)
-        editOrder(list, QStringLiteral("OLD"), check);
-    else
-        newOrder(list, [&](TOrdersCardFM *card) {
-            check(card);
-            card->ClickCancel();
+    ScriptedAsker asker;
+    asker.queue(false); // "Данные были изменены. Сохранить?" after what was typed: "Нет"
+    QPointer<quill::ui::ListWindow> list;
+    QString key; // the list's field the row is found by
+    if (window == u"order") {
+        list = TfmBase::Create<TOrderFM>(nullptr);
+        key = QStringLiteral("NUM");
+    } else if (window == u"customer") {
+        list = TfmBase::Create<TCustFM>(nullptr);
+        key = QStringLiteral("CUSTNAME");
+    } else if (window == u"vehicle") {
+        list = TfmBase::Create<TAutoFM>(nullptr);
+        key = QStringLiteral("REG");
+    } else if (window == u"material") {
+        list = TfmBase::Create<TMaterialsFM>(nullptr);
+    } else if (window == u"service") {
+        list = TfmBase::Create<TServicesFM>(nullptr);
+        key = QStringLiteral("SERVNAME");
+    } else if (window == u"payment") {
+        list = TfmBase::Create<TPaymentFM>(nullptr);
+    }
+    QVERIFY(list);
+    auto cleanup = qScopeGuard([&] { delete list.data(); });
+    TGridFrame *frame = list->frame();
+    QTRY_VERIFY(frame->dataset()->isOpen());
+    if (!row.isEmpty())
+        QVERIFY(frame->dataset()->locate(key, row));
+    WhenModal look([&](QWidget *w) {
+        auto *card = qobject_cast<TCustomDictFM *>(w);
+        QVERIFY(card);
+        const auto close = qScopeGuard([card] {
+            if (card->isVisible() && card->ModalResult() == TfmDialog::mrNone)
+                card->ClickCancel();
         });
+        // Once the card is shown the cursor is in its first field: the editor of that field,
+        // or the line edit of an editable combo there.
+        QWidget *editor = card->findChild<QWidget *>(first);
+        QVERIFY2(editor, qPrintable(first));
+        const auto inEditor = [&] {
+            for (QWidget *w = QApplication::focusWidget(); w && w != card; w = w->parentWidget())
+                if (w == editor)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(inEditor(),
+                                  qPrintable(QApplication::focusWidget()
+                                                 ? QApplication::focusWidget()->objectName()
+                                                 : QStringLiteral("none")),
+                                  1000);
+        QVERIFY(!qobject_cast<QAbstractButton *>(QApplication::focusWidget()));
+        for (QWidget *w = QApplication::focusWidget(); w && w != card; w = w->parentWidget())
+            QVERIFY(!qobject_cast<TGridFrame *>(w));
+    });
+    (row.isEmpty() ? frame->actAdd : frame->actEdit)->trigger();
+    QVERIFY(look.ran());
 }
 
 void TestOrders::listFilters_data()

@@ -86,6 +86,7 @@ GridView::GridView(QWidget *parent) : QTableView(parent), EmptyText(QStringLiter
         if (m_fitting || size <= 0)
             return;
         m_baseWidth[column] = size;
+        m_userSized.insert(column);
         if (!m_restoring)
             emit columnStateChanged();
     });
@@ -102,8 +103,19 @@ void GridView::setGridModel(GridModel *model)
     m_model = model;
     setModel(model);
     m_baseWidth.clear();
+    m_userSized.clear();
     if (!model)
         return;
+    // A stretch column follows what the rows hold.
+    const auto refit = [this] {
+        if (!m_stretchField.isEmpty())
+            fitColumnsToWidth();
+    };
+    connect(model, &QAbstractItemModel::modelReset, this, refit);
+    connect(model, &QAbstractItemModel::layoutChanged, this, refit);
+    connect(model, &QAbstractItemModel::rowsInserted, this, refit);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, refit);
+    connect(model, &QAbstractItemModel::dataChanged, this, refit);
     connect(model, &QAbstractItemModel::columnsInserted, this,
             [this](const QModelIndex &, int first, int last) { onColumnsInserted(first, last); });
     connect(model, &GridModel::currentRowChanged, this, &GridView::onModelCurrentRow);
@@ -276,11 +288,64 @@ void GridView::restoreColumnState(const QStringList &state)
     m_restoring = false;
 }
 
+void GridView::setStretchColumn(const QString &field)
+{
+    m_stretchField = field.toUpper();
+    fitColumnsToWidth();
+}
+
+bool GridView::fitAroundStretchColumn(const QList<int> &visible, int available)
+{
+    const int stretch = m_model->columnOfField(m_stretchField);
+    if (stretch < 0 || !visible.contains(stretch))
+        return false;
+    const QHeaderView *header = horizontalHeader();
+    // What a column needs: its widest cell, its caption with the sort mark; a column the user
+    // sized keeps that size.
+    const auto cells = [this](int c) { return std::max(sizeHintForColumn(c), 0); };
+    QHash<int, int> full, least;
+    int fullSum = 0, leastSum = 0;
+    for (int c : visible) {
+        if (c == stretch)
+            continue;
+        if (m_userSized.contains(c)) {
+            full[c] = least[c] = std::max(24, m_baseWidth.value(c));
+        } else {
+            least[c] = std::max(24, cells(c));
+            full[c] = std::max(least[c], header->sectionSizeHint(c));
+        }
+        fullSum += full[c];
+        leastSum += least[c];
+    }
+    const int stretchNeed = std::max({24, cells(stretch), header->sectionSizeHint(stretch)});
+    // The captions whole when the stretch column keeps its need, else only the cells whole;
+    // when even that does not fit, the shares of what the cells need.
+    const QHash<int, int> *widths = nullptr;
+    if (fullSum + stretchNeed <= available)
+        widths = &full;
+    else if (leastSum + stretchNeed <= available)
+        widths = &least;
+    else
+        return false;
+    m_fitting = true;
+    int used = 0;
+    for (int c : visible)
+        if (c != stretch) {
+            horizontalHeader()->resizeSection(c, widths->value(c));
+            used += widths->value(c);
+        }
+    horizontalHeader()->resizeSection(stretch, available - used);
+    m_fitting = false;
+    return true;
+}
+
 void GridView::fitColumnsToWidth()
 {
     const QList<int> visible = visibleColumns();
     const int available = viewport()->width();
     if (visible.isEmpty() || available <= 0)
+        return;
+    if (!m_stretchField.isEmpty() && fitAroundStretchColumn(visible, available))
         return;
     double total = 0;
     for (int c : visible)

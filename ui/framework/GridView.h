@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QTableView>
 
 class QMenu;
@@ -14,7 +15,9 @@ class GridModel;
 // - Columns the protocol hides (ID, PASSWORD, SYS_) are hidden when created; the user may
 //   hide and show the others through the header's context menu (one stays visible).
 // - Columns fill the width, in proportion to their widths (the protocol's at first, the
-//   user's after a drag).
+//   user's after a drag). A list with a stretch column (a line list's name) sizes the others
+//   to their captions and cells instead (a column the user dragged keeps the user's width)
+//   and gives the stretch column the rest, refitting as the rows change.
 // - Rows: the user may drag a row's height in the 13-pixel indicator; all rows follow.
 // - An empty list shows EmptyText ("Нет данных").
 // Every column is read-only unless the model is made editable.
@@ -36,6 +39,8 @@ public:
     // Visible columns in the order the user sees them.
     QList<int> visibleColumns() const;
     void fitColumnsToWidth();
+    // The column of the field takes the width the others leave (see above); empty: none.
+    void setStretchColumn(const QString &field);
 
     // What the user made of the columns: one entry per column the user may show, in the order
     // the user sees them, "FIELD:width" or "FIELD:width:hidden". Kept by field name, so a
@@ -56,6 +61,8 @@ protected:
 private:
     void onColumnsInserted(int first, int last);
     void onModelCurrentRow(int row);
+    // fitColumnsToWidth with a stretch column; false when it is not shown.
+    bool fitAroundStretchColumn(const QList<int> &visible, int available);
 
     GridModel *m_model = nullptr;
     QHash<int, int> m_baseWidth; // per column: the width its share of the view is computed from
@@ -63,6 +70,8 @@ private:
     bool m_syncing = false;
     bool m_rowSizing = false;
     bool m_restoring = false;
+    QString m_stretchField;
+    QSet<int> m_userSized; // columns whose width the user set (a drag or a stored state)
 };
 
 } // namespace quill::ui

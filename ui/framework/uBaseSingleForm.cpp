@@ -68,6 +68,11 @@ void TfmBaseSingleForm::fitIntoScreen()
         m_scroll->setWidgetResizable(true);
         m_layout->replaceWidget(pnlMain, m_scroll);
         m_scroll->setWidget(pnlMain);
+        // Shown at once, not when the layout gets round to it after this event: until then
+        // pnlMain and its editors would count as hidden, and the card's first editor, which
+        // takes the cursor right after the show, could not take it.
+        if (isVisible())
+            m_scroll->show();
         m_layout->activate(); // the form's least size is now the scroll area's
     }
     wanted = wanted.boundedTo(QSize(maxW, maxH));

@@ -26,9 +26,11 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolBar>
 
 using quill::ui::GridFooter;
 
@@ -107,6 +109,38 @@ void wireLines(TGridFrame *frame, const char16_t *dataset, const QString &title,
     frame->DelCaption = del;
 }
 
+// The line edit wide enough for the text in its own font, with its frame and margins (what
+// its size hint adds to 17 letters "x").
+void fitToText(QLineEdit *edit, const QString &text)
+{
+    if (!edit)
+        return;
+    const QFontMetrics metrics = edit->fontMetrics();
+    const int chrome = edit->sizeHint().width() - 17 * metrics.horizontalAdvance(u'x');
+    edit->setMinimumWidth(chrome + metrics.horizontalAdvance(text) + 1);
+}
+
+// The list always shows at least rows whole rows under its captions.
+void showRows(TGridFrame *frame, int rows)
+{
+    quill::ui::GridView *view = frame->GridView;
+    view->setMinimumHeight(view->horizontalHeader()->sizeHint().height() +
+                           rows * view->verticalHeader()->defaultSectionSize() + 2 * view->frameWidth());
+}
+
+// The line lists' tool buttons a size that follows the font, smaller than a list window's: the
+// card holds three lists above one another.
+void compactToolBar(TGridFrame *frame)
+{
+    const int icon = frame->fontMetrics().height() + 4;
+    frame->sToolBar1->setIconSize(QSize(icon, icon));
+    for (FrameButton *button :
+         {frame->ToolButton1, frame->ToolButton2, frame->ToolButton3, frame->ToolButton4}) {
+        button->setIconSize(QSize(icon, icon));
+        button->setFixedSize(icon + 8, icon + 8);
+    }
+}
+
 template <class T> T *editorIn(QWidget *box)
 {
     return box ? box->findChild<T *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
@@ -163,6 +197,12 @@ TOrdersCardFM::TOrdersCardFM(quill::ui::GridView *AGridView, const QString &APro
         card->OrderMaster = lcbMaster->keyValue();
         frmOrdMat->DictFM = card;
     };
+    for (TGridFrame *lines : {frmOrdParts, frmOrdServ, frmOrdMat})
+        compactToolBar(lines);
+    // The names of the lines whole: the other columns as wide as their captions and cells.
+    frmOrdParts->GridView->setStretchColumn(QStringLiteral("PARTNAME"));
+    frmOrdServ->GridView->setStretchColumn(QStringLiteral("IDSERV_LKP_SERV_F_SERVNAME"));
+    frmOrdMat->GridView->setStretchColumn(QStringLiteral("IDMAT_LKP_MAT_F_MATNAME"));
     // Adding materials picks any number of them at once, without a blank line first.
     frmOrdMat->setExecuteHandler(frmOrdMat->actAdd, [this] { frmOrdMat->Test(); });
 
@@ -234,6 +274,19 @@ void TOrdersCardFM::AfterOpenDataset()
                   QStringLiteral("spATypeEdit"), kTypes);
         year.bind(this, editorIn<quill::ui::LookupCombo>(m_ui->YEAR_LKP_AYEAR_F_AYEARNAME),
                   QStringLiteral("spYearEdit"), kYears);
+        // The lookups as wide as their layout gives them, not as their longest entry: a long
+        // model name never widens the card beyond a laptop's screen.
+        for (auto *combo : pnlMain->findChildren<quill::ui::LookupCombo *>())
+            if (!qobject_cast<TGridFrame *>(combo->parentWidget())) {
+                combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+                combo->setMinimumContentsLength(8);
+            }
+        // A full plate with its region and a VIN in sight.
+        fitToText(editorIn<QLineEdit>(m_ui->REG), QStringLiteral("А123ВС777"));
+        fitToText(editorIn<QLineEdit>(m_ui->VIN), QStringLiteral("XTA21099012345678"));
+        showRows(frmOrdServ, 5);
+        showRows(frmOrdMat, 2);
+        showRows(frmOrdParts, 1);
         if (auto *plate = editorIn<QLineEdit>(m_ui->REG))
             connect(plate, &QLineEdit::editingFinished, this,
                     [this] { quill::errors::guard([this] { PlateChanged(); }); });
