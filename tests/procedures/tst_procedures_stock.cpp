@@ -31,6 +31,7 @@ enum StoreColumn
     SCODE,
     IDMAT,
     QUANTITY,
+    UNIT,
     PRICEBUY,
     PRICESELL,
     SUMMBUY,
@@ -96,12 +97,12 @@ private:
     // The line grid's save of quantity and prices.
     QVariantList matEdit(int line, int material, const QVariant &quantity, double buy, double sell)
     {
-        QVariantList v = nulls(12);
+        QVariantList v = nulls(13);
         v[0] = line;
         v[4] = material;
         v[7] = quantity;
-        v[8] = buy;
-        v[9] = sell;
+        v[9] = buy;
+        v[10] = sell;
         return m_db->call(u"spStoreMatEdit"_s, v);
     }
     int documentOf(int line)
@@ -175,11 +176,11 @@ void TestStock::orderMaterialLineInJournal()
     m_db->exec(u"update MAT set QUANTITY = 10 where ID = 1"_s);
     const int order = m_db->callId(u"spOrderEmpty"_s);
     m_db->exec(u"update ORDERS set IDCUST = 601 where ID = ?"_s, {order});
-    QVariantList v = nulls(11);
+    QVariantList v = nulls(12);
     v[1] = order;
     v[2] = 1;
     v[3] = 3;
-    v[8] = 10.0;
+    v[9] = 10.0;
     const int orderLine = m_db->callId(u"spOrdMatEdit"_s, v);
     QCOMPARE(stock(), 7);
 
@@ -194,7 +195,7 @@ void TestStock::orderMaterialLineInJournal()
     QCOMPARE(r[1 + SUPPORT].toString(), support);
     QCOMPARE_ROW((QVariantList{r[1 + IDOTYPE], r[1 + IDMAT], r[1 + QUANTITY], r[1 + PRICEBUY],
                                r[1 + PRICESELL], r[1 + SUMMSELL], r[1 + IDCUST]}),
-                 (QVariantList{2, 1, 3.0, 100.0, 90.0, 270.0, 601}));
+                 (QVariantList{2, 1, 3.0, null(), 90.0, 270.0, 601}));
     QCOMPARE(m_db->scalar(u"select IDORDMAT from STORE where ID = ?"_s, {r[0]}).toInt(), orderLine);
     args[2] = 1;
     QCOMPARE(m_db->select(kStoreOpen, args).size(), 0);
@@ -225,7 +226,7 @@ void TestStock::orderLinesBelongToTheOrder()
     QFETCH(QString, what);
     m_db->exec(u"update MAT set QUANTITY = 10 where ID = 1"_s);
     const int order = m_db->callId(u"spOrderEmpty"_s);
-    QVariantList v = nulls(11);
+    QVariantList v = nulls(12);
     v[1] = order;
     v[2] = 1;
     v[3] = 3;

@@ -100,6 +100,7 @@ struct Shop
         material(k, u"Фильтр воздушный"_qs, 437.35, 1);
         db.exec(u"update ORDMAT set DISCOUNT = 12.5 where IDORDER = %1 and IDMAT = (select max(ID) from MAT"
                 " where MATNAME = 'Масло моторное 5W-30')"_qs.arg(k));
+        db.exec(u"update MAT set UNIT = 'л' where MATNAME = 'Масло моторное 5W-30'"_qs);
         insert(u"insert into ORDPARTS (IDORDER, PARTNAME, CNT, COMMENT) values (?, ?, 4, ?)"_qs,
                {k, u"Колодки тормозные передние"_qs, u"новые, в упаковке"_qs});
     }
@@ -249,7 +250,7 @@ void TestOrderDocuments::documentsOfAnOrder_data()
                                  u"2_000,00_р."_qs,
                                  u"2"_qs,
                                  u"Фильтр масляный"_qs,
-                                 u"3"_qs,
+                                 u"3_шт"_qs,
                                  u"500,00_р."_qs,
                                  QString(),
                                  QString(),
@@ -304,7 +305,7 @@ void TestOrderDocuments::documentsOfAnOrder_data()
                                             u"2_000,00_р."_qs,
                                             u"2"_qs,
                                             u"Фильтр масляный"_qs,
-                                            u"3"_qs,
+                                            u"3_шт"_qs,
                                             u"500,00_р."_qs,
                                             u"1_500,00_р."_qs,
                                             QString(),
@@ -333,7 +334,7 @@ void TestOrderDocuments::documentsOfAnOrder_data()
                        u"2_000,00"_qs,
                        u"2"_qs,
                        u"Фильтр масляный"_qs,
-                       QString(),
+                       u"шт"_qs,
                        u"3"_qs,
                        u"500,00"_qs,
                        QString(),
@@ -405,9 +406,9 @@ void TestOrderDocuments::discountedOrder_data()
          u"2_092,50_р."_qs},
         {u"2"_qs, u"Диагностика подвески"_qs, u"1"_qs, u"1_150,00_р."_qs, u"7%"_qs, u"80,50_р."_qs,
          u"1_069,50_р."_qs},
-        {u"3"_qs, u"Масло моторное 5W-30"_qs, u"2"_qs, u"812,40_р."_qs, u"12,5%"_qs, u"203,10_р."_qs,
+        {u"3"_qs, u"Масло моторное 5W-30"_qs, u"2_л"_qs, u"812,40_р."_qs, u"12,5%"_qs, u"203,10_р."_qs,
          u"1_421,70_р."_qs},
-        {u"4"_qs, u"Фильтр воздушный"_qs, u"1"_qs, u"437,35_р."_qs, QString(), QString(), u"437,35_р."_qs},
+        {u"4"_qs, u"Фильтр воздушный"_qs, u"1_шт"_qs, u"437,35_р."_qs, QString(), QString(), u"437,35_р."_qs},
     };
     // The same with the master of each line after its name.
     const QStringList masters{u"Кузнецов А. В."_qs, u"Орлов Д. С."_qs, QString(), QString()};
@@ -442,10 +443,10 @@ void TestOrderDocuments::discountedOrder_data()
                               {u"2"_qs, u"Диагностика подвески"_qs, u"1"_qs, u"1_150,00_р."_qs,
                                u"1_150,00_р."_qs, u"7%"_qs, u"80,50_р."_qs, u"20%"_qs, u"178,25_р."_qs,
                                u"1_069,50_р."_qs},
-                              {u"3"_qs, u"Масло моторное 5W-30"_qs, u"2"_qs, u"812,40_р."_qs,
+                              {u"3"_qs, u"Масло моторное 5W-30"_qs, u"2_л"_qs, u"812,40_р."_qs,
                                u"1_624,80_р."_qs, u"12,5%"_qs, u"203,10_р."_qs, u"20%"_qs, u"236,95_р."_qs,
                                u"1_421,70_р."_qs},
-                              {u"4"_qs, u"Фильтр воздушный"_qs, u"1"_qs, u"437,35_р."_qs, u"437,35_р."_qs,
+                              {u"4"_qs, u"Фильтр воздушный"_qs, u"1_шт"_qs, u"437,35_р."_qs, u"437,35_р."_qs,
                                QString(), QString(), u"20%"_qs, u"72,89_р."_qs, u"437,35_р."_qs}}
         << sums + QStringList{u"В том числе НДС: 836,84_р."_qs,
                               u"Всего к оплате: 5_021,05_р."_qs,
@@ -466,10 +467,10 @@ void TestOrderDocuments::discountedOrder_data()
                               {u"2"_qs, u"Диагностика подвески"_qs, QString(), u"1"_qs, u"1_150,00"_qs,
                                u"7%"_qs, u"80,50"_qs, u"891,25"_qs, u"без акциза"_qs, u"20%"_qs, u"178,25"_qs,
                                u"1_069,50"_qs},
-                              {u"3"_qs, u"Масло моторное 5W-30"_qs, QString(), u"2"_qs, u"812,40"_qs,
+                              {u"3"_qs, u"Масло моторное 5W-30"_qs, u"л"_qs, u"2"_qs, u"812,40"_qs,
                                u"12,5%"_qs, u"203,10"_qs, u"1_184,75"_qs, u"без акциза"_qs, u"20%"_qs,
                                u"236,95"_qs, u"1_421,70"_qs},
-                              {u"4"_qs, u"Фильтр воздушный"_qs, QString(), u"1"_qs, u"437,35"_qs, QString(),
+                              {u"4"_qs, u"Фильтр воздушный"_qs, u"шт"_qs, u"1"_qs, u"437,35"_qs, QString(),
                                u"364,46"_qs, u"без акциза"_qs, u"20%"_qs, u"72,89"_qs, u"437,35"_qs},
                               {u"Всего к оплате"_qs, u"4_184,21"_qs, u"X"_qs, u"836,84"_qs, u"5_021,05"_qs}}
         << sums +
