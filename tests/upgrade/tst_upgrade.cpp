@@ -584,6 +584,7 @@ private slots:
     void initTestCase();
     void carriedStepsAreNumberedInOrder();
     void releaseUpgradesToProvisioned();
+    void upgradedStockKeepsItsHistory();
     void secondStartDoesNothing();
     void restoredOlderCopyIsUpgradedAgain();
     void newerDatabaseIsRefused();
@@ -678,6 +679,41 @@ void TestUpgrade::releaseUpgradesToProvisioned()
     QCOMPARE(fromCopy.version, 0);
     COMPARE_EMPTY(differences(fromCopy.metadata, release.metadata));
     QVERIFY(fromCopy.rows == release.rows);
+}
+
+// The shop's stock after the upgrade: its whole quantities and the prices its lines recorded
+// as they were, its material counted in pieces and priced at its delivery; what leaves the
+// shelf from then on, to the thousandth, records that purchase price.
+void TestUpgrade::upgradedStockKeepsItsHistory()
+{
+    Sandbox s;
+    upgradeShop(s);
+    if (QTest::currentTestFailed())
+        return;
+    Database db;
+    db.attach(shopDatabase(s));
+    const auto row = [&db](const QString &sql) { return db.query(sql).value(0); };
+    const QString oil = QStringLiteral("(select ID from MAT where MATNAME = 'Масло 5W-40')");
+    QCOMPARE(row(QStringLiteral("select QUANTITY, UNIT, PRICEBUY from MAT where ID = %1").arg(oil)),
+             (QVariantList{8, QStringLiteral("шт"), 600}));
+    // The release's order line took 2 at the sale price it wrote as PRICEBUY.
+    QCOMPARE(row(QStringLiteral("select OCNT, SUMM from ORDMAT")), (QVariantList{2, 1700}));
+    QCOMPARE(
+        row(QStringLiteral("select QUANTITY, PRICEBUY, PRICESELL from STORE where IDORDMAT is not null")),
+        (QVariantList{2, 850, 850}));
+
+    db.execute(
+        QStringLiteral("insert into ORDMAT (IDORDER, IDMAT, OCNT) values ((select max(ID) from ORDERS), "
+                       "%1, 1.5)")
+            .arg(oil));
+    QCOMPARE(row(QStringLiteral("select OCNT, SUMM from ORDMAT where ID = (select max(ID) from ORDMAT)")),
+             (QVariantList{1.5, 1275}));
+    QCOMPARE(row(QStringLiteral("select QUANTITY, PRICEBUY from STORE where IDORDMAT = (select max(ID) from "
+                                "ORDMAT)")),
+             (QVariantList{1.5, 600}));
+    QCOMPARE(row(QStringLiteral("select QUANTITY from MAT where ID = %1").arg(oil)), QVariantList{6.5});
+    db.rollback();
+    db.detach();
 }
 
 void TestUpgrade::secondStartDoesNothing()

@@ -35,6 +35,7 @@ namespace {
 //   K: a discounted order of a company: two services by two masters, both under the order's
 //      discount of 7 %, a material with a line discount of 12.5 %, a material without one, a
 //      part the customer left; the vehicle has a make, a model, a plate and a VIN.
+//   L: an oil measured in litres at 412.38, the quantity as a case sets it.
 struct Shop
 {
     UiDatabase db{UiDatabase::Scripts::Carried};
@@ -132,6 +133,9 @@ struct Shop
         numbers[u"G"_qs] = u"/../../P-1"_qs;
         service(order(u"I"_qs, plain), u"Ремонт флота"_qs, 2e13, 1, 1);
         discountedOrder();
+        const int l = order(u"L"_qs, plain);
+        material(l, u"Масло трансмиссионное"_qs, 412.38, 1);
+        db.exec(u"update MAT set UNIT = 'л' where MATNAME = 'Масло трансмиссионное'"_qs);
         const int h = order(u"H"_qs, plain);
         db.exec(u"update ORDERS set CREATE_DATE = 'NOW' where ID = %1"_qs.arg(h));
         service(h, u"Мойка"_qs, 300, 1, 1);
@@ -204,6 +208,8 @@ private slots:
     void discountedOrder_data();
     void discountedOrder();
     void vatInvoiceAddsUp();
+    void quantityPrintedWithItsUnit_data();
+    void quantityPrintedWithItsUnit();
     void refusals_data();
     void refusals();
     void failedPrintKeepsThePreviousDocument();
@@ -512,6 +518,46 @@ void TestOrderDocuments::discountedOrder()
             line = line.arg(num);
         QVERIFY2(lines.contains(line), qPrintable(line + u"\n in \n"_qs + lines.join(u" | ")));
     }
+}
+
+void TestOrderDocuments::quantityPrintedWithItsUnit_data()
+{
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("run");
+    const QString oil = u"Масло трансмиссионное"_qs;
+    QTest::newRow("litre-and-a-half-request")
+        << 1.5 << u"zakaz"_qs
+        << QStringList{u"1"_qs, oil, u"1,5_л"_qs, u"412,38_р."_qs, QString(), QString(), u"618,57_р."_qs};
+    QTest::newRow("a-thousandth-request")
+        << 0.001 << u"zakaz"_qs
+        << QStringList{u"1"_qs, oil, u"0,001_л"_qs, u"412,38_р."_qs, QString(), QString(), u"0,41_р."_qs};
+    QTest::newRow("two-litres-request")
+        << 2.0 << u"zakaz"_qs
+        << QStringList{u"1"_qs, oil, u"2_л"_qs, u"412,38_р."_qs, QString(), QString(), u"824,76_р."_qs};
+    QTest::newRow("litre-and-a-half-invoice")
+        << 1.5 << u"schet"_qs << QStringList{u"1"_qs, oil, u"1,5_л"_qs, u"412,38_р."_qs, u"618,57_р."_qs};
+    // The VAT invoice has a column of its own for the unit.
+    QTest::newRow("litre-and-a-half-vat-invoice")
+        << 1.5 << u"schet-fact"_qs << QStringList{u"1"_qs, oil, u"л"_qs, u"1,5"_qs, u"412,38"_qs};
+}
+
+// A material's quantity is printed as typed, with the unit it is measured in.
+void TestOrderDocuments::quantityPrintedWithItsUnit()
+{
+    QFETCH(double, quantity);
+    QFETCH(QString, kind);
+    QFETCH(QStringList, run);
+    const int order = m_shop->orders.value(u"L"_qs);
+    m_shop->db.dm().pFIBDatabaseMain.execute(u"update ORDMAT set OCNT = ? where IDORDER = ?"_qs,
+                                             {quantity, order});
+    RecordedMessages messages;
+    Desktop desktop;
+    MakeZakaz(order, kind);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(desktop.opened.size(), 1);
+    const QStringList lines = trimmedLines(desktop.opened.constFirst());
+    QVERIFY2(containsRun(lines, nb(run)), qPrintable(lines.join(u" | ")));
 }
 
 // Per line, the value without tax and the tax make the value with tax; each total column is
