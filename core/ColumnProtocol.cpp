@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quill::ui {
 
@@ -25,6 +26,24 @@ LookupRef parseLookup(const QString &name)
         ref.token.clear(), ref.field.clear();
     return ref;
 }
+
+const QStringList &materialUnits()
+{
+    static const QStringList units{QStringLiteral("шт"), QStringLiteral("л"), QStringLiteral("кг"),
+                                   QStringLiteral("м"), QStringLiteral("компл")};
+    return units;
+}
+
+namespace {
+
+// The stock and the stock lines' QUANTITY, the order lines' OCNT, and CNT, the quantities a
+// report sums.
+bool isQuantityName(const QString &upperName)
+{
+    return upperName == u"QUANTITY" || upperName == u"OCNT" || upperName == u"CNT";
+}
+
+} // namespace
 
 ColumnSpec describeColumn(const QString &columnName, bool isFloat)
 {
@@ -54,6 +73,9 @@ ColumnSpec describeColumn(const QString &columnName, bool isFloat)
     } else if (n.endsWith(u"_BIT")) {
         s.kind = ColumnKind::Check;
         s.width = 80;
+    } else if (isFloat && isQuantityName(n)) {
+        s.kind = ColumnKind::Quantity;
+        s.width = 120;
     } else if (isFloat) {
         s.kind = ColumnKind::Currency;
         s.displayFormat = QString::fromUtf16(kCurrencyPattern);
@@ -80,22 +102,46 @@ ColumnSpec describeColumn(const QString &columnName, bool isFloat)
         s.listCardEditor = EditorKind::Currency;
         s.designedCardEditor = EditorKind::Currency;
         break;
+    case ColumnKind::Quantity:
+        s.listCardEditor = EditorKind::Quantity;
+        s.designedCardEditor = EditorKind::Quantity;
+        break;
     case ColumnKind::Check:
     case ColumnKind::Plain:
         s.listCardEditor = EditorKind::Text;
         s.designedCardEditor = n == u"COMMENT" ? EditorKind::Memo : EditorKind::Text;
         break;
     }
+    // A material's unit of measure is chosen from the units, never typed: the documents and
+    // the lists show one spelling of each.
+    if (n == u"UNIT" && s.kind == ColumnKind::Plain) {
+        s.listCardEditor = s.designedCardEditor = EditorKind::Choice;
+        s.choices = materialUnits();
+        s.width = 80;
+    }
     return s;
 }
-
-namespace {
-
-} // namespace
 
 QString formatCurrency(double value)
 {
     return russianLocale().toString(roundMoney(value), 'f', 2);
+}
+
+double roundQuantity(double value)
+{
+    const double scaled = std::round(value * 1000);
+    return scaled == 0 ? 0.0 : scaled / 1000;
+}
+
+QString formatQuantity(double value)
+{
+    QString text = russianLocale().toString(roundQuantity(value), 'f', kQuantityDecimals);
+    const QChar mark = russianLocale().decimalPoint().front();
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(mark))
+        text.chop(1);
+    return text;
 }
 
 QString formatDateTime(const QDateTime &value)
@@ -111,10 +157,12 @@ QString formatValue(ColumnKind kind, const QVariant &value)
         return {};
     if (value.metaType() == QMetaType::fromType<QDateTime>())
         return formatDateTime(value.toDateTime());
-    if (kind == ColumnKind::Currency) {
+    if (kind == ColumnKind::Currency || kind == ColumnKind::Quantity) {
         bool ok = false;
         const double d = value.toDouble(&ok);
-        return ok ? formatCurrency(d) : value.toString();
+        if (!ok)
+            return value.toString();
+        return kind == ColumnKind::Currency ? formatCurrency(d) : formatQuantity(d);
     }
     if (value.metaType() == QMetaType::fromType<double>() || value.metaType() == QMetaType::fromType<float>())
         return russianLocale().toString(value.toDouble(), 'g', 15);

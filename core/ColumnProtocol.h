@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // The column-name protocol: what the name (and the floating type) of a result column of an
@@ -15,7 +16,8 @@ namespace quill::ui {
 
 // What a grid column is, the first matching rule deciding: lookup (the name contains
 // "_LKP_"), picker ("DLG_" prefix), date-time ("_DATE" suffix), check box ("_BIT" suffix),
-// currency (floating type), plain.
+// quantity (floating type, a quantity's name: QUANTITY, OCNT, CNT), currency (floating type),
+// plain.
 enum class ColumnKind
 {
     Plain,
@@ -23,7 +25,8 @@ enum class ColumnKind
     Picker,
     DateTime,
     Check,
-    Currency
+    Currency,
+    Quantity
 };
 
 // The editor a card builds for a column.
@@ -37,7 +40,13 @@ enum class EditorKind
     Date,          // date only (list-style card)
     DateTime,      // date and time "dd.MM.yyyy HH:mm" (designed card)
     Currency,      // money, 2 decimals
+    Quantity,      // a quantity, up to kQuantityDecimals decimals
+    Choice,        // one of the column's fixed choices (ColumnSpec::choices)
 };
+
+// A quantity is kept to three decimals (1,5 l; 0,001 kg): the database rounds it so where it
+// stores it, the editors take no more.
+inline constexpr int kQuantityDecimals = 3;
 
 // {KEY}_LKP_{TOKEN}_F_{FIELD}: the column holds the ID of a row of the list sp{TOKEN}Open
 // (data source ds{TOKEN}Open) and shows that row's {FIELD}.
@@ -70,7 +79,12 @@ struct ColumnSpec
     bool cardVisible = true; // false for VIS_: the list-style card hides label and editor
     EditorKind listCardEditor = EditorKind::Text;
     EditorKind designedCardEditor = EditorKind::Text;
+    QStringList choices; // of an EditorKind::Choice column, in the order offered
 };
+
+// The units of measure a material is counted in (MAT.UNIT, the column UNIT), the first being
+// the default.
+const QStringList &materialUnits();
 
 ColumnSpec describeColumn(const QString &name, bool isFloat);
 inline ColumnSpec describeColumn(const quill::Column &column)
@@ -87,8 +101,12 @@ inline constexpr char16_t kCurrencyPattern[] = u"###,##0.00";
 
 using quill::russianLocale;
 
-// Display texts: money with two decimals and thousands grouping, dates as kDateTimeFormat.
+// Display texts: money with two decimals and thousands grouping, dates as kDateTimeFormat,
+// quantities with up to three decimals and no trailing zeros ("1,5", "2", "0,001").
 QString formatCurrency(double value);
+QString formatQuantity(double value);
+// The value to three decimals, as the database keeps a quantity.
+double roundQuantity(double value);
 QString formatDateTime(const QDateTime &value);
 // A value as a column of this kind shows it; lookup columns show the list's text instead
 // (the grid model resolves them), check boxes "true" / "false".

@@ -617,19 +617,24 @@ INSERT INTO OTYPE (OTYPENAME) VALUES ('Списание');
 INSERT INTO OTYPE (OTYPENAME) VALUES ('Возврат поставщику');
 COMMIT;
 
-/* Materials and goods. QUANTITY is the stock on hand, moved by the stock line triggers. */
+/* Materials and goods. QUANTITY is the stock on hand in the material's UNIT of measure, to
+   three decimals (1.5 l of oil), moved by the stock line triggers. PRICEBUY is the purchase
+   price of its latest delivery (the newest priced line of a live "Приход" document), kept by
+   the stock line triggers; NULL until the first such delivery. */
 CREATE TABLE MAT (
   ID INTEGER NOT NULL PRIMARY KEY,
   MATNAME VARCHAR(64) CHARACTER SET WIN1251,
   IDCMAT INTEGER,
   ARTICUL VARCHAR(64) CHARACTER SET WIN1251,
   SCODE VARCHAR(64) CHARACTER SET WIN1251,
-  QUANTITY INTEGER,
+  QUANTITY DOUBLE PRECISION,
   COST DOUBLE PRECISION,
   IDPROD INTEGER,
   IDCNTRY INTEGER,
   COMMENT VARCHAR(1024),
   ROW_VER INTEGER DEFAULT 0 NOT NULL,
+  UNIT VARCHAR(10) CHARACTER SET WIN1251 DEFAULT 'шт' NOT NULL,
+  PRICEBUY DOUBLE PRECISION,
   CONSTRAINT FK_MAT_IDCMAT FOREIGN KEY (IDCMAT) REFERENCES CMAT,
   CONSTRAINT FK_MAT_IDPROD FOREIGN KEY (IDPROD) REFERENCES PROD,
   CONSTRAINT FK_MAT_IDCNTRY FOREIGN KEY (IDCNTRY) REFERENCES CNTRY
@@ -637,21 +642,26 @@ CREATE TABLE MAT (
 CREATE GENERATOR GEN_MAT;
 
 SET TERM ^ ;
+/* The stock is kept to three decimals, so that the sum of 0.1 and 0.2 is 0.3. */
 CREATE TRIGGER INS_MAT FOR MAT ACTIVE BEFORE INSERT POSITION 0
 AS
 BEGIN
   IF (NEW.ID IS NULL) THEN
     NEW.ID = GEN_ID(GEN_MAT, 1);
+  NEW.QUANTITY = ROUND(NEW.QUANTITY, 3);
 END^
 
 /* Every update of a material, stock movements included, needs a name and leaves the
    stock at 0 or above; a refusal undoes the whole statement that caused it. Inserts
-   are not checked, so a blank row can be created and filled in afterwards. */
+   are not checked, so a blank row can be created and filled in afterwards. The stock is
+   rounded to three decimals before the check: what the binary sum of decimal quantities
+   leaves below 0 (0.3 - 0.1 - 0.2) is 0. */
 CREATE TRIGGER UPD_MAT FOR MAT ACTIVE BEFORE UPDATE POSITION 0
 AS
 BEGIN
   IF (TRIM(COALESCE(NEW.MATNAME, '')) = '') THEN
     EXCEPTION MAT_HAS_NAME;
+  NEW.QUANTITY = ROUND(NEW.QUANTITY, 3);
   IF (NEW.QUANTITY < 0) THEN
     EXCEPTION MATERIAL_NOT_ENOUGTH;
 END^
@@ -727,7 +737,7 @@ CREATE TABLE STORE (
   IDSTOREMAT INTEGER,
   IDMAT INTEGER,
   DEL INTEGER,
-  QUANTITY FLOAT,
+  QUANTITY DOUBLE PRECISION,
   PRICEBUY DOUBLE PRECISION,
   PRICESELL DOUBLE PRECISION,
   IDORDMAT INTEGER,
@@ -737,8 +747,26 @@ CREATE TABLE STORE (
 );
 CREATE GENERATOR GEN_STORE;
 CREATE INDEX IDX_STORE_IDORDMAT ON STORE (IDORDMAT);
+/* A material's lines from the newest: its latest delivery is found from there. */
+CREATE DESCENDING INDEX IDX_STORE_IDMAT_NEWEST ON STORE (IDMAT, ID);
 
 SET TERM ^ ;
+/* Sets the material's PRICEBUY to the price of its latest delivery: its newest line, not
+   marked deleted and with a price above 0, in a document of type 1 ("Приход"); NULL when
+   there is none. Walks the material's lines from the newest (IDX_STORE_IDMAT_NEWEST), so a
+   delivery just booked is found at the first line read. */
+CREATE PROCEDURE KEEP_MAT_PRICEBUY (IDMAT INTEGER)
+AS
+  DECLARE V_PRICE DOUBLE PRECISION;
+BEGIN
+  SELECT FIRST 1 S.PRICEBUY FROM STORE S
+    JOIN STOREMAT H ON H.ID = S.IDSTOREMAT
+    WHERE S.IDMAT = :IDMAT AND H.IDOTYPE = 1 AND S.DEL IS DISTINCT FROM 1 AND S.PRICEBUY > 0
+    ORDER BY S.IDMAT DESC, S.ID DESC
+    INTO :V_PRICE;
+  UPDATE MAT SET PRICEBUY = :V_PRICE WHERE ID = :IDMAT AND PRICEBUY IS DISTINCT FROM :V_PRICE;
+END^
+
 /* Pay state from the paid sum, both sums rounded to kopecks; nothing changes while either
    sum is missing.
    A change of the document type between incoming and outgoing turns the effect of its
@@ -774,10 +802,24 @@ BEGIN
     NEW.PAYSTATUS = 2;
 END^
 
+/* A document that becomes a delivery, or stops being one, changes the latest delivery of
+   its materials. */
+CREATE TRIGGER UPDAFTER_STOREMAT FOR STOREMAT ACTIVE AFTER UPDATE POSITION 0
+AS
+  DECLARE VARIABLE MAT_ID INTEGER;
+BEGIN
+  IF (IIF(OLD.IDOTYPE = 1, 1, 0) <> IIF(NEW.IDOTYPE = 1, 1, 0)) THEN
+    FOR SELECT DISTINCT IDMAT FROM STORE WHERE IDSTOREMAT = NEW.ID AND IDMAT IS NOT NULL
+        INTO :MAT_ID
+    DO
+      EXECUTE PROCEDURE KEEP_MAT_PRICEBUY (:MAT_ID);
+END^
+
 /* Moves stock by the change of the line's effect, on the old and on the new material
    when the material changes. Every material the line names is updated, even by 0, so
    the material checks apply to every save. A line without a document gets a document
-   of its own, without a type (so the line counts as outgoing). */
+   of its own, without a type (so the line counts as outgoing). The quantity is kept to
+   three decimals. */
 CREATE TRIGGER INS_STORE FOR STORE ACTIVE BEFORE INSERT OR UPDATE POSITION 0
 AS
   DECLARE VARIABLE DOC_ID INTEGER;
@@ -787,6 +829,7 @@ AS
 BEGIN
   IF (NEW.ID IS NULL) THEN
     NEW.ID = GEN_ID(GEN_STORE, 1);
+  NEW.QUANTITY = ROUND(NEW.QUANTITY, 3);
 
   IF (NEW.IDSTOREMAT IS NULL) THEN
   BEGIN
@@ -821,10 +864,25 @@ END^
 
 /* SUMSTORE is the sum of the line sums PRICESELL * QUANTITY, each rounded to kopecks, over
    the document's lines that are not marked deleted; a line that moves to another document
-   leaves the old one's sum. */
+   leaves the old one's sum. A delivery line saved with another material, price, document or
+   DEL mark than before moves the latest delivery of its materials (KEEP_MAT_PRICEBUY). */
 CREATE TRIGGER UPDINS_STORE FOR STORE ACTIVE AFTER INSERT OR UPDATE POSITION 0
 AS
+  DECLARE VARIABLE OLD_TYPE INTEGER;
+  DECLARE VARIABLE NEW_TYPE INTEGER;
 BEGIN
+  IF (INSERTING OR NEW.IDMAT IS DISTINCT FROM OLD.IDMAT OR NEW.PRICEBUY IS DISTINCT FROM OLD.PRICEBUY
+      OR NEW.DEL IS DISTINCT FROM OLD.DEL OR NEW.IDSTOREMAT IS DISTINCT FROM OLD.IDSTOREMAT) THEN
+  BEGIN
+    IF (UPDATING AND OLD.IDMAT IS NOT NULL) THEN
+      SELECT IDOTYPE FROM STOREMAT WHERE ID = OLD.IDSTOREMAT INTO :OLD_TYPE;
+    IF (NEW.IDMAT IS NOT NULL) THEN
+      SELECT IDOTYPE FROM STOREMAT WHERE ID = NEW.IDSTOREMAT INTO :NEW_TYPE;
+    IF (OLD_TYPE = 1) THEN
+      EXECUTE PROCEDURE KEEP_MAT_PRICEBUY (OLD.IDMAT);
+    IF (NEW_TYPE = 1 AND (OLD_TYPE IS DISTINCT FROM 1 OR OLD.IDMAT IS DISTINCT FROM NEW.IDMAT)) THEN
+      EXECUTE PROCEDURE KEEP_MAT_PRICEBUY (NEW.IDMAT);
+  END
   UPDATE STOREMAT SET SUMSTORE = (
       SELECT MONEY_ROUND(COALESCE(SUM(MONEY_ROUND(PRICESELL * QUANTITY)), 0)) FROM STORE
       WHERE IDSTOREMAT = NEW.IDSTOREMAT AND DEL IS DISTINCT FROM 1)
@@ -846,7 +904,8 @@ BEGIN
 END^
 
 /* A deleted line takes back only what it still had in effect: nothing for a line
-   marked deleted, its quantity out for an incoming line, in for any other. */
+   marked deleted, its quantity out for an incoming line, in for any other. A priced
+   delivery line that goes may have been its material's latest delivery. */
 CREATE TRIGGER DELAFTER_STORE FOR STORE ACTIVE AFTER DELETE POSITION 0
 AS
   DECLARE VARIABLE DOC_TYPE INTEGER;
@@ -858,6 +917,8 @@ BEGIN
     EFFECT = IIF(DOC_TYPE = 1, 1, -1) * COALESCE(OLD.QUANTITY, 0);
     IF (EFFECT <> 0) THEN
       UPDATE MAT SET QUANTITY = COALESCE(QUANTITY, 0) - :EFFECT WHERE ID = OLD.IDMAT;
+    IF (DOC_TYPE = 1 AND OLD.PRICEBUY > 0) THEN
+      EXECUTE PROCEDURE KEEP_MAT_PRICEBUY (OLD.IDMAT);
   END
 END^
 SET TERM ; ^
@@ -1320,7 +1381,7 @@ CREATE TABLE ORDMAT (
   ID INTEGER NOT NULL PRIMARY KEY,
   IDORDER INTEGER,
   IDMAT INTEGER,
-  OCNT INTEGER,
+  OCNT DOUBLE PRECISION,
   COST DOUBLE PRECISION,
   DISCOUNT FLOAT,
   SUMM DOUBLE PRECISION,
@@ -1338,7 +1399,10 @@ CREATE GENERATOR GEN_ORDMAT;
 SET TERM ^ ;
 /* With a material, the price is the material's current COST, and the line's reservation
    follows the line on every save: the order's stock document (created with the first
-   such line), the material, the quantity, PRICEBUY = the unit price and PRICESELL = the
+   such line), the material, the quantity (kept to three decimals, in the material's unit),
+   PRICEBUY = the material's purchase price (MAT.PRICEBUY, its latest delivery's) when the
+   reservation is made or changes its material, kept otherwise, so that what left the shelf
+   keeps the price it was bought at, and PRICESELL = the
    unit price after the line's discount, so that the stock document's amount is the
    order's material total: the line sum is that unit price times the quantity, rounded to
    kopecks, as the document's line sum is. A line that loses its material loses its reservation. A
@@ -1348,6 +1412,7 @@ CREATE TRIGGER INS_ORDMAT FOR ORDMAT ACTIVE BEFORE INSERT OR UPDATE POSITION 0
 AS
   DECLARE VARIABLE ORDERS_TEXT VARCHAR(15);
   DECLARE VARIABLE MAT_COST DOUBLE PRECISION;
+  DECLARE VARIABLE MAT_BUY DOUBLE PRECISION;
   DECLARE VARIABLE UNIT_PRICE DOUBLE PRECISION;
   DECLARE VARIABLE DOC_ID INTEGER;
   DECLARE VARIABLE LINE_ID INTEGER;
@@ -1363,6 +1428,7 @@ BEGIN
     NEW.ID = GEN_ID(GEN_ORDMAT, 1);
   IF (NEW.OCNT IS NULL) THEN
     NEW.OCNT = 1;
+  NEW.OCNT = ROUND(NEW.OCNT, 3);
   /* The rate in force at the order's date, when the line is made and when a blank line
      (made without an order) gets its order; a stored line keeps its rate. */
   IF ((INSERTING AND NEW.NDS IS NULL) OR (UPDATING AND OLD.IDORDER IS NULL
@@ -1385,7 +1451,7 @@ BEGIN
   END
   ELSE
   BEGIN
-    SELECT COST FROM MAT WHERE ID = NEW.IDMAT INTO :MAT_COST;
+    SELECT COST, PRICEBUY FROM MAT WHERE ID = NEW.IDMAT INTO :MAT_COST, :MAT_BUY;
     NEW.COST = COALESCE(MAT_COST, 0);
     UNIT_PRICE = NEW.COST * (1 - COALESCE(NEW.DISCOUNT, 0) / 100);
     NEW.SUMM = MONEY_ROUND(UNIT_PRICE * NEW.OCNT);
@@ -1410,13 +1476,13 @@ BEGIN
 
     IF (LINE_ID IS NULL) THEN
       INSERT INTO STORE (IDSTOREMAT, IDMAT, QUANTITY, PRICEBUY, PRICESELL, IDORDMAT)
-        VALUES (:DOC_ID, NEW.IDMAT, NEW.OCNT, NEW.COST, :UNIT_PRICE, NEW.ID);
+        VALUES (:DOC_ID, NEW.IDMAT, NEW.OCNT, :MAT_BUY, :UNIT_PRICE, NEW.ID);
     ELSE
       UPDATE STORE SET
           IDSTOREMAT = :DOC_ID,
+          PRICEBUY = IIF(IDMAT IS DISTINCT FROM NEW.IDMAT, :MAT_BUY, PRICEBUY),
           IDMAT = NEW.IDMAT,
           QUANTITY = NEW.OCNT,
-          PRICEBUY = NEW.COST,
           PRICESELL = :UNIT_PRICE
         WHERE ID = :LINE_ID;
   END
@@ -1994,8 +2060,8 @@ COMMIT;
    writes the same values back, as an order save does to its customer and vehicle, leaves it).
    What other triggers keep does not count: the order's SUMORDER, SUMPAY and PAYSTATE (the
    line and payment triggers; an order card that adds lines while it is open still saves)
-   a material's QUANTITY (the stock line triggers; a delivery booked meanwhile leaves the
-   material card's read good, and the card's save does not write the stock) and a stock
+   a material's QUANTITY and PRICEBUY (the stock line triggers; a delivery booked meanwhile
+   leaves the material card's read good, and the card's save writes neither) and a stock
    document's SUMSTORE, SUMPAY and PAYSTATUS (its lines and payments; the stock card adds
    lines while it is open). A user's PASSWORD does not count either: no card shows it, and a
    user changing their own password leaves the administrator's open card good. */
@@ -2039,7 +2105,8 @@ BEGIN
   IF (NEW.ID IS DISTINCT FROM OLD.ID OR NEW.MATNAME IS DISTINCT FROM OLD.MATNAME
       OR NEW.IDCMAT IS DISTINCT FROM OLD.IDCMAT OR NEW.ARTICUL IS DISTINCT FROM OLD.ARTICUL
       OR NEW.SCODE IS DISTINCT FROM OLD.SCODE OR NEW.COST IS DISTINCT FROM OLD.COST OR NEW.IDPROD IS DISTINCT FROM OLD.IDPROD
-      OR NEW.IDCNTRY IS DISTINCT FROM OLD.IDCNTRY OR NEW.COMMENT IS DISTINCT FROM OLD.COMMENT) THEN
+      OR NEW.IDCNTRY IS DISTINCT FROM OLD.IDCNTRY OR NEW.COMMENT IS DISTINCT FROM OLD.COMMENT
+      OR NEW.UNIT IS DISTINCT FROM OLD.UNIT) THEN
     NEW.ROW_VER = OLD.ROW_VER + 1;
 END^
 

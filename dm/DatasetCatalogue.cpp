@@ -116,10 +116,11 @@ const char16_t *const kMaterialHead[] = {u"SELECT A.matname,sum(D.OCNT) as cnt,s
 // The stock line dataset writes a posted row back through this procedure, with these
 // fields in this order.
 const char16_t kStoreMatWriter[] = u"spStoreMatEdit";
-const char16_t *const kStoreMatFields[] = {u"ID",        u"NUM",       u"STATUS_LKP_PAYSTATUS_F_STATUS",
-                                           u"MATNAME",   u"SYS_IDMAT", u"ARTICUL",
-                                           u"SCODE",     u"QUANTITY",  u"PRICEBUY",
-                                           u"PRICESELL", u"SUMMBUY",   u"SUMMSELL"};
+const char16_t *const kStoreMatFields[] = {u"ID",       u"NUM",       u"STATUS_LKP_PAYSTATUS_F_STATUS",
+                                           u"MATNAME",  u"SYS_IDMAT", u"ARTICUL",
+                                           u"SCODE",    u"QUANTITY",  u"UNIT",
+                                           u"PRICEBUY", u"PRICESELL", u"SUMMBUY",
+                                           u"SUMMSELL"};
 
 } // namespace
 

@@ -60,6 +60,11 @@ void writeCell(Sheet &sheet, int row, int column, const QModelIndex &index, quil
             sheet.write(row, column, money, format, ofLength(moneyLength(money)));
         }
         break;
+    case ColumnKind::Quantity:
+        sheet.write(row, column,
+                    raw.isNull() ? QVariant() : QVariant(quill::ui::roundQuantity(raw.toDouble())), format,
+                    index.data(Qt::DisplayRole).toString());
+        break;
     case ColumnKind::DateTime:
         format.numberFormat = kDateTimeFormat;
         sheet.write(row, column, raw, format, raw.isNull() ? QString() : ofLength(kDateTimeLength));

@@ -729,8 +729,8 @@ void TestDataModule::stockLineWritesBackWithMaterial()
         "CREATE TABLE CONFIG (ID INTEGER NOT NULL PRIMARY KEY, PNAME VARCHAR(32), PVALUE VARCHAR(1024));\n"
         "INSERT INTO CONFIG VALUES (1, 'KEY', 'в базе');\n"
         "CREATE TABLE WRITTEN (ID INTEGER, NUM INTEGER, STATUS INTEGER, MATNAME VARCHAR(40), IDMAT INTEGER,\n"
-        "  ARTICUL VARCHAR(20), SCODE VARCHAR(20), QUANTITY INTEGER, PRICEBUY FLOAT, PRICESELL FLOAT,\n"
-        "  SUMMBUY FLOAT, SUMMSELL FLOAT);\n");
+        "  ARTICUL VARCHAR(20), SCODE VARCHAR(20), QUANTITY INTEGER, UNIT VARCHAR(10), PRICEBUY FLOAT,\n"
+        "  PRICESELL FLOAT, SUMMBUY FLOAT, SUMMSELL FLOAT);\n");
     writeFile(programFile(s, QStringLiteral("script_proc.txt")), kConfigProcedures);
     writeFile(
         programFile(s, QStringLiteral("script_update.txt")),
@@ -738,14 +738,15 @@ void TestDataModule::stockLineWritesBackWithMaterial()
         "CREATE PROCEDURE SPSTOREMATOPEN (IDSTORE INTEGER) RETURNS (ID INTEGER, NUM INTEGER,\n"
         "  STATUS_LKP_PAYSTATUS_F_STATUS INTEGER, MATNAME VARCHAR(40), SYS_IDMAT INTEGER, ARTICUL "
         "VARCHAR(20),\n"
-        "  SCODE VARCHAR(20), QUANTITY INTEGER, PRICEBUY FLOAT, PRICESELL FLOAT, SUMMBUY FLOAT, SUMMSELL "
-        "FLOAT)\n"
-        "AS BEGIN ID = :IDSTORE; NUM = 1; MATNAME = 'Фильтр'; QUANTITY = 2; PRICEBUY = 10.5; SUSPEND; END^\n"
+        "  SCODE VARCHAR(20), QUANTITY INTEGER, UNIT VARCHAR(10), PRICEBUY FLOAT, PRICESELL FLOAT, SUMMBUY "
+        "FLOAT, SUMMSELL FLOAT)\n"
+        "AS BEGIN ID = :IDSTORE; NUM = 1; MATNAME = 'Фильтр'; QUANTITY = 2; UNIT = 'л'; PRICEBUY = 10.5; "
+        "SUSPEND; END^\n"
         "CREATE PROCEDURE SPSTOREMATEDIT (ID INTEGER, NUM INTEGER, STATUS INTEGER, MATNAME VARCHAR(40),\n"
-        "  IDMAT INTEGER, ARTICUL VARCHAR(20), SCODE VARCHAR(20), QUANTITY INTEGER, PRICEBUY FLOAT,\n"
-        "  PRICESELL FLOAT, SUMMBUY FLOAT, SUMMSELL FLOAT)\n"
+        "  IDMAT INTEGER, ARTICUL VARCHAR(20), SCODE VARCHAR(20), QUANTITY INTEGER, UNIT VARCHAR(10),\n"
+        "  PRICEBUY FLOAT, PRICESELL FLOAT, SUMMBUY FLOAT, SUMMSELL FLOAT)\n"
         "AS BEGIN INSERT INTO WRITTEN VALUES (:ID, :NUM, :STATUS, :MATNAME, :IDMAT, :ARTICUL, :SCODE,\n"
-        "  :QUANTITY, :PRICEBUY, :PRICESELL, :SUMMBUY, :SUMMSELL); END^\n"
+        "  :QUANTITY, :UNIT, :PRICEBUY, :PRICESELL, :SUMMBUY, :SUMMSELL); END^\n"
         "SET TERM ; ^\n");
     Start start(s);
     QCOMPARE(start.messages.texts(), QStringList{});
@@ -763,8 +764,9 @@ void TestDataModule::stockLineWritesBackWithMaterial()
     QCOMPARE(dm.tConfig().value(u"PVALUE").toString(), QStringLiteral("в памяти"));
 
     const auto rows = dm.pFIBDatabaseMain.query(
-        QStringLiteral("select ID, NUM, MATNAME, IDMAT, QUANTITY, PRICEBUY from WRITTEN"));
-    QCOMPARE(rows, (QList<QVariantList>{{42, 1, QStringLiteral("Фильтр"), 77, 3, 10.5}}));
+        QStringLiteral("select ID, NUM, MATNAME, IDMAT, QUANTITY, UNIT, PRICEBUY from WRITTEN"));
+    QCOMPARE(rows,
+             (QList<QVariantList>{{42, 1, QStringLiteral("Фильтр"), 77, 3, QStringLiteral("л"), 10.5}}));
     QCOMPARE(lines.value(u"SYS_IDMAT").toInt(), 77);
     QCOMPARE(dm.pFIBDatabaseMain.query(QStringLiteral("select PVALUE from CONFIG"))[0][0].toString(),
              QStringLiteral("в базе"));

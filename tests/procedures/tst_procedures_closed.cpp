@@ -105,7 +105,7 @@ void TestClosedOrders::init()
     m_db->exec(u"insert into EMPLS (ID, EMPLNAME, PERCSERV, PERCMAT) values (12, 'Другой', 20, 20)"_s);
     m_order = m_db->callId(u"spOrderEmpty"_s);
     m_service = m_db->callId(u"spOrdServEdit"_s, nulls(12, {{1, m_order}, {2, 1}, {3, 1.0}, {11, 11}}));
-    m_material = m_db->callId(u"spOrdMatEdit"_s, nulls(11, {{1, m_order}, {2, 1}, {3, 2}, {10, 11}}));
+    m_material = m_db->callId(u"spOrdMatEdit"_s, nulls(12, {{1, m_order}, {2, 1}, {3, 2}, {11, 11}}));
     m_db->exec(u"insert into ORDPARTS (IDORDER, PARTNAME, CNT) values (?, 'Колесо', 4)"_s, {m_order});
     m_db->exec(u"insert into PAY (PURPOSE, IDOBJECT, SUMM) values (1, ?, 300)"_s, {m_order});
     QCOMPARE(m_db->scalar(u"select SUMORDER from ORDERS where ID = ?"_s, {m_order}).toDouble(), 1500.0);
@@ -147,7 +147,7 @@ void TestClosedOrders::closedOrderRefuses()
         else if (change == u"delete-service-line")
             m_db->call(u"spOrdServDel"_s, {m_service});
         else if (change == u"add-material-line")
-            m_db->call(u"spOrdMatEdit"_s, nulls(11, {{1, m_order}, {2, 1}, {3, 1}}));
+            m_db->call(u"spOrdMatEdit"_s, nulls(12, {{1, m_order}, {2, 1}, {3, 1}}));
         else if (change == u"quantity-in-place")
             m_db->call(u"spOrdMatValuesEdit"_s, {m_material, m_order, 5, null(), materialVer});
         else if (change == u"delete-material-line")

@@ -99,7 +99,7 @@ void TestLists::editNaturalKey_data()
     simple("users", "spUsersEdit", "USERS", "USERNAME", u"Оператор"_s, 2, false, 5);
     simple("cust", "spCustEdit", "CUST", "CUSTNAME", u"Иванов Пётр"_s, 0, true, 22);
     simple("cust-short", "spCustEdit2", "CUST", "CUSTNAME", u"Иванов Пётр"_s, 0, true, 2);
-    simple("mat", "spMatEdit", "MAT", "MATNAME", u"Шина 195/65 R15"_s, 0, false, 8);
+    simple("mat", "spMatEdit", "MAT", "MATNAME", u"Шина 195/65 R15"_s, 0, false, 9);
     simple("serv", "spServEdit", "SERV", "SERVNAME", u"Балансировка"_s, 0, false, 6);
     simple("empl", "spEmplEdit", "EMPLS", "EMPLNAME", u"Сидоров П.А."_s, 0, false, 9);
 
@@ -201,7 +201,7 @@ void TestLists::emptyTwiceGivesTwoBlankRows_data()
     // A blank row starts at version 0, the version its card then carries.
     QTest::newRow("spCustEmpty") << u"spCustEmpty"_s << u"CUST"_s << QStringList{u"ROW_VER=0"_s};
     QTest::newRow("spAutoEmpty") << u"spAutoEmpty"_s << u"AUTO"_s << QStringList{u"ROW_VER=0"_s};
-    QTest::newRow("spMatEmpty") << u"spMatEmpty"_s << u"MAT"_s << QStringList{u"ROW_VER=0"_s};
+    QTest::newRow("spMatEmpty") << u"spMatEmpty"_s << u"MAT"_s << QStringList{u"ROW_VER=0"_s, u"UNIT=шт"_s};
 }
 
 void TestLists::emptyTwiceGivesTwoBlankRows()
@@ -643,18 +643,20 @@ void TestLists::editThenOpenGivesValuesBack_data()
     QTest::newRow("spMat") << QStringList{u"insert into CMAT (ID, CMATNAME) values (100, 'Масла')"_s,
                                           u"insert into PROD (ID, PRODNAME) values (100, 'Автодеталь')"_s}
                            << u"spMatEmpty"_s << u"spMatEdit"_s << u"select * from spMatOpen where ID = ?"_s
-                           << QVariantList{u"Масло 5W40"_s, 100, u"М-5W40"_s, u"3001"_s,        12,
-                                           1450.5,          100, 3,           u"канистра 4 л"_s}
+                           << QVariantList{u"Масло 5W40"_s, 100,    u"М-5W40"_s, u"3001"_s, 12,
+                                           u"л"_s,          1450.5, 100,         3,         u"канистра 4 л"_s}
                            // The stock is the stock lines' to move: the blank row has none.
-                           << QVariantList{u"Масло 5W40"_s, 100, u"М-5W40"_s, u"3001"_s,        null(),
-                                           1450.5,          100, 3,           u"канистра 4 л"_s};
+                           << QVariantList{
+                                  u"Масло 5W40"_s, 100,    u"М-5W40"_s, u"3001"_s, null(),
+                                  u"л"_s,          1450.5, 100,         3,         u"канистра 4 л"_s};
     QTest::newRow("spMatDialog") << QStringList{u"insert into CMAT (ID, CMATNAME) values (100, 'Масла')"_s}
                                  << u"spMatEmpty"_s << u"spMatEdit"_s
                                  << u"select * from spMatDialog where ID = ?"_s
+                                 // A material saved without a unit is counted in pieces.
                                  << QVariantList{u"Масло 5W40"_s, 100,    u"М-5W40"_s, u"3001"_s, 12,
-                                                 1450.5,          null(), 3,           null()}
+                                                 null(),          1450.5, null(),      3,         null()}
                                  << QVariantList{u"Масло 5W40"_s, 100,    u"М-5W40"_s, u"3001"_s, null(),
-                                                 1450.5,          null(), 3,           null()};
+                                                 u"шт"_s,         1450.5, null(),      3,         null()};
     QTest::newRow("spServ") << QStringList{u"insert into CSERV (ID, CSERVNAME) values (100, 'Шиномонтаж')"_s}
                             << u"spServEmpty"_s << u"spServEdit"_s
                             << u"select * from spServOpen where ID = ?"_s
@@ -867,7 +869,7 @@ void TestLists::materialSaveRefusals()
     const QString row = u"select * from MAT where ID = ?"_s;
     const auto blank = m_db->select(row, {id});
     QVERIFY_REFUSED(
-        m_db->call(u"spMatEdit"_s, QVariantList{id, name} + nulls(3) + QVariantList{quantity} + nulls(4)),
+        m_db->call(u"spMatEdit"_s, QVariantList{id, name} + nulls(3) + QVariantList{quantity} + nulls(5)),
         exception, message);
     QCOMPARE(m_db->select(row, {id}), blank);
 }

@@ -134,12 +134,12 @@ private:
     int materialLine(int order, int material, int count = 1, const QVariant &discount = null(),
                      const QVariant &employee = null())
     {
-        QVariantList v = nulls(11);
+        QVariantList v = nulls(12);
         v[1] = order;
         v[2] = material;
         v[3] = count;
-        v[8] = discount;
-        v[10] = employee;
+        v[9] = discount;
+        v[11] = employee;
         return m_db->callId(u"spOrdMatEdit"_s, v);
     }
 
@@ -768,13 +768,13 @@ void TestOrders::documentLines()
 
     const auto rows = m_db->select(u"select * from spOrdMatServOpen(?)"_s, {id});
     QCOMPARE(rows.size(), 3);
-    // ID, SYS_IDORDER, SERVNAME, OHOURS, HOURS, COST, SUMM, NDS, OUTNDS, DISCOUNT, employee
+    // ID, SYS_IDORDER, SERVNAME, OHOURS, HOURS, COST, SUMM, NDS, OUTNDS, DISCOUNT, employee, unit
     QCOMPARE_ROW(rows[0],
-                 (QVariantList{s1, id, longName, 3.0, 2.0, 1000.0, 1500.0, 20.0, 250.0, null(), 11}));
-    QCOMPARE_ROW(rows[1],
-                 (QVariantList{s2, id, u"Мойка"_s, 1.0, 1.0, 300.0, 300.0, 20.0, 50.0, null(), null()}));
-    QCOMPARE_ROW(rows[2],
-                 (QVariantList{m1, id, u"Антифриз"_s, 3.0, 1.0, 200.0, 540.0, 20.0, 90.0, 10.0, 11}));
+                 (QVariantList{s1, id, longName, 3.0, 2.0, 1000.0, 1500.0, 20.0, 250.0, null(), 11, null()}));
+    QCOMPARE_ROW(rows[1], (QVariantList{s2, id, u"Мойка"_s, 1.0, 1.0, 300.0, 300.0, 20.0, 50.0, null(),
+                                        null(), null()}));
+    QCOMPARE_ROW(rows[2], (QVariantList{m1, id, u"Антифриз"_s, 3.0, 1.0, 200.0, 540.0, 20.0, 90.0, 10.0, 11,
+                                        u"шт"_s}));
     double total = 0;
     for (const auto &r : rows)
         total += r[6].toDouble();

@@ -49,7 +49,7 @@ private:
     }
     void material(int order, int mat, int count)
     {
-        QVariantList v = nulls(11);
+        QVariantList v = nulls(12);
         v[1] = order;
         v[2] = mat;
         v[3] = count;

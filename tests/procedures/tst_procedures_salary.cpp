@@ -53,11 +53,11 @@ private:
         s[3] = 1.0;
         s[11] = employee;
         m_db->call(u"spOrdServEdit"_s, s);
-        QVariantList m = nulls(11);
+        QVariantList m = nulls(12);
         m[1] = id;
         m[2] = 1;
         m[3] = 2;
-        m[10] = employee;
+        m[11] = employee;
         m_db->call(u"spOrdMatEdit"_s, m);
         m_db->exec(u"update ORDERS set IDSTATUS = ? where ID = ?"_s, {state, id});
         m_db->exec(u"update ORDERS set STATUS_DATE = ? where ID = ?"_s, {since, id});
@@ -77,12 +77,12 @@ private:
     }
     void materialLine(int order, int count, double discount, const QVariant &employee)
     {
-        QVariantList m = nulls(11);
+        QVariantList m = nulls(12); // the unit (4) left to the material's
         m[1] = order;
         m[2] = 1;
         m[3] = count;
-        m[8] = discount;
-        m[10] = employee;
+        m[9] = discount;
+        m[11] = employee;
         m_db->call(u"spOrdMatEdit"_s, m);
     }
     void salary(const QVariant &employee, double sum, const QDateTime &when)

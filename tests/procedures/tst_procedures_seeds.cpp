@@ -200,8 +200,8 @@ void TestSeeds::deliveryWorksAfterRefusedDelete()
     const int material = db.exec(u"insert into MAT (MATNAME, QUANTITY) values ('Шина', 0) returning ID"_s);
     const int line = db.callId(u"spStoreEmpty"_s);
     const int document = db.scalar(u"select IDSTOREMAT from STORE where ID = ?"_s, {line}).toInt();
-    db.call(u"spStoreEdit"_s, nulls(17, {{0, line}, {1, document}, {5, 1}, {10, material}}));
-    db.call(u"spStoreMatEdit"_s, nulls(12, {{0, line}, {4, material}, {7, 10.0}, {8, 100.0}, {9, 150.0}}));
+    db.call(u"spStoreEdit"_s, nulls(18, {{0, line}, {1, document}, {5, 1}, {10, material}}));
+    db.call(u"spStoreMatEdit"_s, nulls(13, {{0, line}, {4, material}, {7, 10.0}, {9, 100.0}, {10, 150.0}}));
     QCOMPARE(db.scalar(u"select QUANTITY from MAT where ID = ?"_s, {material}).toInt(), 10);
     QCOMPARE(db.scalar(u"select IDOTYPE from STOREMAT where ID = ?"_s, {document}).toInt(), 1);
 }

@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 using quill::test::at;
 using quill::test::marks;
@@ -31,6 +33,7 @@ enum StoreColumn
     SCODE,
     IDMAT,
     QUANTITY,
+    UNIT,
     PRICEBUY,
     PRICESELL,
     SUMMBUY,
@@ -70,6 +73,10 @@ private slots:
     void longArticleListedAndSaved();
     void valuesEdit();
     void lineGridWritesBackThroughTheDataModule();
+    void fractionalQuantities_data();
+    void fractionalQuantities();
+    void orderLineRecordsThePurchasePrice_data();
+    void orderLineRecordsThePurchasePrice();
 
 private:
     int stock(int material = 1)
@@ -96,17 +103,43 @@ private:
     // The line grid's save of quantity and prices.
     QVariantList matEdit(int line, int material, const QVariant &quantity, double buy, double sell)
     {
-        QVariantList v = nulls(12);
+        QVariantList v = nulls(13);
         v[0] = line;
         v[4] = material;
         v[7] = quantity;
-        v[8] = buy;
-        v[9] = sell;
+        v[9] = buy;
+        v[10] = sell;
         return m_db->call(u"spStoreMatEdit"_s, v);
     }
     int documentOf(int line)
     {
         return m_db->scalar(u"select IDSTOREMAT from STORE where ID = ?"_s, {line}).toInt();
+    }
+    double stockOf(int material)
+    {
+        return m_db->scalar(u"select QUANTITY from MAT where ID = ?"_s, {material}).toDouble();
+    }
+    // A delivery of the quantity at the purchase price, booked as the stock card books it.
+    int deliver(int material, const QVariant &quantity, const QVariant &buy)
+    {
+        const int line = newEntry(1, material);
+        QVariantList v = nulls(13);
+        v[0] = line;
+        v[4] = material;
+        v[7] = quantity;
+        v[9] = buy;
+        v[10] = 500.0;
+        m_db->call(u"spStoreMatEdit"_s, v);
+        return line;
+    }
+    // An order's material line as the order card saves it; returns the line.
+    int orderLine(int order, int material, const QVariant &quantity)
+    {
+        QVariantList v = nulls(12);
+        v[1] = order;
+        v[2] = material;
+        v[3] = quantity;
+        return m_db->callId(u"spOrdMatEdit"_s, v);
     }
 
     std::unique_ptr<ProcDb> m_db;
@@ -175,11 +208,11 @@ void TestStock::orderMaterialLineInJournal()
     m_db->exec(u"update MAT set QUANTITY = 10 where ID = 1"_s);
     const int order = m_db->callId(u"spOrderEmpty"_s);
     m_db->exec(u"update ORDERS set IDCUST = 601 where ID = ?"_s, {order});
-    QVariantList v = nulls(11);
+    QVariantList v = nulls(12);
     v[1] = order;
     v[2] = 1;
     v[3] = 3;
-    v[8] = 10.0;
+    v[9] = 10.0;
     const int orderLine = m_db->callId(u"spOrdMatEdit"_s, v);
     QCOMPARE(stock(), 7);
 
@@ -194,7 +227,7 @@ void TestStock::orderMaterialLineInJournal()
     QCOMPARE(r[1 + SUPPORT].toString(), support);
     QCOMPARE_ROW((QVariantList{r[1 + IDOTYPE], r[1 + IDMAT], r[1 + QUANTITY], r[1 + PRICEBUY],
                                r[1 + PRICESELL], r[1 + SUMMSELL], r[1 + IDCUST]}),
-                 (QVariantList{2, 1, 3.0, 100.0, 90.0, 270.0, 601}));
+                 (QVariantList{2, 1, 3.0, null(), 90.0, 270.0, 601}));
     QCOMPARE(m_db->scalar(u"select IDORDMAT from STORE where ID = ?"_s, {r[0]}).toInt(), orderLine);
     args[2] = 1;
     QCOMPARE(m_db->select(kStoreOpen, args).size(), 0);
@@ -225,7 +258,7 @@ void TestStock::orderLinesBelongToTheOrder()
     QFETCH(QString, what);
     m_db->exec(u"update MAT set QUANTITY = 10 where ID = 1"_s);
     const int order = m_db->callId(u"spOrderEmpty"_s);
-    QVariantList v = nulls(11);
+    QVariantList v = nulls(12);
     v[1] = order;
     v[2] = 1;
     v[3] = 3;
@@ -437,6 +470,102 @@ void TestStock::lineGridWritesBackThroughTheDataModule()
         db.query(u"select IDMAT, QUANTITY, PRICEBUY, PRICESELL from STORE where ID = ?"_s, {line}).value(0),
         (QVariantList{1, 10.0, 80.0, 100.0}));
     QCOMPARE(start.messages().count(), 0);
+}
+
+void TestStock::fractionalQuantities_data()
+{
+    QTest::addColumn<QVariantList>("delivered"); // one delivery line each
+    QTest::addColumn<QVariantList>("used");      // one order line each, at 412.38 a unit
+    QTest::addColumn<double>("inStock");         // after the deliveries
+    QTest::addColumn<QVariantList>("sums");      // SUMM of each order line
+
+    QTest::newRow("one-and-a-half-litres")
+        << QVariantList{1.5} << QVariantList{1.5} << 1.5 << QVariantList{618.57};
+    QTest::newRow("a-thousandth") << QVariantList{0.001} << QVariantList{0.001} << 0.001
+                                  << QVariantList{0.41};
+    QTest::newRow("whole") << QVariantList{2} << QVariantList{2} << 2.0 << QVariantList{824.76};
+    // The binary sums of tenths: 0.1 + 0.2 is 0.3 in stock, and taking 0.1 and 0.2 out of it
+    // leaves 0, not a shortage a hair below it.
+    QTest::newRow("tenths-add-up") << QVariantList{0.1, 0.2} << QVariantList{0.1, 0.2} << 0.3
+                                   << QVariantList{41.24, 82.48};
+    // A quantity is kept to three decimals, however it was sent.
+    QTest::newRow("fourth-decimal-rounded")
+        << QVariantList{1.0004} << QVariantList{1.0004} << 1.0 << QVariantList{412.38};
+}
+
+// A material measured in litres goes in by a delivery and out through an order's lines to
+// the thousandth: the stock, each line's sum to the kopeck and its stock line's quantity.
+void TestStock::fractionalQuantities()
+{
+    QFETCH(QVariantList, delivered);
+    QFETCH(QVariantList, used);
+    QFETCH(double, inStock);
+    QFETCH(QVariantList, sums);
+    m_db->exec(
+        u"insert into MAT (ID, MATNAME, UNIT, COST, QUANTITY) values (2, 'Масло 5W-40', 'л', 412.38, 0)"_s);
+    for (const QVariant &q : delivered)
+        deliver(2, q, 300.0);
+    QCOMPARE(stockOf(2), inStock);
+    QCOMPARE(m_db->select(u"select QUANTITY, UNIT from spMatOpen where ID = 2"_s).value(0),
+             (QVariantList{inStock, u"л"_s}));
+
+    const int order = m_db->callId(u"spOrderEmpty"_s);
+    for (qsizetype i = 0; i < used.size(); ++i) {
+        const int line = orderLine(order, 2, used[i]);
+        const double quantity = m_db->scalar(u"select OCNT from ORDMAT where ID = ?"_s, {line}).toDouble();
+        QCOMPARE(quantity, std::round(used[i].toDouble() * 1000) / 1000);
+        QCOMPARE(m_db->scalar(u"select SUMM from ORDMAT where ID = ?"_s, {line}).toDouble(),
+                 sums[i].toDouble());
+        QCOMPARE(m_db->scalar(u"select QUANTITY from STORE where IDORDMAT = ?"_s, {line}).toDouble(),
+                 quantity);
+        QCOMPARE(
+            m_db->select(u"select OCNT, UNIT from spOrdMatOpen(?) where ID = ?"_s, {order, line}).value(0),
+            (QVariantList{quantity, u"л"_s}));
+    }
+    QCOMPARE(stockOf(2), 0.0);
+    // One more thousandth is a shortage.
+    QVERIFY_REFUSED(orderLine(order, 2, 0.001), u"MATERIAL_NOT_ENOUGTH"_s, kNotEnough);
+    QCOMPARE(stockOf(2), 0.0);
+}
+
+void TestStock::orderLineRecordsThePurchasePrice_data()
+{
+    QTest::addColumn<QString>("deliveries"); // "quantity@price" each, "-" after one marked deleted
+    QTest::addColumn<QVariant>("recorded");  // the order's stock line's PRICEBUY
+
+    QTest::newRow("one-delivery") << u"3@300"_s << QVariant(300.0);
+    QTest::newRow("the-latest-of-two") << u"3@300 2@320.5"_s << QVariant(320.5);
+    QTest::newRow("latest-marked-deleted") << u"3@300 2@320.5-"_s << QVariant(300.0);
+    QTest::newRow("latest-without-a-price") << u"3@300 2@0"_s << QVariant(300.0);
+    // Never delivered (the stock typed in): the purchase price is unknown, not the sale price.
+    QTest::newRow("never-delivered") << QString() << QVariant();
+}
+
+// The order's stock line records what the material was bought at, its latest delivery's
+// price; the sale price stays in PRICESELL. A later delivery at another price leaves the
+// lines already written as they are, whatever is saved on them after.
+void TestStock::orderLineRecordsThePurchasePrice()
+{
+    QFETCH(QString, deliveries);
+    QFETCH(QVariant, recorded);
+    m_db->exec(u"update MAT set QUANTITY = 10 where ID = 1"_s); // its sale price is 100
+    for (const QString &d : deliveries.split(u' ', Qt::SkipEmptyParts)) {
+        const int line =
+            deliver(1, d.section(u'@', 0, 0).toDouble(), d.section(u'@', 1).remove(u'-').toDouble());
+        if (d.endsWith(u'-'))
+            m_db->call(u"spStoreDel"_s, {line});
+    }
+    const int order = m_db->callId(u"spOrderEmpty"_s);
+    const int line = orderLine(order, 1, 2);
+    const QString reservation = u"select PRICEBUY, PRICESELL from STORE where IDORDMAT = ?"_s;
+    QCOMPARE_ROW(m_db->select(reservation, {line}).value(0), (QVariantList{recorded, 100.0}));
+
+    deliver(1, 5, 999.0);
+    QVERIFY(m_db->select(u"select ID from STORE where IDORDMAT = ?"_s, {line}).size() == 1);
+    m_db->call(u"spOrdMatValuesEdit"_s, {line, order, 3, null()});
+    QCOMPARE_ROW(m_db->select(reservation, {line}).value(0), (QVariantList{recorded, 100.0}));
+    // The next line takes the newest price.
+    QCOMPARE(m_db->scalar(reservation, {orderLine(order, 1, 1)}).toDouble(), 999.0);
 }
 
 QUILL_TEST_GUILESS_MAIN(TestStock)

@@ -55,7 +55,7 @@ private:
     }
     int materialLine(int order, int count = 1)
     {
-        QVariantList v = nulls(11);
+        QVariantList v = nulls(12);
         v[1] = order;
         v[2] = 1;
         v[3] = count;

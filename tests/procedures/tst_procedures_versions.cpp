@@ -262,11 +262,11 @@ void TestVersions::materialSaveKeepsTheStock()
     QVariantList read = m_db->select(u"select * from spMatOpen where ID = 400"_s).value(0);
     QCOMPARE(read.value(5), QVariant(5));
     m_db->call(u"spStoreMatEdit"_s, QVariantList{20, QVariant(), QVariant(), QVariant(), 400, QVariant(),
-                                                 QVariant(), 7, 80, 100, QVariant(), QVariant()});
+                                                 QVariant(), 7, QVariant(), 80, 100, QVariant(), QVariant()});
     QCOMPARE(m_db->scalar(u"select QUANTITY from MAT where ID = 400"_s).toInt(), 12);
 
     read[5] = sent;
-    read[6] = 150;
+    read[7] = 150;
     QCOMPARE(m_db->callId(u"spMatEdit"_s, read), 400);
     QCOMPARE(m_db->scalar(u"select QUANTITY from MAT where ID = 400"_s).toInt(), 12);
     QCOMPARE(m_db->scalar(u"select COST from MAT where ID = 400"_s).toDouble(), 150.0);
@@ -333,8 +333,8 @@ void TestVersions::stockLinePostedTwiceWithoutARead()
     quill::Dataset lines(m_db->db(), u"spStoreMatOpen"_s, u"select * from spStoreMatOpen(:IDSTORE)"_s);
     lines.setWriteBack(u"spStoreMatEdit"_s,
                        {u"ID"_s, u"NUM"_s, u"STATUS_LKP_PAYSTATUS_F_STATUS"_s, u"MATNAME"_s, u"SYS_IDMAT"_s,
-                        u"ARTICUL"_s, u"SCODE"_s, u"QUANTITY"_s, u"PRICEBUY"_s, u"PRICESELL"_s, u"SUMMBUY"_s,
-                        u"SUMMSELL"_s});
+                        u"ARTICUL"_s, u"SCODE"_s, u"QUANTITY"_s, u"UNIT"_s, u"PRICEBUY"_s, u"PRICESELL"_s,
+                        u"SUMMBUY"_s, u"SUMMSELL"_s});
     lines.setParam(u"IDSTORE"_s, 20);
     lines.open();
     lines.setValue(u"QUANTITY", 3);

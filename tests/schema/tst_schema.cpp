@@ -671,6 +671,8 @@ void TestSchema::declaredKeys()
             notNull.append(table + u".ROW_VER"_s);
     // A tax row is its date and its regime.
     notNull << u"TAXRATES.FROM_DATE"_s << u"TAXRATES.REGIME"_s;
+    // A material is always counted in a unit of measure.
+    notNull.append(u"MAT.UNIT"_s);
     notNull.sort();
     QCOMPARE(s.rows(u"select trim(c.RDB$RELATION_NAME) || '.' || trim(seg.RDB$FIELD_NAME) "
                     "from RDB$RELATION_CONSTRAINTS c join RDB$INDEX_SEGMENTS seg on seg.RDB$INDEX_NAME = "
@@ -1164,29 +1166,30 @@ void TestSchema::materialLineSums_data()
     QTest::addColumn<QString>("expected"); // COST | OCNT | NDS | SUMM | OUTNDS
     QTest::addColumn<QString>("reserved"); // QUANTITY | PRICEBUY | PRICESELL | SUMSTORE
 
-    QTest::newRow("two-with-discount-10")
-        << u"500"_s << u"2, 10, null, 1, 1, 1"_s << u"500 | 2 | 20 | 900 | 150"_s << u"2 | 500 | 450 | 900"_s;
+    QTest::newRow("two-with-discount-10") << u"500"_s << u"2, 10, null, 1, 1, 1"_s
+                                          << u"500 | 2 | 20 | 900 | 150"_s << u"2 | 321.5 | 450 | 900"_s;
     QTest::newRow("defaults") << u"600"_s << u"null, null, null, 1, 1, 1"_s << u"600 | 1 | 20 | 600 | 100"_s
-                              << u"1 | 600 | 600 | 600"_s;
+                              << u"1 | 321.5 | 600 | 600"_s;
     QTest::newRow("vat-10") << u"1100"_s << u"1, 0, 10, 1, 1, 1"_s << u"1100 | 1 | 10 | 1100 | 100"_s
-                            << u"1 | 1100 | 1100 | 1100"_s;
+                            << u"1 | 321.5 | 1100 | 1100"_s;
     QTest::newRow("material-without-price")
-        << u"null"_s << u"1, null, null, 1, 1, 1"_s << u"0 | 1 | 20 | 0 | 0"_s << u"1 | 0 | 0 | 0"_s;
+        << u"null"_s << u"1, null, null, 1, 1, 1"_s << u"0 | 1 | 20 | 0 | 0"_s << u"1 | 321.5 | 0 | 0"_s;
     // Without a material the values given stay and nothing is reserved.
     QTest::newRow("without-material")
         << QString() << u"2, null, null, 70, 140, 7"_s << u"70 | 2 | 20 | 140 | 7"_s << u"none"_s;
     // Money keeps its kopecks; the line sum and the document's amount are the unit price
     // after discount times the count, rounded to kopecks alike.
-    QTest::newRow("price-of-12345678.91") << u"12345678.91"_s << u"1, null, null, 1, 1, 1"_s
-                                          << u"12345678.91 | 1 | 20 | 12345678.91 | 2057613.15"_s
-                                          << u"1 | 12345678.91 | 12345678.91 | 12345678.91"_s;
+    QTest::newRow("price-of-12345678.91")
+        << u"12345678.91"_s << u"1, null, null, 1, 1, 1"_s
+        << u"12345678.91 | 1 | 20 | 12345678.91 | 2057613.15"_s << u"1 | 321.5 | 12345678.91 | 12345678.91"_s;
     QTest::newRow("discounted-price-rounded")
         << u"100.01"_s << u"2, 7, null, 1, 1, 1"_s << u"100.01 | 2 | 20 | 186.02 | 31"_s
-        << u"2 | 100.01 | 93.0093 | 186.02"_s;
+        << u"2 | 321.5 | 93.0093 | 186.02"_s;
 }
 
-// Line total = material price × count × (1 − discount); its reservation carries the unit
-// price and the price after discount, so the stock document's amount is the line total.
+// Line total = material price × count × (1 − discount); its reservation carries the
+// material's purchase price (321.5) and the price after discount, so the stock document's
+// amount is the line total.
 void TestSchema::materialLineSums()
 {
     QFETCH(QString, cost);
@@ -1197,8 +1200,8 @@ void TestSchema::materialLineSums()
     QVariant material;
     if (!cost.isEmpty()) {
         material = s.insert(
-            u"insert into MAT (MATNAME, QUANTITY, COST) values ('Колодки', 100, %1) returning ID"_s.arg(
-                cost));
+            u"insert into MAT (MATNAME, QUANTITY, COST, PRICEBUY) values ('Колодки', 100, %1, 321.5) returning ID"_s
+                .arg(cost));
         QVERIFY2(material.toInt() > 0, qPrintable(s.lastError()));
     }
     s.bind(u"MAT"_s, material);
@@ -1222,8 +1225,11 @@ void TestSchema::linePricesFollowTheCatalogue()
     s.bind(
         u"SERV"_s,
         s.insert(u"insert into SERV (SERVNAME, HOURS, COST) values ('Сход-развал', 1, 1000) returning ID"_s));
-    s.bind(u"MAT"_s,
-           s.insert(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Колодки', 20, 500) returning ID"_s));
+    s.bind(
+        u"MAT"_s,
+        s.insert(
+            u"insert into MAT (MATNAME, QUANTITY, COST, PRICEBUY) values ('Колодки', 20, 500, 300) returning "
+            "ID"_s));
     s.bind(u"ORDER"_s, s.insert(u"insert into ORDERS (COMMENT) values (null) returning ID"_s));
     RUN(s, (QStringList{u"insert into ORDSERV (IDORDER, IDSERV, OHOURS) values (:ORDER, :SERV, 1)"_s,
                         u"insert into ORDMAT (IDORDER, IDMAT, OCNT) values (:ORDER, :MAT, 2)"_s,
@@ -1237,11 +1243,12 @@ void TestSchema::linePricesFollowTheCatalogue()
                      "join STOREMAT D on D.ID = S.IDSTOREMAT where D.IDORDER = :ORDER"_s) +
                u" / "_s + s.row(u"select SUMORDER from ORDERS where ID = :ORDER"_s);
     };
-    QCOMPARE(state(), u"1000 | 1000 / 500 | 1000 / 500 | 500 | 1000 / 2000"_s);
+    QCOMPARE(state(), u"1000 | 1000 / 500 | 1000 / 300 | 500 | 1000 / 2000"_s);
     RUN(s, u"update ORDSERV set DISCOUNT = 0 where IDORDER = :ORDER"_s);
-    QCOMPARE(state(), u"2000 | 2000 / 500 | 1000 / 500 | 500 | 1000 / 3000"_s);
+    QCOMPARE(state(), u"2000 | 2000 / 500 | 1000 / 300 | 500 | 1000 / 3000"_s);
+    // The purchase price the reservation recorded stays: only the sale price follows.
     RUN(s, u"update ORDMAT set DISCOUNT = 0 where IDORDER = :ORDER"_s);
-    QCOMPARE(state(), u"2000 | 2000 / 400 | 800 / 400 | 400 | 800 / 2800"_s);
+    QCOMPARE(state(), u"2000 | 2000 / 400 | 800 / 300 | 400 | 800 / 2800"_s);
 }
 
 void TestSchema::orderTotal_data()
@@ -1370,16 +1377,20 @@ void TestSchema::orderStatusDate()
 
 // ---- Reservations of order material lines --------------------------------------------
 
-// The reservation follows every save of its order line: material, quantity, PRICEBUY =
-// the line's price, PRICESELL = that price after the line's discount; the stock follows.
+// The reservation follows every save of its order line: material, quantity, PRICESELL = the
+// line's price after its discount; PRICEBUY = the material's purchase price, taken when the
+// reservation is made or changes its material and kept otherwise; the stock follows.
 void TestSchema::reservationFollowsOrderLine()
 {
     Shop &s = shop();
     s.bind(
         u"M1"_s,
-        s.insert(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Антифриз', 10, 100) returning ID"_s));
+        s.insert(
+            u"insert into MAT (MATNAME, QUANTITY, COST, PRICEBUY) values ('Антифриз', 10, 100, 70) returning "
+            "ID"_s));
     s.bind(u"M2"_s,
-           s.insert(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Тосол', 10, 80) returning ID"_s));
+           s.insert(u"insert into MAT (MATNAME, QUANTITY, COST, PRICEBUY) values ('Тосол', 10, 80, 55) "
+                    "returning ID"_s));
     s.bind(u"ORDER"_s, s.insert(u"insert into ORDERS (COMMENT) values (null) returning ID"_s));
     s.bind(u"LINE"_s, s.freshId());
 
@@ -1395,32 +1406,33 @@ void TestSchema::reservationFollowsOrderLine()
          orderState(u"none"_s, u"10 | 10"_s, u"none"_s, u"<null>"_s)},
         {"order, material, 1",
          {u"update ORDMAT set IDORDER = :ORDER, IDMAT = :M1, OCNT = 1 where ID = :LINE"_s},
-         orderState(u"Антифриз | 1 | 100 | 100 | <null>"_s, u"9 | 10"_s, u"2 | 100"_s, u"100"_s)},
+         orderState(u"Антифриз | 1 | 70 | 100 | <null>"_s, u"9 | 10"_s, u"2 | 100"_s, u"100"_s)},
         {"quantity 3",
          {u"update ORDMAT set OCNT = 3 where ID = :LINE"_s},
-         orderState(u"Антифриз | 3 | 100 | 100 | <null>"_s, u"7 | 10"_s, u"2 | 300"_s, u"300"_s)},
+         orderState(u"Антифриз | 3 | 70 | 100 | <null>"_s, u"7 | 10"_s, u"2 | 300"_s, u"300"_s)},
         {"discount 50",
          {u"update ORDMAT set DISCOUNT = 50 where ID = :LINE"_s},
-         orderState(u"Антифриз | 3 | 100 | 50 | <null>"_s, u"7 | 10"_s, u"2 | 150"_s, u"150"_s)},
-        // Whatever was done to the reservation, the next save of the line puts it right.
+         orderState(u"Антифриз | 3 | 70 | 50 | <null>"_s, u"7 | 10"_s, u"2 | 150"_s, u"150"_s)},
+        // Whatever was done to the reservation, the next save of the line puts its quantity
+        // and sale price right; the purchase price is what it recorded.
         {"reservation edited, line saved",
-         {u"update STORE set QUANTITY = 1, PRICEBUY = 1, PRICESELL = 1 where IDORDMAT = :LINE"_s,
+         {u"update STORE set QUANTITY = 1, PRICESELL = 1 where IDORDMAT = :LINE"_s,
           u"update ORDMAT set DISCOUNT = DISCOUNT where ID = :LINE"_s},
-         orderState(u"Антифриз | 3 | 100 | 50 | <null>"_s, u"7 | 10"_s, u"2 | 150"_s, u"150"_s)},
-        {"new catalogue price, line saved",
-         {u"update MAT set COST = 120 where ID = :M1"_s,
+         orderState(u"Антифриз | 3 | 70 | 50 | <null>"_s, u"7 | 10"_s, u"2 | 150"_s, u"150"_s)},
+        {"new prices, line saved",
+         {u"update MAT set COST = 120, PRICEBUY = 90 where ID = :M1"_s,
           u"update ORDMAT set DISCOUNT = DISCOUNT where ID = :LINE"_s},
-         orderState(u"Антифриз | 3 | 120 | 60 | <null>"_s, u"7 | 10"_s, u"2 | 180"_s, u"180"_s)},
+         orderState(u"Антифриз | 3 | 70 | 60 | <null>"_s, u"7 | 10"_s, u"2 | 180"_s, u"180"_s)},
         {"other material",
          {u"update ORDMAT set IDMAT = :M2 where ID = :LINE"_s},
-         orderState(u"Тосол | 3 | 80 | 40 | <null>"_s, u"10 | 7"_s, u"2 | 120"_s, u"120"_s)},
+         orderState(u"Тосол | 3 | 55 | 40 | <null>"_s, u"10 | 7"_s, u"2 | 120"_s, u"120"_s)},
         // Without a material the line keeps its values; the reservation goes.
         {"no material",
          {u"update ORDMAT set IDMAT = null where ID = :LINE"_s},
          orderState(u"none"_s, u"10 | 10"_s, u"2 | 0"_s, u"120"_s)},
         {"material again, 2",
          {u"update ORDMAT set IDMAT = :M1, OCNT = 2 where ID = :LINE"_s},
-         orderState(u"Антифриз | 2 | 120 | 60 | <null>"_s, u"8 | 10"_s, u"2 | 120"_s, u"120"_s)},
+         orderState(u"Антифриз | 2 | 90 | 60 | <null>"_s, u"8 | 10"_s, u"2 | 120"_s, u"120"_s)},
         // The order's stock document stays when its lines go.
         {"line deleted",
          {u"delete from ORDMAT where ID = :LINE"_s},
@@ -1440,9 +1452,12 @@ void TestSchema::reservationMovesWithItsOrder()
     Shop &s = shop();
     s.bind(
         u"M1"_s,
-        s.insert(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Антифриз', 10, 100) returning ID"_s));
+        s.insert(
+            u"insert into MAT (MATNAME, QUANTITY, COST, PRICEBUY) values ('Антифриз', 10, 100, 70) returning "
+            "ID"_s));
     s.bind(u"M2"_s,
-           s.insert(u"insert into MAT (MATNAME, QUANTITY, COST) values ('Тосол', 10, 80) returning ID"_s));
+           s.insert(u"insert into MAT (MATNAME, QUANTITY, COST, PRICEBUY) values ('Тосол', 10, 80, 55) "
+                    "returning ID"_s));
     const int first = s.insert(u"insert into ORDERS (COMMENT) values (null) returning ID"_s);
     const int second = s.insert(u"insert into ORDERS (COMMENT) values (null) returning ID"_s);
     s.bind(u"FIRST"_s, first);
@@ -1452,10 +1467,10 @@ void TestSchema::reservationMovesWithItsOrder()
     RUN(s, u"update ORDMAT set IDORDER = :SECOND where ID = :LINE"_s);
     s.bind(u"ORDER"_s, second);
     QCOMPARE(orderState(s),
-             orderState(u"Антифриз | 2 | 100 | 100 | <null>"_s, u"8 | 10"_s, u"2 | 200"_s, u"200"_s));
+             orderState(u"Антифриз | 2 | 70 | 100 | <null>"_s, u"8 | 10"_s, u"2 | 200"_s, u"200"_s));
     s.bind(u"ORDER"_s, first);
     QCOMPARE(orderState(s),
-             orderState(u"Антифриз | 2 | 100 | 100 | <null>"_s, u"8 | 10"_s, u"2 | 0"_s, u"0"_s));
+             orderState(u"Антифриз | 2 | 70 | 100 | <null>"_s, u"8 | 10"_s, u"2 | 0"_s, u"0"_s));
 }
 
 void TestSchema::shortageRefusesOrderLine_data()

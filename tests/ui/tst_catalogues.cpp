@@ -12,6 +12,7 @@
 #include "uServicesFM.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTest>
@@ -56,6 +57,8 @@ private slots:
     void employeeCard();
     void materialCard_data();
     void materialCard();
+    void materialUnitChosenInTheCard_data();
+    void materialUnitChosenInTheCard();
     void pickerAddsAndChooses();
 };
 
@@ -337,6 +340,54 @@ void TestCatalogues::materialCard()
         db.scalar(QStringLiteral("select ID from %1 where %2 = 'Новое'").arg(table, nameField));
     QVERIFY(!added.isNull());
     QCOMPARE(db.scalar(QStringLiteral("select %1 from MAT").arg(keyField)), added);
+    delete form;
+}
+
+void TestCatalogues::materialUnitChosenInTheCard_data()
+{
+    QTest::addColumn<int>("downs"); // presses of the down arrow on the unit's field
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("pieces-kept") << 0 << QStringLiteral("шт");
+    QTest::newRow("litres") << 1 << QStringLiteral("л");
+    QTest::newRow("sets") << 4 << QStringLiteral("компл");
+}
+
+// A material's unit of measure is chosen from the units in its card, never typed; the list
+// shows it. A material that had none stated is counted in pieces.
+void TestCatalogues::materialUnitChosenInTheCard()
+{
+    QFETCH(int, downs);
+    QFETCH(QString, unit);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    db.exec(QStringLiteral("insert into MAT (MATNAME, QUANTITY, COST) values ('Антифриз', 5, 100)"));
+    RecordedMessages messages;
+    QPointer<TMaterialsFM> form = TfmBase::Create<TMaterialsFM>(nullptr);
+    TGridFrame *f = form->frmMaterials;
+    QVERIFY(f->dataset()->locate(u"MATNAME", QStringLiteral("Антифриз")));
+    QCOMPARE(columnTexts(f, "UNIT"), QStringList{QStringLiteral("шт")});
+    WhenModal edit([&](QWidget *w) {
+        auto *card = qobject_cast<TComplexFM *>(w);
+        QVERIFY(card);
+        auto *combo = card->findChild<QComboBox *>(QStringLiteral("TCXUNIT"));
+        QVERIFY(combo);
+        QVERIFY(!combo->isEditable());
+        QStringList offered;
+        for (int i = 0; i < combo->count(); ++i)
+            offered.append(combo->itemText(i));
+        QCOMPARE(offered, (QStringList{QStringLiteral("шт"), QStringLiteral("л"), QStringLiteral("кг"),
+                                       QStringLiteral("м"), QStringLiteral("компл")}));
+        QCOMPARE(combo->currentText(), QStringLiteral("шт"));
+        combo->setFocus();
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(combo, Qt::Key_Down);
+        QCOMPARE(combo->currentText(), unit);
+        static_cast<TfmDialog *>(w)->ClickOK();
+    });
+    f->actEdit->trigger();
+    QVERIFY(edit.ran());
+    QCOMPARE(messages.texts(), QStringList{});
+    QCOMPARE(db.scalar(QStringLiteral("select UNIT from MAT")).toString(), unit);
+    QTRY_COMPARE(columnTexts(f, "UNIT"), QStringList{unit});
     delete form;
 }
 

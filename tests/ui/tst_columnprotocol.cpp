@@ -21,6 +21,8 @@ private slots:
     void lookupParsing();
     void currency_data();
     void currency();
+    void quantity_data();
+    void quantity();
     void parsing_data();
     void parsing();
 };
@@ -67,6 +69,10 @@ void TestColumnProtocol::protocol_data()
     QTest::newRow("bit") << "FLAG_BIT" << false << true << K::Check << true << "FLAG_BIT" << 80 << none << 0 << false << true << E::Text << E::Text;
     QTest::newRow("bit-before-float") << "RATE_BIT" << true << true << K::Check << true << "RATE_BIT" << 80 << none << 0 << false << true << E::Text << E::Text;
     QTest::newRow("float") << "SUMM" << true << true << K::Currency << true << "SUMM" << 250 << money << 0 << false << true << E::Currency << E::Currency;
+    QTest::newRow("quantity") << "QUANTITY" << true << true << K::Quantity << true << "QUANTITY" << 120 << none << 0 << false << true << E::Quantity << E::Quantity;
+    QTest::newRow("order-line-quantity") << "OCNT" << true << true << K::Quantity << true << "OCNT" << 120 << none << 0 << false << true << E::Quantity << E::Quantity;
+    QTest::newRow("whole-quantity") << "CNT" << false << true << K::Plain << true << "CNT" << 150 << none << 0 << false << true << E::Text << E::Text;
+    QTest::newRow("unit") << "UNIT" << false << true << K::Plain << true << "UNIT" << 80 << none << 0 << false << true << E::Choice << E::Choice;
     QTest::newRow("vis") << "VIS_NOTE" << false << true << K::Plain << true << "VIS_NOTE" << 150 << none << 0 << false << false << E::Text << E::Text;
     QTest::newRow("vis-float") << "VIS_SUMM" << true << true << K::Currency << true << "VIS_SUMM" << 250 << money << 0 << false << false << E::Currency << E::Currency;
     QTest::newRow("comment") << "COMMENT" << false << true << K::Plain << true << "COMMENT" << 150 << none << 0 << false << true << E::Text << E::Memo;
@@ -163,6 +169,25 @@ void TestColumnProtocol::currency()
 {
     QFETCH(QVariant, value);
     QTEST(quill::ui::formatValue(ColumnKind::Currency, value), "text");
+}
+
+void TestColumnProtocol::quantity_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("litre-and-a-half") << QVariant(1.5) << QStringLiteral("1,5");
+    QTest::newRow("a-thousandth") << QVariant(0.001) << QStringLiteral("0,001");
+    QTest::newRow("whole") << QVariant(2.0) << QStringLiteral("2");
+    QTest::newRow("binary-sum-of-tenths") << QVariant(0.1 + 0.2) << QStringLiteral("0,3");
+    QTest::newRow("thousands") << QVariant(1234.25) << QStringLiteral("1\u00A0234,25");
+    QTest::newRow("hair-below-zero") << QVariant(-1e-12) << QStringLiteral("0");
+    QTest::newRow("null") << QVariant(QMetaType::fromType<double>()) << QString();
+}
+
+void TestColumnProtocol::quantity()
+{
+    QFETCH(QVariant, value);
+    QTEST(quill::ui::formatValue(ColumnKind::Quantity, value), "text");
 }
 
 void TestColumnProtocol::parsing_data()

@@ -42,8 +42,10 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
+using namespace Qt::StringLiterals;
 using quill::test::RecordedMessages;
 using quill::test::ScriptedAsker;
 using quill::test::UiDatabase;
@@ -316,6 +318,8 @@ private slots:
     void stateStampsTheStatusDate();
     void hoursEditedInTheGrid_data();
     void hoursEditedInTheGrid();
+    void materialQuantityTypedInTheGrid_data();
+    void materialQuantityTypedInTheGrid();
     void bulkDiscount_data();
     void bulkDiscount();
     void bulkButtonsFollowTheRightOnLines_data();
@@ -1032,6 +1036,67 @@ void TestOrders::hoursEditedInTheGrid()
     QCOMPARE(db.scalar(QStringLiteral("select OHOURS from ORDSERV")).toDouble(), right > 2 ? 3.0 : 1.0);
     QCOMPARE(asker.asked(), QStringList{}); // the order's own row was never touched
     QCOMPARE(messages.texts(), QStringList{});
+    delete list;
+}
+
+void TestOrders::materialQuantityTypedInTheGrid_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("summ"); // of the line, at 200 a unit
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("decimal-comma") << u"1,5"_s << 1.5 << u"1,5"_s << u"300,00"_s << QStringList{};
+    QTest::newRow("decimal-point") << u"1.5"_s << 1.5 << u"1,5"_s << u"300,00"_s << QStringList{};
+    QTest::newRow("a-thousandth") << u"0,001"_s << 0.001 << u"0,001"_s << u"0,20"_s << QStringList{};
+    QTest::newRow("whole") << u"2"_s << 2.0 << u"2"_s << u"400,00"_s << QStringList{};
+    // The fourth decimal is not taken: the field keeps three and says why.
+    QTest::newRow("fourth-decimal")
+        << u"1,2345"_s << 1.234 << u"1,234"_s << u"246,80"_s
+        << QStringList{
+               u"Поле «Количество»: только число: цифры, одна запятая или точка и не более трёх знаков "
+               "после неё"_s};
+}
+
+// The quantity of a material line typed in place, as staff type it: F2 on the cell, the
+// number with a comma or a point, Enter. The line, its sum and its stock line take it.
+void TestOrders::materialQuantityTypedInTheGrid()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, stored);
+    QFETCH(QString, shown);
+    QFETCH(QString, summ);
+    QFETCH(QStringList, messages);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    ScriptedAsker asker;
+    LinesFixture fx(db);
+    fx.addMaterial("Масло", 1, 0);
+    db.exec(u"update MAT set UNIT = 'л' where MATNAME = 'Масло'"_s);
+    RecordedMessages recorded;
+    QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
+    editOrder(list, QStringLiteral("Z-1"), [&](TOrdersCardFM *card) {
+        TGridFrame *lines = card->frmOrdMat;
+        QCOMPARE(columnTexts(lines, "UNIT"), QStringList{u"л"_s});
+        QCOMPARE(columnTexts(lines, "OCNT"), QStringList{u"1"_s});
+        const QModelIndex cell = lines->Model->index(0, lines->Model->columnOfField(u"OCNT"));
+        lines->GridView->setFocus();
+        lines->GridView->setCurrentIndex(cell);
+        QTest::keyClick(lines->GridView, Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(lines->GridView->indexWidget(cell));
+        QVERIFY(editor);
+        quill::test::typeText(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(columnTexts(lines, "OCNT"), QStringList{shown});
+        QTRY_COMPARE(money(lines, "SUMM"), QStringList{summ});
+    });
+    QCOMPARE(db.scalar(u"select OCNT from ORDMAT"_s).toDouble(), stored);
+    QCOMPARE(db.scalar(u"select QUANTITY from STORE where IDORDMAT = (select ID from ORDMAT)"_s).toDouble(),
+             stored);
+    QCOMPARE(db.scalar(u"select QUANTITY from MAT where MATNAME = 'Масло'"_s).toDouble(),
+             std::round((10 - stored) * 1000) / 1000);
+    QStringList shownMessages = recorded.texts();
+    shownMessages.removeDuplicates();
+    QCOMPARE(shownMessages, messages);
     delete list;
 }
 

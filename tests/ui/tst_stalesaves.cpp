@@ -412,7 +412,7 @@ void TestStaleSaves::materialCardKeepsStockMovedMeanwhile()
         retypeText(name, u"Фильтр масляный"_s);
         second.executeProcedure(u"spStoreMatEdit"_s,
                                 {line, QVariant(), QVariant(), QVariant(), material, QVariant(), QVariant(),
-                                 7, 80, 100, QVariant(), QVariant()});
+                                 7, QVariant(), 80, 100, QVariant(), QVariant()});
         QCOMPARE(db.scalar(u"select QUANTITY from MAT"_s).toInt(), 12);
         card->ClickOK();
         QTRY_VERIFY(!card->isVisible());

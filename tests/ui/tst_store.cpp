@@ -244,7 +244,7 @@ void TestStore::deliveryRaisesStockAtOnce()
         db.scalar(QStringLiteral("select SUPPORT from STOREMAT where NUM = '%1'").arg(number)).toString(),
         QStringLiteral("Накладная 7"));
     QCOMPARE(columnTexts(form->frmStore, "NUM"), QStringList{number});
-    QCOMPARE(columnTexts(form->frmStore, "QUANTITY"), QStringList{QStringLiteral("10,00")});
+    QCOMPARE(columnTexts(form->frmStore, "QUANTITY"), QStringList{QStringLiteral("10")});
     form->showNormal(); // at a main window's size rather than the small test screen's
     form->resize(1280, 700);
     QCoreApplication::processEvents();
@@ -290,7 +290,7 @@ void TestStore::shortageRefusedAndReverted()
         QCOMPARE(messages.texts(), QStringList{kNotEnough});
         QCOMPARE(stock(db, 1), 5);
         QCOMPARE(lines->dataset()->value(u"QUANTITY").toDouble(), 2.0);
-        QTRY_COMPARE(columnTexts(lines, "QUANTITY"), QStringList{QStringLiteral("2,00")});
+        QTRY_COMPARE(columnTexts(lines, "QUANTITY"), QStringList{QStringLiteral("2")});
         lines->actDel->trigger();
         QCOMPARE(asker.asked().last(),
                  QStringLiteral("Вы уверены, что хотите удалить выбранную товарную запись?"));
@@ -504,11 +504,11 @@ void TestStore::anotherWorkstationsSaveIsKept_data()
     QTest::newRow("document") << QStringLiteral("update STOREMAT set SUPPORT = 'Второй' where ID = 50")
                               << QStringLiteral("select SUPPORT from STOREMAT where ID = 50")
                               << QStringLiteral("Второй");
-    QTest::newRow("line") << QStringLiteral("update STORE set QUANTITY = 3 where ID = 60")
-                          << QStringLiteral(
-                                 "select cast(QUANTITY as integer) || ' ' || "
-                                 "(select QUANTITY from MAT where ID = 1) from STORE where ID = 60")
-                          << QStringLiteral("3 2");
+    QTest::newRow("line")
+        << QStringLiteral("update STORE set QUANTITY = 3 where ID = 60")
+        << QStringLiteral("select cast(QUANTITY as integer) || ' ' || "
+                          "cast((select QUANTITY from MAT where ID = 1) as integer) from STORE where ID = 60")
+        << QStringLiteral("3 2");
 }
 
 // Another workstation saves the operation or its line while the card is open; the card's

@@ -606,6 +606,7 @@ private slots:
     void carriedStepsAreNumberedInOrder();
     void releaseUpgradesToProvisioned();
     void closedOrdersSettledWithTodaysPercentages();
+    void upgradedStockKeepsItsHistory();
     void secondStartDoesNothing();
     void restoredOlderCopyIsUpgradedAgain();
     void newerDatabaseIsRefused();
@@ -762,6 +763,40 @@ void TestUpgrade::closedOrdersSettledWithTodaysPercentages()
     QCOMPARE(
         text(db.query(QStringLiteral("select sum(SUMM) from spSalaryMain(NULL, NULL)")).value(0).value(0)),
         u"262.5"_qs);
+}
+
+// The shop's stock after the upgrade: its whole quantities and the prices its lines recorded
+// as they were, its material counted in pieces and priced at its delivery; what leaves the
+// shelf from then on, to the thousandth, records that purchase price.
+void TestUpgrade::upgradedStockKeepsItsHistory()
+{
+    Sandbox s;
+    upgradeShop(s);
+    if (QTest::currentTestFailed())
+        return;
+    Database db;
+    db.attach(shopDatabase(s));
+    const auto row = [&db](const QString &sql) { return db.query(sql).value(0); };
+    const QString oil = QStringLiteral("(select ID from MAT where MATNAME = 'Масло 5W-40')");
+    QCOMPARE(row(QStringLiteral("select QUANTITY, UNIT, PRICEBUY from MAT where ID = %1").arg(oil)),
+             (QVariantList{7, QStringLiteral("шт"), 600}));
+    // The release's open order took 2 at the sale price it wrote as PRICEBUY (the closed one 1).
+    QCOMPARE(row(QStringLiteral("select OCNT, SUMM from ORDMAT order by ID")), (QVariantList{2, 1700}));
+    QCOMPARE(row(QStringLiteral(
+                 "select QUANTITY, PRICEBUY, PRICESELL from STORE where IDORDMAT is not null order by ID")),
+             (QVariantList{2, 850, 850}));
+
+    db.execute(QStringLiteral("insert into ORDMAT (IDORDER, IDMAT, OCNT) values ((select max(ID) from ORDERS "
+                              "where IDSTATUS <> 6), "
+                              "%1, 1.5)")
+                   .arg(oil));
+    QCOMPARE(row(QStringLiteral("select OCNT, SUMM from ORDMAT where ID = (select max(ID) from ORDMAT)")),
+             (QVariantList{1.5, 1275}));
+    QCOMPARE(row(QStringLiteral("select QUANTITY, PRICEBUY from STORE where IDORDMAT = (select max(ID) from "
+                                "ORDMAT)")),
+             (QVariantList{1.5, 600}));
+    QCOMPARE(row(QStringLiteral("select QUANTITY from MAT where ID = %1").arg(oil)), QVariantList{5.5});
+    db.rollback();
     db.detach();
 }
 

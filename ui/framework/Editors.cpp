@@ -345,12 +345,62 @@ void CurrencyEdit::showValue(bool editing)
         setText(QString());
     else if (m_value.metaType() != QMetaType::fromType<double>())
         setText(m_value.toString());
-    else if (editing)
-        setText(russianLocale()
-                    .toString(roundMoney(m_value.toDouble()), 'f', 2)
-                    .remove(russianLocale().groupSeparator()));
     else
-        setText(formatCurrency(m_value.toDouble()));
+        setText(numberText(m_value.toDouble(), editing));
+}
+
+QString CurrencyEdit::numberText(double value, bool editing) const
+{
+    if (editing)
+        return russianLocale().toString(roundMoney(value), 'f', 2).remove(russianLocale().groupSeparator());
+    return formatCurrency(value);
+}
+
+// ---- QuantityEdit
+
+QString QuantityEdit::numberText(double value, bool editing) const
+{
+    QString text = formatQuantity(value);
+    return editing ? text.remove(russianLocale().groupSeparator()) : text;
+}
+
+// ---- ChoiceCombo
+
+ChoiceCombo::ChoiceCombo(QWidget *parent) : QComboBox(parent)
+{
+    setEditable(false);
+    connect(this, &QComboBox::activated, this, [this] { emit valueEdited(); });
+}
+
+void ChoiceCombo::setChoices(const QStringList &choices)
+{
+    const QVariant kept = value();
+    const QSignalBlocker block(this);
+    clear();
+    addItems(choices);
+    setValue(kept);
+}
+
+QVariant ChoiceCombo::value() const
+{
+    const QString text = currentText();
+    return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+}
+
+void ChoiceCombo::setValue(const QVariant &value)
+{
+    const QSignalBlocker block(this);
+    const QString text = value.isNull() ? QString() : value.toString();
+    if (text.isEmpty()) {
+        setCurrentIndex(-1);
+        return;
+    }
+    int index = findText(text, Qt::MatchExactly);
+    if (index < 0) {
+        addItem(text);
+        index = count() - 1;
+    }
+    setCurrentIndex(index);
 }
 
 void CurrencyEdit::focusInEvent(QFocusEvent *event)
@@ -483,6 +533,10 @@ QWidget *createEditor(EditorKind kind, quill::Dataset *list, const QString &disp
         return new DateTimeEdit(false, parent);
     case EditorKind::Currency:
         return new CurrencyEdit(parent);
+    case EditorKind::Quantity:
+        return new QuantityEdit(parent);
+    case EditorKind::Choice:
+        return new ChoiceCombo(parent);
     case EditorKind::Text:
         break;
     }
@@ -502,6 +556,8 @@ QVariant editorValue(const QWidget *editor, QMetaType fieldType)
     }
     if (auto *e = qobject_cast<const DateTimeEdit *>(editor))
         return e->value();
+    if (auto *e = qobject_cast<const ChoiceCombo *>(editor))
+        return e->value().isNull() ? quill::nullValue(fieldType) : e->value();
     if (auto *e = qobject_cast<const ButtonEdit *>(editor))
         return e->value();
     if (auto *e = qobject_cast<const DbRadioGroup *>(editor))
@@ -524,6 +580,8 @@ void setEditorValue(QWidget *editor, const QVariant &value)
         e->setValue(value);
     else if (auto *e = qobject_cast<DateTimeEdit *>(editor))
         e->setValue(value);
+    else if (auto *e = qobject_cast<ChoiceCombo *>(editor))
+        e->setValue(value);
     else if (auto *e = qobject_cast<ButtonEdit *>(editor))
         e->setValue(value);
     else if (auto *e = qobject_cast<DbRadioGroup *>(editor))
@@ -544,6 +602,8 @@ void connectEdited(QWidget *editor, QObject *context, std::function<void()> f)
         QObject::connect(e, &QDateTimeEdit::dateTimeChanged, context, f);
     else if (auto *e = qobject_cast<DbRadioGroup *>(editor))
         QObject::connect(e, &DbRadioGroup::valueEdited, context, f);
+    else if (auto *e = qobject_cast<ChoiceCombo *>(editor))
+        QObject::connect(e, &ChoiceCombo::valueEdited, context, f);
     else if (auto *e = qobject_cast<QCheckBox *>(editor))
         QObject::connect(e, &QCheckBox::clicked, context, f);
     else if (auto *e = qobject_cast<QPlainTextEdit *>(editor))

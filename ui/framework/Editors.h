@@ -97,10 +97,39 @@ public:
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    // The text of a number: grouped when shown, plain while edited.
+    virtual QString numberText(double value, bool editing) const;
 
 private:
     void showValue(bool editing);
     QVariant m_value;
+};
+
+// A quantity with up to three decimals, the same editor as money otherwise: "1,5" shown and
+// edited as "1,5", a whole number as "2".
+class QuantityEdit : public CurrencyEdit
+{
+    Q_OBJECT
+public:
+    explicit QuantityEdit(QWidget *parent = nullptr) : CurrencyEdit(parent) {}
+
+protected:
+    QString numberText(double value, bool editing) const override;
+};
+
+// One of fixed texts (a material's unit of measure), chosen, never typed. A stored text that
+// is none of them is offered as well, so that showing a row never changes it. Empty is NULL.
+class ChoiceCombo : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit ChoiceCombo(QWidget *parent = nullptr);
+    void setChoices(const QStringList &choices);
+    QVariant value() const;
+    void setValue(const QVariant &value);
+
+signals:
+    void valueEdited();
 };
 
 // A date (date only) or a date and time editor that can also hold NULL, shown empty; its

@@ -98,6 +98,9 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     case ColumnKind::Currency:
         editor = quill::ui::createEditor(EditorKind::Currency, nullptr, {}, parent);
         break;
+    case ColumnKind::Quantity:
+        editor = quill::ui::createEditor(EditorKind::Quantity, nullptr, {}, parent);
+        break;
     case ColumnKind::Plain:
         editor = quill::ui::createEditor(EditorKind::Text, nullptr, {}, parent);
         break;

@@ -579,7 +579,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
             return {};
         return rawValue(index.row(), column).toInt() == 1 ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
-        if (c.spec.kind == ColumnKind::Currency)
+        if (c.spec.kind == ColumnKind::Currency || c.spec.kind == ColumnKind::Quantity)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         if (c.spec.kind == ColumnKind::Check)
             return int(Qt::AlignCenter);

@@ -142,6 +142,21 @@ bool allowsNegative(ValueRule rule)
     return rule == ValueRule::None;
 }
 
+bool isQuantityColumn(const quill::Column &c)
+{
+    return describeColumn(c).kind == ColumnKind::Quantity;
+}
+
+// The decimals a typed number has: the digits after its last "," or ".".
+int typedDecimals(const QString &text)
+{
+    const QString t = text.trimmed();
+    const qsizetype mark = std::max(t.lastIndexOf(u','), t.lastIndexOf(u'.'));
+    return mark < 0 ? 0 : int(t.size() - mark - 1);
+}
+
+const QString kQuantityDecimalsText = QStringLiteral("не более трёх знаков после запятой");
+
 } // namespace
 
 ValueRule valueRule(QStringView datasetName, QStringView columnName)
@@ -186,13 +201,19 @@ void applyInputRules(QWidget *editor, const quill::Column &column, ValueRule rul
     QString refused;
     if (isNumberColumn(column)) {
         const bool integer = isIntegerColumn(column);
+        const bool quantity = isQuantityColumn(column);
         // A whole number's field takes a fraction too, for valueRefusal to name.
         const QString pattern = integer ? QStringLiteral("[+\\-]?[0-9 \\x{00A0}\\x{202F}]*([.,][0-9]*)?")
-                                        : QStringLiteral("[+\\-]?[0-9 \\x{00A0}\\x{202F}]*([.,][0-9]{0,2})?");
-        refused = integer ? QStringLiteral("только целое число")
-                          : QStringLiteral("только число: цифры, "
-                                           "одна запятая или точка и "
-                                           "не более двух знаков после неё");
+                                : quantity
+                                    ? QStringLiteral("[+\\-]?[0-9 \\x{00A0}\\x{202F}]*([.,][0-9]{0,3})?")
+                                    : QStringLiteral("[+\\-]?[0-9 \\x{00A0}\\x{202F}]*([.,][0-9]{0,2})?");
+        refused = integer    ? QStringLiteral("только целое число")
+                  : quantity ? QStringLiteral("только число: цифры, "
+                                              "одна запятая или точка и "
+                                              "не более трёх знаков после неё")
+                             : QStringLiteral("только число: цифры, "
+                                              "одна запятая или точка и "
+                                              "не более двух знаков после неё");
         if (allowsNegative(rule))
             refused += QStringLiteral(", знак минус впереди");
         if (auto *line = qobject_cast<QLineEdit *>(editor))
@@ -253,8 +274,16 @@ QString valueRefusal(const quill::Column &column, ValueRule rule, const QString 
         d = parsed.toDouble();
         if (ok && integer && d != std::trunc(d))
             return field(caption) + QStringLiteral("нужно целое число, а не «%1»").arg(value.toString());
+        if (ok && isQuantityColumn(column) && typedDecimals(value.toString()) > kQuantityDecimals)
+            return field(caption) + kQuantityDecimalsText +
+                   QStringLiteral(", а не «%1»").arg(value.toString());
     } else {
         d = value.toDouble(&ok);
+        // A number that reaches here unrounded (pasted, computed) with a fourth decimal.
+        if (ok && isQuantityColumn(column) &&
+            std::fabs(d - roundQuantity(d)) > 1e-9 * std::max(1.0, std::fabs(d)))
+            return field(caption) + kQuantityDecimalsText +
+                   QStringLiteral(", а не «%1»").arg(russianLocale().toString(d, 'g', 15));
     }
     if (!ok)
         return field(caption) + QStringLiteral("«%1» — не число").arg(value.toString());

@@ -45,10 +45,10 @@ bool isNumberColumn(const quill::Column &column);
 
 // Sets the limits of an editor of the column: the length of a text, a validator for a
 // number (digits, a sign in front, one "," or "." as the decimal mark, two decimals for a
-// floating type). A keystroke the editor refuses shows a hint naming the field, caption()
-// read at that moment. A sign or a fraction the column may not hold is not refused as a
-// keystroke (the editor would silently keep "5" of "-5", or "125" of "12,5"): the text stays
-// as typed and valueRefusal refuses it, naming the field.
+// floating type, three for a quantity). A keystroke the editor refuses shows a hint naming the field,
+// caption() read at that moment. A sign or a fraction the column may not hold is not refused as a keystroke
+// (the editor would silently keep "5" of "-5", or "125" of "12,5"): the text stays as typed and valueRefusal
+// refuses it, naming the field.
 void applyInputRules(QWidget *editor, const quill::Column &column, ValueRule rule,
                      std::function<QString()> caption);
 

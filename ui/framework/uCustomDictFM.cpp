@@ -372,6 +372,8 @@ QWidget *TCustomDictFM::CreateFieldEditor(int kind, const quill::ui::GridColumn 
                                    column ? column->spec.lookup.field : QString(), parent);
     editor->setObjectName(name);
     setPointSize(editor, 10);
+    if (auto *choice = qobject_cast<ChoiceCombo *>(editor); choice && column)
+        choice->setChoices(column->spec.choices);
     if (DS && DS->fieldIndex(field) >= 0)
         applyInputRules(editor, DS->fields().at(DS->fieldIndex(field)), valueRule(DS->name(), field),
                         [this, field] { return FieldCaption(field); });

@@ -10,10 +10,9 @@ class MaterialsCardBody;
 }
 
 // The material card, laid out in uMaterialsCardFM.ui: category, ID / name, article, code /
-// producer, country / comment / quantity, price. A category, producer or country typed that is
-// not in its list is added to it. The quantity on hand changes only through stock operations:
-// its editor is disabled, and spMatEdit does not write it, so stock booked while the card was
-// open is kept.
+// producer, country / comment / quantity, unit of measure, price. A category, producer or country typed that
+// is not in its list is added to it. The quantity on hand changes only through stock operations: its editor
+// is disabled, and spMatEdit does not write it, so stock booked while the card was open is kept.
 class TMaterialsCardFM : public TComplexFM
 {
     Q_OBJECT

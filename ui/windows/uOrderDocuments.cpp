@@ -26,6 +26,7 @@
 #include <QScopeGuard>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -138,7 +139,8 @@ struct Line
 {
     QString name;
     QString master;      // the employee of the line, by name
-    double quantity = 0; // OHOURS: hours worked, or pieces
+    double quantity = 0; // OHOURS: hours worked, or the material's quantity in its unit
+    QString unit;        // of measure: a material's; none for a service
     double unitPrice = 0;
     QVariant discountRate; // percent; null or 0: no discount
     QVariant vatRate;
@@ -173,7 +175,7 @@ enum class LineValue
     Number, // the running number
     Name,
     Master,
-    Unit, // of measure: not stored, left empty
+    Unit, // of measure: a material's, empty for a service
     Quantity,
     UnitPrice,
     Amount, // unit price × quantity
@@ -189,7 +191,8 @@ enum class LineValue
 
 // The columns of a kind's line table, from the first; the table of the parts the customer
 // left (0: the kind prints none). The VAT invoice prints plain amounts: its currency is named
-// above its table.
+// above its table. A table without a unit column prints a material's unit after its quantity
+// ("1,5 л").
 struct Layout
 {
     std::vector<LineValue> columns;
@@ -270,6 +273,8 @@ void fill(RtfDocument &doc, const OrderDocumentKind &kind, const RowReader &orde
     auto money = [&](Kopecks k) { return MoneyText(roubles(k), currency.sign); };
     auto cellMoney = [&](Kopecks k) { return layout.plainAmounts ? AmountText(roubles(k)) : money(k); };
     const int t = kind.lineTable;
+    const bool unitColumn =
+        std::find(layout.columns.begin(), layout.columns.end(), LineValue::Unit) != layout.columns.end();
     int count = 0;
     Kopecks vatTotal = 0, beforeDiscount = 0, discountTotal = 0, orderSum = 0, withoutVat = 0;
     // The order's VAT: "Без НДС" when none of its lines carries a rate.
@@ -299,9 +304,12 @@ void fill(RtfDocument &doc, const OrderDocumentKind &kind, const RowReader &orde
                     text = l.master;
                     break;
                 case LineValue::Unit:
+                    text = l.unit;
                     break;
                 case LineValue::Quantity:
                     text = number(l.quantity);
+                    if (!unitColumn && !l.unit.isEmpty())
+                        text += QChar(0x00A0) + l.unit;
                     break;
                 case LineValue::UnitPrice:
                     text = cellMoney(kopecks(l.unitPrice));
@@ -477,9 +485,13 @@ std::vector<Line> readLines(int orderId)
         // COST is the price of the standard HOURS of a service; a document prints the
         // price of one unit of what was worked (a material's HOURS is 1).
         const double hours = l.number(u"HOURS");
-        Line line{l.text(u"SERVNAME"), masters(l[employee]),
-                  l.number(u"OHOURS"), l.number(u"COST") / (hours > 0 ? hours : 1),
-                  l[u"DISCOUNT"],      l[u"NDS"]};
+        Line line{l.text(u"SERVNAME"),
+                  masters(l[employee]),
+                  roundQuantity(l.number(u"OHOURS")),
+                  l.text(u"UNIT").trimmed(),
+                  l.number(u"COST") / (hours > 0 ? hours : 1),
+                  l[u"DISCOUNT"],
+                  l[u"NDS"]};
         line.sum = kopecks(l.number(u"SUMM"));
         line.vat = kopecks(l.number(u"OUTNDS"));
         // The amount before the discount, rounded as the line lists round it; a line without a

@@ -46,6 +46,7 @@ namespace {
 //   Taxes by date (the rows added to the shop's): J of 10.12.2026 at the general 22 %; M of
 //   10.06.2026 under the simplified system without VAT; L of 10.09.2026 at its 5 %. Each has
 //   one service of 1220.
+//   N: an oil measured in litres at 412.38, the quantity as a case sets it.
 struct Shop
 {
     UiDatabase db{UiDatabase::Scripts::Carried};
@@ -111,6 +112,7 @@ struct Shop
         material(k, u"Фильтр воздушный"_qs, 437.35, 1);
         db.exec(u"update ORDMAT set DISCOUNT = 12.5 where IDORDER = %1 and IDMAT = (select max(ID) from MAT"
                 " where MATNAME = 'Масло моторное 5W-30')"_qs.arg(k));
+        db.exec(u"update MAT set UNIT = 'л' where MATNAME = 'Масло моторное 5W-30'"_qs);
         insert(u"insert into ORDPARTS (IDORDER, PARTNAME, CNT, COMMENT) values (?, ?, 4, ?)"_qs,
                {k, u"Колодки тормозные передние"_qs, u"новые, в упаковке"_qs});
     }
@@ -154,6 +156,9 @@ struct Shop
                     .arg(id));
             service(id, u"Ремонт двигателя"_qs, 1220, 1, 1);
         }
+        const int l = order(u"N"_qs, plain);
+        material(l, u"Масло трансмиссионное"_qs, 412.38, 1);
+        db.exec(u"update MAT set UNIT = 'л' where MATNAME = 'Масло трансмиссионное'"_qs);
         const int h = order(u"H"_qs, plain);
         db.exec(u"update ORDERS set CREATE_DATE = 'NOW' where ID = %1"_qs.arg(h));
         service(h, u"Мойка"_qs, 300, 1, 1);
@@ -312,6 +317,8 @@ private slots:
     void discountedOrder_data();
     void discountedOrder();
     void vatInvoiceAddsUp();
+    void quantityPrintedWithItsUnit_data();
+    void quantityPrintedWithItsUnit();
     void refusals_data();
     void refusals();
     void failedPrintKeepsThePreviousDocument();
@@ -438,7 +445,7 @@ void TestOrderDocuments::documentsOfAnOrder_data()
                                  u"2_000,00_р."_qs,
                                  u"2"_qs,
                                  u"Фильтр масляный"_qs,
-                                 u"3"_qs,
+                                 u"3_шт"_qs,
                                  u"500,00_р."_qs,
                                  QString(),
                                  QString(),
@@ -493,7 +500,7 @@ void TestOrderDocuments::documentsOfAnOrder_data()
                                             u"2_000,00_р."_qs,
                                             u"2"_qs,
                                             u"Фильтр масляный"_qs,
-                                            u"3"_qs,
+                                            u"3_шт"_qs,
                                             u"500,00_р."_qs,
                                             u"1_500,00_р."_qs,
                                             QString(),
@@ -522,7 +529,7 @@ void TestOrderDocuments::documentsOfAnOrder_data()
                        u"2_000,00"_qs,
                        u"2"_qs,
                        u"Фильтр масляный"_qs,
-                       QString(),
+                       u"шт"_qs,
                        u"3"_qs,
                        u"500,00"_qs,
                        QString(),
@@ -594,9 +601,9 @@ void TestOrderDocuments::discountedOrder_data()
          u"2_092,50_р."_qs},
         {u"2"_qs, u"Диагностика подвески"_qs, u"1"_qs, u"1_150,00_р."_qs, u"7%"_qs, u"80,50_р."_qs,
          u"1_069,50_р."_qs},
-        {u"3"_qs, u"Масло моторное 5W-30"_qs, u"2"_qs, u"812,40_р."_qs, u"12,5%"_qs, u"203,10_р."_qs,
+        {u"3"_qs, u"Масло моторное 5W-30"_qs, u"2_л"_qs, u"812,40_р."_qs, u"12,5%"_qs, u"203,10_р."_qs,
          u"1_421,70_р."_qs},
-        {u"4"_qs, u"Фильтр воздушный"_qs, u"1"_qs, u"437,35_р."_qs, QString(), QString(), u"437,35_р."_qs},
+        {u"4"_qs, u"Фильтр воздушный"_qs, u"1_шт"_qs, u"437,35_р."_qs, QString(), QString(), u"437,35_р."_qs},
     };
     // The same with the master of each line after its name.
     const QStringList masters{u"Кузнецов А. В."_qs, u"Орлов Д. С."_qs, QString(), QString()};
@@ -631,10 +638,10 @@ void TestOrderDocuments::discountedOrder_data()
                               {u"2"_qs, u"Диагностика подвески"_qs, u"1"_qs, u"1_150,00_р."_qs,
                                u"1_150,00_р."_qs, u"7%"_qs, u"80,50_р."_qs, u"20%"_qs, u"178,25_р."_qs,
                                u"1_069,50_р."_qs},
-                              {u"3"_qs, u"Масло моторное 5W-30"_qs, u"2"_qs, u"812,40_р."_qs,
+                              {u"3"_qs, u"Масло моторное 5W-30"_qs, u"2_л"_qs, u"812,40_р."_qs,
                                u"1_624,80_р."_qs, u"12,5%"_qs, u"203,10_р."_qs, u"20%"_qs, u"236,95_р."_qs,
                                u"1_421,70_р."_qs},
-                              {u"4"_qs, u"Фильтр воздушный"_qs, u"1"_qs, u"437,35_р."_qs, u"437,35_р."_qs,
+                              {u"4"_qs, u"Фильтр воздушный"_qs, u"1_шт"_qs, u"437,35_р."_qs, u"437,35_р."_qs,
                                QString(), QString(), u"20%"_qs, u"72,89_р."_qs, u"437,35_р."_qs}}
         << sums + QStringList{u"В том числе НДС: 836,84_р."_qs,
                               u"Всего к оплате: 5_021,05_р."_qs,
@@ -655,10 +662,10 @@ void TestOrderDocuments::discountedOrder_data()
                               {u"2"_qs, u"Диагностика подвески"_qs, QString(), u"1"_qs, u"1_150,00"_qs,
                                u"7%"_qs, u"80,50"_qs, u"891,25"_qs, u"без акциза"_qs, u"20%"_qs, u"178,25"_qs,
                                u"1_069,50"_qs},
-                              {u"3"_qs, u"Масло моторное 5W-30"_qs, QString(), u"2"_qs, u"812,40"_qs,
+                              {u"3"_qs, u"Масло моторное 5W-30"_qs, u"л"_qs, u"2"_qs, u"812,40"_qs,
                                u"12,5%"_qs, u"203,10"_qs, u"1_184,75"_qs, u"без акциза"_qs, u"20%"_qs,
                                u"236,95"_qs, u"1_421,70"_qs},
-                              {u"4"_qs, u"Фильтр воздушный"_qs, QString(), u"1"_qs, u"437,35"_qs, QString(),
+                              {u"4"_qs, u"Фильтр воздушный"_qs, u"шт"_qs, u"1"_qs, u"437,35"_qs, QString(),
                                u"364,46"_qs, u"без акциза"_qs, u"20%"_qs, u"72,89"_qs, u"437,35"_qs},
                               {u"Всего к оплате"_qs, u"4_184,21"_qs, u"X"_qs, u"836,84"_qs, u"5_021,05"_qs}}
         << sums +
@@ -700,6 +707,46 @@ void TestOrderDocuments::discountedOrder()
             line = line.arg(num);
         QVERIFY2(lines.contains(line), qPrintable(line + u"\n in \n"_qs + lines.join(u" | ")));
     }
+}
+
+void TestOrderDocuments::quantityPrintedWithItsUnit_data()
+{
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("run");
+    const QString oil = u"Масло трансмиссионное"_qs;
+    QTest::newRow("litre-and-a-half-request")
+        << 1.5 << u"zakaz"_qs
+        << QStringList{u"1"_qs, oil, u"1,5_л"_qs, u"412,38_р."_qs, QString(), QString(), u"618,57_р."_qs};
+    QTest::newRow("a-thousandth-request")
+        << 0.001 << u"zakaz"_qs
+        << QStringList{u"1"_qs, oil, u"0,001_л"_qs, u"412,38_р."_qs, QString(), QString(), u"0,41_р."_qs};
+    QTest::newRow("two-litres-request")
+        << 2.0 << u"zakaz"_qs
+        << QStringList{u"1"_qs, oil, u"2_л"_qs, u"412,38_р."_qs, QString(), QString(), u"824,76_р."_qs};
+    QTest::newRow("litre-and-a-half-invoice")
+        << 1.5 << u"schet"_qs << QStringList{u"1"_qs, oil, u"1,5_л"_qs, u"412,38_р."_qs, u"618,57_р."_qs};
+    // The VAT invoice has a column of its own for the unit.
+    QTest::newRow("litre-and-a-half-vat-invoice")
+        << 1.5 << u"schet-fact"_qs << QStringList{u"1"_qs, oil, u"л"_qs, u"1,5"_qs, u"412,38"_qs};
+}
+
+// A material's quantity is printed as typed, with the unit it is measured in.
+void TestOrderDocuments::quantityPrintedWithItsUnit()
+{
+    QFETCH(double, quantity);
+    QFETCH(QString, kind);
+    QFETCH(QStringList, run);
+    const int order = m_shop->orders.value(u"N"_qs);
+    m_shop->db.dm().pFIBDatabaseMain.execute(u"update ORDMAT set OCNT = ? where IDORDER = ?"_qs,
+                                             {quantity, order});
+    RecordedMessages messages;
+    Desktop desktop;
+    MakeZakaz(order, kind);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(desktop.opened.size(), 1);
+    const QStringList lines = trimmedLines(desktop.opened.constFirst());
+    QVERIFY2(containsRun(lines, nb(run)), qPrintable(lines.join(u" | ")));
 }
 
 // Per line, the value without tax and the tax make the value with tax; each total column is
