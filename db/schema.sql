@@ -497,33 +497,61 @@ END^
 SET TERM ; ^
 
 SET TERM ^ ;
-/* The numbers of a customer's phones replace those it had (an identifier that changed as
-   well: whether or not the cascade has moved them yet). */
+/* The numbers of a customer's phones replace those it had: a number it keeps stays as it is,
+   a new one takes the row of one it no longer has (a row of its own when there is none), and
+   the rows of numbers left over go; when the identifier changed as well, all of them anew,
+   whether or not the cascade has moved them yet. Rows are rewritten rather than deleted where
+   they can be: a phone's change leaves no row behind for the garbage collector. */
 CREATE TRIGGER UPD_CUST_PHONE FOR CUST ACTIVE AFTER INSERT OR UPDATE POSITION 0
 AS
   DECLARE VARIABLE S VARCHAR(260) CHARACTER SET WIN1251;
   DECLARE VARIABLE P VARCHAR(260) CHARACTER SET WIN1251;
   DECLARE VARIABLE D VARCHAR(32) CHARACTER SET WIN1251;
+  DECLARE VARIABLE KEPT VARCHAR(1000) CHARACTER SET WIN1251;
   DECLARE VARIABLE N INTEGER;
+  DECLARE VARIABLE V_ID INTEGER;
 BEGIN
   IF (UPDATING) THEN
   BEGIN
     IF (NEW.MOBI_PHONE IS NOT DISTINCT FROM OLD.MOBI_PHONE
         AND NEW.HOME_PHONE IS NOT DISTINCT FROM OLD.HOME_PHONE AND NEW.ID = OLD.ID) THEN
       EXIT;
-    DELETE FROM CUSTPHONE WHERE IDCUST IN (OLD.ID, NEW.ID);
+    IF (NEW.ID <> OLD.ID) THEN
+      DELETE FROM CUSTPHONE WHERE IDCUST IN (OLD.ID, NEW.ID);
   END
   S = COALESCE(NEW.MOBI_PHONE, '') || ',' || COALESCE(NEW.HOME_PHONE, '');
+  KEPT = ',';
+  N = 1;
+  P = fnPhonePart(S, 1);
+  WHILE (P IS NOT NULL) DO
+  BEGIN
+    D = fnPhoneNorm(P);
+    IF (D IS NOT NULL) THEN
+      KEPT = LEFT(KEPT || D || ',', 1000);
+    N = N + 1;
+    P = fnPhonePart(S, N);
+  END
   N = 1;
   P = fnPhonePart(S, 1);
   WHILE (P IS NOT NULL) DO
   BEGIN
     D = fnPhoneNorm(P);
     IF (D IS NOT NULL AND NOT EXISTS (SELECT 1 FROM CUSTPHONE WHERE IDCUST = NEW.ID AND NORM = :D)) THEN
-      INSERT INTO CUSTPHONE (IDCUST, NORM, RNORM) VALUES (NEW.ID, :D, REVERSE(:D));
+    BEGIN
+      V_ID = NULL;
+      SELECT FIRST 1 ID FROM CUSTPHONE
+        WHERE IDCUST = NEW.ID AND POSITION(',' || NORM || ',' IN :KEPT) = 0
+        INTO :V_ID;
+      IF (V_ID IS NULL) THEN
+        INSERT INTO CUSTPHONE (IDCUST, NORM, RNORM) VALUES (NEW.ID, :D, REVERSE(:D));
+      ELSE
+        UPDATE CUSTPHONE SET NORM = :D, RNORM = REVERSE(:D) WHERE ID = :V_ID;
+    END
     N = N + 1;
     P = fnPhonePart(S, N);
   END
+  IF (UPDATING) THEN
+    DELETE FROM CUSTPHONE WHERE IDCUST = NEW.ID AND POSITION(',' || NORM || ',' IN :KEPT) = 0;
 END^
 SET TERM ; ^
 

@@ -41,6 +41,7 @@ private slots:
     void plateFoundByEverySpelling();
     void phoneFoundByEveryForm_data();
     void phoneFoundByEveryForm();
+    void customerNumbersFollowTheirPhones();
     void vinFoundByItsFormAndEmptyVinByNone();
     void secondVehicleOfOnePlateRefused_data();
     void secondVehicleOfOnePlateRefused();
@@ -126,6 +127,29 @@ void TestNorms::phoneFoundByEveryForm()
         m_db->ids(u"select ID from spCustOpen(null, ?, null, null, null, null) where ID >= 800"_s, {pattern}),
         found);
     QCOMPARE(m_db->ids(u"select ID from spCustDialog(null, ?, null) where ID >= 800"_s, {pattern}), found);
+}
+
+// A customer's numbers follow each change of their phones: a number kept, one replaced, one
+// removed, the phones emptied.
+void TestNorms::customerNumbersFollowTheirPhones()
+{
+    const auto numbers = [&] {
+        QStringList out;
+        for (const QVariantList &r :
+             m_db->select(u"select NORM, RNORM from CUSTPHONE where IDCUST = 801 order by NORM"_s))
+            out << r.value(0).toString() + u'/' + r.value(1).toString();
+        return out;
+    };
+    m_db->exec(
+        u"insert into CUST (ID, CUSTNAME, MOBI_PHONE) values (801, 'Иванов', '+7 900 444-55-66, 89120001122')"_s);
+    QCOMPARE(numbers(), (QStringList{u"9004445566/6655444009"_s, u"9120001122/2211000219"_s}));
+    m_db->exec(
+        u"update CUST set MOBI_PHONE = '8 912 000 11 22; 33-44-55', HOME_PHONE = '9120001122' where ID = 801"_s);
+    QCOMPARE(numbers(), (QStringList{u"334455/554433"_s, u"9120001122/2211000219"_s}));
+    m_db->exec(u"update CUST set MOBI_PHONE = '33-44-55', HOME_PHONE = NULL where ID = 801"_s);
+    QCOMPARE(numbers(), QStringList{u"334455/554433"_s});
+    m_db->exec(u"update CUST set MOBI_PHONE = '' where ID = 801"_s);
+    QCOMPARE(numbers(), QStringList{});
 }
 
 // A VIN typed with Cyrillic look-alikes, blanks or in lower case finds its vehicle; a vehicle
