@@ -215,6 +215,10 @@ TGridFrame::TGridFrame(QWidget *AOwner) : QFrame(AOwner)
     connect(Model, &quill::ui::GridModel::cellEdited, this, &TGridFrame::cellEdited, Qt::QueuedConnection);
     GridView->installEventFilter(this);
     GridView->viewport()->installEventFilter(this);
+    m_paintWait = new QTimer(this);
+    m_paintWait->setSingleShot(true);
+    m_paintWait->setInterval(kPaintWaitMs);
+    connect(m_paintWait, &QTimer::timeout, this, &TGridFrame::startFetchAfterPaint);
     connect(Model, &quill::ui::GridModel::fetchFailed, this,
             [](const QString &message) { showRefreshFailure(message); });
 
@@ -436,7 +440,9 @@ void TGridFrame::refresh()
             Model->holdBackgroundFetch(shown);
             m_fetchAfterPaint = shown;
             if (shown)
-                QTimer::singleShot(kPaintWaitMs, Model, &quill::ui::GridModel::startBackgroundFetch);
+                m_paintWait->start();
+            else
+                m_paintWait->stop();
             ds->open(shown ? needed + 1 : std::max(needed + 1, kFirstRows));
             Model->createColumns();
         } catch (const quill::DbError &e) {
@@ -584,6 +590,15 @@ void TGridFrame::GridViewDblClick()
     openRow();
 }
 
+void TGridFrame::startFetchAfterPaint()
+{
+    m_paintWait->stop();
+    if (!m_fetchAfterPaint)
+        return;
+    m_fetchAfterPaint = false;
+    Model->startBackgroundFetch();
+}
+
 bool TGridFrame::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_fetchAfterPaint && watched == GridView->viewport()) {
@@ -597,8 +612,7 @@ bool TGridFrame::eventFilter(QObject *watched, QEvent *event)
             if (ds && ds->isOpen() && !ds->isFetchedAll() && ds->recordCount() < screen)
                 quill::errors::guard([&] { ds->fetchMore(screen - ds->recordCount()); });
         } else if (event->type() == QEvent::Paint) {
-            m_fetchAfterPaint = false;
-            Model->startBackgroundFetch(); // its first slice comes after this paint
+            startFetchAfterPaint(); // its first slice comes after this paint
         }
     }
     if (watched == GridView && event->type() == QEvent::KeyPress) {

@@ -11,6 +11,7 @@
 class QAction;
 class QGroupBox;
 class QMenu;
+class QTimer;
 class QToolBar;
 class QUrl;
 class TCustomDictFM;
@@ -163,8 +164,9 @@ public:
 
     // Fetched by a refresh of a hidden grid (a shown one fetches its screen); the model fetches the rest.
     static constexpr int kFirstRows = 200;
-    // How long a shown grid's background fetch waits for its first paint.
-    static constexpr int kPaintWaitMs = 500;
+    // How long a shown grid's background fetch waits for its first paint (a covered window
+    // may not paint): longer than any paint of a shown one takes, however loaded the machine.
+    static constexpr int kPaintWaitMs = 2000;
 
 public slots:
     void actRefreshExecute();
@@ -223,4 +225,6 @@ private:
     QSet<QAction *> m_rightsOff;    // the actions the rights disabled (the owner's stay as they are)
     int m_columnsRead = 0;          // the columns ReadColumnCaption has seen (they only accumulate)
     bool m_fetchAfterPaint = false; // the model's background fetch waits for the view's paint
+    QTimer *m_paintWait = nullptr;  // ... or for this, from the last refresh
+    void startFetchAfterPaint();
 };
