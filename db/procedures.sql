@@ -30,6 +30,7 @@ CREATE EXCEPTION OSTATE_HAS_ORDER 'Имеются заказы данного с
 CREATE EXCEPTION PAYSTATE_HAS_ORDER 'Имеются заказы данного платежного статуса. Удаление запрещено';
 CREATE EXCEPTION CUST_HAS_ORDER 'Имеются заказы по данному клиенту. Удаление запрещено';
 CREATE EXCEPTION AUTO_HAS_ORDER 'Имеются заказы по данному автомобилю. Удаление запрещено';
+CREATE EXCEPTION CUST_NAMESAKE 'Клиент с таким именем уже есть: укажите, тот ли это клиент';
 CREATE EXCEPTION AUTO_REG_SHARED 'Госномер записан у нескольких автомобилей. Исправьте его в справочнике автомобилей';
 CREATE EXCEPTION ORDER_HAS_ORDERPARTS 'Имеются заполненные запчасти по данному заказу. Удаление запрещено';
 CREATE EXCEPTION ORDSERV_HAS_ORDERS 'В данном заказе имеются услуги. Удаление запрещено';
@@ -1210,7 +1211,11 @@ SET TERM ^ ;
    listed here. The vehicle filters look at the vehicles of the customer's work orders: a
    customer passes when one of them matches the plate (text rule), the model and the make
    (equal, or the filter NULL) together; a customer without any order with a vehicle passes
-   only while the model and make filters are NULL. */
+   only while the model and make filters are NULL. The phone filter is no text rule: its
+   digits, in their normal form (fnPhoneNorm), are the end of one of the customer's numbers
+   (CUSTPHONE), so that a number is found however it was typed, and by its last digits; a
+   customer without a number, and a filter without a digit, pass none. The plate filter
+   compares the plates' normal forms (fnRegNorm). */
 CREATE PROCEDURE spCustOpen (
   F_CUSTNAME VARCHAR(128) CHARACTER SET WIN1251 = NULL,
   F_PHONE VARCHAR(128) CHARACTER SET WIN1251 = NULL,
@@ -1228,15 +1233,17 @@ RETURNS (ID INTEGER, CUSTNAME VARCHAR(128) CHARACTER SET WIN1251,
   SYS_ROW_VER INTEGER)
 AS
   DECLARE V_NAME VARCHAR(128) CHARACTER SET WIN1251 COLLATE PXW_CYRL;
-  DECLARE V_PHONE VARCHAR(128) CHARACTER SET WIN1251 COLLATE PXW_CYRL;
+  DECLARE V_PHONE VARCHAR(32) CHARACTER SET WIN1251;
   DECLARE V_ADDRESS VARCHAR(128) CHARACTER SET WIN1251 COLLATE PXW_CYRL;
-  DECLARE V_REG VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL;
+  DECLARE V_REG VARCHAR(32) CHARACTER SET WIN1251;
   DECLARE V_NO_VEHICLE_FILTER BOOLEAN;
 BEGIN
   V_NAME = UPPER(F_CUSTNAME);
-  V_PHONE = UPPER(F_PHONE);
+  V_PHONE = REVERSE(fnPhoneNorm(F_PHONE));
+  IF (V_PHONE IS NULL AND TRIM(BOTH '%' FROM TRIM(F_PHONE)) = '') THEN
+    F_PHONE = NULL;
   V_ADDRESS = UPPER(F_ADDRESS);
-  V_REG = UPPER(F_REG);
+  V_REG = fnRegNorm(F_REG);
   V_NO_VEHICLE_FILTER = (F_REG IS NULL AND F_MODNAME IS NULL AND F_MARK IS NULL);
   FOR SELECT C.ID, C.CUSTNAME, C.MOBI_PHONE, C.ADDRESS, C.HOME_PHONE, C.EMAILS, C.COMMENT,
         C.INN, C.FULL_NAME, C.KPP, C.JUR_ADDR, C.OGRN, C.OKONH, C.OKVED, C.OKPO, C.BIK,
@@ -1246,15 +1253,14 @@ BEGIN
       WHERE C.ID <> 1
         AND (:V_NAME IS NULL OR C.CUSTNAME IS NULL
              OR UPPER(C.CUSTNAME COLLATE PXW_CYRL) LIKE :V_NAME)
-        AND (:V_PHONE IS NULL OR C.MOBI_PHONE IS NULL
-             OR UPPER(C.MOBI_PHONE COLLATE PXW_CYRL) LIKE :V_PHONE)
+        AND (:F_PHONE IS NULL OR EXISTS (SELECT 1 FROM CUSTPHONE P
+                                         WHERE P.IDCUST = C.ID AND P.RNORM STARTING WITH :V_PHONE))
         AND (:V_ADDRESS IS NULL OR C.ADDRESS IS NULL
              OR UPPER(C.ADDRESS COLLATE PXW_CYRL) LIKE :V_ADDRESS)
         AND (:V_NO_VEHICLE_FILTER
              OR EXISTS (SELECT 1 FROM ORDERS O JOIN AUTO A ON A.ID = O.IDAUTO
                         WHERE O.IDCUST = C.ID
-                          AND (:V_REG IS NULL OR A.REG IS NULL
-                               OR UPPER(A.REG COLLATE PXW_CYRL) LIKE :V_REG)
+                          AND (:V_REG IS NULL OR A.REG IS NULL OR A.REGNORM LIKE :V_REG)
                           AND (:F_MODNAME IS NULL OR A.MODNAME = :F_MODNAME)
                           AND (:F_MARK IS NULL OR A.MARK = :F_MARK))
              OR (:F_MODNAME IS NULL AND :F_MARK IS NULL
@@ -1268,7 +1274,8 @@ BEGIN
     SUSPEND;
 END^
 
-/* The customer picker: every row, the requisites row 1 included. */
+/* The customer picker: every row, the requisites row 1 included; the phone filter as in
+   spCustOpen. */
 CREATE PROCEDURE spCustDialog (
   F_CUSTNAME VARCHAR(128) CHARACTER SET WIN1251 = NULL,
   F_PHONE VARCHAR(128) CHARACTER SET WIN1251 = NULL,
@@ -1277,18 +1284,20 @@ RETURNS (ID INTEGER, CUSTNAME VARCHAR(128) CHARACTER SET WIN1251,
   MOBI_PHONE VARCHAR(128) CHARACTER SET WIN1251, ADDRESS VARCHAR(1024) CHARACTER SET WIN1251)
 AS
   DECLARE V_NAME VARCHAR(128) CHARACTER SET WIN1251 COLLATE PXW_CYRL;
-  DECLARE V_PHONE VARCHAR(128) CHARACTER SET WIN1251 COLLATE PXW_CYRL;
+  DECLARE V_PHONE VARCHAR(32) CHARACTER SET WIN1251;
   DECLARE V_ADDRESS VARCHAR(128) CHARACTER SET WIN1251 COLLATE PXW_CYRL;
 BEGIN
   V_NAME = UPPER(F_CUSTNAME);
-  V_PHONE = UPPER(F_PHONE);
+  V_PHONE = REVERSE(fnPhoneNorm(F_PHONE));
+  IF (V_PHONE IS NULL AND TRIM(BOTH '%' FROM TRIM(F_PHONE)) = '') THEN
+    F_PHONE = NULL;
   V_ADDRESS = UPPER(F_ADDRESS);
   FOR SELECT C.ID, C.CUSTNAME, C.MOBI_PHONE, C.ADDRESS
       FROM CUST C
       WHERE (:V_NAME IS NULL OR C.CUSTNAME IS NULL
              OR UPPER(C.CUSTNAME COLLATE PXW_CYRL) LIKE :V_NAME)
-        AND (:V_PHONE IS NULL OR C.MOBI_PHONE IS NULL
-             OR UPPER(C.MOBI_PHONE COLLATE PXW_CYRL) LIKE :V_PHONE)
+        AND (:F_PHONE IS NULL OR EXISTS (SELECT 1 FROM CUSTPHONE P
+                                         WHERE P.IDCUST = C.ID AND P.RNORM STARTING WITH :V_PHONE))
         AND (:V_ADDRESS IS NULL OR C.ADDRESS IS NULL
              OR UPPER(C.ADDRESS COLLATE PXW_CYRL) LIKE :V_ADDRESS)
       INTO :ID, :CUSTNAME, :MOBI_PHONE, :ADDRESS
@@ -1353,13 +1362,23 @@ BEGIN
 END^
 
 /* As spCustEdit for name, mobile phone and address only; the customer's other columns
-   stay as they are. The work-order save attaches a typed customer through it. */
+   stay as they are. The work-order save attaches a typed customer through it. Without an
+   identifier a customer of exactly that name is joined only when the order says nothing
+   else of them: a phone typed has the normal form of theirs, an address typed is theirs
+   (blanks aside); their phone and address then stay as they are. Otherwise, or when several
+   have the name, CUST_NAMESAKE asks which one it is: the card answers with the namesake's
+   identifier, or with -1 for a new customer of the name. */
 CREATE PROCEDURE spCustEdit2 (OLD_ID INTEGER, CUSTNAME VARCHAR(128) CHARACTER SET WIN1251,
   MOBI_PHONE VARCHAR(128) CHARACTER SET WIN1251, ADDRESS VARCHAR(1024) CHARACTER SET WIN1251,
   SYS_ROW_VER INTEGER = NULL)
 RETURNS (ID INTEGER)
 AS
   DECLARE V_VER INTEGER;
+  DECLARE V_ID INTEGER;
+  DECLARE V_FOUND INTEGER = 0;
+  DECLARE V_PHONE VARCHAR(128) CHARACTER SET WIN1251;
+  DECLARE V_ADDRESS VARCHAR(1024) CHARACTER SET WIN1251;
+  DECLARE V_FIRST_PHONE VARCHAR(128) CHARACTER SET WIN1251;
 BEGIN
   IF (SYS_ROW_VER IS NOT NULL AND COALESCE(OLD_ID, 0) <> 0) THEN
   BEGIN
@@ -1367,10 +1386,34 @@ BEGIN
     IF (V_VER IS DISTINCT FROM SYS_ROW_VER) THEN
       EXCEPTION RECORD_CHANGED;
   END
-  IF (COALESCE(OLD_ID, 0) = 0) THEN
+  IF (OLD_ID = -1) THEN
+    OLD_ID = NULL;
+  ELSE IF (COALESCE(OLD_ID, 0) = 0) THEN
   BEGIN
     OLD_ID = NULL;
-    SELECT ID FROM CUST WHERE CUSTNAME = :CUSTNAME INTO :OLD_ID;
+    FOR SELECT FIRST 2 ID, MOBI_PHONE, ADDRESS FROM CUST WHERE CUSTNAME = :CUSTNAME
+        ORDER BY ID
+        INTO :V_ID, :V_PHONE, :V_ADDRESS
+    DO
+    BEGIN
+      V_FOUND = V_FOUND + 1;
+      IF (V_FOUND = 1) THEN
+      BEGIN
+        OLD_ID = V_ID;
+        V_FIRST_PHONE = V_PHONE;
+        IF (NULLIF(TRIM(MOBI_PHONE), '') IS NOT NULL
+            AND fnPhoneNorm(MOBI_PHONE) IS DISTINCT FROM fnPhoneNorm(V_PHONE)
+            OR NULLIF(TRIM(ADDRESS), '') IS NOT NULL
+            AND TRIM(ADDRESS) IS DISTINCT FROM TRIM(V_ADDRESS)) THEN
+          V_FOUND = 2;
+        MOBI_PHONE = V_PHONE;
+        ADDRESS = V_ADDRESS;
+      END
+    END
+    IF (V_FOUND > 1) THEN
+      EXCEPTION CUST_NAMESAKE 'Клиент «' || CUSTNAME || '» уже есть' ||
+        COALESCE(' (тел. ' || NULLIF(TRIM(V_FIRST_PHONE), '') || ')', '') ||
+        ': укажите в заказе, тот ли это клиент, и сохраните заказ снова';
   END
   UPDATE OR INSERT INTO CUST (ID, CUSTNAME, MOBI_PHONE, ADDRESS)
     VALUES (:OLD_ID, :CUSTNAME, :MOBI_PHONE, :ADDRESS)
@@ -1400,8 +1443,10 @@ BEGIN
 END^
 
 /* Vehicles. Type, make, model and year filter by equality, each dropped when NULL (a
-   vehicle without the value does not pass a set filter); plate, VIN, engine and colour by
-   the text rule. Listed are the vehicles whose DEL flag (NULL as 0) equals F_DEL (NULL as
+   vehicle without the value does not pass a set filter); engine and colour by the text
+   rule; plate and VIN by the text rule on their normal forms (fnRegNorm, fnVinNorm: the
+   filter folded as the values are), except that a vehicle without a VIN passes no VIN
+   filter. Listed are the vehicles whose DEL flag (NULL as 0) equals F_DEL (NULL as
    0): the live ones by default, the marked ones with F_DEL = 1. */
 CREATE PROCEDURE spAutoOpen (
   F_TYPE INTEGER = NULL,
@@ -1420,14 +1465,18 @@ RETURNS (ID INTEGER, IDTYPE_LKP_ATYPE_F_ATYPENAME INTEGER, IDMARK_LKP_MARK_F_MAR
   FULLNAME VARCHAR(128) CHARACTER SET WIN1251,
   SYS_ROW_VER INTEGER)
 AS
-  DECLARE V_REG VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL;
-  DECLARE V_VIN VARCHAR(30) CHARACTER SET WIN1251 COLLATE PXW_CYRL;
+  DECLARE V_REG VARCHAR(32) CHARACTER SET WIN1251;
+  DECLARE V_VIN VARCHAR(32) CHARACTER SET WIN1251;
   DECLARE V_DRIVE VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL;
   DECLARE V_COLNAME VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL;
   DECLARE V_DEL INTEGER;
 BEGIN
-  V_REG = UPPER(F_REG);
-  V_VIN = UPPER(F_VIN);
+  V_REG = fnRegNorm(F_REG);
+  IF (TRIM(BOTH '%' FROM V_REG) = '') THEN
+    V_REG = NULL;
+  V_VIN = fnVinNorm(F_VIN);
+  IF (TRIM(BOTH '%' FROM V_VIN) = '') THEN
+    V_VIN = NULL;
   V_DRIVE = UPPER(F_DRIVE);
   V_COLNAME = UPPER(F_COLNAME);
   V_DEL = COALESCE(F_DEL, 0);
@@ -1439,8 +1488,8 @@ BEGIN
         AND (:F_MODNAME IS NULL OR A.MODNAME = :F_MODNAME)
         AND (:F_MARK IS NULL OR A.MARK = :F_MARK)
         AND (:F_YEAR IS NULL OR A.AYEAR = :F_YEAR)
-        AND (:V_REG IS NULL OR A.REG IS NULL OR UPPER(A.REG COLLATE PXW_CYRL) LIKE :V_REG)
-        AND (:V_VIN IS NULL OR A.VIN IS NULL OR UPPER(A.VIN COLLATE PXW_CYRL) LIKE :V_VIN)
+        AND (:V_REG IS NULL OR A.REG IS NULL OR A.REGNORM LIKE :V_REG)
+        AND (:V_VIN IS NULL OR A.VINNORM LIKE :V_VIN)
         AND (:V_DRIVE IS NULL OR A.DRIVE IS NULL
              OR UPPER(A.DRIVE COLLATE PXW_CYRL) LIKE :V_DRIVE)
         AND (:V_COLNAME IS NULL OR A.COLNAME IS NULL
@@ -1452,8 +1501,9 @@ BEGIN
     SUSPEND;
 END^
 
-/* The vehicle of exactly that plate, the key by which a vehicle is found when no
-   identifier names it: ID NULL when no vehicle has the plate or the plate is blank. A plate
+/* The vehicle of that plate in its normal form (fnRegNorm: "a 123 bc-77" is "А123ВС77"), the
+   key by which a vehicle is found when no identifier names it: ID NULL when no vehicle has
+   the plate or the plate is blank. A plate
    that several vehicles share names none of them: AUTO_REG_SHARED names the first two, so
    that the plate can be corrected in the vehicle list. */
 CREATE PROCEDURE spAutoFindReg (REG VARCHAR(20) CHARACTER SET WIN1251)
@@ -1462,14 +1512,16 @@ AS
   DECLARE V_ID INTEGER;
   DECLARE V_NAME VARCHAR(160) CHARACTER SET WIN1251;
   DECLARE V_FIRST VARCHAR(160) CHARACTER SET WIN1251;
+  DECLARE V_NORM VARCHAR(32) CHARACTER SET WIN1251;
 BEGIN
   ID = NULL;
-  IF (NULLIF(REG, '') IS NULL) THEN
+  V_NORM = fnRegNorm(REG);
+  IF (V_NORM IS NULL) THEN
     EXIT;
   FOR SELECT ID, '«' || COALESCE(FULLNAME, REG) || '» (код ' || CAST(ID AS VARCHAR(11)) ||
         COALESCE(', VIN ' || NULLIF(VIN, ''), '') || ')'
       FROM AUTO
-      WHERE REG = :REG
+      WHERE REGNORM = :V_NORM
       ORDER BY ID + 0
       ROWS 2
       INTO :V_ID, :V_NAME
@@ -1483,9 +1535,10 @@ BEGIN
   END
 END^
 
-/* Without an identifier the vehicle of exactly that plate is updated (spAutoFindReg), else
-   a new one inserted. FULLNAME is taken for its position only: the AUTO triggers compute
-   it. DEL is not written. */
+/* Without an identifier the vehicle of that plate is updated (spAutoFindReg), else a new one
+   inserted. FULLNAME is taken for its position only: the AUTO triggers compute it. DEL is
+   not written. A plate another vehicle has is refused by NORM_AUTO (AUTO_REG_TAKEN); one
+   another workstation stored a moment ago, by the unique index, with the same exception. */
 CREATE PROCEDURE spAutoEdit (OLD_ID INTEGER, IDTYPE_LKP_ATYPE_F_ATYPENAME INTEGER,
   IDMARK_LKP_MARK_F_MARKNAME INTEGER, IDMODEL_LKP_MODEL_F_MODNAME INTEGER,
   REG VARCHAR(20) CHARACTER SET WIN1251, IDYEAR_LKP_AYEAR_F_AYEARNAME INTEGER,
@@ -1504,12 +1557,17 @@ BEGIN
   END
   IF (COALESCE(OLD_ID, 0) = 0) THEN
     EXECUTE PROCEDURE spAutoFindReg :REG RETURNING_VALUES :OLD_ID;
-  UPDATE OR INSERT INTO AUTO (ID, TYPE, MARK, MODNAME, REG, AYEAR, VIN, DRIVE, COLNAME)
-    VALUES (:OLD_ID, :IDTYPE_LKP_ATYPE_F_ATYPENAME, :IDMARK_LKP_MARK_F_MARKNAME,
-      :IDMODEL_LKP_MODEL_F_MODNAME, :REG, :IDYEAR_LKP_AYEAR_F_AYEARNAME, :VIN, :DRIVE,
-      :COLNAME)
-    MATCHING (ID)
-    RETURNING ID INTO :ID;
+  BEGIN
+    UPDATE OR INSERT INTO AUTO (ID, TYPE, MARK, MODNAME, REG, AYEAR, VIN, DRIVE, COLNAME)
+      VALUES (:OLD_ID, :IDTYPE_LKP_ATYPE_F_ATYPENAME, :IDMARK_LKP_MARK_F_MARKNAME,
+        :IDMODEL_LKP_MODEL_F_MODNAME, :REG, :IDYEAR_LKP_AYEAR_F_AYEARNAME, :VIN, :DRIVE,
+        :COLNAME)
+      MATCHING (ID)
+      RETURNING ID INTO :ID;
+    WHEN GDSCODE unique_key_violation, GDSCODE no_dup DO
+      EXCEPTION AUTO_REG_TAKEN 'Такой автомобиль уже есть: госномер «' || COALESCE(REG, '') ||
+        '» только что записан у другого автомобиля на другом рабочем месте. Обновите справочник автомобилей и откройте его';
+  END
 END^
 
 CREATE PROCEDURE spAutoEmpty
@@ -1526,6 +1584,104 @@ BEGIN
   IF (EXISTS (SELECT 1 FROM ORDERS WHERE IDAUTO = :ID)) THEN
     EXCEPTION AUTO_HAS_ORDER;
   DELETE FROM AUTO WHERE ID = :ID;
+END^
+
+/* Another vehicle that has the plate or the VIN typed on vehicle ID's card, by their normal
+   forms: TWIN NULL when none, or when the card keeps the vehicle's own plate and VIN (a
+   vehicle that shared them before is not asked about at every save). TEXT names it as the
+   card's question shows it: plate, make and model, VIN, and the customer of its latest
+   order. The plate is looked at before the VIN. */
+CREATE PROCEDURE spAutoTwin (ID INTEGER, REG VARCHAR(20) CHARACTER SET WIN1251,
+  VIN VARCHAR(30) CHARACTER SET WIN1251)
+RETURNS (TWIN INTEGER, TEXT VARCHAR(400) CHARACTER SET WIN1251)
+AS
+  DECLARE V_REG VARCHAR(32) CHARACTER SET WIN1251;
+  DECLARE V_VIN VARCHAR(32) CHARACTER SET WIN1251;
+  DECLARE V_OWN_REG VARCHAR(20) CHARACTER SET WIN1251;
+  DECLARE V_OWN_VIN VARCHAR(30) CHARACTER SET WIN1251;
+  DECLARE V_OWNER VARCHAR(128) CHARACTER SET WIN1251;
+BEGIN
+  TWIN = NULL;
+  TEXT = NULL;
+  V_REG = fnRegNorm(REG);
+  V_VIN = fnVinNorm(VIN);
+  SELECT REGNORM, VINNORM FROM AUTO WHERE ID = :ID INTO :V_OWN_REG, :V_OWN_VIN;
+  IF (V_REG IS NOT DISTINCT FROM V_OWN_REG) THEN
+    V_REG = NULL;
+  IF (V_VIN IS NOT DISTINCT FROM V_OWN_VIN) THEN
+    V_VIN = NULL;
+  IF (V_REG IS NOT NULL) THEN
+    SELECT FIRST 1 ID FROM AUTO WHERE REGNORM = :V_REG AND ID <> COALESCE(:ID, 0) ORDER BY ID
+      INTO :TWIN;
+  IF (TWIN IS NULL AND V_VIN IS NOT NULL) THEN
+    SELECT FIRST 1 ID FROM AUTO WHERE VINNORM = :V_VIN AND ID <> COALESCE(:ID, 0) ORDER BY ID
+      INTO :TWIN;
+  IF (TWIN IS NULL) THEN
+    EXIT;
+  SELECT COALESCE(NULLIF(A.REG, ''), 'без госномера') || COALESCE(', ' || NULLIF(K.MARKNAME, ''), '') ||
+      COALESCE(' ' || NULLIF(M.MODNAME, ''), '') || COALESCE(', VIN ' || NULLIF(A.VIN, ''), '')
+    FROM AUTO A
+    LEFT JOIN MARK K ON K.ID = A.MARK
+    LEFT JOIN MODEL M ON M.ID = A.MODNAME
+    WHERE A.ID = :TWIN
+    INTO :TEXT;
+  SELECT FIRST 1 C.CUSTNAME FROM ORDERS O JOIN CUST C ON C.ID = O.IDCUST
+    WHERE O.IDAUTO = :TWIN
+    ORDER BY O.CREATE_DATE DESC NULLS LAST, O.ID DESC
+    INTO :V_OWNER;
+  IF (NULLIF(V_OWNER, '') IS NOT NULL) THEN
+    TEXT = TEXT || ', владелец ' || V_OWNER;
+END^
+
+/* Another customer (the requisites row 1 is none) that has one of the numbers typed on
+   customer ID's card, by their normal forms (CUSTPHONE): TWIN NULL when none. Numbers the
+   customer already has are not looked at. TEXT names the other customer with their phones. */
+CREATE PROCEDURE spCustTwin (ID INTEGER, MOBI_PHONE VARCHAR(128) CHARACTER SET WIN1251,
+  HOME_PHONE VARCHAR(128))
+RETURNS (TWIN INTEGER, TEXT VARCHAR(400) CHARACTER SET WIN1251)
+AS
+  DECLARE V_ALL VARCHAR(260) CHARACTER SET WIN1251;
+  DECLARE V_PART VARCHAR(260) CHARACTER SET WIN1251;
+  DECLARE V_NORM VARCHAR(32) CHARACTER SET WIN1251;
+  DECLARE N INTEGER = 1;
+BEGIN
+  TWIN = NULL;
+  TEXT = NULL;
+  V_ALL = COALESCE(MOBI_PHONE, '') || ',' || COALESCE(HOME_PHONE, '');
+  V_PART = fnPhonePart(V_ALL, 1);
+  WHILE (V_PART IS NOT NULL AND TWIN IS NULL) DO
+  BEGIN
+    V_NORM = fnPhoneNorm(V_PART);
+    IF (V_NORM IS NOT NULL
+        AND NOT EXISTS (SELECT 1 FROM CUSTPHONE WHERE IDCUST = :ID AND NORM = :V_NORM)) THEN
+      SELECT FIRST 1 IDCUST FROM CUSTPHONE
+        WHERE NORM = :V_NORM AND IDCUST <> COALESCE(:ID, 0) AND IDCUST <> 1
+        ORDER BY IDCUST
+        INTO :TWIN;
+    N = N + 1;
+    V_PART = fnPhonePart(V_ALL, N);
+  END
+  IF (TWIN IS NULL) THEN
+    EXIT;
+  SELECT COALESCE(CUSTNAME, '') || COALESCE(', тел. ' || NULLIF(TRIM(MOBI_PHONE), ''), '') ||
+      COALESCE(', ' || NULLIF(TRIM(HOME_PHONE), ''), '')
+    FROM CUST WHERE ID = :TWIN
+    INTO :TEXT;
+END^
+
+/* The customers of exactly that name, oldest first: the work-order card asks which of them
+   a customer typed on the order is before spCustEdit2 would refuse to guess. */
+CREATE PROCEDURE spCustNamesakes (NAME VARCHAR(128) CHARACTER SET WIN1251)
+RETURNS (ID INTEGER, CUSTNAME VARCHAR(128) CHARACTER SET WIN1251,
+  MOBI_PHONE VARCHAR(128) CHARACTER SET WIN1251, ADDRESS VARCHAR(1024) CHARACTER SET WIN1251)
+AS
+BEGIN
+  FOR SELECT ID, CUSTNAME, MOBI_PHONE, ADDRESS FROM CUST
+      WHERE CUSTNAME = :NAME
+      ORDER BY ID
+      INTO :ID, :CUSTNAME, :MOBI_PHONE, :ADDRESS
+  DO
+    SUSPEND;
 END^
 
 SET TERM ; ^
@@ -1999,14 +2155,15 @@ SET TERM ^ ;
 /* The order list. A row passes when all of these hold (a NULL filter passes everything):
    DEL (NULL as 0) equals F_DEL (NULL as 0); CREATE_DATE in the period, or NULL, so that an
    order whose date was cleared is still found; the state equals F_IDOSTATE, or F_IDOSTATE
-   is 7 ("-Активен-") and the state is below 6, or the order has no state; NUM and the
-   vehicle's REG match their patterns with LIKE, with regard to case, or are NULL; the
+   is 7 ("-Активен-") and the state is below 6, or the order has no state; NUM matches its
+   pattern with LIKE, with regard to case, or is NULL; the vehicle's plate in its normal form
+   (REGNORM) matches the pattern in the same form (fnRegNorm), or the plate is NULL; the
    customer, the vehicle's make and its model equal their filters or are NULL. F_IDORDER is
    accepted and not used. SUMPAY is what the order still owes: SUMORDER - SUMPAY, each NULL
    counted as 0, rounded to kopecks. The rows come in the order the orders are stored in.
 
    A plate pattern that is a text of three or more characters without wildcards between two
-   '%' is looked up through the parts of the plates (AUTOREGPART) when they name at most 50
+   '%' is looked up through the parts of the plates' normal forms (AUTOREGPART) when they name at most 50
    vehicles and there are at most 500 orders without a vehicle: the keys of those vehicles'
    orders and of the orders without one, sorted into the stored order (by the record number
    in the key: its high byte, the third, then its low four bytes, the fifth to the eighth,
@@ -2054,8 +2211,9 @@ BEGIN
   V_ACTIVE = (F_IDOSTATE = 7);
   V_NUM = IIF(F_NUM STARTING WITH '%' AND CHAR_LENGTH(TRIM(BOTH '%' FROM F_NUM)) = 0,
     NULL, F_NUM);
-  V_REG = IIF(F_REG STARTING WITH '%' AND CHAR_LENGTH(TRIM(BOTH '%' FROM F_REG)) = 0,
-    NULL, F_REG);
+  V_REG = fnRegNorm(F_REG);
+  IF (V_REG STARTING WITH '%' AND CHAR_LENGTH(TRIM(BOTH '%' FROM V_REG)) = 0) THEN
+    V_REG = NULL;
   IF (CHAR_LENGTH(V_REG) >= 5 AND V_REG STARTING WITH '%' AND RIGHT(V_REG, 1) = '%') THEN
   BEGIN
     V_TEXT = SUBSTRING(V_REG FROM 2 FOR CHAR_LENGTH(V_REG) - 2);
@@ -2097,7 +2255,7 @@ BEGIN
                  OR (:V_ACTIVE AND O.IDSTATUS + 0 < 6))
             AND (:V_NUM IS NULL OR O.NUM IS NULL OR O.NUM LIKE :V_NUM)
             AND (:F_IDCUST IS NULL OR O.IDCUST IS NULL OR O.IDCUST + 0 = :F_IDCUST)
-            AND (:V_REG IS NULL OR A.REG IS NULL OR A.REG LIKE :V_REG)
+            AND (:V_REG IS NULL OR A.REG IS NULL OR A.REGNORM LIKE :V_REG)
             AND (:F_IDMARK IS NULL OR A.MARK IS NULL OR A.MARK = :F_IDMARK)
             AND (:F_IDMODEL IS NULL OR A.MODNAME IS NULL OR A.MODNAME = :F_IDMODEL)
           INTO :ID, :NUM, :CREATE_DATE, :STATUS_DATE, :IDSTATUS_LKP_OSTATE_F_STATENAME,
@@ -2126,7 +2284,7 @@ BEGIN
              OR (:V_ACTIVE AND O.IDSTATUS + 0 < 6))
         AND (:V_NUM IS NULL OR O.NUM IS NULL OR O.NUM LIKE :V_NUM)
         AND (:F_IDCUST IS NULL OR O.IDCUST IS NULL OR O.IDCUST + 0 = :F_IDCUST)
-        AND (:V_REG IS NULL OR A.REG IS NULL OR A.REG LIKE :V_REG)
+        AND (:V_REG IS NULL OR A.REG IS NULL OR A.REGNORM LIKE :V_REG)
         AND (:F_IDMARK IS NULL OR A.MARK IS NULL OR A.MARK = :F_IDMARK)
         AND (:F_IDMODEL IS NULL OR A.MODNAME IS NULL OR A.MODNAME = :F_IDMODEL)
       INTO :ID, :NUM, :CREATE_DATE, :STATUS_DATE, :IDSTATUS_LKP_OSTATE_F_STATENAME,
@@ -2145,7 +2303,8 @@ END^
    customer of that name); a card that names neither a vehicle nor any of its values leaves
    the order without one instead of creating a blank vehicle, and likewise for the customer.
    A blank plate or customer name counts as none, so unrelated orders are never joined
-   through an empty key. A stored vehicle takes the card's values, but an empty one never
+   through an empty key; a plate typed in another spelling of the vehicle's (fnRegNorm)
+   leaves it as stored. A stored vehicle takes the card's values, but an empty one never
    replaces what it holds: earlier orders of the vehicle keep showing and printing it. The
    pay state, model name, full name, total and owed amount are not written: the triggers
    keep them.
@@ -2221,7 +2380,8 @@ BEGIN
     EXECUTE PROCEDURE spAutoFindReg :REG RETURNING_VALUES :V_AUTO;
   IF (V_AUTO IS NOT NULL) THEN
     SELECT COALESCE(:TYPE_LKP_ATYPE_F_ATYPENAME, TYPE), COALESCE(:MARK_LKP_MARK_F_MARKNAME, MARK),
-        COALESCE(:MODEL_LKP_MODEL_F_MODNAME, MODNAME), COALESCE(:REG, REG),
+        COALESCE(:MODEL_LKP_MODEL_F_MODNAME, MODNAME),
+        IIF(fnRegNorm(:REG) IS NOT DISTINCT FROM REGNORM, REG, COALESCE(:REG, REG)),
         COALESCE(:YEAR_LKP_AYEAR_F_AYEARNAME, AYEAR), COALESCE(:VIN, VIN),
         COALESCE(:DRIVE, DRIVE), COALESCE(:COLNAME, COLNAME)
       FROM AUTO WHERE ID = :V_AUTO

@@ -69,6 +69,98 @@ END^
 SET TERM ; ^
 COMMIT;
 
+CREATE EXCEPTION AUTO_REG_TAKEN 'Такой автомобиль уже есть: этот госномер записан у другого автомобиля';
+COMMIT;
+
+/* The normal forms by which plates, VINs and phones are compared, whatever the layout and
+   the spacing they were typed in. Each keeps '%' and '_', so that a filter's pattern is
+   folded as the values are. */
+SET TERM ^ ;
+/* A plate: upper case, the Latin letters that look like the twelve Cyrillic ones a Russian
+   plate uses written as those (A B E K M H O P C T Y X as А В Е К М Н О Р С Т У Х), blanks
+   and dashes dropped; NULL when nothing is left. */
+CREATE FUNCTION fnRegNorm (REG VARCHAR(32) CHARACTER SET WIN1251)
+RETURNS VARCHAR(32) CHARACTER SET WIN1251
+AS
+  DECLARE V VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL;
+BEGIN
+  V = REG;
+  V = UPPER(REPLACE(REPLACE(V, ' ', ''), '-', ''));
+  V = REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(V, 'A', 'А'), 'B', 'В'), 'E', 'Е'),
+    'K', 'К'), 'M', 'М'), 'H', 'Н');
+  V = REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(V, 'O', 'О'), 'P', 'Р'), 'C', 'С'),
+    'T', 'Т'), 'Y', 'У'), 'X', 'Х');
+  RETURN NULLIF(V, '');
+END^
+
+/* A VIN or body number: upper case, the Cyrillic letters that look like Latin ones written
+   as those, blanks dropped; NULL when nothing is left. Its check digit is not looked at:
+   genuine VINs fail it, and older and right-hand-drive cars carry body numbers. */
+CREATE FUNCTION fnVinNorm (VIN VARCHAR(32) CHARACTER SET WIN1251)
+RETURNS VARCHAR(32) CHARACTER SET WIN1251
+AS
+  DECLARE V VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL;
+BEGIN
+  V = VIN;
+  V = UPPER(REPLACE(V, ' ', ''));
+  V = REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(V, 'А', 'A'), 'В', 'B'), 'Е', 'E'),
+    'К', 'K'), 'М', 'M'), 'Н', 'H');
+  V = REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(V, 'О', 'O'), 'Р', 'P'), 'С', 'C'),
+    'Т', 'T'), 'У', 'Y'), 'Х', 'X');
+  RETURN NULLIF(V, '');
+END^
+
+/* One phone number: its digits alone; eleven digits starting with 8 or 7 are a Russian
+   number written with its country code, kept as the ten digits after it. NULL without a
+   digit. */
+CREATE FUNCTION fnPhoneNorm (PHONE VARCHAR(260) CHARACTER SET WIN1251)
+RETURNS VARCHAR(32) CHARACTER SET WIN1251
+AS
+  DECLARE I INTEGER = 1;
+  DECLARE C CHAR(1) CHARACTER SET WIN1251;
+  DECLARE D VARCHAR(260) CHARACTER SET WIN1251 = '';
+BEGIN
+  WHILE (I <= CHAR_LENGTH(PHONE)) DO
+  BEGIN
+    C = SUBSTRING(PHONE FROM I FOR 1);
+    IF (C BETWEEN '0' AND '9') THEN
+      D = D || C;
+    I = I + 1;
+  END
+  IF (CHAR_LENGTH(D) = 11 AND LEFT(D, 1) IN ('7', '8')) THEN
+    D = SUBSTRING(D FROM 2);
+  RETURN NULLIF(LEFT(D, 32), '');
+END^
+
+/* The N-th of the numbers a phone field holds, parted by commas or semicolons, as typed;
+   NULL after the last. */
+CREATE FUNCTION fnPhonePart (PHONES VARCHAR(260) CHARACTER SET WIN1251, N INTEGER)
+RETURNS VARCHAR(260) CHARACTER SET WIN1251
+AS
+  DECLARE S VARCHAR(262) CHARACTER SET WIN1251;
+  DECLARE K INTEGER;
+  DECLARE P INTEGER;
+BEGIN
+  IF (PHONES IS NULL OR N < 1) THEN
+    RETURN NULL;
+  S = REPLACE(PHONES, ';', ',') || ',';
+  K = N;
+  WHILE (K > 1) DO
+  BEGIN
+    P = POSITION(',' IN S);
+    IF (P = 0) THEN
+      RETURN NULL;
+    S = SUBSTRING(S FROM P + 1);
+    K = K - 1;
+  END
+  P = POSITION(',' IN S);
+  IF (P = 0) THEN
+    RETURN NULL;
+  RETURN LEFT(S, P - 1);
+END^
+SET TERM ; ^
+COMMIT;
+
 /* Configuration keys: named text values that travel with the database file. */
 CREATE TABLE CONFIG (
   ID INTEGER NOT NULL PRIMARY KEY,
@@ -413,6 +505,90 @@ AS
 BEGIN
   IF (NEW.ID IS NULL) THEN
     NEW.ID = GEN_ID(GEN_CUST, 1);
+END^
+SET TERM ; ^
+
+/* Every number of a customer's phones (MOBI_PHONE and HOME_PHONE, each parted by commas or
+   semicolons) in its normal form (fnPhoneNorm), once per customer, kept by UPD_CUST_PHONE.
+   RNORM is the number's digits reversed: a search by its last digits is a look-up of the
+   beginning of RNORM through its index. */
+CREATE TABLE CUSTPHONE (
+  ID INTEGER NOT NULL PRIMARY KEY,
+  IDCUST INTEGER,
+  NORM VARCHAR(32) CHARACTER SET WIN1251,
+  RNORM VARCHAR(32) CHARACTER SET WIN1251,
+  CONSTRAINT FK_CUSTPHONE_IDCUST FOREIGN KEY (IDCUST) REFERENCES CUST
+    ON UPDATE CASCADE ON DELETE CASCADE
+);
+CREATE GENERATOR GEN_CUSTPHONE;
+CREATE INDEX IDX_CUSTPHONE_NORM ON CUSTPHONE (NORM);
+CREATE INDEX IDX_CUSTPHONE_RNORM ON CUSTPHONE (RNORM);
+
+SET TERM ^ ;
+CREATE TRIGGER INS_CUSTPHONE FOR CUSTPHONE ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.ID IS NULL) THEN
+    NEW.ID = GEN_ID(GEN_CUSTPHONE, 1);
+END^
+SET TERM ; ^
+
+SET TERM ^ ;
+/* The numbers of a customer's phones replace those it had: a number it keeps stays as it is,
+   a new one takes the row of one it no longer has (a row of its own when there is none), and
+   the rows of numbers left over go; when the identifier changed as well, all of them anew,
+   whether or not the cascade has moved them yet. Rows are rewritten rather than deleted where
+   they can be: a phone's change leaves no row behind for the garbage collector. */
+CREATE TRIGGER UPD_CUST_PHONE FOR CUST ACTIVE AFTER INSERT OR UPDATE POSITION 0
+AS
+  DECLARE VARIABLE S VARCHAR(260) CHARACTER SET WIN1251;
+  DECLARE VARIABLE P VARCHAR(260) CHARACTER SET WIN1251;
+  DECLARE VARIABLE D VARCHAR(32) CHARACTER SET WIN1251;
+  DECLARE VARIABLE KEPT VARCHAR(1000) CHARACTER SET WIN1251;
+  DECLARE VARIABLE N INTEGER;
+  DECLARE VARIABLE V_ID INTEGER;
+BEGIN
+  IF (UPDATING) THEN
+  BEGIN
+    IF (NEW.MOBI_PHONE IS NOT DISTINCT FROM OLD.MOBI_PHONE
+        AND NEW.HOME_PHONE IS NOT DISTINCT FROM OLD.HOME_PHONE AND NEW.ID = OLD.ID) THEN
+      EXIT;
+    IF (NEW.ID <> OLD.ID) THEN
+      DELETE FROM CUSTPHONE WHERE IDCUST IN (OLD.ID, NEW.ID);
+  END
+  S = COALESCE(NEW.MOBI_PHONE, '') || ',' || COALESCE(NEW.HOME_PHONE, '');
+  KEPT = ',';
+  N = 1;
+  P = fnPhonePart(S, 1);
+  WHILE (P IS NOT NULL) DO
+  BEGIN
+    D = fnPhoneNorm(P);
+    IF (D IS NOT NULL) THEN
+      KEPT = LEFT(KEPT || D || ',', 1000);
+    N = N + 1;
+    P = fnPhonePart(S, N);
+  END
+  N = 1;
+  P = fnPhonePart(S, 1);
+  WHILE (P IS NOT NULL) DO
+  BEGIN
+    D = fnPhoneNorm(P);
+    IF (D IS NOT NULL AND NOT EXISTS (SELECT 1 FROM CUSTPHONE WHERE IDCUST = NEW.ID AND NORM = :D)) THEN
+    BEGIN
+      V_ID = NULL;
+      SELECT FIRST 1 ID FROM CUSTPHONE
+        WHERE IDCUST = NEW.ID AND POSITION(',' || NORM || ',' IN :KEPT) = 0
+        INTO :V_ID;
+      IF (V_ID IS NULL) THEN
+        INSERT INTO CUSTPHONE (IDCUST, NORM, RNORM) VALUES (NEW.ID, :D, REVERSE(:D));
+      ELSE
+        UPDATE CUSTPHONE SET NORM = :D, RNORM = REVERSE(:D) WHERE ID = :V_ID;
+    END
+    N = N + 1;
+    P = fnPhonePart(S, N);
+  END
+  IF (UPDATING) THEN
+    DELETE FROM CUSTPHONE WHERE IDCUST = NEW.ID AND POSITION(',' || NORM || ',' IN :KEPT) = 0;
 END^
 SET TERM ; ^
 
@@ -1095,6 +1271,9 @@ CREATE TABLE AUTO (
   DEL INTEGER,
   FULLNAME VARCHAR(128) CHARACTER SET WIN1251,
   ROW_VER INTEGER DEFAULT 0 NOT NULL,
+  REGNORM VARCHAR(20) CHARACTER SET WIN1251,
+  REGKEY VARCHAR(20) CHARACTER SET WIN1251,
+  VINNORM VARCHAR(30) CHARACTER SET WIN1251,
   CONSTRAINT FK_AUTO_TYPE FOREIGN KEY (TYPE) REFERENCES ATYPE,
   CONSTRAINT FK_AUTO_MODNAME FOREIGN KEY (MODNAME) REFERENCES MODEL,
   CONSTRAINT FK_AUTO_MARK FOREIGN KEY (MARK) REFERENCES MARK,
@@ -1103,6 +1282,11 @@ CREATE TABLE AUTO (
 CREATE GENERATOR GEN_AUTO;
 /* Vehicle cards and order saves find a vehicle by its exact plate. */
 CREATE INDEX IDX_AUTO_REG ON AUTO (REG);
+/* Every look-up and filter by a plate or a VIN goes through their normal forms; no two
+   vehicles store one plate (REGKEY, see NORM_AUTO). */
+CREATE INDEX IDX_AUTO_REGNORM ON AUTO (REGNORM);
+CREATE UNIQUE INDEX IDX_AUTO_REGKEY ON AUTO (REGKEY);
+CREATE INDEX IDX_AUTO_VINNORM ON AUTO (VINNORM);
 
 SET TERM ^ ;
 /* FULLNAME is built by UPD_AUTO, which also runs on insert. */
@@ -1144,6 +1328,38 @@ BEGIN
 END^
 SET TERM ; ^
 
+SET TERM ^ ;
+/* REGNORM and VINNORM are the plate's and the VIN's normal forms (fnRegNorm, fnVinNorm),
+   set when the plate or the VIN is written. REGKEY, under a unique index, is REGNORM for
+   every vehicle but those that shared their plate with an earlier one when the normal forms
+   were first filled (NULL: they stay until they are merged or their plate is corrected). A
+   plate whose normal form another vehicle has is refused, with that vehicle named; the
+   index refuses it too when another workstation has just stored it. */
+CREATE TRIGGER NORM_AUTO FOR AUTO ACTIVE BEFORE INSERT OR UPDATE POSITION 0
+AS
+  DECLARE VARIABLE V_NAME VARCHAR(200) CHARACTER SET WIN1251;
+BEGIN
+  IF (INSERTING OR NEW.REG IS DISTINCT FROM OLD.REG) THEN
+    NEW.REGNORM = fnRegNorm(NEW.REG);
+  IF (INSERTING OR NEW.VIN IS DISTINCT FROM OLD.VIN) THEN
+    NEW.VINNORM = fnVinNorm(NEW.VIN);
+  IF (INSERTING OR NEW.REGNORM IS DISTINCT FROM OLD.REGNORM) THEN
+  BEGIN
+    NEW.REGKEY = NEW.REGNORM;
+    IF (NEW.REGNORM IS NOT NULL) THEN
+    BEGIN
+      SELECT FIRST 1 '«' || COALESCE(FULLNAME, REG) || '» (код ' || CAST(ID AS VARCHAR(11)) ||
+          COALESCE(', VIN ' || NULLIF(VIN, ''), '') || ')'
+        FROM AUTO WHERE REGNORM = NEW.REGNORM AND ID <> NEW.ID
+        INTO :V_NAME;
+      IF (V_NAME IS NOT NULL) THEN
+        EXCEPTION AUTO_REG_TAKEN 'Такой автомобиль уже есть: госномер «' || NEW.REG ||
+          '» записан у автомобиля ' || V_NAME || '. Откройте его в справочнике автомобилей';
+    END
+  END
+END^
+SET TERM ; ^
+
 /* Every three characters in a row of a vehicle's plate, once per vehicle, kept by
    UPD_AUTO_REGPART: the order list finds the vehicles whose plate contains a text of three
    or more characters through the index of the part instead of reading every vehicle. */
@@ -1166,7 +1382,8 @@ BEGIN
 END^
 
 /* A new plate's parts replace the old one's (those of an identifier that changed as well,
-   whether or not the cascade has moved them yet); a part repeated in a plate is kept once. */
+   whether or not the cascade has moved them yet); a part repeated in a plate is kept once.
+   The parts are those of the plate's normal form (REGNORM, set by NORM_AUTO before). */
 CREATE TRIGGER UPD_AUTO_REGPART FOR AUTO ACTIVE AFTER INSERT OR UPDATE POSITION 0
 AS
   DECLARE VARIABLE I INTEGER;
@@ -1174,15 +1391,15 @@ AS
 BEGIN
   IF (UPDATING) THEN
   BEGIN
-    IF (NEW.REG IS NOT DISTINCT FROM OLD.REG AND NEW.ID = OLD.ID) THEN
+    IF (NEW.REGNORM IS NOT DISTINCT FROM OLD.REGNORM AND NEW.ID = OLD.ID) THEN
       EXIT;
     DELETE FROM AUTOREGPART WHERE IDAUTO IN (OLD.ID, NEW.ID);
   END
   I = 1;
-  WHILE (I <= CHAR_LENGTH(NEW.REG) - 2) DO
+  WHILE (I <= CHAR_LENGTH(NEW.REGNORM) - 2) DO
   BEGIN
-    P = SUBSTRING(NEW.REG FROM I FOR 3);
-    IF (POSITION(P IN NEW.REG) = I) THEN
+    P = SUBSTRING(NEW.REGNORM FROM I FOR 3);
+    IF (POSITION(P IN NEW.REGNORM) = I) THEN
       INSERT INTO AUTOREGPART (IDAUTO, PART) VALUES (NEW.ID, :P);
     I = I + 1;
   END

@@ -75,6 +75,7 @@ private:
     std::unique_ptr<ProcDb> m_db;
 };
 
+// Plates, VINs and phones are compared by their normal forms instead (tst_procedures_norms).
 void TestFilters::textFilter_data()
 {
     QTest::addColumn<QString>("procedure");
@@ -84,13 +85,9 @@ void TestFilters::textFilter_data()
     QTest::addColumn<QString>("column");
 
     QTest::newRow("cust-name") << u"spCustOpen"_s << 6 << 0 << u"CUST"_s << u"CUSTNAME"_s;
-    QTest::newRow("cust-phone") << u"spCustOpen"_s << 6 << 1 << u"CUST"_s << u"MOBI_PHONE"_s;
     QTest::newRow("cust-address") << u"spCustOpen"_s << 6 << 2 << u"CUST"_s << u"ADDRESS"_s;
     QTest::newRow("dialog-name") << u"spCustDialog"_s << 3 << 0 << u"CUST"_s << u"CUSTNAME"_s;
-    QTest::newRow("dialog-phone") << u"spCustDialog"_s << 3 << 1 << u"CUST"_s << u"MOBI_PHONE"_s;
     QTest::newRow("dialog-address") << u"spCustDialog"_s << 3 << 2 << u"CUST"_s << u"ADDRESS"_s;
-    QTest::newRow("auto-reg") << u"spAutoOpen"_s << 9 << 3 << u"AUTO"_s << u"REG"_s;
-    QTest::newRow("auto-vin") << u"spAutoOpen"_s << 9 << 5 << u"AUTO"_s << u"VIN"_s;
     QTest::newRow("auto-drive") << u"spAutoOpen"_s << 9 << 6 << u"AUTO"_s << u"DRIVE"_s;
     QTest::newRow("auto-colour") << u"spAutoOpen"_s << 9 << 7 << u"AUTO"_s << u"COLNAME"_s;
     QTest::newRow("mat-name") << u"spMatOpen"_s << 4 << 0 << u"MAT"_s << u"MATNAME"_s;
@@ -452,8 +449,8 @@ void TestFilters::orderPlateSearchKeepsRowsAndOrder_data()
 
 // A plate text finds the same orders, in the same order (that of the stored records, here
 // not that of their numbers), as the list without the plate filter with the plate tested on
-// each row: plates with the text, in either form the search takes, and orders whose vehicle
-// has no plate or that have no vehicle; after plates change too.
+// each row: plates with the text in their normal form, in either form the search takes, and orders whose
+// vehicle has no plate or that have no vehicle; after plates change too.
 void TestFilters::orderPlateSearchKeepsRowsAndOrder()
 {
     QFETCH(QString, change);
@@ -463,7 +460,7 @@ void TestFilters::orderPlateSearchKeepsRowsAndOrder()
     QFETCH(QVariant, deleted);
     try {
         const QVariant plates[] = {u"А098ВС70"_s, u"К198МН77"_s, u"Х009ОР50"_s, null(),
-                                   u"а098вс70"_s, u"В111111"_s,  u"Е555КХ50"_s};
+                                   u"а098вс71"_s, u"В111111"_s,  u"Е555КХ50"_s};
         for (int i = 0; i < 7; ++i)
             m_db->exec(u"insert into AUTO (ID, REG) values (?, ?)"_s, {2001 + i, plates[i]});
         for (int i = 0; i < 55; ++i) // more vehicles with one text than the search looks up by it
@@ -479,7 +476,7 @@ void TestFilters::orderPlateSearchKeepsRowsAndOrder()
         const QList<int> expected =
             keysAsListed(*m_db,
                          u"select ID from spOrderOpen(null, ?, null, ?, null, null, null, null, null, ?) "
-                         "where ID >= 3000 and (REG is null or REG like ?)"_s,
+                         "where ID >= 3000 and (REG is null or fnRegNorm(REG) like fnRegNorm(?))"_s,
                          {from, state, deleted, pattern});
         QList<int> sorted = expected;
         std::sort(sorted.begin(), sorted.end());

@@ -714,7 +714,7 @@ void TestLists::shortCustomerEditKeepsOtherColumns()
         m_db->callId(u"spCustEdit"_s, QVariantList{null(), u"Иванов И.И."_s, u"+7 900"_s, u"Тверь"_s,
                                                    u"12-34-56"_s, u"ivanov@example.ru"_s} +
                                           nulls(17) + QVariantList{u"0042"_s});
-    QCOMPARE(m_db->callId(u"spCustEdit2"_s, {null(), u"Иванов И.И."_s, u"+7 911"_s, u"Москва"_s}), id);
+    QCOMPARE(m_db->callId(u"spCustEdit2"_s, {id, u"Иванов И.И."_s, u"+7 911"_s, u"Москва"_s}), id);
     QCOMPARE(
         m_db->select(
             u"select CUSTNAME, MOBI_PHONE, ADDRESS, HOME_PHONE, EMAILS, CARDNUMBER from CUST where ID = ?"_s,
@@ -743,10 +743,15 @@ void TestLists::ambiguousNaturalKeyWritesNothing_data()
                           << u"singleton"_s;
     QTest::newRow("cust-short") << twoCustomers << u"spCustEdit2"_s
                                 << QVariantList{0, u"Иванов"_s, u"3"_s, null()} << u"CUST"_s
-                                << u"singleton"_s;
+                                << u"Клиент «Иванов» уже есть (тел. 1)"_s;
     // A shared plate is refused in the user's words, naming both vehicles.
+    // Two vehicles of one plate as a database upgraded with them keeps them (no new one may
+    // take a plate another has): the second without the plate's unique key.
     QTest::newRow("auto") << QStringList{u"insert into AUTO (ID, REG, VIN) values (100, 'А123ВС77', '1')"_s,
-                                         u"insert into AUTO (ID, REG, VIN) values (101, 'А123ВС77', '2')"_s}
+                                         u"alter trigger NORM_AUTO inactive"_s,
+                                         u"insert into AUTO (ID, REG, VIN, REGNORM, VINNORM) values "
+                                         "(101, 'А123ВС77', '2', 'А123ВС77', '2')"_s,
+                                         u"alter trigger NORM_AUTO active"_s}
                           << u"spAutoEdit"_s
                           << (nulls(4) + QVariantList{u"А123ВС77"_s, null(), u"3"_s} + nulls(3)) << u"AUTO"_s
                           << u"Госномер «А123ВС77» записан у двух автомобилей: «А123ВС77» (код 100, VIN 1) и "

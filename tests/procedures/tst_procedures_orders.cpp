@@ -305,17 +305,33 @@ void TestOrders::customerResolution_data()
     QTest::addColumn<int>("linked");            // 601: the existing customer; -1: a new one; 0: none
     QTest::addColumn<QVariantList>("customer"); // CUSTNAME, MOBI_PHONE, ADDRESS
     QTest::addColumn<int>("customers");         // CUST rows afterwards, the requisites row included
+    QTest::addColumn<bool>("asked");            // refused with CUST_NAMESAKE, nothing stored
 
-    QTest::newRow("name-of-existing-customer")
-        << Values{{DLG_IDCUST, u"Иванов И.И."_s}, {MOBI_PHONE, u"+7 901"_s}} << 601
-        << QVariantList{u"Иванов И.И."_s, u"+7 901"_s, null()} << 2;
+    const QVariantList ivanov{u"Иванов И.И."_s, u"+7 900 111-22-33"_s, null()};
+    // The namesake's own number in another spelling says nothing new: joined, kept as stored.
+    QTest::newRow("name-of-existing-customer-own-phone")
+        << Values{{DLG_IDCUST, u"Иванов И.И."_s}, {MOBI_PHONE, u"8 (900) 111 22 33"_s}} << 601 << ivanov << 2
+        << false;
+    QTest::newRow("name-of-existing-customer-no-phone")
+        << Values{{DLG_IDCUST, u"Иванов И.И."_s}} << 601 << ivanov << 2 << false;
+    // Another phone or address may be another person: which one it is is asked, and the
+    // namesake's phone is never overwritten.
+    QTest::newRow("name-of-existing-customer-other-phone")
+        << Values{{DLG_IDCUST, u"Иванов И.И."_s}, {MOBI_PHONE, u"+7 901"_s}} << 0 << ivanov << 2 << true;
+    QTest::newRow("name-of-existing-customer-other-address")
+        << Values{{DLG_IDCUST, u"Иванов И.И."_s}, {ADDRESS, u"Тверь"_s}} << 0 << ivanov << 2 << true;
+    // Answered: another person of the same name.
+    QTest::newRow("namesake-answered-new")
+        << Values{{SYS_IDCUST, -1}, {DLG_IDCUST, u"Иванов И.И."_s}, {MOBI_PHONE, u"+7 901"_s}} << -1
+        << QVariantList{u"Иванов И.И."_s, u"+7 901"_s, null()} << 3 << false;
     QTest::newRow("chosen-customer") << Values{{SYS_IDCUST, 601},
                                                {DLG_IDCUST, u"Иванов Иван"_s},
                                                {ADDRESS, u"Тверь"_s}}
-                                     << 601 << QVariantList{u"Иванов Иван"_s, null(), u"Тверь"_s} << 2;
+                                     << 601 << QVariantList{u"Иванов Иван"_s, null(), u"Тверь"_s} << 2
+                                     << false;
     QTest::newRow("new-name") << Values{{DLG_IDCUST, u"Петров П.П."_s}} << -1
-                              << QVariantList{u"Петров П.П."_s, null(), null()} << 3;
-    QTest::newRow("no-customer-at-all") << Values{{DLG_IDCUST, u""_s}} << 0 << QVariantList{} << 2;
+                              << QVariantList{u"Петров П.П."_s, null(), null()} << 3 << false;
+    QTest::newRow("no-customer-at-all") << Values{{DLG_IDCUST, u""_s}} << 0 << QVariantList{} << 2 << false;
 }
 
 void TestOrders::customerResolution()
@@ -324,14 +340,27 @@ void TestOrders::customerResolution()
     QFETCH(int, linked);
     QFETCH(QVariantList, customer);
     QFETCH(int, customers);
+    QFETCH(bool, asked);
 
-    m_db->exec(u"insert into CUST (ID, CUSTNAME, MOBI_PHONE) values (601, 'Иванов И.И.', '+7 900')"_s);
+    m_db->exec(
+        u"insert into CUST (ID, CUSTNAME, MOBI_PHONE) values (601, 'Иванов И.И.', '+7 900 111-22-33')"_s);
     const int id = order();
     values.insert(IDSTATUS, 1);
-    m_db->call(u"spOrderEdit"_s, card(id, values));
+    const auto refusal = quill::test::failure([&] { m_db->call(u"spOrderEdit"_s, card(id, values)); });
+    QCOMPARE(refusal.has_value(), asked);
+    if (asked) {
+        QCOMPARE(refusal->exceptionName(), u"CUST_NAMESAKE"_s);
+        QVERIFY2(
+            refusal->exceptionText().startsWith(u"Клиент «Иванов И.И.» уже есть (тел. +7 900 111-22-33)"_s),
+            qPrintable(refusal->exceptionText()));
+    }
 
     const QVariant idCust = m_db->scalar(u"select IDCUST from ORDERS where ID = ?"_s, {id});
     QCOMPARE(m_db->count(u"select count(*) from CUST"_s), customers);
+    if (asked)
+        QCOMPARE_ROW(
+            m_db->select(u"select CUSTNAME, MOBI_PHONE, ADDRESS from CUST where ID = 601"_s).value(0),
+            customer);
     if (linked == 0) {
         QVERIFY(idCust.isNull());
         return;
@@ -493,7 +522,8 @@ void TestOrders::listFilters_data()
                                     << QList<int>{101, 102, 103, 105, 107, 108};
     QTest::newRow("number-with-case") << args({{NUMBER, u"a-%"_s}}) << QList<int>{105};
     QTest::newRow("plate-pattern") << args({{PLATE, u"%222%"_s}}) << QList<int>{102, 104, 105, 107};
-    QTest::newRow("plate-with-case") << args({{PLATE, u"%А333%"_s}}) << QList<int>{104, 105};
+    // A plate is found in whatever case and layout it was stored or is typed in.
+    QTest::newRow("plate-in-any-case") << args({{PLATE, u"%А333%"_s}}) << QList<int>{103, 104, 105};
     QTest::newRow("customer") << args({{CUSTOMER, 701}}) << QList<int>{101, 103, 104, 108};
     QTest::newRow("make") << args({{MAKE, 2}}) << QList<int>{102, 103, 104, 105, 107};
     QTest::newRow("model") << args({{MODEL_, 1}}) << QList<int>{101, 103, 104, 105, 108};

@@ -276,13 +276,14 @@ QString orderState(Shop &shop)
 
 // The user tables of the schema, in the order the script creates them.
 const QStringList kTables = {
-    u"CONFIG"_s,      u"ROLES"_s,         u"NAL"_s,       u"STATES"_s,   u"USERS"_s,    u"ACTIONS"_s,
-    u"RIGHTS"_s,      u"ROLES_ACTIONS"_s, u"DISCOUNTS"_s, u"CUST"_s,     u"CNTRY"_s,    u"PROD"_s,
-    u"CMAT"_s,        u"CSERV"_s,         u"SERV"_s,      u"POSITS"_s,   u"ESTATS"_s,   u"EMPLS"_s,
-    u"OTYPE"_s,       u"MAT"_s,           u"PAYSTATUS"_s, u"STOREMAT"_s, u"STORE"_s,    u"MODEL"_s,
-    u"MARK"_s,        u"ATYPE"_s,         u"AYEAR"_s,     u"OSTATE"_s,   u"PAYSTATE"_s, u"AUTO"_s,
-    u"AUTOREGPART"_s, u"ORDERS"_s,        u"PARTS"_s,     u"ORDPARTS"_s, u"TAXRATES"_s, u"ORDSERV"_s,
-    u"ORDMAT"_s,      u"PAYTYPE"_s,       u"PURPOSE"_s,   u"PAY"_s,      u"SALARY"_s,   u"CASH_MONTH"_s,
+    u"CONFIG"_s,     u"ROLES"_s,         u"NAL"_s,       u"STATES"_s,    u"USERS"_s,     u"ACTIONS"_s,
+    u"RIGHTS"_s,     u"ROLES_ACTIONS"_s, u"DISCOUNTS"_s, u"CUST"_s,      u"CUSTPHONE"_s, u"CNTRY"_s,
+    u"PROD"_s,       u"CMAT"_s,          u"CSERV"_s,     u"SERV"_s,      u"POSITS"_s,    u"ESTATS"_s,
+    u"EMPLS"_s,      u"OTYPE"_s,         u"MAT"_s,       u"PAYSTATUS"_s, u"STOREMAT"_s,  u"STORE"_s,
+    u"MODEL"_s,      u"MARK"_s,          u"ATYPE"_s,     u"AYEAR"_s,     u"OSTATE"_s,    u"PAYSTATE"_s,
+    u"AUTO"_s,       u"AUTOREGPART"_s,   u"ORDERS"_s,    u"PARTS"_s,     u"ORDPARTS"_s,  u"TAXRATES"_s,
+    u"ORDSERV"_s,    u"ORDMAT"_s,        u"PAYTYPE"_s,   u"PURPOSE"_s,   u"PAY"_s,       u"SALARY"_s,
+    u"CASH_MONTH"_s,
 };
 
 QString userRelations(const QString &alias)
@@ -408,12 +409,32 @@ void TestSchema::seedTablesAndIdentifiers_data()
     QTest::addColumn<int>("rows");
 
     const QHash<QString, int> seeded = {
-        {u"CONFIG"_s, 5},    {u"ROLES"_s, 3},    {u"NAL"_s, 2},       {u"STATES"_s, 2},
-        {u"USERS"_s, 3},     {u"ACTIONS"_s, 32}, {u"RIGHTS"_s, 4},    {u"ROLES_ACTIONS"_s, 96},
-        {u"DISCOUNTS"_s, 3}, {u"CUST"_s, 1},     {u"CNTRY"_s, 3},     {u"POSITS"_s, 3},
-        {u"ESTATS"_s, 2},    {u"OTYPE"_s, 4},    {u"PAYSTATUS"_s, 3}, {u"MODEL"_s, 4},
-        {u"MARK"_s, 4},      {u"ATYPE"_s, 3},    {u"AYEAR"_s, 20},    {u"OSTATE"_s, 7},
-        {u"PAYSTATE"_s, 3},  {u"PAYTYPE"_s, 2},  {u"PURPOSE"_s, 2},   {u"TAXRATES"_s, 2},
+        {u"CONFIG"_s, 5},
+        {u"ROLES"_s, 3},
+        {u"NAL"_s, 2},
+        {u"STATES"_s, 2},
+        {u"USERS"_s, 3},
+        {u"ACTIONS"_s, 32},
+        {u"RIGHTS"_s, 4},
+        {u"ROLES_ACTIONS"_s, 96},
+        {u"DISCOUNTS"_s, 3},
+        {u"CUST"_s, 1},
+        {u"CNTRY"_s, 3},
+        {u"POSITS"_s, 3},
+        {u"ESTATS"_s, 2},
+        {u"OTYPE"_s, 4},
+        {u"PAYSTATUS"_s, 3},
+        {u"MODEL"_s, 4},
+        {u"MARK"_s, 4},
+        {u"ATYPE"_s, 3},
+        {u"AYEAR"_s, 20},
+        {u"OSTATE"_s, 7},
+        {u"PAYSTATE"_s, 3},
+        {u"PAYTYPE"_s, 2},
+        {u"PURPOSE"_s, 2},
+        {u"TAXRATES"_s, 2},
+        // The number of the shop's own phone, kept by the trigger of its row in CUST.
+        {u"CUSTPHONE"_s, 1},
     };
     // In creation order, so that STOREMAT is looked at before the row saved into STORE
     // brings a document of its own.
@@ -596,7 +617,7 @@ void TestSchema::permissions()
 }
 
 // The declared foreign keys, a primary key on every ID, NOT NULL only there, no other
-// constraints.
+// constraints but the unique plate of a vehicle.
 void TestSchema::declaredKeys()
 {
     Shop &s = shop();
@@ -616,6 +637,7 @@ void TestSchema::declaredKeys()
         u"AUTOREGPART.IDAUTO > AUTO"_s,
         u"CMAT.PARENT > CMAT"_s,
         u"CSERV.PARENT > CSERV"_s,
+        u"CUSTPHONE.IDCUST > CUST"_s,
         u"EMPLS.IDESTAT > ESTATS"_s,
         u"EMPLS.IDPOS > POSITS"_s,
         u"MAT.IDCMAT > CMAT"_s,
@@ -664,10 +686,11 @@ void TestSchema::declaredKeys()
     // Beside the keys, the row versions that the cards' saves compare.
     QStringList notNull = ids;
     // Every table a card or a list saves is versioned: all but the settings, the program's own,
-    // the cash desk's months and the plates' parts, which triggers alone write.
+    // the cash desk's months, the plates' parts and the customers' numbers, which triggers alone
+    // write.
     for (const QString &table : tables)
         if (table != u"CONFIG" && table != quill::DatabaseUpgrade::kVersionTable && table != u"CASH_MONTH" &&
-            table != u"AUTOREGPART")
+            table != u"AUTOREGPART" && table != u"CUSTPHONE")
             notNull.append(table + u".ROW_VER"_s);
     // A tax row is its date and its regime.
     notNull << u"TAXRATES.FROM_DATE"_s << u"TAXRATES.REGIME"_s;
@@ -689,11 +712,13 @@ void TestSchema::declaredKeys()
     QCOMPARE(s.rows(u"select distinct trim(c.RDB$CONSTRAINT_TYPE) from RDB$RELATION_CONSTRAINTS c where "_s +
                     userRelations(u"c"_s) + u" order by 1"_s),
              (QStringList{u"CHECK"_s, u"FOREIGN KEY"_s, u"NOT NULL"_s, u"PRIMARY KEY"_s, u"UNIQUE"_s}));
-    QCOMPARE(s.row(u"select count(*) from RDB$INDICES i where coalesce(i.RDB$UNIQUE_FLAG, 0) = 1 and "
-                   "i.RDB$INDEX_NAME not in (select RDB$INDEX_NAME from RDB$RELATION_CONSTRAINTS "
-                   "where RDB$INDEX_NAME is not null) and "_s +
-                   userRelations(u"i"_s)),
-             u"0"_s);
+    // One unique index beside the keys: no two vehicles store one plate (its normal form).
+    QCOMPARE(
+        s.rows(u"select trim(i.RDB$INDEX_NAME) from RDB$INDICES i where coalesce(i.RDB$UNIQUE_FLAG, 0) = 1 "
+               "and i.RDB$INDEX_NAME not in (select RDB$INDEX_NAME from RDB$RELATION_CONSTRAINTS "
+               "where RDB$INDEX_NAME is not null) and "_s +
+               userRelations(u"i"_s)),
+        QStringList{u"IDX_AUTO_REGKEY"_s});
 }
 
 void TestSchema::namedExceptions_data()
@@ -1039,6 +1064,8 @@ void TestSchema::vehicleFullName()
     if (!updated.isEmpty())
         RUN(s, u"update AUTO set %1 where ID = %2"_s.arg(updated).arg(id));
     QCOMPARE(s.row(u"select FULLNAME from AUTO where ID = %1"_s.arg(id)), fullName);
+    // The next case may store the same plate: no two vehicles have one.
+    RUN(s, u"delete from AUTO where ID = %1"_s.arg(id));
 }
 
 // ---- Numbers -----------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 
@@ -101,6 +102,10 @@ private slots:
     void vehicleWindow();
     void vehicleFilters_data();
     void vehicleFilters();
+    void vehicleOfAnotherVehiclesPlateIsAsked_data();
+    void vehicleOfAnotherVehiclesPlateIsAsked();
+    void customerOfAnotherCustomersPhoneIsAsked_data();
+    void customerOfAnotherCustomersPhoneIsAsked();
     void referenceListsKeepAQuarter_data();
     void referenceListsKeepAQuarter();
     void mainWindowOpensBoth();
@@ -121,6 +126,8 @@ void TestCustomers::customerFilters_data()
                                                   QStringLiteral("Петрова Анна")};
     QTest::newRow("phone") << QStringLiteral("edPhone") << QStringLiteral("22-2")
                            << QStringList{QStringLiteral("Петрова Анна")};
+    QTest::newRow("phone-digits-alone") << QStringLiteral("edPhone") << QStringLiteral("33333")
+                                        << QStringList{QStringLiteral("Сидоров Иван")};
     QTest::newRow("address") << QStringLiteral("edAddress") << QStringLiteral("Тверь")
                              << QStringList{QStringLiteral("Иванов Петр"), QStringLiteral("Сидоров Иван")};
     // A customer without a vehicle passes a plate filter, never a make filter.
@@ -128,6 +135,9 @@ void TestCustomers::customerFilters_data()
                            << QStringList{QStringLiteral("Иванов Петр"), QStringLiteral("Сидоров Иван")};
     QTest::newRow("make") << QStringLiteral("lcbMark") << QStringLiteral("Skoda")
                           << QStringList{QStringLiteral("Петрова Анна")};
+    QTest::newRow("plate-on-the-other-layout")
+        << QStringLiteral("edReg") << QStringLiteral("к777")
+        << QStringList{QStringLiteral("Петрова Анна"), QStringLiteral("Сидоров Иван")};
 }
 
 // The customer list under each of its filters, typed or chosen as staff do.
@@ -405,6 +415,11 @@ void TestCustomers::vehicleFilters_data()
                            << QStringList{QStringLiteral("K777MM")};
     QTest::newRow("make") << QStringLiteral("lcbMark") << QStringLiteral("Volkswagen")
                           << QStringList{QStringLiteral("A123BC")};
+    // Typed on the other layout, in lower case, with blanks and dashes: the same plate.
+    QTest::newRow("plate-cyrillic-lower")
+        << QStringLiteral("edReg") << QStringLiteral("а123вс") << QStringList{QStringLiteral("A123BC")};
+    QTest::newRow("plate-with-blanks")
+        << QStringLiteral("edReg") << QStringLiteral("k 777-mm") << QStringList{QStringLiteral("K777MM")};
     QTest::newRow("deleted only, none marked") << QStringLiteral("cbDel") << QString() << QStringList{};
 }
 
@@ -426,6 +441,137 @@ void TestCustomers::vehicleFilters()
         return out;
     };
     QTRY_COMPARE(plates(), expected);
+    QCOMPARE(messages.texts(), QStringList{});
+    delete form;
+}
+
+void TestCustomers::vehicleOfAnotherVehiclesPlateIsAsked_data()
+{
+    QTest::addColumn<QString>("plate");
+    QTest::addColumn<QString>("vin");
+    QTest::addColumn<bool>("open"); // the answer to "Открыть его?"
+    QTest::newRow("plate-open-it") << QStringLiteral("а 123 вс") << QString() << true;
+    QTest::newRow("plate-back-to-the-card") << QStringLiteral("a123-bc") << QString() << false;
+    QTest::newRow("vin-open-it") << QStringLiteral("Е001КХ69") << QStringLiteral("хта 1") << true;
+}
+
+// A new vehicle typed with another vehicle's plate (or VIN) in another spelling: the card
+// shows both and asks; "Да" opens the stored vehicle's card, "Нет" returns to the card, and
+// the vehicle is never stored twice.
+void TestCustomers::vehicleOfAnotherVehiclesPlateIsAsked()
+{
+    QFETCH(QString, plate);
+    QFETCH(QString, vin);
+    QFETCH(bool, open);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addCustomers(db);
+    db.exec(QStringLiteral("update AUTO set VIN = 'XTA1' where REG = 'A123BC'"));
+    const int vehicles = db.count(QStringLiteral("AUTO"));
+    RecordedMessages messages;
+    ScriptedAsker asker;
+    asker.queue(open);
+    asker.queue(quill::ui::Answer::No); // "Данные были изменены. Сохранить?" on leaving the card
+    QPointer<TAutoFM> form = TfmBase::Create<TAutoFM>(nullptr);
+    bool stayed = false;
+    WhenModal add([&](QWidget *w) {
+        auto *card = qobject_cast<TDictFM *>(w);
+        QVERIFY(card);
+        for (const auto &[field, text] : {std::pair{"REG_TCX", plate}, std::pair{"VIN_TCX", vin}}) {
+            auto *editor = card->findChild<QLineEdit *>(QString::fromLatin1(field));
+            QVERIFY(editor);
+            editor->setFocus();
+            quill::test::typeText(editor, text);
+        }
+        card->ClickOK();
+        stayed = card->ModalResult() == TfmDialog::mrNone;
+        if (stayed)
+            card->ClickCancel();
+    });
+    form->frmAuto->actAdd->trigger();
+    QVERIFY(add.ran());
+    QCOMPARE(asker.asked().value(0),
+             QStringLiteral("Такой автомобиль уже есть: A123BC, Volkswagen, VIN XTA1, владелец Иванов Петр.\n"
+                            "В карточке: %1.\nОткрыть его?")
+                 .arg(QStringList{plate, vin}.filter(QRegularExpression(QStringLiteral("\\S"))).join(u", ")));
+    QCOMPARE(stayed, !open);
+    if (open) {
+        QString shown;
+        WhenModal existing([&](QWidget *w) {
+            auto *card = qobject_cast<TDictFM *>(w);
+            QVERIFY(card);
+            shown = card->findChild<QLineEdit *>(QStringLiteral("REG_TCX"))->text();
+            card->ClickCancel();
+        });
+        QTRY_VERIFY(existing.ran());
+        QCOMPARE(shown, QStringLiteral("A123BC"));
+    }
+    QCOMPARE(db.count(QStringLiteral("AUTO")), vehicles);
+    QCOMPARE(db.count(QStringLiteral("AUTO"), QStringLiteral("REGNORM = 'А123ВС'")), 1);
+    QCOMPARE(messages.texts(), QStringList{});
+    delete form;
+}
+
+void TestCustomers::customerOfAnotherCustomersPhoneIsAsked_data()
+{
+    QTest::addColumn<int>("answer"); // to "Открыть его?": quill::ui::Answer
+    QTest::newRow("open-the-other") << int(quill::ui::Answer::Yes);
+    QTest::newRow("store-both") << int(quill::ui::Answer::No);
+    QTest::newRow("back-to-the-card") << int(quill::ui::Answer::Cancel);
+}
+
+// A new customer typed with another customer's phone in another form: the card shows both and
+// asks; "Да" opens the other's card, "Нет" stores the new one all the same (a shared phone),
+// "Отмена" returns to the card.
+void TestCustomers::customerOfAnotherCustomersPhoneIsAsked()
+{
+    QFETCH(int, answer);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    addCustomers(db);
+    RecordedMessages messages;
+    ScriptedAsker asker;
+    asker.queue(quill::ui::Answer(answer));
+    asker.queue(quill::ui::Answer::No); // "Данные были изменены. Сохранить?" on leaving the card
+    QPointer<TCustFM> form = TfmBase::Create<TCustFM>(nullptr);
+    bool stayed = false;
+    WhenModal add([&](QWidget *w) {
+        auto *card = qobject_cast<TCustCardFM *>(w);
+        QVERIFY(card);
+        for (const auto &[field, text] : {std::pair{"CUSTNAME", QStringLiteral("Орлов Олег")},
+                                          std::pair{"MOBI_PHONE", QStringLiteral("11-111")}}) {
+            auto *editor = card->findChild<QGroupBox *>(QString::fromLatin1(field))->findChild<QLineEdit *>();
+            QVERIFY(editor);
+            editor->setFocus();
+            quill::test::typeText(editor, text);
+        }
+        card->ClickOK();
+        stayed = card->ModalResult() == TfmDialog::mrNone;
+        if (stayed)
+            card->ClickCancel();
+    });
+    form->frmCust->actAdd->trigger();
+    QVERIFY(add.ran());
+    QCOMPARE(
+        asker.asked().value(0),
+        QStringLiteral("Такой клиент уже есть: Иванов Петр, тел. 111-11.\nВ карточке: Орлов Олег, 11-111.\n"
+                       "Открыть его?\n«Нет» — сохранить карточку: у двух клиентов может быть один телефон."));
+    QCOMPARE(stayed, answer == int(quill::ui::Answer::Cancel));
+    if (answer == int(quill::ui::Answer::Yes)) {
+        QString shown;
+        WhenModal existing([&](QWidget *w) {
+            auto *card = qobject_cast<TCustCardFM *>(w);
+            QVERIFY(card);
+            shown =
+                card->findChild<QGroupBox *>(QStringLiteral("CUSTNAME"))->findChild<QLineEdit *>()->text();
+            card->ClickCancel();
+        });
+        QTRY_VERIFY(existing.ran());
+        QCOMPARE(shown, QStringLiteral("Иванов Петр"));
+    }
+    QCOMPARE(db.count(QStringLiteral("CUST"), QStringLiteral("CUSTNAME = 'Орлов Олег'")),
+             answer == int(quill::ui::Answer::No) ? 1 : 0);
+    QCOMPARE(
+        db.scalar(QStringLiteral("select MOBI_PHONE from CUST where CUSTNAME = 'Иванов Петр'")).toString(),
+        QStringLiteral("111-11"));
     QCOMPARE(messages.texts(), QStringList{});
     delete form;
 }

@@ -782,13 +782,17 @@ void TestOrders::plateBringsTheStoredVehicle()
 
 void TestOrders::sharedPlateIsRefused()
 {
-    // Two vehicles with one plate: neither is taken, and the refusal names both.
+    // Two vehicles with one plate (as a database upgraded with them keeps them: no new one may
+    // take a plate another has): neither is taken, and the refusal names both.
     UiDatabase db(UiDatabase::Scripts::Carried);
+    db.exec(QStringLiteral("alter trigger NORM_AUTO inactive"));
     for (const char *make : {"Skoda", "Volkswagen"})
-        db.exec(
-            QStringLiteral("insert into AUTO (TYPE, MARK, REG) values ((select ID from ATYPE where ATYPENAME "
-                           "= 'Легковой'), (select ID from MARK where MARKNAME = '%1'), 'К777КК69')")
-                .arg(QString::fromLatin1(make)));
+        db.exec(QStringLiteral(
+                    "insert into AUTO (TYPE, MARK, REG, REGNORM) values ((select ID from ATYPE where "
+                    "ATYPENAME = 'Легковой'), (select ID from MARK where MARKNAME = '%1'), 'К777КК69', "
+                    "'К777КК69')")
+                    .arg(QString::fromLatin1(make)));
+    db.exec(QStringLiteral("alter trigger NORM_AUTO active"));
     const QList<QVariantList> both = db.dm().pFIBDatabaseMain.query(
         QStringLiteral("select ID, TYPE, MARK, MODNAME, AYEAR, VIN from AUTO order by ID"));
     const QString refusal =

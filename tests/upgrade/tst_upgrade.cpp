@@ -13,10 +13,12 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -365,8 +367,10 @@ QStringList generatorsBehind(Database &db)
 
 // Tables whose rows the triggers make from the shop's own rows, and that an upgrade fills from
 // what the shop has typed: checked by what they give (the cash desk's balance, the plates'
-// parts through platePartDifferences), not row by row.
-const QStringList kDerivedTables = {QStringLiteral("CASH_MONTH"), QStringLiteral("AUTOREGPART")};
+// parts through platePartDifferences, the customers' numbers through
+// phoneNumberDifferences), not row by row.
+const QStringList kDerivedTables = {QStringLiteral("CASH_MONTH"), QStringLiteral("AUTOREGPART"),
+                                    QStringLiteral("CUSTPHONE")};
 
 // The rows of the upgraded database are today's seed rows (those a provisioned database
 // has), and every other row the shop's database held before, unchanged in the columns it had.
@@ -457,6 +461,10 @@ const char *const kShopData[] = {
     "insert into ORDMAT (IDORDER, IDMAT, OCNT, IDEMPL) values ((select max(ID) from ORDERS), (select max(ID) "
     "from MAT), 1, (select max(ID) from EMPLS))",
     "update ORDERS set IDSTATUS = 6 where ID = (select max(ID) from ORDERS)",
+    // The same vehicle typed again on the Latin layout, and a customer with two numbers.
+    "insert into AUTO (REG, VIN) values ('a 123 bc-77', NULL)",
+    "insert into CUST (CUSTNAME, MOBI_PHONE, HOME_PHONE) values ('Петров', '8 (912) 000-11-22; 444-55-66', "
+    "'+7 900 111 22 33')",
 };
 
 // Builds a release database at path from the kept scripts through the program's runner.
@@ -623,13 +631,13 @@ private:
     QString m_release;
 };
 
-// Each vehicle's plate parts are the three characters in a row at each place of its plate,
-// each once, and nothing else.
+// Each vehicle's plate parts are the three characters in a row at each place of its plate's
+// normal form, each once, and nothing else.
 QStringList platePartDifferences(const Rows &rows)
 {
     QSet<QString> expected, found;
     for (const Row &vehicle : rows.value(QStringLiteral("AUTO"))) {
-        const QString reg = vehicle.value(QStringLiteral("REG"));
+        const QString reg = vehicle.value(QStringLiteral("REGNORM"));
         if (reg == QStringLiteral("NULL"))
             continue;
         for (qsizetype i = 0; i + 3 <= reg.size(); ++i)
@@ -647,6 +655,45 @@ QStringList platePartDifferences(const Rows &rows)
     for (const QString &key : expected)
         if (!found.contains(key))
             out << QStringLiteral("plate part %1 missing").arg(key);
+    return out;
+}
+
+// Each customer's numbers are the digits of each number of its two phone fields (parted by
+// commas or semicolons), an eleven-digit one starting with 7 or 8 without that digit, each
+// once, with its digits reversed beside it, and nothing else.
+QStringList phoneNumberDifferences(const Rows &rows)
+{
+    QSet<QString> expected, found;
+    for (const Row &customer : rows.value(QStringLiteral("CUST")))
+        for (const char *field : {"MOBI_PHONE", "HOME_PHONE"})
+            for (const QString &number : customer.value(QString::fromLatin1(field))
+                                             .split(QRegularExpression(QStringLiteral("[,;]")))) {
+                QString digits;
+                for (const QChar c : number)
+                    if (c.isDigit())
+                        digits.append(c);
+                if (digits.size() == 11 && (digits.startsWith(u'7') || digits.startsWith(u'8')))
+                    digits.remove(0, 1);
+                if (!digits.isEmpty() && number != QStringLiteral("NULL"))
+                    expected.insert(customer.value(QStringLiteral("ID")) + u' ' + digits);
+            }
+    QStringList out;
+    for (const Row &phone : rows.value(QStringLiteral("CUSTPHONE"))) {
+        const QString norm = phone.value(QStringLiteral("NORM"));
+        const QString key = phone.value(QStringLiteral("IDCUST")) + u' ' + norm;
+        QString reversed = norm;
+        std::reverse(reversed.begin(), reversed.end());
+        if (phone.value(QStringLiteral("RNORM")) != reversed)
+            out << QStringLiteral("number %1 reversed as %2").arg(key, phone.value(QStringLiteral("RNORM")));
+        if (found.contains(key))
+            out << QStringLiteral("number %1 twice").arg(key);
+        else if (!expected.contains(key))
+            out << QStringLiteral("number %1 of no phone").arg(key);
+        found.insert(key);
+    }
+    for (const QString &key : expected)
+        if (!found.contains(key))
+            out << QStringLiteral("number %1 missing").arg(key);
     return out;
 }
 
@@ -713,6 +760,8 @@ void TestUpgrade::releaseUpgradesToProvisioned()
     COMPARE_EMPTY(rowDifferences(release.rows, upgraded.rows, provisioned.rows));
     QVERIFY(!upgraded.rows.value(QStringLiteral("AUTOREGPART")).isEmpty());
     COMPARE_EMPTY(platePartDifferences(upgraded.rows));
+    COMPARE_EMPTY(phoneNumberDifferences(upgraded.rows));
+    QVERIFY(upgraded.rows.value(QStringLiteral("CUSTPHONE")).size() >= 4);
     {
         Database db;
         db.attach(shopDatabase(s));
@@ -723,6 +772,19 @@ void TestUpgrade::releaseUpgradesToProvisioned()
                                          "from spCashBalance(NULL, NULL)"))
                      .value(0),
                  (QVariantList{0.0, 0.0, 500.0, -500.0}));
+        // The two spellings of one plate are one plate now; both vehicles stay, to be merged,
+        // the first stored keeps the plate's key, and no third may take it.
+        QCOMPARE(db.query(QStringLiteral("select REG, REGNORM, coalesce(REGKEY, '-') from AUTO order by ID")),
+                 (QList<QVariantList>{
+                     {QStringLiteral("А123ВС77"), QStringLiteral("А123ВС77"), QStringLiteral("А123ВС77")},
+                     {QStringLiteral("a 123 bc-77"), QStringLiteral("А123ВС77"), QStringLiteral("-")}}));
+        bool refused = false;
+        try {
+            db.execute(QStringLiteral("insert into AUTO (REG) values ('А 123 ВС 77')"));
+        } catch (const quill::DbError &e) {
+            refused = e.exceptionName() == u"AUTO_REG_TAKEN";
+        }
+        QVERIFY(refused);
         db.detach();
     }
 

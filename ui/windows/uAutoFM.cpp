@@ -1,9 +1,12 @@
 #include "uAutoFM.h"
 
 #include "Editors.h"
+#include "Questions.h"
+#include "RecordTwins.h"
 #include "SharedData.h"
 #include "uDataDM.h"
 #include "uDictForm.h"
+#include "uErrorDisplay.h"
 #include "uGridFrame.h"
 
 #include <QAction>
@@ -14,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -60,6 +64,66 @@ QLineEdit *line(QWidget *parent, const char *name)
     return editor;
 }
 
+// The vehicle card: before it saves a plate or a VIN that another vehicle has (spAutoTwin,
+// by their normal forms), it shows both and asks "Открыть его?": "Да" closes the card without
+// storing it and opens the other vehicle's card, "Нет" returns to the card. The database
+// refuses a plate another vehicle has all the same (AUTO_REG_TAKEN).
+class TAutoCardFM : public TDictFM
+{
+public:
+    TAutoCardFM(quill::ui::GridView *view, const QString &editProc, const QString &frameName, TAutoFM *window)
+        : TDictFM(view, editProc, frameName), m_window(window)
+    {
+    }
+
+    void actOKExecute() override
+    {
+        if ((ModalResult() == mrOk || NotClose) && !ReadOnly() && !mayStore())
+            return;
+        TDictFM::actOKExecute();
+    }
+
+private:
+    // False when the card is not to be stored: it stays (mrNone) or gives way to the other.
+    bool mayStore()
+    {
+        if (!Dataset || !Dataset->isOpen() || Dataset->eof())
+            return true;
+        QVariantList twin;
+        if (!quill::errors::guard([&] {
+                twin = DataDM->pFIBDatabaseMain.executeProcedure(
+                    QStringLiteral("spAutoTwin"),
+                    {Dataset->value(u"ID"), Dataset->value(u"REG"), Dataset->value(u"VIN")});
+            })) {
+            SetModalResult(mrNone);
+            return false;
+        }
+        if (twin.value(0).isNull())
+            return true;
+        const QString own = quill::ui::cardText(
+            this, {"REG", "IDMARK_LKP_MARK_F_MARKNAME", "IDMODEL_LKP_MODEL_F_MODNAME", "VIN"});
+        if (!quill::ui::askChoice(
+                this, QStringLiteral("Подтверждение"),
+                QStringLiteral("Такой автомобиль уже есть: %1.\nВ карточке: %2.\nОткрыть его?")
+                    .arg(twin.value(1).toString(), own),
+                QStringLiteral("Да"), QStringLiteral("Нет"))) {
+            SetModalResult(mrNone);
+            return false;
+        }
+        if (Dataset->state() == quill::Dataset::State::Edit)
+            Dataset->cancel();
+        SetModalResult(mrCancel);
+        if (m_window)
+            quill::ui::openRecordLater(m_window->frmAuto, twin.value(0).toInt(), [window = m_window] {
+                if (window)
+                    window->clearFilter();
+            });
+        return false;
+    }
+
+    QPointer<TAutoFM> m_window;
+};
+
 } // namespace
 
 TAutoFM::TAutoFM(TChildHost *AMainFormHandle)
@@ -72,7 +136,12 @@ TAutoFM::TAutoFM(TChildHost *AMainFormHandle)
                   .addCaption = QStringLiteral("Новый автомобиль"),
                   .editCaption = QStringLiteral("Редактировать автомобиль"),
                   .delCaption = QStringLiteral("Вы уверены, что хотите удалить выбранный автомобиль?"),
+                  .card = quill::ui::ListWindowSpec::Card::Designed,
                   .editProc = QStringLiteral("spAutoEdit"),
+                  .designedCard =
+                      [this](quill::ui::GridView *view, const QString &editProc, const QString &frameName) {
+                          return new TAutoCardFM(view, editProc, frameName, this);
+                      },
                   .filterBox = true}),
       gbFilter(filterBox()), frmAuto(frame())
 {
@@ -186,4 +255,13 @@ void TAutoFM::miShowOrdersClick()
     filter.deTo = QDateTime::currentDateTime();
     filter.Reg = vehicles->value(u"REG").toString();
     MainFormHandle->WMShowOrderAuto(filter);
+}
+
+void TAutoFM::clearFilter()
+{
+    for (QLineEdit *editor : {edReg, edVIN, edDrive, edColName})
+        editor->clear();
+    for (quill::ui::LookupCombo *combo : {lcbMark, lcbModel, lcbType, lcbYear})
+        combo->setKeyValue(QVariant());
+    cbDel->setChecked(false);
 }

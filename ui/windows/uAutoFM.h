@@ -13,8 +13,10 @@ class LookupCombo;
 
 // The vehicles "Справочник автомобилей": spAutoOpen under the filter "Фильтр", and below it
 // the four small lists a vehicle is described by (makes, models, types, years). Every list is
-// edited in a list-style card through its Edit procedure. The vehicle list's context menu
-// asks the main window for the orders of the current vehicle (its plate, all dates up to now).
+// edited in a list-style card through its Edit procedure; the vehicle's card asks, before it
+// saves a plate or a VIN another vehicle has (their normal forms), whether to open that one. The vehicle
+// list's context menu asks the main window for the orders of the current vehicle (its plate, all dates up to
+// now).
 class TAutoFM : public quill::ui::ListWindow
 {
     Q_OBJECT
@@ -42,6 +44,8 @@ public:
 
     // Hands the main window the order filter of the current vehicle: its plate, up to now.
     void miShowOrdersClick();
+    // Every filter editor emptied and "Удаленные" cleared: the whole list of live vehicles.
+    void clearFilter();
 
 protected:
     void FormCreate() override;

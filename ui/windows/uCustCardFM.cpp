@@ -1,14 +1,20 @@
 #include "uCustCardFM.h"
 
+#include "Questions.h"
+#include "RecordTwins.h"
+#include "uCustFM.h"
+
 #include "GridModel.h"
 #include "GridView.h"
 #include "SharedData.h"
 #include "uDataDM.h"
+#include "uErrorDisplay.h"
 #include "uGridFrame.h"
 
 #include <QAction>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -120,4 +126,58 @@ void TCustCardFM::FormShow()
         frmPayments->GridView->setColumnHidden(objectColumn, true);
     pcInfo->setCurrentIndex(0);
     pcReferences->setCurrentIndex(0);
+}
+
+void TCustCardFM::actOKExecute()
+{
+    if ((ModalResult() == mrOk || NotClose) && !ReadOnly() && !mayStore())
+        return;
+    TComplexFM::actOKExecute();
+}
+
+bool TCustCardFM::mayStore()
+{
+    if (!Dataset || !Dataset->isOpen() || Dataset->eof())
+        return true;
+    QVariantList twin;
+    if (!quill::errors::guard([&] {
+            twin = DataDM->pFIBDatabaseMain.executeProcedure(
+                QStringLiteral("spCustTwin"),
+                {Dataset->value(u"ID"), Dataset->value(u"MOBI_PHONE"), Dataset->value(u"HOME_PHONE")});
+        })) {
+        SetModalResult(mrNone);
+        return false;
+    }
+    if (twin.value(0).isNull())
+        return true;
+    const QString own = quill::ui::cardText(this, {"CUSTNAME", "MOBI_PHONE", "HOME_PHONE"});
+    switch (quill::ui::askYesNoCancel(
+        this, QStringLiteral("Подтверждение"),
+        QStringLiteral("Такой клиент уже есть: %1.\nВ карточке: %2.\nОткрыть его?\n"
+                       "«Нет» — сохранить карточку: у двух клиентов может быть один телефон.")
+            .arg(twin.value(1).toString(), own))) {
+    case quill::ui::Answer::No:
+        return true;
+    case quill::ui::Answer::Cancel:
+        SetModalResult(mrNone);
+        return false;
+    case quill::ui::Answer::Yes:
+        break;
+    }
+    if (Dataset->state() == quill::Dataset::State::Edit)
+        Dataset->cancel();
+    SetModalResult(mrCancel);
+    // The list window the card belongs to, its filter emptied should it hide the other one.
+    TGridFrame *list = nullptr;
+    for (QWidget *w = GridView; w && !list; w = w->parentWidget())
+        list = qobject_cast<TGridFrame *>(w);
+    TCustFM *window = nullptr;
+    for (QWidget *w = list; w && !window; w = w->parentWidget())
+        window = qobject_cast<TCustFM *>(w);
+    if (list)
+        quill::ui::openRecordLater(list, twin.value(0).toInt(), [window = QPointer<TCustFM>(window)] {
+            if (window)
+                window->clearFilter();
+        });
+    return false;
 }

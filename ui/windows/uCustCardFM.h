@@ -10,6 +10,11 @@ class TGridFrame;
 // "Реквизиты") and the box "Скидки и карты", stored through spCustEdit; below, read-only, the
 // customer's orders (spCustOrderOpen) and payments (spCustPayOpen), newest first, refreshed for
 // the card's customer each time the card is shown (a new customer has none).
+//
+// Before it saves a phone number another customer has (spCustTwin, by the numbers' normal
+// forms), the card shows both customers and asks "Открыть его?": "Да" closes the card without
+// storing it and opens the other customer's card, "Нет" stores the card all the same (two
+// people may share a phone), "Отмена" returns to the card.
 class TCustCardFM : public TComplexFM
 {
     Q_OBJECT
@@ -25,6 +30,13 @@ public:
     TGridFrame *frmOrders = nullptr;
     TGridFrame *frmPayments = nullptr;
 
+public slots:
+    void actOKExecute() override;
+
 protected:
     void FormShow() override;
+
+private:
+    // False when the card is not to be stored: it stays (mrNone) or gives way to the other.
+    bool mayStore();
 };

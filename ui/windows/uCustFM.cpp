@@ -86,3 +86,11 @@ void TCustFM::FormShow()
         }
     });
 }
+
+void TCustFM::clearFilter()
+{
+    for (QLineEdit *editor : {edClientName, edPhone, edAddress, edReg})
+        editor->clear();
+    for (quill::ui::LookupCombo *combo : {lcbMark, lcbModel})
+        combo->setKeyValue(QVariant());
+}

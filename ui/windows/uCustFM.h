@@ -26,6 +26,9 @@ public:
     quill::ui::LookupCombo *lcbModel = nullptr;
     TGridFrame *const frmCust;
 
+    // Every filter editor emptied: the whole list.
+    void clearFilter();
+
 protected:
     // Refreshes the list, then reopens the filter's make and model lists.
     void FormShow() override;
