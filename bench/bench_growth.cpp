@@ -271,7 +271,7 @@ void saves(Database &db)
         qFatal("order %d has no material line with stock to spare", order);
     const int count = m[2].toInt();
     timeSave(db, "ordmat", u"spOrdMatEdit"_s,
-             {m[0], order, m[1], count, null, null, null, null, m[3], null, m[4]}, 3, count, count + 1);
+             {m[0], order, m[1], count, null, null, null, null, null, m[3], null, m[4]}, 3, count, count + 1);
     timeSave(db, "ordmat_values", u"spOrdMatValuesEdit"_s, {m[0], order, count, m[3]}, 2, count, count + 1);
 
     const QVariantList p =
