@@ -692,6 +692,8 @@ void TestWholeDay::aDayAtTheShop()
             has(QStringLiteral("Всего к оплате ") + amount(withoutVatTotal) + QStringLiteral(" X ") +
                 amount(vatTotal) + u' ' + amount(due));
             has(QStringLiteral("Сумма налога прописью: ") + vatWords);
+            // The legal address not typed in: the shop's address, not the seed's placeholder.
+            has(QStringLiteral("Адрес: г. Тверь, ул. Моторная, д. 5"));
             has(QStringLiteral("Всего к оплате прописью: ") + dueWords);
         }
         // The only percentages printed are the discounts' and the rate of the order's date.
