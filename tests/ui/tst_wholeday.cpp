@@ -19,25 +19,36 @@
 #include "uPaymentCardFM.h"
 #include "uPaymentFM.h"
 #include "uReportFM.h"
+#include "uRequisitsFM.h"
 #include "uSalaryCardFM.h"
 #include "uSalaryFM.h"
 #include "uSelectPrintDocFM.h"
 #include "uStoreCardFM.h"
 #include "uStoreFM.h"
+#include "uTaxRatesPanel.h"
+
+#include "Money.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <functional>
@@ -150,23 +161,143 @@ void workbookCells(const QString &path, QList<double> *numbers, QStringList *tex
 
 } // namespace
 
+namespace {
+
+// Types a date into a date editor as a person does: its day, month and year sections.
+void typeDate(QDateTimeEdit *editor, const QDate &date)
+{
+    QVERIFY(editor);
+    editor->setFocus();
+    editor->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(editor, date.toString(QStringLiteral("ddMMyyyy")));
+    QCOMPARE(editor->date(), date);
+}
+
+// Chooses the entry of a combo box by the arrow keys.
+void chooseByKeys(QComboBox *box, const QString &entry)
+{
+    box->setFocus();
+    const int wanted = box->findText(entry);
+    QVERIFY2(wanted >= 0, qPrintable(entry));
+    while (box->currentIndex() < wanted)
+        QTest::keyClick(box, Qt::Key_Down);
+    while (box->currentIndex() > wanted)
+        QTest::keyClick(box, Qt::Key_Up);
+}
+
+// Money as a Russian paper prints it, the blanks plain: "18 522,88".
+QString amount(double roubles)
+{
+    QString text = QString::number(quill::roundMoney(roubles), 'f', 2).replace(u'.', u',');
+    for (qsizetype at = text.indexOf(u',') - 3; at > (text.startsWith(u'-') ? 1 : 0); at -= 3)
+        text.insert(at, u' ');
+    return text;
+}
+
+// A rate as the papers print it: "22%".
+QString rateText(const QVariant &rate)
+{
+    return QLocale(QLocale::Russian).toString(rate.toDouble(), 'g', QLocale::FloatingPointShortest) +
+           QStringLiteral("%");
+}
+
+// What a PDF reads: its text as pdftotext lays it out, each page's lines as on the page, the
+// no-break spaces plain.
+QStringList pdfLines(const QString &pdf)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        return {QStringLiteral("pdftotext not found (poppler-utils)")};
+    QProcess read;
+    read.start(pdftotext, {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                           QStringLiteral("-")});
+    if (!read.waitForFinished(60000) || read.exitCode() != 0)
+        return {QStringLiteral("pdftotext failed: ") + QString::fromUtf8(read.readAllStandardError())};
+    QStringList lines =
+        QString::fromUtf8(read.readAllStandardOutput()).replace(QChar(0x00A0), u' ').split(u'\n');
+    for (QString &l : lines)
+        l = l.simplified();
+    lines.removeAll(QString());
+    return lines;
+}
+
+// A line of the day's order, priced as the catalogue prices it, VAT included.
+struct Sale
+{
+    const char *name;
+    bool service;
+    int id;
+    double price; // of one unit
+    double quantity;
+    double discount; // percent
+    const char *unit;
+    double amount() const { return quill::roundMoney(price * quantity); }
+    double sum() const { return quill::roundMoney(price * quantity * (1 - discount / 100)); }
+    double vat(const QVariant &rate) const
+    {
+        return rate.isNull() ? 0.0 : quill::roundMoney(sum() * rate.toDouble() / (100 + rate.toDouble()));
+    }
+};
+
+// Both services by the master, the balancing with 3 % off; four tyres with 5 % off, four
+// valves, a litre and a half of oil.
+const Sale kSales[] = {
+    {"Шиномонтаж", true, 1, 1000, 1, 0, ""},       {"Балансировка", true, 2, 512.5, 1, 3, ""},
+    {"Шина R15", false, 1, 4000, 4, 5, "шт"},      {"Вентиль", false, 2, 100, 4, 0, "шт"},
+    {"Масло 5W-30", false, 3, 950.5, 1.5, 0, "л"},
+};
+
+} // namespace
+
 class TestWholeDay : public QObject
 {
     Q_OBJECT
 private slots:
     void cleanup() { quill::test::deleteLeftoverWindows(); }
+    void aDayAtTheShop_data();
     void aDayAtTheShop();
 };
 
-// One day of the shop through its windows: a new customer and vehicle, tyres and valves
-// received, an order for two services and two materials served by one master and closed,
-// paid in full in the cash book, the master's share paid out; then the database holds the
-// stock left, the paid order, the cash book's receipt and no debt to the master.
+void TestWholeDay::aDayAtTheShop_data()
+{
+    QTest::addColumn<QString>("regime");   // the tax row added from 1 January; empty: the seed's rows
+    QTest::addColumn<QDate>("orderDate");  // typed into the order card; null: today, as it opens
+    QTest::addColumn<QVariant>("rate");    // the VAT rate of the order's lines; null: without VAT
+    QTest::addColumn<QString>("current");  // what the tax panel says is in force today
+    QTest::addColumn<QString>("vatWords"); // the order's VAT in words; empty without VAT
+
+    QTest::newRow("ОСН 22 %") << QString() << QDate() << QVariant(22.0)
+                              << QStringLiteral("Сейчас: ОСН, НДС: 22 %")
+                              << QStringLiteral("Три тысячи триста сорок руб. 19 коп.");
+    // The general system's order of December 2025, paid today: the rate of the order's date.
+    QTest::newRow("ОСН 20 %") << QString() << QDate(2025, 12, 15) << QVariant(20.0)
+                              << QStringLiteral("Сейчас: ОСН, НДС: 22 %")
+                              << QStringLiteral("Три тысячи восемьдесят семь руб. 16 коп.");
+    QTest::newRow("УСН без НДС") << QStringLiteral("УСН без НДС") << QDate() << QVariant()
+                                 << QStringLiteral("Сейчас: УСН без НДС, НДС: Без НДС") << QString();
+    QTest::newRow("УСН 5 %") << QStringLiteral("УСН 5 %") << QDate() << QVariant(5.0)
+                             << QStringLiteral("Сейчас: УСН 5 %, НДС: 5 %")
+                             << QStringLiteral("Восемьсот восемьдесят два руб. 04 коп.");
+}
+
+// One day of the shop through its windows under a tax regime: the administrator sets the
+// requisites and the regime; a new customer and vehicle, tyres, valves and oil received, an
+// order for two services and three materials served by one master, with discounts, closed in
+// debt, paid in full in the cash book, the master's share paid out; the order's five papers
+// printed to PDF read as a bookkeeper checks them, and so does the cash receipt order.
 void TestWholeDay::aDayAtTheShop()
 {
+    QFETCH(QString, regime);
+    QFETCH(QDate, orderDate);
+    QFETCH(QVariant, rate);
+    QFETCH(QString, current);
+    QFETCH(QString, vatWords);
+    const bool withVat = !rate.isNull();
+    const QDate today = QDate::currentDate();
+
     UiDatabase db(UiDatabase::Scripts::Carried);
     quill::ui::setOrderTemplateFolder(QStringLiteral(QUILL_TEMPLATE_DIR));
-    // The shop's catalogue: two services, two materials with no stock, one master who earns
+    // The shop's catalogue: two services, three materials with no stock, one master who earns
     // 10 % of services and 5 % of materials.
     db.exec(QStringLiteral("insert into SERV (ID, SERVNAME, COST, HOURS) values (1, 'Шиномонтаж', 1000, 1)"));
     db.exec(
@@ -174,9 +305,50 @@ void TestWholeDay::aDayAtTheShop()
     db.exec(QStringLiteral("insert into MAT (ID, MATNAME, COST, QUANTITY) values (1, 'Шина R15', 4000, 0)"));
     db.exec(QStringLiteral("insert into MAT (ID, MATNAME, COST, QUANTITY) values (2, 'Вентиль', 100, 0)"));
     db.exec(QStringLiteral(
+        "insert into MAT (ID, MATNAME, COST, QUANTITY, UNIT) values (3, 'Масло 5W-30', 950.5, 0, 'л')"));
+    db.exec(QStringLiteral(
         "insert into EMPLS (ID, EMPLNAME, PERCSERV, PERCMAT) values (1, 'Мастер Кузнецов', 10, 5)"));
     ScriptedAsker asker;
     RecordedMessages messages;
+
+    // Before the day: the administrator fills in the shop's requisites and, for a shop on the
+    // simplified system, its regime from the first of January.
+    {
+        bool ran = false;
+        WhenModal card([&](QWidget *w) {
+            auto *requisites = qobject_cast<TRequisitsFM *>(w);
+            QVERIFY(requisites);
+            const std::pair<const char *, const char *> fields[] = {
+                {"CUSTNAME", "ООО «Квилл Авто»"},
+                {"FULL_NAME", "Общество с ограниченной ответственностью «Квилл Авто»"},
+                {"ADDRESS", "г. Тверь, ул. Моторная, д. 5"},
+                {"PHONES", "+7 4822 55-01-02"},
+                {"INN", "6901234567"},
+                {"KPP", "690101001"},
+                {"BIK", "042809679"},
+                {"BANK", "Тверское отделение № 8607 ПАО Сбербанк"},
+                {"PAY_ACC", "40702810963000012345"},
+                {"CORR_ACC", "30101810700000000679"},
+                {"GEN_DIR", "Соколов И. П."},
+                {"GLAV_BUH", "Белова Н. А."},
+            };
+            for (const auto &[column, value] : fields)
+                type(requisites->findChild<QLineEdit *>(QString::fromLatin1(column) + QStringLiteral("_TCX")),
+                     QString::fromUtf8(value));
+            TTaxRatesPanel *taxes = requisites->pnlTaxes;
+            if (!regime.isEmpty()) {
+                typeDate(taxes->deFrom, QDate(today.year(), 1, 1));
+                chooseByKeys(taxes->cbRegime, regime);
+                QTest::mouseClick(taxes->btnAdd, Qt::LeftButton);
+            }
+            QCOMPARE(taxes->lblCurrent->text(), current);
+            requisites->ClickOK();
+            ran = true;
+        });
+        QVERIFY(TRequisitsFM::ShowModal());
+        QVERIFY(ran);
+    }
+    QCOMPARE(messages.texts(), QStringList{});
 
     // The customer and the vehicle.
     {
@@ -199,12 +371,12 @@ void TestWholeDay::aDayAtTheShop()
     QCOMPARE(db.count(QStringLiteral("CUST"), QStringLiteral("CUSTNAME = 'Волков Андрей'")), 1);
     QCOMPARE(db.count(QStringLiteral("AUTO"), QStringLiteral("REG = 'В777ОР'")), 1);
 
-    // Stock received: eight tyres, twenty valves.
+    // Stock received: eight tyres, twenty valves, five litres of oil.
     {
         QPointer<TStoreFM> stock = TfmBase::Create<TStoreFM>(nullptr);
         onCard<TStoreCardFM>(stock->frmStore->actAdd, [](TStoreCardFM *card) {
             choose(field<LookupCombo>(card, "IDOTYPE_LKP_OTYPE_F_OTYPENAME"), QStringLiteral("Приход"));
-            const std::pair<int, const char *> deliveries[] = {{1, "8"}, {2, "20"}};
+            const std::pair<int, const char *> deliveries[] = {{1, "8"}, {2, "20"}, {3, "5"}};
             for (const auto &[material, quantity] : deliveries) {
                 pickMaterial(card->frmMaterials->actAdd, material);
                 QVERIFY(card->frmMaterials->dataset()->locate(u"SYS_IDMAT", material));
@@ -218,12 +390,29 @@ void TestWholeDay::aDayAtTheShop()
     QCOMPARE(messages.texts(), QStringList{});
     QCOMPARE(db.scalar(QStringLiteral("select QUANTITY from MAT where ID = 1")).toInt(), 8);
     QCOMPARE(db.scalar(QStringLiteral("select QUANTITY from MAT where ID = 2")).toInt(), 20);
+    QCOMPARE(db.scalar(QStringLiteral("select QUANTITY from MAT where ID = 3")).toInt(), 5);
 
-    // The order: the customer picked, the plate typed, two services and two materials, the
-    // master on the services, four of each material; then closed.
+    // What the order comes to: the lines' sums after their discounts, VAT included.
+    double due = 0, beforeDiscount = 0, vatTotal = 0, earned = 0;
+    for (const Sale &s : kSales) {
+        due += s.sum();
+        beforeDiscount += s.amount();
+        vatTotal += s.vat(rate);
+        earned += quill::roundMoney(s.sum() * (s.service ? 10 : 5) / 100.0);
+    }
+    due = quill::roundMoney(due);
+    vatTotal = quill::roundMoney(vatTotal);
+    earned = quill::roundMoney(earned);
+    QCOMPARE(amount(due), QStringLiteral("18 522,88"));
+
+    // The order: the customer picked, the plate typed (the date too, for an order of another
+    // day), two services and three materials, the master on the services, the quantities and
+    // the discounts typed into the lines; then closed.
     {
         QPointer<TOrderFM> orders = TfmBase::Create<TOrderFM>(nullptr);
         onCard<TOrdersCardFM>(orders->frmOrders->actAdd, [&](TOrdersCardFM *card) {
+            if (orderDate.isValid())
+                typeDate(field<QDateTimeEdit>(card, "CREATE_DATE"), orderDate);
             WhenModal pick([&](QWidget *w) {
                 auto *picker = qobject_cast<TCustDialogFM *>(w);
                 QVERIFY(picker &&
@@ -245,17 +434,31 @@ void TestWholeDay::aDayAtTheShop()
                 TGridFrame *catalogue = picker->frmMaterials;
                 QItemSelectionModel *selection = catalogue->GridView->selectionModel();
                 selection->clearSelection();
-                for (const char *name : {"Шина R15", "Вентиль"}) {
-                    const qsizetype row = columnTexts(catalogue, "MATNAME").indexOf(QString::fromUtf8(name));
-                    QVERIFY2(row >= 0, name);
+                for (const Sale &s : kSales) {
+                    if (s.service)
+                        continue;
+                    const qsizetype row =
+                        columnTexts(catalogue, "MATNAME").indexOf(QString::fromUtf8(s.name));
+                    QVERIFY2(row >= 0, s.name);
                     selection->select(catalogue->Model->index(int(row), 0),
                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
                 }
                 picker->btnAccept->click();
             });
-            QCOMPARE(card->frmOrdMat->Model->rowCount(), 2);
-            for (int row : {0, 1})
-                editCell(card->frmOrdMat, row, "OCNT", QStringLiteral("4"));
+            QCOMPARE(card->frmOrdMat->Model->rowCount(), 3);
+            for (const Sale &s : kSales) {
+                TGridFrame *lines = s.service ? card->frmOrdServ : card->frmOrdMat;
+                QVERIFY2(lines->dataset()->locate(
+                             s.service ? u"IDSERV_LKP_SERV_F_SERVNAME" : u"IDMAT_LKP_MAT_F_MATNAME", s.id),
+                         s.name);
+                const int row = lines->dataset()->currentRow();
+                if (!s.service)
+                    editCell(
+                        lines, row, "OCNT",
+                        QLocale(QLocale::Russian).toString(s.quantity, 'g', QLocale::FloatingPointShortest));
+                if (s.discount != 0)
+                    editCell(lines, row, "DISCOUNT", QString::number(s.discount));
+            }
             choose(field<LookupCombo>(card, "IDSTATUS_LKP_OSTATE_F_STATENAME"), QStringLiteral("Закрыт"));
             card->ClickOK();
         });
@@ -264,13 +467,29 @@ void TestWholeDay::aDayAtTheShop()
     QCOMPARE(messages.texts(), QStringList{});
     // Closed before it is paid: in debt, as the answer to the card's question.
     QCOMPARE(QString(asker.asked().last()).replace(QChar(0xA0), u' '),
-             QStringLiteral("Заказ оплачен не полностью (долг 17 912,50). Закрыть его в долг?"));
+             QStringLiteral("Заказ оплачен не полностью (долг %1). Закрыть его в долг?").arg(amount(due)));
+
+    const int order = db.scalar(QStringLiteral("select max(ID) from ORDERS")).toInt();
+    QCOMPARE(db.scalar(QStringLiteral("select SUMORDER from ORDERS where ID = %1").arg(order)).toDouble(),
+             due);
+    QCOMPARE(
+        db.scalar(QStringLiteral("select cast(CREATE_DATE as date) from ORDERS where ID = %1").arg(order))
+            .toDate(),
+        orderDate.isValid() ? orderDate : today);
+    // Every line carries the rate of the order's date.
+    if (orderDate.isValid())
+        QEXPECT_FAIL("",
+                     "the lines of a new order take the rate of the day the card opened; a date typed "
+                     "into the card does not re-rate them",
+                     Abort);
+    const QString rated =
+        withVat ? QStringLiteral("NDS = %1").arg(rate.toDouble()) : QStringLiteral("NDS is null");
+    QCOMPARE(db.count(QStringLiteral("ORDSERV"), QStringLiteral("IDORDER = %1 and %2").arg(order).arg(rated)),
+             2);
+    QCOMPARE(db.count(QStringLiteral("ORDMAT"), QStringLiteral("IDORDER = %1 and %2").arg(order).arg(rated)),
+             3);
 
     // Paid in full in the cash book: the customer's one open order is chosen with its amount.
-    const int order = db.scalar(QStringLiteral("select max(ID) from ORDERS")).toInt();
-    const double due =
-        db.scalar(QStringLiteral("select SUMORDER from ORDERS where ID = %1").arg(order)).toDouble();
-    QCOMPARE(due, 1512.5 + 4 * 4000 + 4 * 100); // both services and four of each material
     {
         QPointer<TPaymentFM> cash = TfmBase::Create<TPaymentFM>(nullptr);
         onCard<TPaymentCardFM>(cash->frmPayments->actAdd, [&](TPaymentCardFM *card) {
@@ -313,62 +532,82 @@ void TestWholeDay::aDayAtTheShop()
     QCOMPARE(db.scalar(QStringLiteral("select SUMPAY from ORDERS where ID = %1").arg(order)).toDouble(), due);
     QCOMPARE(db.scalar(QStringLiteral("select QUANTITY from MAT where ID = 1")).toInt(), 4);
     QCOMPARE(db.scalar(QStringLiteral("select QUANTITY from MAT where ID = 2")).toInt(), 16);
-    // 10 % of the services' 1512.50 and 5 % of the materials' 16400: the material lines, added
-    // after the master was chosen for the order, took him.
-    QCOMPARE(db.scalar(QStringLiteral("select SUMM from SALARY where IDEMPL = 1")).toDouble(), 971.25);
+    QCOMPARE(db.scalar(QStringLiteral("select QUANTITY from MAT where ID = 3")).toDouble(), 3.5);
+    // 10 % of the services and 5 % of the materials after their discounts: the material lines,
+    // added after the master was chosen for the order, took him.
+    QCOMPARE(db.scalar(QStringLiteral("select SUMM from SALARY where IDEMPL = 1")).toDouble(), earned);
     QCOMPARE(db.scalar(QStringLiteral("select SUMM from spSalaryMain('TODAY', 'TODAY') where "
                                       "IDEMPL_LKP_EMPL_F_EMPLNAME = 1"))
                  .toDouble(),
              0.0);
 
-    // The day's papers, as the customer reads them in a word processor: the five documents of
-    // the order printed from the order list, each naming the customer, the plate and the sum.
+    // The day's papers: the five documents of the order printed from the order list as RTF and
+    // PDF in one run, each PDF read back as a bookkeeper reads it.
     const QString number =
         db.scalar(QStringLiteral("select NUM from ORDERS where ID = %1").arg(order)).toString();
-    // As a Russian paper prints money: "17 912,50 р.", the blanks no-break spaces.
-    QString dueText = QString::number(due, 'f', 2).replace(u'.', u',');
-    for (qsizetype at = dueText.indexOf(u',') - 3; at > 0; at -= 3)
-        dueText.insert(at, QChar(0x00A0));
-    dueText += QChar(0x00A0) + QStringLiteral("р.");
+    QStringList made;                   // the kinds printed
+    QHash<QString, QStringList> papers; // kind → the PDF's lines
     {
         Desktop desktop;
         QPointer<TOrderFM> orders = TfmBase::Create<TOrderFM>(nullptr);
         QVERIFY(orders->frmOrders->dataset()->locate(u"ID", order));
-        WhenModal choose([](QWidget *w) {
+        WhenModal choose([&](QWidget *w) {
             auto *choice = qobject_cast<TSelectPrintDocFM *>(w);
             QVERIFY(choice);
-            for (QCheckBox *box : choice->findChildren<QCheckBox *>())
-                box->setChecked(true);
-            choice->rbRtf->setChecked(true);
+            // Without VAT there is no VAT invoice to tick: its box is gone, the reason stands.
+            QCOMPARE(choice->cbSchetFact->isVisible(), withVat);
+            QCOMPARE(choice->lblNoVatInvoice->isVisible(), !withVat);
+            if (!withVat)
+                QCOMPARE(choice->lblNoVatInvoice->text(),
+                         QStringLiteral("Счет-фактура не выставляется: заказ без НДС (упрощённая система "
+                                        "налогообложения)."));
+            for (QCheckBox *box :
+                 {choice->cbZakaz, choice->cbZakazNar, choice->cbSchet, choice->cbSchetFact, choice->cbAct})
+                if (box->isVisible() && !box->isChecked())
+                    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+            QVERIFY(choice->rbPdf->isEnabled());
+            QTest::mouseClick(choice->rbPdf, Qt::LeftButton, {}, QPoint(8, choice->rbPdf->height() / 2));
+            QVERIFY(choice->rbPdf->isChecked());
             choice->ClickOK();
         });
-        // One message for the five: they are found through it, none is opened by itself.
-        QStringList made;
         WhenModal told(
             [&](QWidget *w) {
                 auto *box = static_cast<QMessageBox *>(w);
-                QCOMPARE(box->icon(), QMessageBox::Information);
+                QVERIFY2(box->icon() == QMessageBox::Information, qPrintable(box->informativeText()));
                 for (const quill::ui::OrderDocumentKind &kind : quill::ui::orderDocumentKinds()) {
-                    const QString name = QString::fromUtf16(kind.fileName) + number + QStringLiteral(".rtf");
-                    QVERIFY2(box->informativeText().contains(name), qPrintable(box->informativeText()));
-                    made.append(DataDM->UserDocFolder + name);
+                    const QString name = QString::fromUtf16(kind.fileName) + number;
+                    if (!withVat && kind.layout == quill::ui::OrderDocumentKind::Layout::VatInvoice) {
+                        QVERIFY2(!box->informativeText().contains(name), qPrintable(box->informativeText()));
+                        continue;
+                    }
+                    QVERIFY2(box->informativeText().contains(name + QStringLiteral(".rtf, ") + name +
+                                                             QStringLiteral(".pdf")),
+                             qPrintable(box->informativeText()));
+                    made.append(QString::fromUtf16(kind.fileName));
                 }
                 box->button(QMessageBox::Ok)->click();
             },
-            5000, [](QWidget *w) { return qobject_cast<QMessageBox *>(w) != nullptr; });
+            240000, [](QWidget *w) { return qobject_cast<QMessageBox *>(w) != nullptr; });
         orders->actPrint->trigger();
         QVERIFY(choose.ran());
         QVERIFY(told.ran());
         QCOMPARE(messages.texts(), QStringList{});
         QCOMPARE(desktop.opened, QStringList{});
-        QCOMPARE(made.size(), 5);
-        for (const QString &path : std::as_const(made)) {
-            QString error;
-            const QString text = quill::test::documentLines(path, &error).join(u'\n');
-            QVERIFY2(error.isEmpty(), qPrintable(error));
-            for (const QString &expected :
-                 {QStringLiteral("Волков Андрей"), QStringLiteral("В777ОР"), dueText})
-                QVERIFY2(text.contains(expected), qPrintable(path + QStringLiteral(": ") + expected));
+        QCOMPARE(made.size(), withVat ? 5 : 4);
+        const QString keep = qEnvironmentVariable("QUILL_KEEP_DOCS");
+        for (const QString &kind : std::as_const(made)) {
+            const QString pdf = DataDM->UserDocFolder + kind + number + QStringLiteral(".pdf");
+            papers.insert(kind, pdfLines(pdf));
+            // QUILL_KEEP_DOCS=folder keeps the papers there, one folder per regime, to look at.
+            if (!keep.isEmpty()) {
+                const QString folder = QDir(keep).filePath(QString::fromUtf8(QTest::currentDataTag()));
+                QDir().mkpath(folder);
+                QFile::remove(QDir(folder).filePath(kind + QStringLiteral(".pdf")));
+                QFile::copy(pdf, QDir(folder).filePath(kind + QStringLiteral(".pdf")));
+                QFile dump(QDir(folder).filePath(kind + QStringLiteral(".txt")));
+                if (dump.open(QIODevice::WriteOnly))
+                    dump.write(papers.value(kind).join(u'\n').toUtf8());
+            }
         }
 
         // The order list as a spreadsheet: the order's sum a number, kopecks and all.
@@ -381,6 +620,121 @@ void TestWholeDay::aDayAtTheShop()
         QVERIFY2(numbers.contains(due), qPrintable(texts.join(u'|')));
         QVERIFY(texts.contains(number));
         delete orders;
+    }
+    QCOMPARE(messages.texts(), QStringList{});
+    // The papers as a bookkeeper checks them, to the kopeck: each line's figures after its
+    // discount, the totals before and after the discount, the VAT of the order's date per line
+    // and in all ("Без НДС" in its places when none applies), the VAT invoice's value without
+    // tax and the tax adding up to the value with it, the amounts in words.
+    const QString r = QStringLiteral(" р.");
+    const QString dueWords = QStringLiteral("Восемнадцать тысяч пятьсот двадцать два руб. 88 коп.");
+    const QString vatLine =
+        QStringLiteral("В том числе НДС: ") + (withVat ? amount(vatTotal) + r : QStringLiteral("Без НДС"));
+    double withoutVatTotal = 0;
+    for (const QString &kind : std::as_const(made)) {
+        const QStringList &lines = papers.value(kind);
+        const auto has = [&](const QString &line) {
+            QVERIFY2(lines.contains(line), qPrintable(kind + QStringLiteral(": «") + line +
+                                                      QStringLiteral("» not in\n") + lines.join(u'\n')));
+        };
+        int n = 0;
+        for (const Sale &s : kSales) {
+            const QString quantity =
+                QLocale(QLocale::Russian).toString(s.quantity, 'g', QLocale::FloatingPointShortest);
+            const QString counted = s.service ? quantity : quantity + u' ' + QString::fromUtf8(s.unit);
+            const QString discount =
+                s.discount != 0
+                    ? QStringLiteral(" %1% %2").arg(s.discount).arg(amount(s.amount() - s.sum()) + r)
+                    : QString();
+            QString row = QString::number(++n) + u' ' + QString::fromUtf8(s.name) + u' ';
+            if (kind == u"zakaz")
+                row += counted + u' ' + amount(s.price) + r + discount + u' ' + amount(s.sum()) + r;
+            else if (kind == u"zakaz-nar" || kind == u"act")
+                row += QStringLiteral("Мастер Кузнецов ") + counted + u' ' + amount(s.price) + r + discount +
+                       u' ' + amount(s.sum()) + r;
+            else if (kind == u"schet")
+                row +=
+                    counted + u' ' + amount(s.price) + r + u' ' + amount(s.amount()) + r + discount + u' ' +
+                    (withVat ? rateText(rate) + u' ' + amount(s.vat(rate)) + r : QStringLiteral("Без НДС")) +
+                    u' ' + amount(s.sum()) + r;
+            else { // the VAT invoice: plain amounts, the unit a column of its own, the discount under
+                const double without = s.sum() - s.vat(rate);
+                withoutVatTotal += without;
+                row += (s.service ? QString() : QString::fromUtf8(s.unit) + u' ') + quantity + u' ' +
+                       amount(s.price) + u' ' + amount(without) + QStringLiteral(" без акциза ") +
+                       rateText(rate) + u' ' + amount(s.vat(rate)) + u' ' + amount(s.sum());
+                if (s.discount != 0)
+                    has(amount(s.amount() - s.sum()));
+            }
+            has(row);
+        }
+        has(QStringLiteral("Сумма без скидки: ") + amount(beforeDiscount) + r);
+        has(QStringLiteral("Скидка: ") + amount(beforeDiscount - due) + r);
+        if (kind == u"zakaz") {
+            has(QStringLiteral("Итого к оплате: ") + amount(due) + r);
+            has(QStringLiteral("Всего наименований 5, на сумму: ") + dueWords);
+        } else if (kind == u"zakaz-nar" || kind == u"act") {
+            has(vatLine);
+            has((kind == u"act" ? QStringLiteral("Итого: ") : QStringLiteral("Итого по заказ-наряду: ")) +
+                amount(due) + r);
+            has(QStringLiteral("Всего ") +
+                (kind == u"act" ? QStringLiteral("оказано услуг и отпущено материалов на сумму: ")
+                                : QStringLiteral("наименований 5, на сумму: ")) +
+                dueWords);
+        } else if (kind == u"schet") {
+            has(vatLine);
+            has(QStringLiteral("Всего к оплате: ") + amount(due) + r);
+            has(QStringLiteral("Всего наименований 5, на сумму ") + amount(due) + r);
+            has(dueWords);
+            has(QStringLiteral("В том числе НДС: ") + (withVat ? vatWords : QStringLiteral("Без НДС")));
+        } else {
+            QCOMPARE(amount(withoutVatTotal + vatTotal), amount(due));
+            has(QStringLiteral("Всего к оплате ") + amount(withoutVatTotal) + QStringLiteral(" X ") +
+                amount(vatTotal) + u' ' + amount(due));
+            has(QStringLiteral("Сумма налога прописью: ") + vatWords);
+            // The legal address not typed in: the shop's address, not the seed's placeholder.
+            has(QStringLiteral("Адрес: г. Тверь, ул. Моторная, д. 5"));
+            has(QStringLiteral("Всего к оплате прописью: ") + dueWords);
+        }
+        // The only percentages printed are the discounts' and the rate of the order's date.
+        static const QRegularExpression percentage(QStringLiteral("(\\d+)%"));
+        for (const QString &line : lines)
+            for (const QRegularExpressionMatch &m : percentage.globalMatch(line))
+                QVERIFY2(m.captured() == u"3%" || m.captured() == u"5%" ||
+                             (withVat && m.captured() == rateText(rate)),
+                         qPrintable(kind + QStringLiteral(": ") + line));
+    }
+
+    // The cash book of the day: nothing at its start, the payment taken, the master's share
+    // paid out; the receipt order of the payment in figures and in words.
+    {
+        Desktop desktop;
+        QPointer<TPaymentFM> cash = TfmBase::Create<TPaymentFM>(nullptr);
+        cash->showNormal();
+        for (QDateTimeEdit *edit : {cash->deTo, cash->deUp})
+            typeDate(edit, today);
+        const auto figures = [&] {
+            return QStringList{cash->lblStartBalance->text(), cash->lblTakings->text(),
+                               cash->lblPayouts->text(), cash->lblEndBalance->text()}
+                .replaceInStrings(QChar(0x00a0), QStringLiteral(" "));
+        };
+        QTRY_COMPARE(figures(), (QStringList{amount(0), amount(due), amount(earned), amount(due - earned)}));
+        QVERIFY(cash->frmPayments->dataset()->locate(u"SUMM", due));
+        cash->actPrintOrder->trigger();
+        QCOMPARE(messages.texts(), QStringList{});
+        QCOMPARE(desktop.opened.size(), 1);
+        QString error;
+        QStringList receipt = quill::test::documentLines(desktop.opened.first(), &error);
+        receipt.replaceInStrings(QChar(0x00a0), QStringLiteral(" "));
+        for (QString &line : receipt)
+            line = line.simplified();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        for (const QString &line :
+             {amount(due), dueWords, QStringLiteral("Сумма ") + amount(due) + QStringLiteral(" руб. коп."),
+              QStringLiteral("Волков Андрей")})
+            QVERIFY2(receipt.contains(line),
+                     qPrintable(line + QStringLiteral("\n--- in ---\n") + receipt.join(u'\n')));
+        delete cash;
     }
     QCOMPARE(messages.texts(), QStringList{});
 
@@ -397,7 +751,7 @@ void TestWholeDay::aDayAtTheShop()
         QVERIFY(texts.contains(number));
         QVERIFY2(numbers.count(due) >= 2, qPrintable(texts.join(u'|'))); // the sum and the sum paid
         for (const QString &t : std::as_const(texts))
-            QVERIFY2(!t.contains(QStringLiteral("17912")), qPrintable(t)); // no number written as text
+            QVERIFY2(!t.contains(QStringLiteral("18522")), qPrintable(t)); // no number written as text
     }
 
     // The day leaves no transaction behind that would hold back the engine's garbage

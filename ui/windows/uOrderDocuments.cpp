@@ -235,6 +235,14 @@ QString firstOf(const QString &preferred, const QString &otherwise)
     return preferred.trimmed().isEmpty() ? otherwise : preferred;
 }
 
+// A requisite of the shop that still holds the seed's placeholder ("Юридический адрес") has not
+// been filled in: it is no name or address to print.
+QString shopValue(const RowReader &shop, QStringView field, QStringView placeholder)
+{
+    const QString value = shop.text(field);
+    return value.trimmed() == placeholder ? QString() : value;
+}
+
 // The warranty as the order card shows it: months.
 QString warranty(const QVariant &months)
 {
@@ -403,13 +411,15 @@ void fill(RtfDocument &doc, const OrderDocumentKind &kind, const RowReader &orde
         {u"#bezNDS#"_s, money(withoutVat)},
         {u"#bezNDSN#"_s, AmountText(roubles(withoutVat))},
         {u"#MainName#"_s, shop.text(u"CUSTNAME")},
-        {u"#MainFullName#"_s, firstOf(shop.text(u"FULL_NAME"), shop.text(u"CUSTNAME"))},
+        {u"#MainFullName#"_s,
+         firstOf(shopValue(shop, u"FULL_NAME", u"Полное наименование"), shop.text(u"CUSTNAME"))},
         {u"#MainINN#"_s, shop.text(u"INN")},
         {u"#MainKPP#"_s, shop.text(u"KPP")},
         {u"#MainINNKPP#"_s, shopInn},
         {u"#MainSchet#"_s, shop.text(u"PAY_ACC")},
         {u"#MainAddress#"_s, shop.text(u"ADDRESS")},
-        {u"#MainJurAddress#"_s, firstOf(shop.text(u"JUR_ADDR"), shop.text(u"ADDRESS"))},
+        {u"#MainJurAddress#"_s,
+         firstOf(shopValue(shop, u"JUR_ADDR", u"Юридический адрес"), shop.text(u"ADDRESS"))},
         {u"#MainTel#"_s, shop.text(u"PHONES")},
         {u"#MainFax#"_s, QString()},
         {u"#MainBank#"_s, shop.text(u"BANK")},
