@@ -10,8 +10,8 @@ or db/procedures.sql create it, written as CREATE OR ALTER (exceptions, procedur
 triggers). A step runs as one transaction: it holds no COMMIT. What stands before that line is the step's own (tables, columns, seed rows) and is
 kept as it is.
 
-    tools/upgrade_step.py db/upgrades/012-money-round.sql            # regenerate the part
-    tools/upgrade_step.py db/upgrades/012-money-round.sql A B C      # set the names, then write
+    tools/upgrade_step.py db/upgrades/023-money-round.sql            # regenerate the part
+    tools/upgrade_step.py db/upgrades/023-money-round.sql A B C      # set the names, then write
 
 A name "using:WORD" stands for every procedure and trigger whose definition names WORD (a
 function, a table), in the scripts' order, unless listed already: "MONEY_ROUND using:MONEY_ROUND"
@@ -89,6 +89,8 @@ def main():
     text = step.read_text(encoding="utf-8") if step.exists() else "SET NAMES WIN1251;\nSET SQL DIALECT 1;\n\n"
     m = MARKER.search(text)
     names = sys.argv[2:] or (m.group("names").split() if m else [])
+    # A name given twice is written once, where it first stands.
+    names = [n for i, n in enumerate(names) if n.upper() not in [x.upper() for x in names[:i]]]
     if not names:
         sys.exit(f"{step}: no names given and no generated part to regenerate")
     own = text[: m.start()] if m else text.rstrip("\n") + "\n\n"

@@ -35,6 +35,8 @@ private slots:
     void lineTakesTheRateInForceAtItsOrdersDate_data();
     void lineTakesTheRateInForceAtItsOrdersDate();
     void storedLinesKeepTheirRate();
+    void orderMovedToAnotherDayTakesItsRate_data();
+    void orderMovedToAnotherDayTakesItsRate();
     void rateRowRefusals_data();
     void rateRowRefusals();
     void orderTaxForItsDocuments();
@@ -163,6 +165,53 @@ void TestTax::storedLinesKeepTheirRate()
     v[3] = 1.0;
     m_db->callId(u"spOrdServEdit"_s, v);
     QCOMPARE_ROW(line(true, blank), (QVariantList{20.0, 203.33, 1220.0}));
+}
+
+void TestTax::orderMovedToAnotherDayTakesItsRate_data()
+{
+    QTest::addColumn<QList<TaxRow>>("added");
+    QTest::addColumn<QDateTime>("made");  // the day the card made the order
+    QTest::addColumn<QDateTime>("typed"); // the date typed into the card and saved
+    QTest::addColumn<QVariant>("rate");
+    QTest::addColumn<double>("vat"); // of a line of 1220
+    const QList<TaxRow> none;
+    QTest::newRow("back-into-2025") << none << at(2027, 1, 3, 10) << at(2025, 12, 15, 10) << QVariant(20.0)
+                                    << 203.33;
+    QTest::newRow("forward-into-2026")
+        << none << at(2025, 12, 31, 18) << at(2026, 1, 2, 9) << QVariant(22.0) << 220.0;
+    QTest::newRow("within-one-rate") << none << at(2026, 3, 2) << at(2026, 2, 1) << QVariant(22.0) << 220.0;
+    QTest::newRow("into-the-simplified-system") << QList<TaxRow>{{at(2026, 7, 1), u"УСН"_s, null()}}
+                                                << at(2026, 3, 2) << at(2026, 7, 2) << null() << 0.0;
+}
+
+// The card makes its order, dated when it opens, before the person adds lines and types the
+// order's real date: the save of that date gives the lines carrying the first day's rate the
+// rate of the day typed. A line given another rate keeps it.
+void TestTax::orderMovedToAnotherDayTakesItsRate()
+{
+    QFETCH(QList<TaxRow>, added);
+    QFETCH(QDateTime, made);
+    QFETCH(QDateTime, typed);
+    QFETCH(QVariant, rate);
+    QFETCH(double, vat);
+    for (const TaxRow &r : added)
+        addRate(r);
+    m_db->exec(u"insert into SERV (ID, SERVNAME, COST, HOURS) values (1, 'Работа', 1220, 1)"_s);
+    m_db->exec(u"insert into MAT (ID, MATNAME, COST, QUANTITY) values (1, 'Товар', 1220, 10)"_s);
+    const int id = order(made);
+    const int serv = serviceLine(id);
+    const int mat = materialLine(id);
+    const int own = serviceLine(id);
+    m_db->exec(u"update ORDSERV set NDS = 10 where ID = ?"_s, {own});
+    QVariantList v = nulls(27);
+    v[0] = id;
+    v[2] = typed;
+    v[4] = 1;
+    QCOMPARE(m_db->callId(u"spOrderEdit"_s, v), id);
+    QCOMPARE_ROW(line(true, serv), (QVariantList{rate, vat, 1220.0}));
+    QCOMPARE_ROW(line(false, mat), (QVariantList{rate, vat, 1220.0}));
+    QCOMPARE_ROW(line(true, own), (QVariantList{10.0, 110.91, 1220.0}));
+    QCOMPARE(m_db->scalar(u"select SUMORDER from ORDERS where ID = ?"_s, {id}).toDouble(), 3660.0);
 }
 
 void TestTax::rateRowRefusals_data()

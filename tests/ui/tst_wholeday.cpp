@@ -477,11 +477,6 @@ void TestWholeDay::aDayAtTheShop()
             .toDate(),
         orderDate.isValid() ? orderDate : today);
     // Every line carries the rate of the order's date.
-    if (orderDate.isValid())
-        QEXPECT_FAIL("",
-                     "the lines of a new order take the rate of the day the card opened; a date typed "
-                     "into the card does not re-rate them",
-                     Abort);
     const QString rated =
         withVat ? QStringLiteral("NDS = %1").arg(rate.toDouble()) : QStringLiteral("NDS is null");
     QCOMPARE(db.count(QStringLiteral("ORDSERV"), QStringLiteral("IDORDER = %1 and %2").arg(order).arg(rated)),
@@ -550,7 +545,12 @@ void TestWholeDay::aDayAtTheShop()
     {
         Desktop desktop;
         QPointer<TOrderFM> orders = TfmBase::Create<TOrderFM>(nullptr);
-        QVERIFY(orders->frmOrders->dataset()->locate(u"ID", order));
+        // An order of an earlier day is found by typing its day as the start of the period.
+        if (orderDate.isValid()) {
+            orders->showNormal();
+            typeDate(orders->deUp, orderDate);
+        }
+        QTRY_VERIFY(orders->frmOrders->dataset()->locate(u"ID", order));
         WhenModal choose([&](QWidget *w) {
             auto *choice = qobject_cast<TSelectPrintDocFM *>(w);
             QVERIFY(choice);
@@ -742,6 +742,11 @@ void TestWholeDay::aDayAtTheShop()
     {
         Desktop desktop;
         std::unique_ptr<quill::ui::ReportWindow> report(TfmBase::Create<TfmVipZakaz>(nullptr));
+        if (orderDate.isValid()) {
+            report->showNormal();
+            typeDate(report->edDateStart, orderDate);
+            QTest::mouseClick(report->cxButton1, Qt::LeftButton); // "Обновить"
+        }
         QTest::mouseClick(report->cxButton2, Qt::LeftButton);
         QCOMPARE(messages.texts(), QStringList{});
         QCOMPARE(desktop.opened, QStringList{report->exportPath()});
