@@ -249,6 +249,23 @@ QString warranty(const QVariant &months)
     return months.toInt() > 0 ? QString::number(months.toInt()) + u" мес."_s : u"нет"_s;
 }
 
+// The parts that are not blank, joined by ", ": a line of details where a missing detail
+// leaves no empty place behind ("Волков Андрей, тел. 8 900 …", never "Волков Андрей, , тел.").
+QString listed(std::initializer_list<QString> parts)
+{
+    QStringList kept;
+    for (const QString &p : parts)
+        if (!p.trimmed().isEmpty())
+            kept.append(p.trimmed());
+    return kept.join(u", "_s);
+}
+
+// A detail with its label, or nothing when the detail is blank: "тел. 8 900 …".
+QString labelled(const QString &label, const QString &detail)
+{
+    return detail.trimmed().isEmpty() ? QString() : label + detail.trimmed();
+}
+
 QString joined(const QString &a, const QString &b, const QString &between)
 {
     if (a.isEmpty())
@@ -398,7 +415,19 @@ void fill(RtfDocument &doc, const OrderDocumentKind &kind, const RowReader &orde
     const QString num = order.text(u"NUM");
     const QString shopInn = joined(shop.text(u"INN"), shop.text(u"KPP"), u"/"_s);
     const VatTexts orderVat = vatTexts(orderRate, money(vatTotal));
+    const QString vehicle = joined(contents.make, order.text(u"SYS_MOD_NAME"), u" "_s);
     doc.replaceAll({
+        // The lines of details: only the details the order and the customer hold.
+        {u"#ClientLine#"_s,
+         listed({customer.text(u"CUST_NAME"), labelled(u"ИНН/КПП "_s, customer.text(u"INNKPP")),
+                 customer.text(u"FACT_ADDR"), labelled(u"тел. "_s, customer.text(u"PHONES"))})},
+        {u"#ConsigneeLine#"_s, listed({firstOf(customer.text(u"FULL_NAME"), customer.text(u"CUST_NAME")),
+                                       customer.text(u"FACT_ADDR")})},
+        {u"#AvtoLine#"_s,
+         listed({labelled(u"автомобиль "_s, vehicle), labelled(u"гос. номер "_s, order.text(u"REG")),
+                 labelled(u"VIN "_s, order.text(u"VIN"))})},
+        {u"#AvtoLineShort#"_s,
+         listed({vehicle, order.text(u"REG"), labelled(u"VIN "_s, order.text(u"VIN"))})},
         {u"#itog#"_s, money(orderSum)},
         {u"#itogN#"_s, AmountText(roubles(orderSum))},
         {u"#itogP#"_s, inWords(orderSum)},

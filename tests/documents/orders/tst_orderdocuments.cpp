@@ -512,7 +512,10 @@ void TestOrderDocuments::documentsOfAnOrder_data()
                              << QStringList{u"Всего наименований 2, на сумму 3_500,00_р."_qs,
                                             u"Три тысячи пятьсот руб. 00 коп."_qs,
                                             u"В том числе НДС: Пятьсот восемьдесят три руб. 33 коп."_qs,
-                                            u"40702810000000000001"_qs}
+                                            u"40702810000000000001"_qs,
+                                            // A buyer without ИНН/КПП: no empty place left for it.
+                                            u"Покупатель: Иванов Иван Иванович, г. Тверь, ул. Советская, 5, "
+                                            "тел. +7 4822 55-01-02"_qs}
                              << QString();
     QTest::newRow("vat-invoice")
         << u"A"_qs << u"schet-fact"_qs
@@ -539,6 +542,7 @@ void TestOrderDocuments::documentsOfAnOrder_data()
                        u"250,00"_qs,
                        u"1_500,00"_qs}
         << QStringList{u"ИНН/КПП покупателя:"_qs,
+                       u"Грузополучатель и его адрес: Иванов Иван Иванович, г. Тверь, ул. Советская, 5"_qs,
                        u"Сумма налога прописью: Пятьсот восемьдесят три руб. 33 коп."_qs}
         << QString();
     QTest::newRow("vat-675-in-words")
