@@ -18,6 +18,8 @@ namespace {
 
 // How long a workstation waits for another one's steps before it gives up.
 constexpr auto kLockPatience = std::chrono::minutes(10);
+// How long a workstation that found another one upgrading waits before it looks again (ms).
+constexpr unsigned long kOtherUpgradePause = 200;
 
 QString stepFolder()
 {
@@ -142,11 +144,22 @@ DatabaseUpgrade::Result DatabaseUpgrade::run(const Backup &makeBackup)
             backedUp = true;
         }
         ensureVersionRow();
+        int seen = result.from;
         for (;;) {
             const int current = lockVersion();
             if (current >= latestVersion()) {
                 m_db.commit();
                 break;
+            }
+            // Each step commits and so lets go of the version row. A version that moved since this
+            // workstation last looked is another workstation bringing the database up: it goes on,
+            // and this one looks again in a moment. A version that stayed where it was means
+            // nobody else is at it (or they stopped), and this workstation runs the next step.
+            if (current != seen) {
+                m_db.commit();
+                seen = current;
+                QThread::msleep(kOtherUpgradePause);
+                continue;
             }
             if (!backedUp) {
                 if (!backUp(makeBackup, result))
@@ -155,6 +168,7 @@ DatabaseUpgrade::Result DatabaseUpgrade::run(const Backup &makeBackup)
             }
             if (!runStep(m_steps[size_t(current)], result))
                 return result;
+            seen = result.to;
         }
         result.outcome = result.to > result.from ? Result::Outcome::Upgraded : Result::Outcome::Current;
     } catch (const DbError &e) {
