@@ -52,6 +52,8 @@ CREATE EXCEPTION STORE_HAS_ORDER 'Складская запись принадл
 CREATE EXCEPTION RECORD_CHANGED 'Запись изменена другим пользователем. Обновите список и повторите.';
 CREATE EXCEPTION ORDER_NOT_PAID 'Заказ оплачен не полностью: закрыть его можно только в долг, подтвердив это в карточке заказа';
 CREATE EXCEPTION ORDER_REOPEN_DENIED 'Нет права открывать закрытый заказ: нужно право «Изменение» на «Открыть закрытый заказ»';
+CREATE EXCEPTION MERGE_DENIED 'Нет права объединять записи: нужно право «Изменение» на «Объединение записей»';
+CREATE EXCEPTION MERGE_REFUSED 'Эти записи объединить нельзя';
 COMMIT;
 
 SET TERM ^ ;
@@ -1463,7 +1465,7 @@ RETURNS (ID INTEGER, IDTYPE_LKP_ATYPE_F_ATYPENAME INTEGER, IDMARK_LKP_MARK_F_MAR
   IDYEAR_LKP_AYEAR_F_AYEARNAME INTEGER, VIN VARCHAR(30) CHARACTER SET WIN1251,
   DRIVE VARCHAR(32) CHARACTER SET WIN1251, COLNAME VARCHAR(32) CHARACTER SET WIN1251,
   FULLNAME VARCHAR(128) CHARACTER SET WIN1251,
-  SYS_ROW_VER INTEGER)
+  IDOWNER_LKP_CUST_F_CUSTNAME INTEGER, SYS_ROW_VER INTEGER)
 AS
   DECLARE V_REG VARCHAR(32) CHARACTER SET WIN1251;
   DECLARE V_VIN VARCHAR(32) CHARACTER SET WIN1251;
@@ -1481,7 +1483,7 @@ BEGIN
   V_COLNAME = UPPER(F_COLNAME);
   V_DEL = COALESCE(F_DEL, 0);
   FOR SELECT A.ID, A.TYPE, A.MARK, A.MODNAME, A.REG, A.AYEAR, A.VIN, A.DRIVE, A.COLNAME,
-        A.FULLNAME, A.ROW_VER
+        A.FULLNAME, A.IDOWNER, A.ROW_VER
       FROM AUTO A
       WHERE COALESCE(A.DEL, 0) = :V_DEL
         AND (:F_TYPE IS NULL OR A.TYPE = :F_TYPE)
@@ -1496,7 +1498,7 @@ BEGIN
              OR UPPER(A.COLNAME COLLATE PXW_CYRL) LIKE :V_COLNAME)
       INTO :ID, :IDTYPE_LKP_ATYPE_F_ATYPENAME, :IDMARK_LKP_MARK_F_MARKNAME,
            :IDMODEL_LKP_MODEL_F_MODNAME, :REG, :IDYEAR_LKP_AYEAR_F_AYEARNAME, :VIN, :DRIVE,
-           :COLNAME, :FULLNAME, :SYS_ROW_VER
+           :COLNAME, :FULLNAME, :IDOWNER_LKP_CUST_F_CUSTNAME, :SYS_ROW_VER
   DO
     SUSPEND;
 END^
@@ -1537,17 +1539,19 @@ END^
 
 /* Without an identifier the vehicle of that plate is updated (spAutoFindReg), else a new one
    inserted. FULLNAME is taken for its position only: the AUTO triggers compute it. DEL is
-   not written. A plate another vehicle has is refused by NORM_AUTO (AUTO_REG_TAKEN); one
+   not written. The owner (a customer, NULL for none; the requisites row 1 is none) is
+   written as given; without it (-1, the default: the order save) it stays as stored. A plate another vehicle has is refused by NORM_AUTO (AUTO_REG_TAKEN); one
    another workstation stored a moment ago, by the unique index, with the same exception. */
 CREATE PROCEDURE spAutoEdit (OLD_ID INTEGER, IDTYPE_LKP_ATYPE_F_ATYPENAME INTEGER,
   IDMARK_LKP_MARK_F_MARKNAME INTEGER, IDMODEL_LKP_MODEL_F_MODNAME INTEGER,
   REG VARCHAR(20) CHARACTER SET WIN1251, IDYEAR_LKP_AYEAR_F_AYEARNAME INTEGER,
   VIN VARCHAR(30) CHARACTER SET WIN1251, DRIVE VARCHAR(32) CHARACTER SET WIN1251,
   COLNAME VARCHAR(32) CHARACTER SET WIN1251, FULLNAME VARCHAR(128) CHARACTER SET WIN1251,
-  SYS_ROW_VER INTEGER = NULL)
+  IDOWNER_LKP_CUST_F_CUSTNAME INTEGER = -1, SYS_ROW_VER INTEGER = NULL)
 RETURNS (ID INTEGER)
 AS
   DECLARE V_VER INTEGER;
+  DECLARE V_OWNER INTEGER;
 BEGIN
   IF (SYS_ROW_VER IS NOT NULL AND COALESCE(OLD_ID, 0) <> 0) THEN
   BEGIN
@@ -1557,11 +1561,15 @@ BEGIN
   END
   IF (COALESCE(OLD_ID, 0) = 0) THEN
     EXECUTE PROCEDURE spAutoFindReg :REG RETURNING_VALUES :OLD_ID;
+  V_OWNER = IDOWNER_LKP_CUST_F_CUSTNAME;
+  IF (V_OWNER = -1) THEN
+    SELECT IDOWNER FROM AUTO WHERE ID = :OLD_ID INTO :V_OWNER;
+  V_OWNER = NULLIF(NULLIF(V_OWNER, -1), 1);
   BEGIN
-    UPDATE OR INSERT INTO AUTO (ID, TYPE, MARK, MODNAME, REG, AYEAR, VIN, DRIVE, COLNAME)
+    UPDATE OR INSERT INTO AUTO (ID, TYPE, MARK, MODNAME, REG, AYEAR, VIN, DRIVE, COLNAME, IDOWNER)
       VALUES (:OLD_ID, :IDTYPE_LKP_ATYPE_F_ATYPENAME, :IDMARK_LKP_MARK_F_MARKNAME,
         :IDMODEL_LKP_MODEL_F_MODNAME, :REG, :IDYEAR_LKP_AYEAR_F_AYEARNAME, :VIN, :DRIVE,
-        :COLNAME)
+        :COLNAME, :V_OWNER)
       MATCHING (ID)
       RETURNING ID INTO :ID;
     WHEN GDSCODE unique_key_violation, GDSCODE no_dup DO
@@ -2403,7 +2411,7 @@ BEGIN
       OR DRIVE IS NOT NULL OR COLNAME IS NOT NULL) THEN
     EXECUTE PROCEDURE spAutoEdit :V_AUTO, :TYPE_LKP_ATYPE_F_ATYPENAME,
         :MARK_LKP_MARK_F_MARKNAME, :MODEL_LKP_MODEL_F_MODNAME, :REG,
-        :YEAR_LKP_AYEAR_F_AYEARNAME, :VIN, :DRIVE, :COLNAME, NULL, :V_AUTO_VER
+        :YEAR_LKP_AYEAR_F_AYEARNAME, :VIN, :DRIVE, :COLNAME, NULL, -1, :V_AUTO_VER
       RETURNING_VALUES :V_AUTO;
   IF (SYS_IDCUST = V_READ_CUST AND SYS_CUST_VER IS NOT NULL AND EXISTS (SELECT 1 FROM CUST
         WHERE ID = :SYS_IDCUST AND (CUSTNAME IS DISTINCT FROM :DLG_IDCUST
@@ -3898,6 +3906,269 @@ CREATE PROCEDURE spRequisitsConfirm
 AS
 BEGIN
   UPDATE OR INSERT INTO CONFIG (PNAME, PVALUE) VALUES ('REQUISITS_SAVED', '1') MATCHING (PNAME);
+END^
+
+/* Vehicles and their owners: a customer's vehicles (AUTO.IDOWNER, through its constraint's
+   index), by plate; the customer card lists them and the order card offers them first. */
+CREATE PROCEDURE spCustAutoOpen (IDCUST INTEGER)
+RETURNS (ID INTEGER, REG VARCHAR(20) CHARACTER SET WIN1251, MARKNAME VARCHAR(30),
+  MODNAME VARCHAR(30), VIN VARCHAR(30) CHARACTER SET WIN1251, AYEARNAME VARCHAR(30))
+AS
+BEGIN
+  FOR SELECT A.ID, A.REG, K.MARKNAME, M.MODNAME, A.VIN, Y.AYEARNAME
+      FROM AUTO A
+      LEFT JOIN MARK K ON K.ID = A.MARK
+      LEFT JOIN MODEL M ON M.ID = A.MODNAME
+      LEFT JOIN AYEAR Y ON Y.ID = A.AYEAR
+      WHERE A.IDOWNER = :IDCUST AND COALESCE(A.DEL, 0) = 0
+      ORDER BY A.REGNORM, A.ID
+      INTO :ID, :REG, :MARKNAME, :MODNAME, :VIN, :AYEARNAME
+  DO
+    SUSPEND;
+END^
+
+/* Refuses a merge the role may not do (MERGE_DENIED unless the role the context QUILL_ROLE
+   names has at least "Изменение" on MergeFM.Merge) and a pair that cannot be merged: a record
+   with itself, or a record that is not there. WHAT names the kind for the message. */
+CREATE PROCEDURE spMergeCheck (KEEP_ID INTEGER, DROP_ID INTEGER, KEEP_FOUND SMALLINT,
+  DROP_FOUND SMALLINT, WHAT VARCHAR(40) CHARACTER SET WIN1251)
+AS
+  DECLARE V_ACTION INTEGER;
+  DECLARE V_RIGHT INTEGER;
+BEGIN
+  SELECT FIRST 1 ID FROM ACTIONS WHERE TACTION = 'MergeFM.Merge' ORDER BY ID INTO :V_ACTION;
+  SELECT ID_RIGHTS FROM spGetRights(CAST(RDB$GET_CONTEXT('USER_SESSION', 'QUILL_ROLE') AS INTEGER),
+      :V_ACTION)
+    INTO :V_RIGHT;
+  IF (COALESCE(V_RIGHT, 0) < 3) THEN
+    EXCEPTION MERGE_DENIED;
+  IF (KEEP_ID IS NULL OR DROP_ID IS NULL) THEN
+    EXCEPTION MERGE_REFUSED 'Объединить нельзя: выберите ' || WHAT || ', который остаётся, и его дубликат';
+  IF (KEEP_ID = DROP_ID) THEN
+    EXCEPTION MERGE_REFUSED 'Объединить нельзя: выбрана одна и та же запись (код ' ||
+      CAST(KEEP_ID AS VARCHAR(11)) || ')';
+  IF (KEEP_FOUND = 0 OR DROP_FOUND = 0) THEN
+    EXCEPTION MERGE_REFUSED 'Объединить нельзя: записи с кодом ' ||
+      CAST(IIF(KEEP_FOUND = 0, KEEP_ID, DROP_ID) AS VARCHAR(11)) ||
+      ' уже нет. Обновите список';
+END^
+
+/* Two phone fields as one: the kept one's text, and the duplicate's when it brings a number
+   the kept one lacks (by their normal forms), parted by "; ". */
+CREATE PROCEDURE spMergePhones (KEPT VARCHAR(128) CHARACTER SET WIN1251,
+  ADDED VARCHAR(128) CHARACTER SET WIN1251)
+RETURNS (PHONES VARCHAR(260) CHARACTER SET WIN1251)
+AS
+  DECLARE N INTEGER = 1;
+  DECLARE P VARCHAR(260) CHARACTER SET WIN1251;
+  DECLARE D VARCHAR(32) CHARACTER SET WIN1251;
+  DECLARE S VARCHAR(260) CHARACTER SET WIN1251;
+  DECLARE K VARCHAR(260) CHARACTER SET WIN1251;
+  DECLARE NEWS SMALLINT = 0;
+BEGIN
+  PHONES = NULLIF(TRIM(KEPT), '');
+  IF (NULLIF(TRIM(ADDED), '') IS NULL) THEN
+  BEGIN
+    SUSPEND;
+    EXIT;
+  END
+  IF (PHONES IS NULL) THEN
+  BEGIN
+    PHONES = TRIM(ADDED);
+    SUSPEND;
+    EXIT;
+  END
+  K = ',';
+  P = fnPhonePart(KEPT, 1);
+  WHILE (P IS NOT NULL) DO
+  BEGIN
+    K = K || COALESCE(fnPhoneNorm(P), '') || ',';
+    N = N + 1;
+    P = fnPhonePart(KEPT, N);
+  END
+  N = 1;
+  P = fnPhonePart(ADDED, 1);
+  WHILE (P IS NOT NULL) DO
+  BEGIN
+    D = fnPhoneNorm(P);
+    IF (D IS NULL OR POSITION(',' || D || ',' IN K) = 0) THEN
+      NEWS = 1;
+    N = N + 1;
+    P = fnPhonePart(ADDED, N);
+  END
+  IF (NEWS = 1) THEN
+    PHONES = PHONES || '; ' || TRIM(ADDED);
+  SUSPEND;
+END^
+
+/* Merges customer DROP_ID into KEEP_ID, in the caller's transaction, as one statement:
+   every row that names the duplicate names the kept customer instead (its orders, closed
+   ones too, its payments, its stock documents, the vehicles it owns), the kept customer
+   keeps its values and takes the duplicate's where it has none, its phones joined with
+   the duplicate's numbers it lacks, and the duplicate is deleted. Refused (spMergeCheck)
+   without the right, for a customer with itself and for the shop's requisites row 1; phones
+   that no longer fit their field refuse it too, so that nothing is lost. */
+CREATE PROCEDURE spCustMerge (KEEP_ID INTEGER, DROP_ID INTEGER)
+AS
+  DECLARE V_KEEP SMALLINT = 0;
+  DECLARE V_DROP SMALLINT = 0;
+  DECLARE V_MOBI VARCHAR(260) CHARACTER SET WIN1251;
+  DECLARE V_HOME VARCHAR(260) CHARACTER SET WIN1251;
+  DECLARE D_MOBI VARCHAR(128) CHARACTER SET WIN1251;
+  DECLARE D_HOME VARCHAR(128);
+  DECLARE K_MOBI VARCHAR(128) CHARACTER SET WIN1251;
+  DECLARE K_HOME VARCHAR(128);
+BEGIN
+  IF (KEEP_ID = 1 OR DROP_ID = 1) THEN
+    EXCEPTION MERGE_REFUSED 'Объединить нельзя: запись с кодом 1 — реквизиты мастерской, а не клиент';
+  SELECT 1, MOBI_PHONE, HOME_PHONE FROM CUST WHERE ID = :KEEP_ID WITH LOCK
+    INTO :V_KEEP, :K_MOBI, :K_HOME;
+  SELECT 1, MOBI_PHONE, HOME_PHONE FROM CUST WHERE ID = :DROP_ID WITH LOCK
+    INTO :V_DROP, :D_MOBI, :D_HOME;
+  EXECUTE PROCEDURE spMergeCheck :KEEP_ID, :DROP_ID, :V_KEEP, :V_DROP, 'клиента';
+  SELECT PHONES FROM spMergePhones(:K_MOBI, :D_MOBI) INTO :V_MOBI;
+  SELECT PHONES FROM spMergePhones(:K_HOME, :D_HOME) INTO :V_HOME;
+  IF (CHAR_LENGTH(V_MOBI) > 128 OR CHAR_LENGTH(V_HOME) > 128) THEN
+    EXCEPTION MERGE_REFUSED 'Объединить нельзя: телефоны обоих клиентов не помещаются в одно поле. ' ||
+      'Сократите их в карточке клиента и повторите';
+  RDB$SET_CONTEXT('USER_TRANSACTION', 'QUILL_MERGE', '1');
+  UPDATE ORDERS SET IDCUST = :KEEP_ID WHERE IDCUST = :DROP_ID;
+  UPDATE PAY SET IDCUST = :KEEP_ID WHERE IDCUST = :DROP_ID;
+  UPDATE STOREMAT SET IDCUST = :KEEP_ID WHERE IDCUST = :DROP_ID;
+  UPDATE AUTO SET IDOWNER = :KEEP_ID WHERE IDOWNER = :DROP_ID;
+  RDB$SET_CONTEXT('USER_TRANSACTION', 'QUILL_MERGE', NULL);
+  MERGE INTO CUST K USING (SELECT * FROM CUST WHERE ID = :DROP_ID) D ON K.ID = :KEEP_ID
+    WHEN MATCHED THEN UPDATE SET
+      CUSTNAME = COALESCE(NULLIF(TRIM(K.CUSTNAME), ''), D.CUSTNAME),
+      MOBI_PHONE = :V_MOBI, HOME_PHONE = :V_HOME,
+      ADDRESS = COALESCE(NULLIF(TRIM(K.ADDRESS), ''), D.ADDRESS),
+      EMAILS = COALESCE(NULLIF(TRIM(K.EMAILS), ''), D.EMAILS),
+      COMMENT = COALESCE(NULLIF(TRIM(K.COMMENT), ''), D.COMMENT),
+      INN = COALESCE(NULLIF(TRIM(K.INN), ''), D.INN),
+      FULL_NAME = COALESCE(NULLIF(TRIM(K.FULL_NAME), ''), D.FULL_NAME),
+      KPP = COALESCE(NULLIF(TRIM(K.KPP), ''), D.KPP),
+      JUR_ADDR = COALESCE(NULLIF(TRIM(K.JUR_ADDR), ''), D.JUR_ADDR),
+      OGRN = COALESCE(NULLIF(TRIM(K.OGRN), ''), D.OGRN),
+      OKONH = COALESCE(NULLIF(TRIM(K.OKONH), ''), D.OKONH),
+      OKVED = COALESCE(NULLIF(TRIM(K.OKVED), ''), D.OKVED),
+      OKPO = COALESCE(NULLIF(TRIM(K.OKPO), ''), D.OKPO),
+      BIK = COALESCE(NULLIF(TRIM(K.BIK), ''), D.BIK),
+      BANK = COALESCE(NULLIF(TRIM(K.BANK), ''), D.BANK),
+      PAY_ACC = COALESCE(NULLIF(TRIM(K.PAY_ACC), ''), D.PAY_ACC),
+      CORR_ACC = COALESCE(NULLIF(TRIM(K.CORR_ACC), ''), D.CORR_ACC),
+      GEN_DIR = COALESCE(NULLIF(TRIM(K.GEN_DIR), ''), D.GEN_DIR),
+      GLAV_BUH = COALESCE(NULLIF(TRIM(K.GLAV_BUH), ''), D.GLAV_BUH),
+      DISCOUNT = COALESCE(K.DISCOUNT, D.DISCOUNT),
+      DISCOUNT_VALUE = COALESCE(K.DISCOUNT_VALUE, D.DISCOUNT_VALUE),
+      CARDNUMBER = COALESCE(NULLIF(TRIM(K.CARDNUMBER), ''), D.CARDNUMBER);
+  DELETE FROM CUST WHERE ID = :DROP_ID;
+END^
+
+/* Merges vehicle DROP_ID into KEEP_ID as spCustMerge merges customers: its orders (closed
+   ones too) name the kept vehicle, which keeps its values and takes the duplicate's where it
+   has none (the owner among them), and the duplicate is deleted; the kept vehicle then takes
+   its plate's key (REGKEY) when it lacks one and no other vehicle holds it, so a pair left
+   from before the plates were kept unique is one vehicle again. */
+CREATE PROCEDURE spAutoMerge (KEEP_ID INTEGER, DROP_ID INTEGER)
+AS
+  DECLARE V_KEEP SMALLINT = 0;
+  DECLARE V_DROP SMALLINT = 0;
+  DECLARE D_TYPE INTEGER;
+  DECLARE D_MODNAME INTEGER;
+  DECLARE D_MARK INTEGER;
+  DECLARE D_REG VARCHAR(20) CHARACTER SET WIN1251;
+  DECLARE D_AYEAR INTEGER;
+  DECLARE D_VIN VARCHAR(30) CHARACTER SET WIN1251;
+  DECLARE D_DRIVE VARCHAR(32) CHARACTER SET WIN1251;
+  DECLARE D_COLNAME VARCHAR(32) CHARACTER SET WIN1251;
+  DECLARE D_OWNER INTEGER;
+BEGIN
+  SELECT 1 FROM AUTO WHERE ID = :KEEP_ID WITH LOCK INTO :V_KEEP;
+  SELECT 1, TYPE, MODNAME, MARK, REG, AYEAR, VIN, DRIVE, COLNAME, IDOWNER
+    FROM AUTO WHERE ID = :DROP_ID WITH LOCK
+    INTO :V_DROP, :D_TYPE, :D_MODNAME, :D_MARK, :D_REG, :D_AYEAR, :D_VIN, :D_DRIVE, :D_COLNAME,
+         :D_OWNER;
+  EXECUTE PROCEDURE spMergeCheck :KEEP_ID, :DROP_ID, :V_KEEP, :V_DROP, 'автомобиль';
+  RDB$SET_CONTEXT('USER_TRANSACTION', 'QUILL_MERGE', '1');
+  UPDATE ORDERS SET IDAUTO = :KEEP_ID WHERE IDAUTO = :DROP_ID;
+  RDB$SET_CONTEXT('USER_TRANSACTION', 'QUILL_MERGE', NULL);
+  /* The duplicate goes first: its plate then no longer stands in the kept one's way. */
+  DELETE FROM AUTO WHERE ID = :DROP_ID;
+  UPDATE AUTO SET
+      TYPE = COALESCE(TYPE, :D_TYPE), MODNAME = COALESCE(MODNAME, :D_MODNAME),
+      MARK = COALESCE(MARK, :D_MARK), REG = COALESCE(NULLIF(TRIM(REG), ''), :D_REG),
+      AYEAR = COALESCE(AYEAR, :D_AYEAR), VIN = COALESCE(NULLIF(TRIM(VIN), ''), :D_VIN),
+      DRIVE = COALESCE(NULLIF(TRIM(DRIVE), ''), :D_DRIVE),
+      COLNAME = COALESCE(NULLIF(TRIM(COLNAME), ''), :D_COLNAME),
+      IDOWNER = COALESCE(IDOWNER, :D_OWNER)
+    WHERE ID = :KEEP_ID;
+  UPDATE AUTO A SET REGKEY = REGNORM
+    WHERE ID = :KEEP_ID AND REGKEY IS NULL AND REGNORM IS NOT NULL
+      AND NOT EXISTS (SELECT 1 FROM AUTO B WHERE B.REGKEY = A.REGNORM);
+END^
+
+/* The pairs of customers the database takes for one: two that share a phone number in its
+   normal form (CUSTPHONE), the requisites row 1 aside; the older one first, to be kept. TEXT
+   names each by name and phones. */
+CREATE PROCEDURE spCustDuplicates
+RETURNS (KEEP_ID INTEGER, KEEP_TEXT VARCHAR(300) CHARACTER SET WIN1251, DROP_ID INTEGER,
+  DROP_TEXT VARCHAR(300) CHARACTER SET WIN1251, REASON VARCHAR(60) CHARACTER SET WIN1251)
+AS
+  DECLARE V_NORM VARCHAR(32) CHARACTER SET WIN1251;
+BEGIN
+  FOR SELECT P.IDCUST, Q.IDCUST, MIN(P.NORM)
+      FROM CUSTPHONE P JOIN CUSTPHONE Q ON Q.NORM = P.NORM AND Q.IDCUST > P.IDCUST
+      WHERE P.IDCUST <> 1
+      GROUP BY P.IDCUST, Q.IDCUST
+      INTO :KEEP_ID, :DROP_ID, :V_NORM
+  DO
+  BEGIN
+    SELECT COALESCE(CUSTNAME, '') || COALESCE(', тел. ' || NULLIF(TRIM(MOBI_PHONE), ''), '') ||
+        COALESCE(', ' || NULLIF(TRIM(HOME_PHONE), ''), '') || ' (код ' || CAST(ID AS VARCHAR(11)) || ')'
+      FROM CUST WHERE ID = :KEEP_ID INTO :KEEP_TEXT;
+    SELECT COALESCE(CUSTNAME, '') || COALESCE(', тел. ' || NULLIF(TRIM(MOBI_PHONE), ''), '') ||
+        COALESCE(', ' || NULLIF(TRIM(HOME_PHONE), ''), '') || ' (код ' || CAST(ID AS VARCHAR(11)) || ')'
+      FROM CUST WHERE ID = :DROP_ID INTO :DROP_TEXT;
+    REASON = 'общий телефон ' || V_NORM;
+    SUSPEND;
+  END
+END^
+
+/* The pairs of vehicles the database takes for one: each vehicle kept without its plate's
+   key (REGKEY NULL, a plate shared before plates were kept unique) with the vehicle that
+   holds the key, that one first, to be kept. TEXT names each by plate, make and model, VIN
+   and owner. */
+CREATE PROCEDURE spAutoDuplicates
+RETURNS (KEEP_ID INTEGER, KEEP_TEXT VARCHAR(300) CHARACTER SET WIN1251, DROP_ID INTEGER,
+  DROP_TEXT VARCHAR(300) CHARACTER SET WIN1251, REASON VARCHAR(60) CHARACTER SET WIN1251)
+AS
+  DECLARE V_ID INTEGER;
+  DECLARE V_TEXT VARCHAR(300) CHARACTER SET WIN1251;
+BEGIN
+  FOR SELECT B.ID, A.ID, 'один госномер ' || A.REGNORM
+      FROM AUTO A JOIN AUTO B ON B.REGKEY = A.REGNORM
+      WHERE A.REGKEY IS NULL AND A.REGNORM IS NOT NULL
+      ORDER BY B.ID, A.ID
+      INTO :KEEP_ID, :DROP_ID, :REASON
+  DO
+  BEGIN
+    FOR SELECT A.ID, COALESCE(NULLIF(A.REG, ''), 'без госномера') ||
+          COALESCE(', ' || NULLIF(K.MARKNAME, ''), '') || COALESCE(' ' || NULLIF(M.MODNAME, ''), '') ||
+          COALESCE(', VIN ' || NULLIF(A.VIN, ''), '') || COALESCE(', владелец ' || NULLIF(C.CUSTNAME, ''), '') ||
+          ' (код ' || CAST(A.ID AS VARCHAR(11)) || ')'
+        FROM AUTO A
+        LEFT JOIN MARK K ON K.ID = A.MARK
+        LEFT JOIN MODEL M ON M.ID = A.MODNAME
+        LEFT JOIN CUST C ON C.ID = A.IDOWNER
+        WHERE A.ID IN (:KEEP_ID, :DROP_ID)
+        INTO :V_ID, :V_TEXT
+    DO
+      IF (V_ID = KEEP_ID) THEN
+        KEEP_TEXT = V_TEXT;
+      ELSE
+        DROP_TEXT = V_TEXT;
+    SUSPEND;
+  END
 END^
 
 SET TERM ; ^

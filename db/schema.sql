@@ -440,6 +440,12 @@ INSERT INTO ACTIONS (ACTNAME, TACTION) VALUES ('Открыть закрытый 
 INSERT INTO ROLES_ACTIONS (ID_ROLE, ID_ACTION, ID_RIGHTS)
   SELECT R.ID, A.ID, IIF(R.ID = 1, 4, 1) FROM ROLES R CROSS JOIN ACTIONS A
   WHERE A.TACTION = 'OrdersCardFM.Reopen' ORDER BY R.ID;
+/* Merging two customers or two vehicles deletes one of them: a right of its own, the
+   administrator's alone (spCustMerge and spAutoMerge ask for "Изменение"). */
+INSERT INTO ACTIONS (ACTNAME, TACTION) VALUES ('Объединение записей', 'MergeFM.Merge');
+INSERT INTO ROLES_ACTIONS (ID_ROLE, ID_ACTION, ID_RIGHTS)
+  SELECT R.ID, A.ID, IIF(R.ID = 1, 4, 1) FROM ROLES R CROSS JOIN ACTIONS A
+  WHERE A.TACTION = 'MergeFM.Merge' ORDER BY R.ID;
 COMMIT;
 
 /* Scale of cumulative customer discounts. */
@@ -1274,10 +1280,14 @@ CREATE TABLE AUTO (
   REGNORM VARCHAR(20) CHARACTER SET WIN1251,
   REGKEY VARCHAR(20) CHARACTER SET WIN1251,
   VINNORM VARCHAR(30) CHARACTER SET WIN1251,
+  IDOWNER INTEGER,
   CONSTRAINT FK_AUTO_TYPE FOREIGN KEY (TYPE) REFERENCES ATYPE,
   CONSTRAINT FK_AUTO_MODNAME FOREIGN KEY (MODNAME) REFERENCES MODEL,
   CONSTRAINT FK_AUTO_MARK FOREIGN KEY (MARK) REFERENCES MARK,
-  CONSTRAINT FK_AUTO_AYEAR FOREIGN KEY (AYEAR) REFERENCES AYEAR
+  CONSTRAINT FK_AUTO_AYEAR FOREIGN KEY (AYEAR) REFERENCES AYEAR,
+  /* The vehicle's owner: the customer card lists a customer's vehicles through the
+     constraint's index, and a merge of two customers moves the vehicles by it. */
+  CONSTRAINT FK_AUTO_IDOWNER FOREIGN KEY (IDOWNER) REFERENCES CUST
 );
 CREATE GENERATOR GEN_AUTO;
 /* Vehicle cards and order saves find a vehicle by its exact plate. */
@@ -1469,6 +1479,22 @@ BEGIN
     NEW.PAYSTATE = 1;
   IF (PAID < DUE AND PAID > 0) THEN
     NEW.PAYSTATE = 2;
+END^
+
+/* A vehicle's owner is the customer of the first order that brings it without one; a later
+   order of another customer (a relative at the wheel, a company car) leaves it as it is: the
+   owner changes in the vehicle's card, or by a merge. The shop's own requisites row 1 owns
+   nothing; a merge's move of orders leaves owners to the merge. Filling an empty owner does
+   not move the vehicle's row version (VER_AUTO), so a
+   card open on it still saves. */
+CREATE TRIGGER OWNER_ORDERS FOR ORDERS ACTIVE AFTER INSERT OR UPDATE POSITION 5
+AS
+BEGIN
+  IF (NEW.IDAUTO IS NOT NULL AND NEW.IDCUST IS NOT NULL AND NEW.IDCUST <> 1
+      AND (INSERTING OR NEW.IDAUTO IS DISTINCT FROM OLD.IDAUTO
+           OR NEW.IDCUST IS DISTINCT FROM OLD.IDCUST)
+      AND RDB$GET_CONTEXT('USER_TRANSACTION', 'QUILL_MERGE') IS NULL) THEN
+    UPDATE AUTO SET IDOWNER = NEW.IDCUST WHERE ID = NEW.IDAUTO AND IDOWNER IS NULL;
 END^
 SET TERM ; ^
 
@@ -1789,7 +1815,9 @@ END^
 /* A closed order (state 6) stays as it was closed: its lines, its customer's parts and its
    values are refused any change (ORDER_CLOSED), and so is its deletion. What stays free: its
    comment, its state (spOrderEdit decides who may take it out of "Закрыт"), the date of the
-   state, and what the payments keep (SUMPAY, PAYSTATE). A line is checked against the order
+   state, what the payments keep (SUMPAY, PAYSTATE), and its customer and vehicle when two
+   duplicates are merged (spCustMerge, spAutoMerge mark their transaction with QUILL_MERGE).
+   A line is checked against the order
    it leaves and the one it joins, each through the order's primary key; the settlement of a
    close (an update of EARNED alone) passes. */
 CREATE TRIGGER CLOSED_ORDERS FOR ORDERS ACTIVE BEFORE UPDATE OR DELETE POSITION 0
@@ -1797,7 +1825,8 @@ AS
 BEGIN
   IF (OLD.IDSTATUS = 6 AND (DELETING OR NEW.ID IS DISTINCT FROM OLD.ID
       OR NEW.NUM IS DISTINCT FROM OLD.NUM OR NEW.CREATE_DATE IS DISTINCT FROM OLD.CREATE_DATE
-      OR NEW.IDCUST IS DISTINCT FROM OLD.IDCUST OR NEW.IDAUTO IS DISTINCT FROM OLD.IDAUTO
+      OR (NEW.IDCUST IS DISTINCT FROM OLD.IDCUST OR NEW.IDAUTO IS DISTINCT FROM OLD.IDAUTO)
+         AND RDB$GET_CONTEXT('USER_TRANSACTION', 'QUILL_MERGE') IS NULL
       OR NEW.DISCOUNT IS DISTINCT FROM OLD.DISCOUNT OR NEW.RETURNZP IS DISTINCT FROM OLD.RETURNZP
       OR NEW.GUARANTEE IS DISTINCT FROM OLD.GUARANTEE OR NEW.DEL IS DISTINCT FROM OLD.DEL
       OR NEW.SUMORDER IS DISTINCT FROM OLD.SUMORDER)) THEN
@@ -2311,7 +2340,8 @@ BEGIN
       OR NEW.MODNAME IS DISTINCT FROM OLD.MODNAME OR NEW.MARK IS DISTINCT FROM OLD.MARK
       OR NEW.REG IS DISTINCT FROM OLD.REG OR NEW.AYEAR IS DISTINCT FROM OLD.AYEAR
       OR NEW.VIN IS DISTINCT FROM OLD.VIN OR NEW.DRIVE IS DISTINCT FROM OLD.DRIVE
-      OR NEW.COLNAME IS DISTINCT FROM OLD.COLNAME OR NEW.DEL IS DISTINCT FROM OLD.DEL) THEN
+      OR NEW.COLNAME IS DISTINCT FROM OLD.COLNAME OR NEW.DEL IS DISTINCT FROM OLD.DEL
+      OR NEW.IDOWNER IS DISTINCT FROM OLD.IDOWNER AND OLD.IDOWNER IS NOT NULL) THEN
     NEW.ROW_VER = OLD.ROW_VER + 1;
 END^
 

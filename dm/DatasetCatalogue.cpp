@@ -35,6 +35,7 @@ const DatasetEntry kCatalogue[] = {
     {u"spCustDialog", u"select * from spCustDialog(:F_CUSTNAME, :F_PHONE, :F_ADDRESS)", u"dsCustDialog"},
     {u"spCustOrderOpen", u"select * from spCustOrderOpen(:IDCUST)", u"dsCustOrderOpen"},
     {u"spCustPayOpen", u"select * from spCustPayOpen(:IDCUST)", u"dsCustPayOpen"},
+    {u"spCustAutoOpen", u"select * from spCustAutoOpen(:IDCUST)", u"dsCustAutoOpen"},
     {u"spRequisitsOpen", u"select * from spRequisitsOpen", u"dsRequisitsOpen"},
     {u"spTaxRatesOpen", u"select * from spTaxRatesOpen", u""},
     {u"spOrderTaxOpen", u"select * from spOrderTaxOpen(:IDORDER)", u""},

@@ -13,7 +13,7 @@ using quill::test::ProcDb;
 
 namespace {
 
-constexpr int kSeededActions = 32;
+constexpr int kSeededActions = 33;
 const QString kAdminRights = u"Права администратора менять запрещено"_s;
 
 } // namespace

@@ -630,7 +630,8 @@ void TestLists::editThenOpenGivesValuesBack_data()
                                             u"XW8ZZZ"_s,
                                             u"Передний"_s,
                                             u"Серый"_s,
-                                            u"не записывается"_s}
+                                            u"не записывается"_s,
+                                            null()}
                             << QVariantList{1,
                                             2,
                                             3,
@@ -639,7 +640,8 @@ void TestLists::editThenOpenGivesValuesBack_data()
                                             u"XW8ZZZ"_s,
                                             u"Передний"_s,
                                             u"Серый"_s,
-                                            u"а123вс77 Легковой Ducato Skoda"_s};
+                                            u"а123вс77 Легковой Ducato Skoda"_s,
+                                            null()};
     QTest::newRow("spMat") << QStringList{u"insert into CMAT (ID, CMATNAME) values (100, 'Масла')"_s,
                                           u"insert into PROD (ID, PRODNAME) values (100, 'Автодеталь')"_s}
                            << u"spMatEmpty"_s << u"spMatEdit"_s << u"select * from spMatOpen where ID = ?"_s

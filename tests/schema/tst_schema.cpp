@@ -414,9 +414,9 @@ void TestSchema::seedTablesAndIdentifiers_data()
         {u"NAL"_s, 2},
         {u"STATES"_s, 2},
         {u"USERS"_s, 3},
-        {u"ACTIONS"_s, 32},
+        {u"ACTIONS"_s, 33},
         {u"RIGHTS"_s, 4},
-        {u"ROLES_ACTIONS"_s, 96},
+        {u"ROLES_ACTIONS"_s, 99},
         {u"DISCOUNTS"_s, 3},
         {u"CUST"_s, 1},
         {u"CNTRY"_s, 3},
@@ -519,6 +519,7 @@ void TestSchema::seedRows_data()
                                     u"30 | Задолженность перед сотрудниками | SalaryCardFM.frmEmpl"_s,
                                     u"31 | Восстановление из копии | OptionsFM.Restore"_s,
                                     u"32 | Открыть закрытый заказ | OrdersCardFM.Reopen"_s,
+                                    u"33 | Объединение записей | MergeFM.Merge"_s,
                                 };
     QTest::newRow("rights") << u"select ID, RIGHTNAME from RIGHTS order by ID"_s
                             << QStringList{u"1 | Запрещено"_s, u"2 | Просмотр"_s, u"3 | Изменение"_s,
@@ -587,7 +588,8 @@ void TestSchema::permissions_data()
 {
     QTest::addColumn<int>("role");
     QTest::addColumn<QString>("rights"); // the right level on actions 1 to 30
-    QTest::addColumn<int>("restore");    // on action 31, restoring a copy, and 32, reopening a closed order
+    QTest::addColumn<int>(
+        "restore"); // on action 31, restoring a copy, 32, reopening a closed order, and 33, merging
 
     QTest::newRow("administrator-full-access") << 1 << QString(30, u'4') << 4;
     // The operator only views the user administration (actions 1 to 6), so that it cannot
@@ -598,7 +600,7 @@ void TestSchema::permissions_data()
 
 // One row per role and action, numbered role by role in action order; the restore's rows,
 // one per role, come after them: only the administrator may bring back a copy's users; then
-// likewise the rows of reopening a closed order, the administrator's alone.
+// likewise the rows of reopening a closed order and of merging records, the administrator's alone.
 void TestSchema::permissions()
 {
     QFETCH(int, role);
@@ -610,6 +612,7 @@ void TestSchema::permissions()
             u"%1 | %2 | %3"_s.arg((role - 1) * 30 + action).arg(action).arg(rights.at(action - 1)));
     expected.append(u"%1 | 31 | %2"_s.arg(90 + role).arg(restore));
     expected.append(u"%1 | 32 | %2"_s.arg(93 + role).arg(restore));
+    expected.append(u"%1 | 33 | %2"_s.arg(96 + role).arg(restore));
     QCOMPARE(
         shop().rows(
             u"select ID, ID_ACTION, ID_RIGHTS from ROLES_ACTIONS where ID_ROLE = %1 order by ID"_s.arg(role)),
@@ -631,6 +634,7 @@ void TestSchema::declaredKeys()
 
     QStringList foreignKeys = {
         u"AUTO.AYEAR > AYEAR"_s,
+        u"AUTO.IDOWNER > CUST"_s,
         u"AUTO.MARK > MARK"_s,
         u"AUTO.MODNAME > MODEL"_s,
         u"AUTO.TYPE > ATYPE"_s,
@@ -848,10 +852,10 @@ void TestSchema::adminRightsAndActions_data()
         << QStringList{u"1 | 1 | 1"_s};
     QTest::newRow("action-deleted") << u"delete from ACTIONS where ID = 30"_s << refused(u"ACTION_NO_DEL"_s)
                                     << u"select count(*), max(ID) from ACTIONS"_s
-                                    << QStringList{u"32 | 32"_s};
+                                    << QStringList{u"33 | 33"_s};
     QTest::newRow("all-actions-deleted")
         << u"delete from ACTIONS"_s << refused(u"ACTION_NO_DEL"_s)
-        << u"select count(*), max(ID) from ACTIONS"_s << QStringList{u"32 | 32"_s};
+        << u"select count(*), max(ID) from ACTIONS"_s << QStringList{u"33 | 33"_s};
 }
 
 void TestSchema::adminRightsAndActions()

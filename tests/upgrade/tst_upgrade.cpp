@@ -465,6 +465,9 @@ const char *const kShopData[] = {
     "insert into AUTO (REG, VIN) values ('a 123 bc-77', NULL)",
     "insert into CUST (CUSTNAME, MOBI_PHONE, HOME_PHONE) values ('Петров', '8 (912) 000-11-22; 444-55-66', "
     "'+7 900 111 22 33')",
+    // An order typed in late, years after the date it bears, by another customer.
+    "insert into ORDERS (IDCUST, IDAUTO, CREATE_DATE, COMMENT) values ((select ID from CUST where CUSTNAME = "
+    "'ООО «Ромашка»'), (select min(ID) from AUTO), '01.01.2020', 'давний заказ')",
 };
 
 // Builds a release database at path from the kept scripts through the program's runner.
@@ -785,6 +788,13 @@ void TestUpgrade::releaseUpgradesToProvisioned()
             refused = e.exceptionName() == u"AUTO_REG_TAKEN";
         }
         QVERIFY(refused);
+        // Each vehicle belongs to the customer of its latest order by date; one without
+        // orders to nobody.
+        QCOMPARE(db.query(QStringLiteral(
+                     "select A.REG, coalesce(C.CUSTNAME, '-') from AUTO A left join CUST C on C.ID = "
+                     "A.IDOWNER order by A.ID")),
+                 (QList<QVariantList>{{QStringLiteral("А123ВС77"), QStringLiteral("Сидоров Пётр Ильич")},
+                                      {QStringLiteral("a 123 bc-77"), QStringLiteral("-")}}));
         db.detach();
     }
 

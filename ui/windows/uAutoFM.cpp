@@ -8,6 +8,7 @@
 #include "uDictForm.h"
 #include "uErrorDisplay.h"
 #include "uGridFrame.h"
+#include "uMergeFM.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -190,6 +191,7 @@ TAutoFM::TAutoFM(TChildHost *AMainFormHandle)
     miShowOrders->setObjectName(QStringLiteral("miShowOrders"));
     frmAuto->pmMain->addAction(miShowOrders);
     connect(miShowOrders, &QAction::triggered, this, &TAutoFM::miShowOrdersClick);
+    actMerge = addMergeCommand(frmAuto, TMergeFM::Kind::Vehicles);
 
     // The vehicles over the small lists, parted by a splitter.
     auto *layout = qobject_cast<QVBoxLayout *>(pnlMain->layout());

@@ -16,7 +16,8 @@ class LookupCombo;
 // edited in a list-style card through its Edit procedure; the vehicle's card asks, before it
 // saves a plate or a VIN another vehicle has (their normal forms), whether to open that one. The vehicle
 // list's context menu asks the main window for the orders of the current vehicle (its plate, all dates up to
-// now).
+// now), and "Объединить…" merges two vehicles (TMergeFM). The card edits the vehicle's owner
+// ("Владелец", a customer).
 class TAutoFM : public quill::ui::ListWindow
 {
     Q_OBJECT
@@ -35,6 +36,7 @@ public:
     QCheckBox *cbDel = nullptr;
     TGridFrame *const frmAuto;
     QAction *miShowOrders = nullptr;
+    QAction *actMerge = nullptr; // "Объединить…" (TMergeFM)
     QSplitter *Splitter = nullptr;
     QGroupBox *gbReferences = nullptr;
     TGridFrame *frmMark = nullptr;

@@ -106,6 +106,9 @@ TCustCardFM::TCustCardFM(quill::ui::GridView *AGridView, const QString &AProcNam
     tsAccounts = page(pcReferences, QStringLiteral("tsAccounts"), QStringLiteral("Платежи"));
     frmPayments = historyFrame(tsAccounts, QStringLiteral("frmPayments"),
                                QStringLiteral("История платежей клиента"), "spCustPayOpen");
+    tsAutos = page(pcReferences, QStringLiteral("tsAutos"), QStringLiteral("Автомобили"));
+    frmAutos = historyFrame(tsAutos, QStringLiteral("frmAutos"), QStringLiteral("Автомобили клиента"),
+                            "spCustAutoOpen");
     layout->addWidget(pcReferences, 1);
 
     resize(945, 599);
@@ -115,7 +118,7 @@ void TCustCardFM::FormShow()
 {
     TComplexFM::FormShow();
     const int id = GetIntValue(QStringLiteral("ID"));
-    for (TGridFrame *frame : {frmOrders, frmPayments}) {
+    for (TGridFrame *frame : {frmOrders, frmPayments, frmAutos}) {
         if (!frame->dataset())
             continue;
         frame->FillParameters = [id](quill::Dataset &d) { d.setParam(QStringLiteral("IDCUST"), id); };

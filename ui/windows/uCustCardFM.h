@@ -8,8 +8,9 @@ class TGridFrame;
 
 // The customer card: the customer's columns in boxes on two pages ("Основные сведения",
 // "Реквизиты") and the box "Скидки и карты", stored through spCustEdit; below, read-only, the
-// customer's orders (spCustOrderOpen) and payments (spCustPayOpen), newest first, refreshed for
-// the card's customer each time the card is shown (a new customer has none).
+// customer's orders (spCustOrderOpen) and payments (spCustPayOpen), newest first, and the vehicles
+// the customer owns (spCustAutoOpen), refreshed for the card's customer each time the card is
+// shown (a new customer has none).
 //
 // Before it saves a phone number another customer has (spCustTwin, by the numbers' normal
 // forms), the card shows both customers and asks "Открыть его?": "Да" closes the card without
@@ -27,8 +28,10 @@ public:
     QTabWidget *pcReferences = nullptr;
     QWidget *tsOrders = nullptr;
     QWidget *tsAccounts = nullptr;
+    QWidget *tsAutos = nullptr;
     TGridFrame *frmOrders = nullptr;
     TGridFrame *frmPayments = nullptr;
+    TGridFrame *frmAutos = nullptr;
 
 public slots:
     void actOKExecute() override;

@@ -9,6 +9,7 @@
 #include "uDataDM.h"
 #include "uErrorDisplay.h"
 #include "uGridFrame.h"
+#include "uMergeFM.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -71,6 +72,7 @@ TCustFM::TCustFM(TChildHost *AMainFormHandle)
         {lcbModel, QStringLiteral("F_MODNAME"), Pass::LookupKey},
         {lcbMark, QStringLiteral("F_MARK"), Pass::LookupKey},
     });
+    actMerge = addMergeCommand(frmCust, TMergeFM::Kind::Customers);
 }
 
 void TCustFM::FormShow()

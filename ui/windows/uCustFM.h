@@ -2,6 +2,7 @@
 
 #include "ListWindow.h"
 
+class QAction;
 class QLineEdit;
 
 namespace quill::ui {
@@ -10,7 +11,8 @@ class LookupCombo;
 
 // The customer list "Справочник клиентов": spCustOpen (never the shop's own row) under the
 // filter "Параметры выбора" (name, phone, address, and the plate, make and model of a vehicle
-// of the customer's orders), edited in the designed card TCustCardFM through spCustEdit.
+// of the customer's orders), edited in the designed card TCustCardFM through spCustEdit; its
+// menu's "Объединить…" merges two customers (TMergeFM).
 class TCustFM : public quill::ui::ListWindow
 {
     Q_OBJECT
@@ -25,6 +27,7 @@ public:
     quill::ui::LookupCombo *lcbMark = nullptr;
     quill::ui::LookupCombo *lcbModel = nullptr;
     TGridFrame *const frmCust;
+    QAction *actMerge = nullptr; // "Объединить…" (TMergeFM)
 
     // Every filter editor emptied: the whole list.
     void clearFilter();

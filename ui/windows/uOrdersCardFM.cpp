@@ -24,12 +24,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QToolBar>
 
 using quill::ui::GridFooter;
@@ -287,9 +289,23 @@ void TOrdersCardFM::AfterOpenDataset()
         showRows(frmOrdServ, 5);
         showRows(frmOrdMat, 2);
         showRows(frmOrdParts, 1);
-        if (auto *plate = editorIn<QLineEdit>(m_ui->REG))
+        if (auto *plate = editorIn<QLineEdit>(m_ui->REG)) {
             connect(plate, &QLineEdit::editingFinished, this,
                     [this] { quill::errors::guard([this] { PlateChanged(); }); });
+            m_plates = new QCompleter(new QStringListModel(this), this);
+            m_plates->setCaseSensitivity(Qt::CaseInsensitive);
+            m_plates->setObjectName(QStringLiteral("cmpOwnPlates"));
+            plate->setCompleter(m_plates);
+            connect(m_plates, qOverload<const QString &>(&QCompleter::activated), this,
+                    [this](const QString &reg) {
+                        quill::errors::guard([&] {
+                            if (!DS || !DS->isOpen() || DS->eof())
+                                return;
+                            DS->setValue(u"REG", reg);
+                            PlateChanged();
+                        });
+                    });
+        }
         if (auto *state = editorIn<quill::ui::LookupCombo>(m_ui->IDSTATUS_LKP_OSTATE_F_STATENAME))
             connect(state, &quill::ui::LookupCombo::keyEdited, this,
                     [this] { quill::errors::guard([this] { StateChanged(); }); });
@@ -303,6 +319,8 @@ void TOrdersCardFM::AfterOpenDataset()
         for (int f = 0; f < DS->fieldCount(); ++f)
             m_shownRow.append(DS->value(f));
     m_plate = DS && DS->isOpen() && !DS->eof() ? DS->value(u"REG").toString() : QString();
+    if (DS && DS->isOpen() && !DS->eof() && !m_closed)
+        quill::errors::guard([this] { ownVehicles(DS->value(u"SYS_IDCUST").toInt(), false); });
     UpdateTotals();
     if (m_closed)
         showClosed();
@@ -510,6 +528,32 @@ void TOrdersCardFM::CustomerButtonClick()
         DS->setValue(u"MOBI_PHONE", customers->value(u"MOBI_PHONE"));
     });
     DS->post();
+    quill::errors::guard([&] { ownVehicles(picker.ID, true); });
+}
+
+void TOrdersCardFM::ownVehicles(int customerId, bool offer)
+{
+    if (!m_plates || !DataDM || !DataDM->isConnected())
+        return;
+    QStringList plates;
+    if (customerId > 0)
+        for (const QVariantList &r : DataDM->pFIBDatabaseMain.query(
+                 QStringLiteral("select REG from spCustAutoOpen(?) where REG is not null"), {customerId}))
+            plates.append(r.value(0).toString());
+    static_cast<QStringListModel *>(m_plates->model())->setStringList(plates);
+    const bool hasVehicle = DS->value(u"SYS_IDAUTO").toInt() != 0 || !isBlank(DS->value(u"REG"));
+    if (!offer || hasVehicle || plates.isEmpty())
+        return;
+    if (plates.size() == 1) {
+        DS->setValue(u"REG", plates.first());
+        PlateChanged();
+        return;
+    }
+    if (auto *plate = editorIn<QLineEdit>(m_ui->REG)) {
+        plate->setFocus();
+        m_plates->setCompletionPrefix(QString());
+        m_plates->complete();
+    }
 }
 
 bool TOrdersCardFM::HasKeyValue() const

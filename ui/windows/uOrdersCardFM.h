@@ -8,6 +8,7 @@
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
+class QCompleter;
 class QPushButton;
 class TGridFrame;
 
@@ -88,7 +89,7 @@ public slots:
     // "..." beside "Мастер": the chosen master on every service line, after a question.
     void btnMasterClick();
     // The customer field's button: the customer picker; the chosen one's name, address and
-    // phone go into the order.
+    // phone go into the order, and the vehicles they own are offered for it (ownVehicles).
     void CustomerButtonClick();
     // The totals from the footers of both priced lists.
     void UpdateTotals();
@@ -97,6 +98,12 @@ public slots:
     // has no customer. A plate of no stored vehicle leaves the order its own vehicle (none
     // for a new order). Throws the database's refusal of a plate several vehicles share.
     void PlateChanged();
+    // The plates of the vehicles the customer owns (spCustAutoOpen), which the plate field
+    // offers first as its completions. When the order has no vehicle yet, the only one is
+    // taken at once and several are shown in the field's list to choose from; any other plate
+    // is still typed as ever.
+    void ownVehicles(int customerId, bool offer);
+    QCompleter *plateCompleter() const { return m_plates; }
 
 protected:
     void AfterOpenDataset() override;
@@ -127,4 +134,5 @@ private:
     QVariantList m_shownRow; // the order's row as the card was shown with it
     QString m_plate;         // the plate PlateChanged looked up last
     bool m_closed = false;   // the order was stored closed when the card read it
+    QCompleter *m_plates = nullptr;
 };
