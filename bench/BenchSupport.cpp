@@ -192,7 +192,7 @@ double fillReferences(Database &db)
         const int category = rnd.next(kCategories + 1); // 0: no category
         db.executeProcedure(u"spMatEdit"_s,
                             {null, name, category ? QVariant(category) : null, u"А-%1"_s.arg(i),
-                             u"%1"_s.arg(300000 + i), rnd.next(50), double(rnd.next(100000)) / 4,
+                             u"%1"_s.arg(300000 + i), rnd.next(50), u"шт"_s, double(rnd.next(100000)) / 4,
                              1 + rnd.next(kSuppliers), 1 + rnd.next(3), null});
     }
     for (int i = 0; i < kServices; ++i)

@@ -87,9 +87,9 @@ public:
                                        double(100 * (1 + m_rnd.next(30))), null}));
         for (int i = 0; i < m_shape.materials; ++i) {
             m_materials.push_back(
-                call(u"spMatEdit"_s,
-                     {null, m_rnd.pick(pools::materials) + u" %1"_s.arg(i), null, u"А-%1"_s.arg(i),
-                      u"%1"_s.arg(300000 + i), 0, double(50 * (1 + m_rnd.next(80))), null, null, null}));
+                call(u"spMatEdit"_s, {null, m_rnd.pick(pools::materials) + u" %1"_s.arg(i), null,
+                                      u"А-%1"_s.arg(i), u"%1"_s.arg(300000 + i), 0, u"шт"_s,
+                                      double(50 * (1 + m_rnd.next(80))), null, null, null}));
         }
         m_db.commit();
     }
@@ -256,17 +256,17 @@ private:
                                                 .value(0);
                 doc = header.value(0).toInt();
                 num = header.value(1);
-                line =
-                    call(u"spStoreEdit"_s, {line, doc, num, null, when, 1, u"Поставка"_s, null, null, null,
-                                            m_materials[size_t(m)], null, null, null, null, null, supplier});
+                line = call(u"spStoreEdit"_s,
+                            {line, doc, num, null, when, 1, u"Поставка"_s, null, null, null,
+                             m_materials[size_t(m)], null, null, null, null, null, null, supplier});
             } else {
-                line =
-                    call(u"spStoreEdit"_s, {null, doc, num, null, when, 1, u"Поставка"_s, null, null, null,
-                                            m_materials[size_t(m)], null, null, null, null, null, supplier});
+                line = call(u"spStoreEdit"_s,
+                            {null, doc, num, null, when, 1, u"Поставка"_s, null, null, null,
+                             m_materials[size_t(m)], null, null, null, null, null, null, supplier});
             }
             const double price = 40.0 + m % 50;
             call(u"spStoreMatEdit"_s, {line, null, null, null, m_materials[size_t(m)], null, null,
-                                       double(need[size_t(m)] + 2), price, price * 1.3, null, null});
+                                       double(need[size_t(m)] + 2), u"шт"_s, price, price * 1.3, null, null});
         }
     }
 
@@ -293,7 +293,7 @@ private:
                                       null, null, null, p.discount, null, employee});
         for (int i = 0; i < 2; ++i)
             call(u"spOrdMatEdit"_s, {null, order, m_materials[size_t(p.mat[i])], p.count[i], null, null, null,
-                                     null, p.discount, null, employee});
+                                     null, null, p.discount, null, employee});
         m_orderCalls += 6;
         if (old) {
             run(u"update ORDERS set IDSTATUS = 6 where ID = ?"_s, {order});
