@@ -3889,7 +3889,8 @@ SET TERM ^ ;
    - a customer by a phone in any spelling, or by its last four digits or more (the reversed
      digits at the beginning of CUSTPHONE.RNORM), when the text holds nothing but a phone's
      characters; then by the name: those beginning with the text (the index of the upper-cased
-     name) before those holding it elsewhere (the customers read, the shop's few thousands);
+     name) before those holding it elsewhere (the customers read, the shop's few thousands;
+     not for a text with a digit, which is a plate's, a VIN's or a number's);
    - a vehicle by its plate or a part of it (a three-character part through AUTOREGPART, in
      the plates' normal form, fnRegNorm), then by its VIN beginning with the text (VINNORM,
      fnVinNorm), or holding it anywhere for six characters and more (the vehicles read);
@@ -3942,9 +3943,9 @@ BEGIN
   V_PHONE = REVERSE(V_PHONE);
   IF (V_PHONE IS NOT NULL) THEN
     FOR SELECT C.ID, C.CUSTNAME, COALESCE(NULLIF(TRIM(C.MOBI_PHONE), ''), C.HOME_PHONE), C.ADDRESS
-        FROM CUST C
-        WHERE C.ID IN (SELECT P.IDCUST FROM CUSTPHONE P WHERE P.RNORM STARTING WITH :V_PHONE)
-          AND C.ID <> 1
+        FROM (SELECT DISTINCT IDCUST FROM CUSTPHONE WHERE RNORM STARTING WITH :V_PHONE) P
+        JOIN CUST C ON C.ID = P.IDCUST
+        WHERE C.ID <> 1
         ORDER BY C.CUSTNAME || '', C.ID
         INTO :ID, :TEXT, :PHONE, :V_ADDRESS
       DO
@@ -3982,7 +3983,7 @@ BEGIN
         SORTKEY = SORTKEY + 1;
         SUSPEND;
       END
-    IF (V_N < 20) THEN
+    IF (V_N < 20 AND NOT V_TEXT SIMILAR TO '%[0-9]%') THEN
     FOR SELECT C.ID, C.CUSTNAME, COALESCE(NULLIF(TRIM(C.MOBI_PHONE), ''), C.HOME_PHONE), C.ADDRESS
         FROM CUST C
         WHERE UPPER(C.CUSTNAME COLLATE PXW_CYRL) CONTAINING :V_NAME
@@ -4017,10 +4018,11 @@ BEGIN
     V_VIN = NULL;
   IF (V_REG IS NOT NULL) THEN
     FOR SELECT A.ID, A.REG, TRIM(COALESCE(K.MARKNAME, '') || ' ' || COALESCE(M.MODNAME, '')), A.VIN
-        FROM AUTO A
+        FROM AUTOREGPART P
+        JOIN AUTO A ON A.ID = P.IDAUTO
         LEFT JOIN MARK K ON K.ID = A.MARK
         LEFT JOIN MODEL M ON M.ID = A.MODNAME
-        WHERE A.ID IN (SELECT P.IDAUTO FROM AUTOREGPART P WHERE P.PART = LEFT(:V_REG, 3))
+        WHERE P.PART = LEFT(:V_REG, 3)
           AND POSITION(:V_REG IN A.REGNORM) > 0
           AND COALESCE(A.DEL, 0) = 0
         ORDER BY A.REGNORM || '', A.ID

@@ -34,7 +34,7 @@ private:
     std::unique_ptr<ProcDb> m_db;
 };
 
-// Two customers whose names share "Иван", two vehicles, three orders of the first vehicle (the
+// Two customers whose names share "Иван" and a firm, two vehicles, three orders of the first vehicle (the
 // newest one Иванов's, an older one Петров's), one of them deleted.
 void TestDeskSearch::init()
 {
@@ -43,6 +43,7 @@ void TestDeskSearch::init()
                "'+7 (912) 123-55-66', 'ул. Ленина, 1')"_s);
     m_db->exec(
         u"insert into CUST (ID, CUSTNAME, MOBI_PHONE) values (802, 'Петров Иван', '8-900-000-11-22')"_s);
+    m_db->exec(u"insert into CUST (ID, CUSTNAME) values (803, 'Автодом-2')"_s);
     m_db->exec(u"insert into AUTO (ID, REG, VIN, MARK) values (900, 'А123ВС159', 'XTA21099012345678', "
                "(select min(ID) from MARK where MARKNAME = 'Skoda'))"_s);
     m_db->exec(u"insert into AUTO (ID, REG, VIN) values (901, 'В777ОР77', 'WVWZZZ1JZ3W386752')"_s);
@@ -77,6 +78,7 @@ void TestDeskSearch::textFindsItsRows_data()
     // Those whose name begins with the text first, then those holding it.
     QTest::newRow("name-part-any-case") << u"иВаН"_s << Found{u"1:801"_s, u"1:802"_s};
     QTest::newRow("name-inside") << u"пётр"_s << Found{u"1:801"_s};
+    QTest::newRow("name-with-digit-by-its-beginning") << u"автодом-2"_s << Found{u"1:803"_s};
     QTest::newRow("vin-beginning") << u"xta21"_s << Found{u"2:900"_s};
     QTest::newRow("vin-inside-cyrillic-look-alikes") << u"012345"_s << Found{u"2:900"_s};
     QTest::newRow("vin-inside-too-short") << u"9901"_s << Found{};
