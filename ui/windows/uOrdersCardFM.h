@@ -97,6 +97,8 @@ public slots:
     // has no customer. A plate of no stored vehicle leaves the order its own vehicle (none
     // for a new order). Throws the database's refusal of a plate several vehicles share.
     void PlateChanged();
+    // Before the card is shown: the plate it starts with, looked up as PlateChanged does.
+    void PresetPlate(const QString &plate) { m_presetPlate = plate; }
 
 protected:
     void AfterOpenDataset() override;
@@ -127,4 +129,5 @@ private:
     QVariantList m_shownRow; // the order's row as the card was shown with it
     QString m_plate;         // the plate PlateChanged looked up last
     bool m_closed = false;   // the order was stored closed when the card read it
+    QString m_presetPlate;   // PresetPlate's, until the card is shown
 };
