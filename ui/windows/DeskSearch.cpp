@@ -79,7 +79,10 @@ DeskSearch::DeskSearch(QWidget *parent) : QWidget(parent)
     m_edit->setPlaceholderText(QStringLiteral("Поиск: госномер, VIN, телефон, имя, № заказа"));
     m_edit->setClearButtonEnabled(true);
     m_edit->setMaxLength(64);
-    m_edit->setMinimumWidth(m_edit->fontMetrics().horizontalAdvance(m_edit->placeholderText()) + 40);
+    // The placeholder in sight, and no wider: the toolbar's room right of it stays empty.
+    const int width = m_edit->fontMetrics().horizontalAdvance(m_edit->placeholderText()) + 48;
+    m_edit->setMinimumWidth(width);
+    setMaximumWidth(width + 8);
     m_edit->setToolTip(QStringLiteral("Ctrl+F. Enter открывает найденное, Ctrl+Enter на автомобиле — новый "
                                       "заказ, Esc закрывает список"));
     layout->addWidget(m_edit);
@@ -159,11 +162,24 @@ void DeskSearch::showRows(const QList<QVariantList> &rows)
 {
     m_popup->clear();
     int shownKind = 0;
+    int ofKind = 0;
+    // A kind that filled its share has more: the text is to be typed further.
+    const auto endKind = [&] {
+        if (ofKind < kKindLimit)
+            return;
+        auto *more = new QListWidgetItem(QStringLiteral("    … и другие: уточните поиск"), m_popup);
+        more->setFlags(Qt::NoItemFlags);
+        QFont italic = more->font();
+        italic.setItalic(true);
+        more->setFont(italic);
+    };
     for (const QVariantList &row : rows) {
         const int kind = row.value(0).toInt();
         if (kind < Customer || kind > Order || !m_allowed[kind])
             continue;
         if (kind != shownKind) {
+            endKind();
+            ofKind = 0;
             auto *header = new QListWidgetItem(QString::fromUtf16(kKinds[kind].title), m_popup);
             header->setFlags(Qt::NoItemFlags);
             QFont bold = header->font();
@@ -180,7 +196,9 @@ void DeskSearch::showRows(const QList<QVariantList> &rows)
         item->setData(KeyTextRole, row.value(kind == Order ? 10 : 9));
         if (kind == Vehicle)
             item->setToolTip(QStringLiteral("Enter — карточка автомобиля, Ctrl+Enter — новый заказ"));
+        ++ofKind;
     }
+    endKind();
     if (m_popup->count() == 0) {
         auto *none = new QListWidgetItem(QStringLiteral("Ничего не найдено"), m_popup);
         none->setFlags(Qt::NoItemFlags);
@@ -195,15 +213,16 @@ void DeskSearch::showRows(const QList<QVariantList> &rows)
 
 void DeskSearch::placePopup()
 {
-    const int rowHeight = std::max(m_popup->sizeHintForRow(0), m_popup->fontMetrics().height() + 4);
-    const int rows = std::min(m_popup->count(), 24);
+    int height = 2 * m_popup->frameWidth();
+    for (int i = 0; i < std::min(m_popup->count(), 24); ++i)
+        height += m_popup->sizeHintForRow(i);
     const QPoint below = m_edit->mapToGlobal(QPoint(0, m_edit->height()));
     int width = std::max(m_edit->width(), m_popup->sizeHintForColumn(0) + 24);
     if (const QScreen *screen = m_edit->screen()) {
         const QRect area = screen->availableGeometry();
         width = std::min(width, area.right() - below.x());
     }
-    m_popup->setGeometry(below.x(), below.y(), width, rows * rowHeight + 2 * m_popup->frameWidth() + 2);
+    m_popup->setGeometry(below.x(), below.y(), width, height);
     m_popup->show();
     m_popup->raise();
 }

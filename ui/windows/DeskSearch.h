@@ -30,6 +30,7 @@ public:
         Order = 3,
     };
     static constexpr int kDelayMs = 150;
+    static constexpr int kKindLimit = 20; // the rows of each kind spDeskSearch gives at most
     // The data roles of a row of the list (group headers carry none).
     enum Role
     {
