@@ -46,7 +46,7 @@ package: build
 # Every benchmark, by name (one line per figure). The last, quill_bench_growth, measures the
 # figures again on shops of 1, 10 and 30 years kept in $(BUILD)/bench-data/ (filled at its first
 # run, which takes several minutes) and ends with the growth table ("growth: ...").
-BENCHMARKS := quill_bench quill_bench_lists quill_bench_orders quill_bench_startup quill_bench_windows quill_bench_journals quill_bench_documents quill_bench_reports quill_bench_backup quill_bench_server quill_bench_transactions quill_bench_gridsort quill_bench_growth
+BENCHMARKS := quill_bench quill_bench_lists quill_bench_orders quill_bench_startup quill_bench_windows quill_bench_journals quill_bench_documents quill_bench_reports quill_bench_backup quill_bench_server quill_bench_transactions quill_bench_gridsort quill_bench_desksearch quill_bench_growth
 
 bench: build
 	@for b in $(BENCHMARKS); do $(BUILD)/bench/$$b || exit 1; done

@@ -504,6 +504,8 @@ CREATE TABLE CUST (
 CREATE GENERATOR GEN_CUST;
 /* Customer cards and order saves find a customer by its exact name. */
 CREATE INDEX IDX_CUST_CUSTNAME ON CUST (CUSTNAME);
+/* The desk search finds a customer by the beginning of the name in any case. */
+CREATE INDEX IDX_CUST_UNAME ON CUST COMPUTED BY (UPPER(CUSTNAME COLLATE PXW_CYRL));
 
 SET TERM ^ ;
 CREATE TRIGGER INS_CUST FOR CUST ACTIVE BEFORE INSERT POSITION 0
@@ -1443,6 +1445,8 @@ CREATE GENERATOR GEN_ORDERS;
 CREATE INDEX IDX_ORDERS_CREATE_DATE ON ORDERS (CREATE_DATE);
 /* Salaries count closed orders by the date they reached their state. */
 CREATE INDEX IDX_ORDERS_STATUS_DATE ON ORDERS (STATUS_DATE);
+/* The desk search finds an order by its number or its beginning. */
+CREATE INDEX IDX_ORDERS_NUM ON ORDERS (NUM);
 
 SET TERM ^ ;
 /* Numbers "P-" and 80000 + ID unless a number is given; a new order is created now,

@@ -1,6 +1,7 @@
 #include "uMainFM.h"
 
 #include "AmountInWords.h"
+#include "DeskSearch.h"
 #include "Icons.h"
 #include "Questions.h"
 #include "Rights.h"
@@ -44,8 +45,10 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QSysInfo>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QWidgetAction>
 
 #include <algorithm>
 #include <utility>
@@ -321,6 +324,7 @@ TMainFM::TMainFM(TLoginFM *login, QWidget *parent) : QMainWindow(parent), m_logi
 
     buildMenus();
     buildToolBar();
+    buildDeskSearch();
 
     auto *sb = new QStatusBar(this);
     sb->setObjectName(QStringLiteral("sb"));
@@ -434,6 +438,57 @@ void TMainFM::buildToolBar()
             ToolBar1->addSeparator();
         ToolBar1->addAction(m_rowActions[qsizetype(placed[i])]);
     }
+}
+
+// The list window of the action, opened (or brought to the front) first; null when it could
+// not be.
+template <class T> T *TMainFM::shownList(QAction *action)
+{
+    openWindow(action);
+    return qobject_cast<T *>(childFor(action));
+}
+
+void TMainFM::buildDeskSearch()
+{
+    ToolBar1->addSeparator();
+    deskSearch = new DeskSearch(ToolBar1);
+    // The box is the toolbar's place of the action; its shortcut puts the cursor in it.
+    auto *box = new QWidgetAction(this);
+    box->setDefaultWidget(deskSearch);
+    actDeskSearch = box;
+    actDeskSearch->setObjectName(QStringLiteral("actDeskSearch"));
+    actDeskSearch->setText(QStringLiteral("Поиск"));
+    actDeskSearch->setIcon(quill::ui::icon({.letter = u'П', .hue = 200}));
+    actDeskSearch->setShortcut(QKeySequence::Find);
+    actDeskSearch->setShortcutContext(Qt::WindowShortcut);
+    ToolBar1->addAction(actDeskSearch);
+    addAction(actDeskSearch);
+    connect(actDeskSearch, &QAction::triggered, deskSearch, &DeskSearch::focusBox);
+    // Each opens after the key that chose it has been handled: a card is modal.
+    connect(deskSearch, &DeskSearch::customerChosen, this, [this](int id) {
+        QTimer::singleShot(0, this, [this, id] {
+            if (auto *list = shownList<TCustFM>(actShowCustomers))
+                list->OpenRecord(id);
+        });
+    });
+    connect(deskSearch, &DeskSearch::vehicleChosen, this, [this](int id) {
+        QTimer::singleShot(0, this, [this, id] {
+            if (auto *list = shownList<TAutoFM>(actShowAuto))
+                list->OpenRecord(id);
+        });
+    });
+    connect(deskSearch, &DeskSearch::orderChosen, this, [this](int id, const QString &number) {
+        QTimer::singleShot(0, this, [this, id, number] {
+            if (auto *list = shownList<TOrderFM>(actShowOrder))
+                list->OpenRecord(id, number);
+        });
+    });
+    connect(deskSearch, &DeskSearch::newOrderChosen, this, [this](int, const QString &plate) {
+        QTimer::singleShot(0, this, [this, plate] {
+            if (auto *list = shownList<TOrderFM>(actShowOrder))
+                list->NewOrderFor(plate);
+        });
+    });
 }
 
 QString TMainFM::placementFile()

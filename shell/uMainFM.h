@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class DeskSearch;
 class QAction;
 class QLineEdit;
 class QMdiArea;
@@ -66,14 +67,17 @@ public:
     QAction *actOtchetMaterial = nullptr;
     QAction *actChangeUser = nullptr;
     QAction *actExit = nullptr;
-    QAction *actOptions = nullptr;  // menu "Параметры программы"
-    QAction *actAbout = nullptr;    // menu and toolbar "О программе"
-    QAction *actCascade = nullptr;  // "Окна": "Каскадом"
-    QAction *actTile = nullptr;     // "Окна": "Мозаикой"
-    QAction *actCloseAll = nullptr; // "Окна": "Закрыть все"
+    QAction *actOptions = nullptr;    // menu "Параметры программы"
+    QAction *actAbout = nullptr;      // menu and toolbar "О программе"
+    QAction *actCascade = nullptr;    // "Окна": "Каскадом"
+    QAction *actTile = nullptr;       // "Окна": "Мозаикой"
+    QAction *actCloseAll = nullptr;   // "Окна": "Закрыть все"
+    QAction *actDeskSearch = nullptr; // Ctrl+F: the cursor into the toolbar's search box
 
     QMenu *miWindow = nullptr;
     QToolBar *ToolBar1 = nullptr;
+    // The toolbar's search box: its customer, vehicle and order open their cards here.
+    DeskSearch *deskSearch = nullptr;
     QMdiArea *mdiArea = nullptr;
     QLineEdit *edVal1 = nullptr; // "р."
     QLineEdit *edVal2 = nullptr; // "руб."
@@ -120,10 +124,12 @@ private:
     void makeActions();
     void buildMenus();
     void buildToolBar();
+    void buildDeskSearch();
     void openWindow(QAction *action);
     void actChangeUserExecute();
     void actExitExecute();
     void actOptionsExecute();
+    template <class T> T *shownList(QAction *action);
     void restorePlacement();
     void savePlacement();
     void startUpdateCheck();

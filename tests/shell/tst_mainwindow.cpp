@@ -431,7 +431,7 @@ void TestMainWindow::menusAndToolBar_data()
                              << list({"actShowUsers", "actShowDiscount", "actShowMaterials",
                                       "actShowServices", "actShowEmpls", "actShowCustomers", "actShowAuto",
                                       "-", "actShowStore", "actShowOrder", "actShowPayment", "actShowSalary",
-                                      "-", "actAbout", "actShowScript"});
+                                      "-", "actAbout", "actShowScript", "-", "actDeskSearch"});
 }
 
 void TestMainWindow::menusAndToolBar()

@@ -156,14 +156,15 @@ void TestShell::menusAndToolbar()
     QStringList toolbar;
     for (QAction *a : w.ToolBar1->actions())
         toolbar.append(a->isSeparator() ? QStringLiteral("-") : a->objectName());
-    QCOMPARE(toolbar,
-             (QStringList{QStringLiteral("actShowUsers"), QStringLiteral("actShowDiscount"),
-                          QStringLiteral("actShowMaterials"), QStringLiteral("actShowServices"),
-                          QStringLiteral("actShowEmpls"), QStringLiteral("actShowCustomers"),
-                          QStringLiteral("actShowAuto"), QStringLiteral("-"), QStringLiteral("actShowStore"),
-                          QStringLiteral("actShowOrder"), QStringLiteral("actShowPayment"),
-                          QStringLiteral("actShowSalary"), QStringLiteral("-"), QStringLiteral("actAbout"),
-                          QStringLiteral("actShowScript")}));
+    QCOMPARE(
+        toolbar,
+        (QStringList{QStringLiteral("actShowUsers"), QStringLiteral("actShowDiscount"),
+                     QStringLiteral("actShowMaterials"), QStringLiteral("actShowServices"),
+                     QStringLiteral("actShowEmpls"), QStringLiteral("actShowCustomers"),
+                     QStringLiteral("actShowAuto"), QStringLiteral("-"), QStringLiteral("actShowStore"),
+                     QStringLiteral("actShowOrder"), QStringLiteral("actShowPayment"),
+                     QStringLiteral("actShowSalary"), QStringLiteral("-"), QStringLiteral("actAbout"),
+                     QStringLiteral("actShowScript"), QStringLiteral("-"), QStringLiteral("actDeskSearch")}));
     for (QAction *a : w.ToolBar1->actions())
         QVERIFY2(a->isSeparator() || !a->icon().isNull(), qPrintable(a->objectName()));
     QCOMPARE(w.actShowCustomers->toolTip(), w.actShowCustomers->text());

@@ -259,6 +259,11 @@ void TAutoFM::miShowOrdersClick()
     MainFormHandle->WMShowOrderAuto(filter);
 }
 
+void TAutoFM::OpenRecord(int id)
+{
+    quill::ui::openRecordLater(frmAuto, id, [this] { clearFilter(); });
+}
+
 void TAutoFM::clearFilter()
 {
     for (QLineEdit *editor : {edReg, edVIN, edDrive, edColName})

@@ -48,6 +48,9 @@ public:
     void miShowOrdersClick();
     // Every filter editor emptied and "Удаленные" cleared: the whole list of live vehicles.
     void clearFilter();
+    // The vehicle's card, the vehicle made current first (the filter cleared when it hides
+    // the vehicle).
+    void OpenRecord(int id);
 
 protected:
     void FormCreate() override;

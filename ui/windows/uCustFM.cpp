@@ -3,6 +3,7 @@
 #include "Editors.h"
 #include "GridModel.h"
 #include "GridView.h"
+#include "RecordTwins.h"
 #include "SharedData.h"
 #include "uCatalogueParts.h"
 #include "uCustCardFM.h"
@@ -87,6 +88,11 @@ void TCustFM::FormShow()
             list->open();
         }
     });
+}
+
+void TCustFM::OpenRecord(int id)
+{
+    quill::ui::openRecordLater(frmCust, id, [this] { clearFilter(); });
 }
 
 void TCustFM::clearFilter()

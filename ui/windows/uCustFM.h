@@ -31,6 +31,9 @@ public:
 
     // Every filter editor emptied: the whole list.
     void clearFilter();
+    // The customer's card, the customer made current first (the filter cleared when it hides
+    // the customer).
+    void OpenRecord(int id);
 
 protected:
     // Refreshes the list, then reopens the filter's make and model lists.

@@ -3,6 +3,7 @@
 #include "Dataset.h"
 #include "Editors.h"
 #include "Icons.h"
+#include "RecordTwins.h"
 #include "SharedData.h"
 #include "uCatalogueParts.h"
 #include "uDataDM.h"
@@ -146,6 +147,36 @@ void TOrderFM::ApplyFilter(const TFilterOrder &filter)
     // Deleted orders have lost their customer and vehicle: a filter by them means live ones.
     cbDel->setChecked(false);
     FilterChange();
+}
+
+void TOrderFM::OpenRecord(int id, const QString &number)
+{
+    quill::ui::openRecordLater(frmOrders, id, [this, number] {
+        TFilterOrder filter;
+        filter.Num = number;
+        ApplyFilter(filter);
+    });
+}
+
+void TOrderFM::NewOrderFor(const QString &plate)
+{
+    // The new order is found in the list by its ID: a filter another search left that would hide
+    // it gives way to the period alone, up to now.
+    const bool hides = !edNum->text().isEmpty() || !edReg->text().isEmpty() || cbDel->isChecked() ||
+                       !lcbCust->keyValue().isNull() || !lcbMark->keyValue().isNull() ||
+                       !lcbModel->keyValue().isNull() || deTo->dateTime() < QDateTime::currentDateTime();
+    if (hides) {
+        TFilterOrder filter;
+        filter.deUp = deUp->dateTime();
+        ApplyFilter(filter);
+        tmrFilter->stop();
+    }
+    frmOrders->InitValues = [this, plate](QObject *) {
+        if (auto *card = qobject_cast<TOrdersCardFM *>(frmOrders->DictFM))
+            card->PresetPlate(plate);
+    };
+    frmOrders->actAdd->trigger();
+    frmOrders->InitValues = nullptr;
 }
 
 void TOrderFM::actPrintExecute()

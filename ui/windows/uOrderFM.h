@@ -47,6 +47,13 @@ public:
     // the order.
     void MakeZakaz(int OrderID, const QString &FileName);
 
+    // The order's card, the order made current first; an order the list does not show is
+    // shown by its number over all dates.
+    void OpenRecord(int id, const QString &number);
+    // A new order's card with the vehicle of that plate and the customer of its latest order
+    // on it, as when the plate is typed there.
+    void NewOrderFor(const QString &plate);
+
 public slots:
     void actPrintExecute();
 

@@ -34,6 +34,8 @@
 #include <QStringListModel>
 #include <QToolBar>
 
+#include <utility>
+
 using quill::ui::GridFooter;
 
 namespace {
@@ -324,6 +326,10 @@ void TOrdersCardFM::AfterOpenDataset()
     UpdateTotals();
     if (m_closed)
         showClosed();
+    if (!m_presetPlate.isEmpty() && DS && DS->isOpen() && !DS->eof()) {
+        DS->setValue(u"REG", std::exchange(m_presetPlate, QString()));
+        quill::errors::guard([this] { PlateChanged(); });
+    }
 }
 
 void TOrdersCardFM::showClosed()

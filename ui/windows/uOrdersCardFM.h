@@ -104,6 +104,8 @@ public slots:
     // is still typed as ever.
     void ownVehicles(int customerId, bool offer);
     QCompleter *plateCompleter() const { return m_plates; }
+    // Before the card is shown: the plate it starts with, looked up as PlateChanged does.
+    void PresetPlate(const QString &plate) { m_presetPlate = plate; }
 
 protected:
     void AfterOpenDataset() override;
@@ -135,4 +137,5 @@ private:
     QString m_plate;         // the plate PlateChanged looked up last
     bool m_closed = false;   // the order was stored closed when the card read it
     QCompleter *m_plates = nullptr;
+    QString m_presetPlate; // PresetPlate's, until the card is shown
 };
