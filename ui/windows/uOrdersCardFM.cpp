@@ -18,6 +18,7 @@
 #include "uGridFrame.h"
 #include "uOrdMatCardFM.h"
 #include "uOrdServCardFM.h"
+#include "uOrderDocuments.h"
 #include "ui_uOrdersCardFM.h"
 
 #include <QAbstractSpinBox>
@@ -70,6 +71,7 @@ const quill::ui::RightsPlace kYears{QStringLiteral("AutoFM.frmAYear"), QStringLi
 const QString kConfirm = QStringLiteral("Подтверждение");
 const QString kStateField = QStringLiteral("IDSTATUS_LKP_OSTATE_F_STATENAME");
 const QString kClosedTitle = QStringLiteral(" (заказ закрыт)");
+const QString kMileageTitle = QStringLiteral("Пробег, км");
 constexpr int kClosedState = 6;
 
 // The attachment's context values spOrderEdit reads for a change of state.
@@ -284,6 +286,7 @@ void TOrdersCardFM::AfterOpenDataset()
         // A full plate with its region and a VIN in sight.
         fitToText(editorIn<QLineEdit>(m_ui->REG), QStringLiteral("А123ВС777"));
         fitToText(editorIn<QLineEdit>(m_ui->VIN), QStringLiteral("XTA21099012345678"));
+        fitToText(editorIn<QLineEdit>(m_ui->MILEAGE), QStringLiteral("1 234 567"));
         showRows(frmOrdServ, 5);
         showRows(frmOrdMat, 2);
         showRows(frmOrdParts, 1);
@@ -298,6 +301,7 @@ void TOrdersCardFM::AfterOpenDataset()
                     [this] { quill::errors::guard([this] { CustomerButtonClick(); }); });
         m_shownOnce = true;
     }
+    m_ui->MILEAGE->setTitle(kMileageTitle);
     m_shownRow.clear();
     if (DS && DS->isOpen() && !DS->eof())
         for (int f = 0; f < DS->fieldCount(); ++f)
@@ -357,6 +361,32 @@ bool TOrdersCardFM::settleStateChange()
         setSaveContext(kDebtContext, id);
     }
     return true;
+}
+
+bool TOrdersCardFM::confirmMileage()
+{
+    if (!DataDM || !DataDM->isConnected() || !DS || !DS->isOpen() || DS->eof() || !DS->hasField(u"MILEAGE"))
+        return true;
+    const QVariant reading = DS->value(u"MILEAGE");
+    const QVariant vehicle = DS->value(u"SYS_IDAUTO");
+    // A text that is no whole number is the save's to refuse, naming the field.
+    if (reading.isNull() || reading.metaType() == QMetaType::fromType<QString>() || vehicle.toInt() == 0)
+        return true;
+    if (quill::sameValue(reading, m_shownRow.value(DS->fieldIndex(u"MILEAGE"))) &&
+        quill::sameValue(vehicle, m_shownRow.value(DS->fieldIndex(u"SYS_IDAUTO"))))
+        return true;
+    const QVariantList earlier = DataDM->pFIBDatabaseMain.executeProcedure(
+        QStringLiteral("spOrderMileageCheck"), {OrderID(), vehicle, reading, DS->value(u"CREATE_DATE")});
+    if (earlier.value(0).isNull())
+        return true;
+    const QDateTime date = earlier.value(2).toDateTime();
+    return quill::ui::askChoice(
+        this, kConfirm,
+        QStringLiteral("Пробег меньше, чем в заказе № %1 от %2 (%3 км). Сохранить?")
+            .arg(earlier.value(1).toString(),
+                 date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString(),
+                 quill::ui::formatMileage(earlier.value(3))),
+        QStringLiteral("Да"), QStringLiteral("Нет"));
 }
 
 bool TOrdersCardFM::HasUnsavedChanges() const
@@ -532,7 +562,7 @@ void TOrdersCardFM::actOKExecute()
         // What leaving the plate and the lookups does, for a save while one has the focus.
         const bool settled = quill::errors::guard([this] { PlateChanged(); }) && mark.settle() &&
                              model.settle() && type.settle() && year.settle();
-        if (!settled || !HasKeyValue() || !settleStateChange()) {
+        if (!settled || !HasKeyValue() || !confirmMileage() || !settleStateChange()) {
             SetModalResult(mrNone);
             return;
         }

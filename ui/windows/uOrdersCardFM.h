@@ -39,6 +39,11 @@ class OrdersCardBody;
 // changed (picked or typed) or, for a new order, when it holds a line: cancelling a new order
 // deletes it with its lines. The bulk buttons take the right to change the service lines.
 //
+// The odometer reading ("Пробег, км", whole km, typed with or without blanks) is checked
+// against the vehicle's earlier orders before a save (spOrderMileageCheck): one lower than an
+// earlier reading asks "Пробег меньше, чем в заказе № … от … (… км). Сохранить?", and "Нет"
+// returns to the card with nothing stored.
+//
 // A closed order (state 6, "Закрыт") is shown as it was closed: its fields are disabled except
 // the comment, and the state for a role with the right "Открыть закрытый заказ"
 // (OrdersCardFM.Reopen, "Изменение" or more); its line lists have the view right at most, so
@@ -112,6 +117,9 @@ private:
     // to the database; false when the save is not to happen.
     bool settleStateChange();
     void StateChanged();
+    // Before a save: a reading lower than an earlier order's of the vehicle confirmed; false
+    // when the save is not to happen. A reading and vehicle the card read unchanged pass.
+    bool confirmMileage();
     void postOrderRow();
     // The bulk buttons rewrite every service line: false, after saying so, without the right
     // to change them.
