@@ -2466,6 +2466,28 @@ BEGIN
     INTO :ID, :NUM, :ORDER_DATE, :ORDER_MILEAGE;
 END^
 
+/* A vehicle's service history, newest first: every order of the vehicle with its date,
+   number, odometer reading, state, customer and sum as the line triggers keep it (an order
+   marked deleted has lost its vehicle). The lines of each are spOrdMatServOpen's. Read through the orders' vehicle
+   index. */
+CREATE PROCEDURE spAutoHistory (AIDAUTO INTEGER)
+RETURNS (ID INTEGER, CREATE_DATE TIMESTAMP, NUM VARCHAR(20), MILEAGE INTEGER,
+  STATENAME VARCHAR(30), CUSTNAME VARCHAR(128) CHARACTER SET WIN1251, SUMORDER DOUBLE PRECISION,
+  SYS_IDCUST INTEGER)
+AS
+BEGIN
+  FOR SELECT O.ID, O.CREATE_DATE, O.NUM, O.MILEAGE, S.STATENAME, C.CUSTNAME, O.SUMORDER,
+        O.IDCUST
+      FROM ORDERS O
+      LEFT JOIN OSTATE S ON S.ID = O.IDSTATUS
+      LEFT JOIN CUST C ON C.ID = O.IDCUST
+      WHERE O.IDAUTO = :AIDAUTO
+      ORDER BY O.CREATE_DATE DESC NULLS LAST, O.ID DESC
+      INTO :ID, :CREATE_DATE, :NUM, :MILEAGE, :STATENAME, :CUSTNAME, :SUMORDER, :SYS_IDCUST
+  DO
+    SUSPEND;
+END^
+
 /* A new order: the ORDERS trigger numbers it "P-" and 80000 + ID and gives it the current
    date and time, state 1 and pay state 1. */
 CREATE PROCEDURE spOrderEmpty

@@ -1,11 +1,14 @@
-// The odometer reading of an order: typed in the card, listed, printed, checked against the
-// vehicle's earlier orders.
+// The odometer reading of an order (typed in the card, listed, printed, checked against the
+// vehicle's earlier orders) and a vehicle's service history (its window from the vehicle list
+// and from the order card, and its document).
 
 #include "DocumentText.h"
 #include "GridModel.h"
 #include "GridView.h"
 #include "TestMain.h"
 #include "UiTestSupport.h"
+#include "uAutoFM.h"
+#include "uAutoHistoryFM.h"
 #include "uDataDM.h"
 #include "uGridFrame.h"
 #include "uOrderDocuments.h"
@@ -157,6 +160,34 @@ void press(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::N
     QTest::keyClick(focus && window->isAncestorOf(focus) ? focus : window, key, modifiers);
 }
 
+// What the history window shows: each order (number and reading) with its lines' names and
+// masters, from the top, choosing each order by the arrow key as a person does.
+QStringList shownHistory(TAutoHistoryFM *history)
+{
+    QStringList out;
+    TGridFrame *orders = history->frmOrders;
+    orders->GridView->setFocus();
+    const QStringList numbers = columnTexts(orders, "NUM");
+    const QStringList readings = columnTexts(orders, "MILEAGE");
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(orders->GridView, Qt::Key_Down);
+        QStringList lines;
+        const QStringList names = columnTexts(history->frmLines, "SERVNAME");
+        const QStringList masters = columnTexts(history->frmLines, "IDEMPL_LKP_EMPL_F_EMPLNAME");
+        for (qsizetype l = 0; l < names.size(); ++l)
+            lines << names.value(l) + u" / "_s + masters.value(l);
+        out << numbers[i] + u' ' + readings.value(i) + u": "_s + lines.join(u", "_s);
+    }
+    return out;
+}
+
+const QStringList kShownHistory{
+    u"C : Замена масла / Смирнов"_s,
+    u"B 120000: Развал-схождение / Смирнов"_s,
+    u"A 98000: Замена масла / Кузнецов, Масло моторное / Кузнецов"_s,
+};
+
 } // namespace
 
 class TestMileage : public QObject
@@ -171,6 +202,9 @@ private slots:
     void readingTypedIsStoredListedAndPrinted();
     void lowerReadingAsks_data();
     void lowerReadingAsks();
+    void historyWindowListsOrdersNewestFirst_data();
+    void historyWindowListsOrdersNewestFirst();
+    void historyDocumentHoldsEveryOrderAndLine();
 };
 
 void TestMileage::readingTypedIsStoredListedAndPrinted_data()
@@ -271,6 +305,85 @@ void TestMileage::lowerReadingAsks()
     QCOMPARE(kept.isNull(), stored.isNull());
     QCOMPARE(kept.toInt(), stored.toInt());
     delete list;
+}
+
+void TestMileage::historyWindowListsOrdersNewestFirst_data()
+{
+    QTest::addColumn<bool>("fromCard");
+    QTest::newRow("vehicle-list") << false;
+    QTest::newRow("order-card") << true;
+}
+
+void TestMileage::historyWindowListsOrdersNewestFirst()
+{
+    QFETCH(bool, fromCard);
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    Garage garage(db);
+    RecordedMessages messages;
+    QStringList shown;
+    QString title;
+    const auto look = [&](QWidget *w) {
+        auto *history = qobject_cast<TAutoHistoryFM *>(w);
+        QVERIFY(history);
+        title = history->windowTitle();
+        shown = shownHistory(history);
+        press(history, Qt::Key_Escape);
+    };
+    const auto isHistory = [](QWidget *w) { return qobject_cast<TAutoHistoryFM *>(w) != nullptr; };
+    if (fromCard) {
+        QPointer<TOrderFM> list = TfmBase::Create<TOrderFM>(nullptr);
+        editOrder(list, u"B"_s, [&](TOrdersCardFM *card) {
+            WhenModal history(look, 5000, isHistory);
+            QTest::mouseClick(card->btnAutoHistory, Qt::LeftButton);
+            QVERIFY(history.ran());
+        });
+        delete list;
+    } else {
+        QPointer<TAutoFM> vehicles = TfmBase::Create<TAutoFM>(nullptr);
+        QVERIFY(vehicles->frmAuto->dataset()->locate(u"REG", u"А123ВС69"_s));
+        // Enter opens the vehicle's card as before; the history has its command and its keys.
+        QVERIFY(vehicles->frmAuto->pmMain->actions().contains(vehicles->actHistory));
+        vehicles->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(vehicles));
+        vehicles->frmAuto->GridView->setFocus();
+        WhenModal history(look, 5000, isHistory);
+        QTest::keyClick(vehicles->frmAuto->GridView, Qt::Key_H, Qt::ControlModifier);
+        QVERIFY(history.ran());
+        delete vehicles;
+    }
+    QCOMPARE(messages.texts(), QStringList{});
+    QCOMPARE(title, u"История обслуживания: Skoda Fabia, А123ВС69, VIN TMBZZZ5J0F1234567"_s);
+    QCOMPARE(shown, kShownHistory);
+}
+
+void TestMileage::historyDocumentHoldsEveryOrderAndLine()
+{
+    UiDatabase db(UiDatabase::Scripts::Carried);
+    Garage garage(db);
+    // The owner is the customer of the latest order.
+    db.exec(u"insert into CUST (CUSTNAME, MOBI_PHONE) values ('Петрова Мария', '333-33')"_s);
+    db.exec(u"update ORDERS set IDCUST = (select ID from CUST where CUSTNAME = 'Петрова Мария') where NUM = "
+            u"'C'"_s);
+    RecordedMessages messages;
+    Desktop desktop;
+    quill::ui::PrintAutoHistory(garage.vehicle);
+    QCOMPARE(messages.texts(), QStringList{});
+    QCOMPARE(desktop.opened, QStringList{DataDM->UserDocFolder + u"historyА123ВС69.rtf"_s});
+    const QStringList lines = trimmedLines(desktop.opened.value(0));
+    QVERIFY2(lines.contains(u"История обслуживания автомобиля"_s), qPrintable(lines.join(u'\n')));
+    for (const QString &text : {u"Skoda Fabia"_s, u"А123ВС69"_s, u"TMBZZZ5J0F1234567"_s, u"Петрова Мария"_s,
+                                u"333-33"_s, u"120 000"_s, u"98 000"_s, u"Кузнецов"_s, u"Смирнов"_s, u"4 л"_s,
+                                u"Заказов: 3, на сумму 7 400,00 р."_s})
+        QVERIFY2(lines.contains(text), qPrintable(text + u" in\n"_s + lines.join(u'\n')));
+    QVERIFY(!lines.contains(u"V"_s) && !lines.contains(u"300 000"_s)); // another vehicle's
+    // Each order, newest first, followed by its lines.
+    const auto at = [&](const QString &text, qsizetype from = 0) { return lines.indexOf(text, from); };
+    const qsizetype c = at(u"C"_s), b = at(u"B"_s), a = at(u"A"_s);
+    QVERIFY(c >= 0 && c < b && b < a);
+    QVERIFY(at(u"Замена масла"_s, c) < b);
+    QVERIFY(at(u"Развал-схождение"_s, b) > b && at(u"Развал-схождение"_s, b) < a);
+    QVERIFY(at(u"Замена масла"_s, a) > a && at(u"Масло моторное"_s, a) > a);
+    QVERIFY(lines.contains(u"Закрыт"_s));
 }
 
 QUILL_TEST_MAIN(TestMileage)

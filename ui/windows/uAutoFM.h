@@ -6,6 +6,7 @@ class QAction;
 class QCheckBox;
 class QLineEdit;
 class QSplitter;
+class FrameButton;
 
 namespace quill::ui {
 class LookupCombo;
@@ -16,7 +17,9 @@ class LookupCombo;
 // edited in a list-style card through its Edit procedure; the vehicle's card asks, before it
 // saves a plate or a VIN another vehicle has (their normal forms), whether to open that one. The vehicle
 // list's context menu asks the main window for the orders of the current vehicle (its plate, all dates up to
-// now).
+// now). "История" (a command of the list's tool bar and of its context menu, Ctrl+H in the list)
+// shows the current vehicle's service history (TAutoHistoryFM); Enter and a double click open its card as
+// ever.
 class TAutoFM : public quill::ui::ListWindow
 {
     Q_OBJECT
@@ -35,6 +38,8 @@ public:
     QCheckBox *cbDel = nullptr;
     TGridFrame *const frmAuto;
     QAction *miShowOrders = nullptr;
+    QAction *actHistory = nullptr;
+    FrameButton *btnHistory = nullptr;
     QSplitter *Splitter = nullptr;
     QGroupBox *gbReferences = nullptr;
     TGridFrame *frmMark = nullptr;
@@ -44,6 +49,8 @@ public:
 
     // Hands the main window the order filter of the current vehicle: its plate, up to now.
     void miShowOrdersClick();
+    // The service history of the current vehicle.
+    void actHistoryExecute();
     // Every filter editor emptied and "Удаленные" cleared: the whole list of live vehicles.
     void clearFilter();
 

@@ -11,6 +11,7 @@
 #include "Rights.h"
 #include "SharedData.h"
 #include "ValueText.h"
+#include "uAutoHistoryFM.h"
 #include "uCustDialogFM.h"
 #include "uDataDM.h"
 #include "uDictForm.h"
@@ -162,6 +163,7 @@ TOrdersCardFM::TOrdersCardFM(quill::ui::GridView *AGridView, const QString &APro
     btnDiscount = m_ui->btnDiscount;
     gbMaster = m_ui->gbMaster;
     btnMaster = m_ui->btnMaster;
+    btnAutoHistory = m_ui->btnAutoHistory;
     cbPartsReturn = m_ui->cbPartsReturn;
     TCX_SUMM_BRUTTO = m_ui->TCX_SUMM_BRUTTO;
     TCX_SUMM_NETTO = m_ui->TCX_SUMM_NETTO;
@@ -212,6 +214,8 @@ TOrdersCardFM::TOrdersCardFM(quill::ui::GridView *AGridView, const QString &APro
             [this] { quill::errors::guard([this] { btnDiscountClick(); }); });
     connect(btnMaster, &QPushButton::clicked, this,
             [this] { quill::errors::guard([this] { btnMasterClick(); }); });
+    connect(btnAutoHistory, &QPushButton::clicked, this,
+            [this] { quill::errors::guard([this] { btnAutoHistoryClick(); }); });
     connect(cbPartsReturn, &QCheckBox::clicked, this, [this](bool on) {
         if (DS && DS->isOpen() && !DS->eof())
             quill::errors::guard([&] { DS->setValue(u"RETURNZP", on ? 1 : 0); });
@@ -387,6 +391,18 @@ bool TOrdersCardFM::confirmMileage()
                  date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString(),
                  quill::ui::formatMileage(earlier.value(3))),
         QStringLiteral("Да"), QStringLiteral("Нет"));
+}
+
+void TOrdersCardFM::btnAutoHistoryClick()
+{
+    const int vehicle = DS && DS->isOpen() && !DS->eof() ? DS->value(u"SYS_IDAUTO").toInt() : 0;
+    if (vehicle == 0) {
+        quill::errors::showError(
+            QStringLiteral("Автомобиль заказа ещё не сохранён: истории обслуживания у него нет"));
+        return;
+    }
+    TAutoHistoryFM history(vehicle, this);
+    history.Execute();
 }
 
 bool TOrdersCardFM::HasUnsavedChanges() const

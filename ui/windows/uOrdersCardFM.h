@@ -42,7 +42,8 @@ class OrdersCardBody;
 // The odometer reading ("Пробег, км", whole km, typed with or without blanks) is checked
 // against the vehicle's earlier orders before a save (spOrderMileageCheck): one lower than an
 // earlier reading asks "Пробег меньше, чем в заказе № … от … (… км). Сохранить?", and "Нет"
-// returns to the card with nothing stored.
+// returns to the card with nothing stored. "История" beside the vehicle shows the vehicle's
+// service history (TAutoHistoryFM).
 //
 // A closed order (state 6, "Закрыт") is shown as it was closed: its fields are disabled except
 // the comment, and the state for a role with the right "Открыть закрытый заказ"
@@ -67,6 +68,7 @@ public:
     QGroupBox *gbMaster = nullptr;
     quill::ui::LookupCombo *lcbMaster = nullptr;
     QPushButton *btnMaster = nullptr;
+    QPushButton *btnAutoHistory = nullptr;
     QCheckBox *cbPartsReturn = nullptr;
     QLineEdit *TCX_SUMM_BRUTTO = nullptr;
     QLineEdit *TCX_SUMM_NETTO = nullptr;
@@ -95,6 +97,8 @@ public slots:
     // The customer field's button: the customer picker; the chosen one's name, address and
     // phone go into the order.
     void CustomerButtonClick();
+    // "История": the service history of the card's vehicle; a vehicle not stored yet has none.
+    void btnAutoHistoryClick();
     // The totals from the footers of both priced lists.
     void UpdateTotals();
     // Leaving the plate: the plate of a stored vehicle fills the card's vehicle fields with

@@ -2,9 +2,10 @@ SET NAMES WIN1251;
 SET SQL DIALECT 1;
 
 /*
-  Version 24: the reading on the order's list, card and documents.
+  Version 24: the reading on the order's list, card and documents, and a vehicle's history.
   - spOrderOpen lists MILEAGE, spOrderEdit stores it;
   - spOrderMileageCheck names an earlier order of the vehicle with a higher reading;
+  - spAutoHistory lists the orders of a vehicle, newest first.
   Written from the carried scripts as they stand, rounding the owed amount with ROUND(x, 2) as
   the database does before the last step: that step brings MONEY_ROUND and writes both order
   procedures again with it.
@@ -256,6 +257,24 @@ BEGIN
       AND (:CREATE_DATE IS NULL OR O.CREATE_DATE <= :CREATE_DATE)
     ORDER BY O.MILEAGE DESC, O.CREATE_DATE DESC, O.ID DESC
     INTO :ID, :NUM, :ORDER_DATE, :ORDER_MILEAGE;
+END^
+
+CREATE OR ALTER PROCEDURE spAutoHistory (AIDAUTO INTEGER)
+RETURNS (ID INTEGER, CREATE_DATE TIMESTAMP, NUM VARCHAR(20), MILEAGE INTEGER,
+  STATENAME VARCHAR(30), CUSTNAME VARCHAR(128) CHARACTER SET WIN1251, SUMORDER DOUBLE PRECISION,
+  SYS_IDCUST INTEGER)
+AS
+BEGIN
+  FOR SELECT O.ID, O.CREATE_DATE, O.NUM, O.MILEAGE, S.STATENAME, C.CUSTNAME, O.SUMORDER,
+        O.IDCUST
+      FROM ORDERS O
+      LEFT JOIN OSTATE S ON S.ID = O.IDSTATUS
+      LEFT JOIN CUST C ON C.ID = O.IDCUST
+      WHERE O.IDAUTO = :AIDAUTO
+      ORDER BY O.CREATE_DATE DESC NULLS LAST, O.ID DESC
+      INTO :ID, :CREATE_DATE, :NUM, :MILEAGE, :STATENAME, :CUSTNAME, :SUMORDER, :SYS_IDCUST
+  DO
+    SUSPEND;
 END^
 
 SET TERM ; ^
