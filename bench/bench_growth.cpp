@@ -248,8 +248,8 @@ void saves(Database &db)
         qFatal("order %d has no customer or vehicle", order);
     timeSave(db, "order", u"spOrderEdit"_s,
              {order, o[0],  o[1],  o[2],  o[3],  null,  o[4],  o[5],  o[6],  o[7],  o[8], null, o[9], o[10],
-              null,  o[11], o[12], o[13], o[14], o[15], o[16], o[17], o[18], o[19], null, null, null},
-             26, u"Замечание А"_s, u"Замечание Б"_s);
+              null,  o[11], o[12], o[13], o[14], o[15], o[16], o[17], o[18], o[19], null, null, null, null},
+             27, u"Замечание А"_s, u"Замечание Б"_s);
 
     const QVariantList s =
         db.query(

@@ -77,6 +77,8 @@ const DatasetEntry kCatalogue[] = {
     {u"spOrdServOpen", u"select * from spOrdServOpen(:IDORDER)", u"dsOrdServOpen"},
     {u"spOrdMatOpen", u"select * from spOrdMatOpen(:IDORDER)", u"dsOrdMatOpen"},
     {u"spOrdMatServOpen", u"select * from spOrdMatServOpen(:IDORDER)", u""},
+    {u"spAutoHistory", u"select * from spAutoHistory(:IDAUTO)", u""},
+    {u"spAutoHistoryLines", u"select * from spOrdMatServOpen(:IDORDER)", u""},
     {u"spPayTypeOpen", u"select * from spPTypeOpen", u"dsPayTypeOpen"},
     {u"spPurposeOpen", u"select * from spPurposeOpen(:IDPAYTYPE)", u"dsPurposeOpen"},
     {u"spPurposesOpen", u"select * from spPurposeOpen(:IDPAYTYPE)", u"dsPurposesOpen"},

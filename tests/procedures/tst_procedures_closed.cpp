@@ -20,9 +20,10 @@ enum OrderColumn
 {
     IDSTATUS = 3,
     DISCOUNT = 20,
-    COMMENT = 25,
-    SYS_ROW_VER = 28,
-    kOrderColumns = 29
+    MILEAGE = 25,
+    COMMENT = 26,
+    SYS_ROW_VER = 29,
+    kOrderColumns = 30
 };
 
 const QString kClosed = u"Заказ закрыт: изменять его нельзя"_s;
@@ -117,8 +118,8 @@ void TestClosedOrders::closedOrderRefuses_data()
     for (const char *change :
          {"add-service-line", "edit-service-line", "hours-in-place", "delete-service-line",
           "add-material-line", "quantity-in-place", "delete-material-line", "add-customer-part",
-          "edit-customer-part", "delete-customer-part", "order-discount", "bulk-discount", "bulk-master",
-          "delete-order"})
+          "edit-customer-part", "delete-customer-part", "order-discount", "order-mileage", "bulk-discount",
+          "bulk-master", "delete-order"})
         QTest::newRow(change) << QString::fromLatin1(change);
 }
 
@@ -161,6 +162,8 @@ void TestClosedOrders::closedOrderRefuses()
             m_db->call(u"spOrdPartsDel"_s, {part});
         else if (change == u"order-discount")
             saveCard(m_order, {{DISCOUNT, 10.0}});
+        else if (change == u"order-mileage")
+            saveCard(m_order, {{MILEAGE, 99000}});
         else if (change == u"bulk-discount")
             m_db->call(u"spOrdServUpdDiscount"_s, {m_order, 10.0});
         else if (change == u"bulk-master")

@@ -48,6 +48,7 @@ enum OrderColumn
     GUARANTEE,
     SUMORDER,
     SUMPAY,
+    MILEAGE,
     COMMENT,
     SYS_CUST_VER,
     SYS_AUTO_VER,
@@ -100,6 +101,9 @@ private slots:
     void partsWithoutOrderListEachLineOnce();
     void documentLines();
     void customerHistory();
+    void vehicleHistory();
+    void mileageCheck_data();
+    void mileageCheck();
 
 private:
     // The card's value list for spOrderEdit: OLD_ID, then the columns.
@@ -842,6 +846,88 @@ void TestOrders::customerHistory()
     QVERIFY(m_db->call(u"spCustOrderEmpty"_s).value(0).isNull());
     m_db->call(u"spCustOrderDel"_s, {202});
     QCOMPARE(m_db->select(u"select * from ORDERS order by ID"_s), before);
+}
+
+void TestOrders::vehicleHistory()
+{
+    m_db->exec(u"insert into CUST (ID, CUSTNAME) values (601, 'Клиент')"_s);
+    m_db->exec(u"insert into AUTO (ID, REG) values (501, 'А001АА77')"_s);
+    m_db->exec(u"insert into AUTO (ID, REG) values (502, 'В002ВВ77')"_s);
+    m_db->exec(u"insert into SERV (ID, SERVNAME, HOURS, COST) values (1, 'Диагностика', 1, 1000)"_s);
+    // ID, CREATE_DATE, IDCUST, IDAUTO, MILEAGE, IDSTATUS
+    const QVariantList orders[] = {
+        {201, at(2024, 1, 10), 601, 501, 10000, 6}, {202, at(2024, 3, 10), null(), 501, null(), 1},
+        {203, at(2024, 2, 10), 601, 501, 15000, 2}, {204, at(2024, 4, 10), 601, 502, 90000, 2},
+        {205, at(2024, 3, 10), 601, 501, 20000, 2},
+    };
+    for (const auto &o : orders)
+        m_db->exec(
+            u"insert into ORDERS (ID, CREATE_DATE, IDCUST, IDAUTO, MILEAGE, IDSTATUS) values (?, ?, ?, ?, ?, 1)"_s,
+            o.mid(0, 5));
+    m_db->exec(u"insert into ORDSERV (IDORDER, IDSERV, OHOURS) values (203, 1, 2)"_s);
+    for (const auto &o : orders)
+        m_db->exec(u"update ORDERS set IDSTATUS = ? where ID = ?"_s, {o[5], o[0]});
+
+    // Newest first, equal dates by the later order; another vehicle's order is not there.
+    const auto rows = m_db->select(
+        u"select ID, NUM, MILEAGE, STATENAME, CUSTNAME, SUMORDER, SYS_IDCUST from spAutoHistory(501)"_s);
+    const auto state = [&](int id) {
+        return m_db->scalar(u"select STATENAME from OSTATE where ID = ?"_s, {id});
+    };
+    const auto number = [&](int id) { return m_db->scalar(u"select NUM from ORDERS where ID = ?"_s, {id}); };
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE_ROW(rows[0], (QVariantList{205, number(205), 20000, state(2), u"Клиент"_s, null(), 601}));
+    QCOMPARE_ROW(rows[1], (QVariantList{202, number(202), null(), state(1), null(), null(), null()}));
+    QCOMPARE_ROW(rows[2], (QVariantList{203, number(203), 15000, state(2), u"Клиент"_s, 2000.0, 601}));
+    QCOMPARE_ROW(rows[3], (QVariantList{201, number(201), 10000, state(6), u"Клиент"_s, null(), 601}));
+}
+
+void TestOrders::mileageCheck_data()
+{
+    // The vehicle's orders: 201 on 10.01 at 10 000 km, 202 on 10.02 at 15 000, 203 on 10.03
+    // without a reading, 204 on 10.04 at 40 000; another vehicle's 301 on 01.01 at 90 000.
+    QTest::addColumn<QVariant>("order"); // the order being saved; null for a new one
+    QTest::addColumn<QVariant>("created");
+    QTest::addColumn<QVariant>("reading");
+    QTest::addColumn<QVariant>("earlier"); // the order named, null: none
+    QTest::newRow("above-every-earlier")
+        << QVariant(203) << QVariant(at(2024, 3, 10)) << QVariant(15000) << null();
+    QTest::newRow("below-the-last") << QVariant(203) << QVariant(at(2024, 3, 10)) << QVariant(14999)
+                                    << QVariant(202);
+    QTest::newRow("below-both-names-the-highest")
+        << QVariant(203) << QVariant(at(2024, 3, 10)) << QVariant(9000) << QVariant(202);
+    QTest::newRow("a-later-order-is-no-measure")
+        << QVariant(203) << QVariant(at(2024, 3, 10)) << QVariant(20000) << null();
+    QTest::newRow("its-own-reading-is-no-measure")
+        << QVariant(204) << QVariant(at(2024, 4, 10)) << QVariant(39000) << null();
+    QTest::newRow("new-order-now") << null() << null() << QVariant(39000) << QVariant(204);
+    QTest::newRow("unknown-reading") << QVariant(203) << QVariant(at(2024, 3, 10)) << null() << null();
+}
+
+void TestOrders::mileageCheck()
+{
+    QFETCH(QVariant, order);
+    QFETCH(QVariant, created);
+    QFETCH(QVariant, reading);
+    QFETCH(QVariant, earlier);
+    m_db->exec(u"insert into AUTO (ID, REG) values (501, 'А001АА77')"_s);
+    m_db->exec(u"insert into AUTO (ID, REG) values (502, 'В002ВВ77')"_s);
+    const QVariantList orders[] = {
+        {201, at(2024, 1, 10), 501, 10000},  {202, at(2024, 2, 10), 501, 15000},
+        {203, at(2024, 3, 10), 501, null()}, {204, at(2024, 4, 10), 501, 40000},
+        {301, at(2024, 1, 1), 502, 90000},
+    };
+    for (const auto &o : orders)
+        m_db->exec(u"insert into ORDERS (ID, NUM, CREATE_DATE, IDAUTO, MILEAGE) values (?, ?, ?, ?, ?)"_s,
+                   {o[0], u"N-"_s + o[0].toString(), o[1], o[2], o[3]});
+    const QVariantList found = m_db->call(u"spOrderMileageCheck"_s, {order, 501, reading, created});
+    QCOMPARE(found.value(0).isNull(), earlier.isNull());
+    QCOMPARE(found.value(0).toInt(), earlier.toInt());
+    if (!earlier.isNull()) {
+        const QVariantList stored =
+            m_db->select(u"select NUM, CREATE_DATE, MILEAGE from ORDERS where ID = ?"_s, {earlier}).value(0);
+        QCOMPARE_ROW(found.mid(1), stored);
+    }
 }
 
 QUILL_TEST_GUILESS_MAIN(TestOrders)

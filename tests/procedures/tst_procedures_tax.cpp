@@ -203,7 +203,7 @@ void TestTax::orderMovedToAnotherDayTakesItsRate()
     const int mat = materialLine(id);
     const int own = serviceLine(id);
     m_db->exec(u"update ORDSERV set NDS = 10 where ID = ?"_s, {own});
-    QVariantList v = nulls(27);
+    QVariantList v = nulls(28);
     v[0] = id;
     v[2] = typed;
     v[4] = 1;

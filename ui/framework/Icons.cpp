@@ -323,6 +323,8 @@ Drawing drawingFor(IconId id)
         return glyphOnSquare(QColor(0x55, 0x55, 0x55), QStringLiteral("…"));
     case IconId::Print:
         return glyphOnSquare(QColor(0x37, 0x47, 0x4f), QStringLiteral("П"));
+    case IconId::History:
+        return glyphOnSquare(QColor(0x00, 0x69, 0x5c), QStringLiteral("И"));
     }
     return glyphOnSquare(Qt::gray, QStringLiteral("?"));
 }
@@ -365,6 +367,8 @@ QStringList iconNames(IconId id)
         return {QStringLiteral("edit-find"), QStringLiteral("document-open")};
     case IconId::Print:
         return {QStringLiteral("document-print")};
+    case IconId::History:
+        return {QStringLiteral("document-open-recent")};
     }
     return {};
 }

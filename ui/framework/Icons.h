@@ -29,7 +29,8 @@ enum class IconId
     Ok,
     Cancel,
     Pick,
-    Print
+    Print,
+    History // a vehicle's service history
 };
 
 QIcon icon(IconId id);

@@ -36,6 +36,8 @@ const MeaningRow kRules[] = {
     {u"COST", ValueRule::NonNegative, {}},
     {u"PRICEBUY", ValueRule::NonNegative, {}},
     {u"PRICESELL", ValueRule::NonNegative, {}},
+    // An order's odometer reading, in km.
+    {u"MILEAGE", ValueRule::NonNegative, {}},
     // Quantities and hours of order lines.
     {u"OHOURS", ValueRule::Positive, {u"spOrdServOpen", u"spOrdMatServOpen"}},
     {u"HOURS", ValueRule::Positive, {u"spOrdServOpen", u"spOrdMatServOpen"}},

@@ -1,9 +1,11 @@
 #include "uAutoFM.h"
 
 #include "Editors.h"
+#include "Icons.h"
 #include "Questions.h"
 #include "RecordTwins.h"
 #include "SharedData.h"
+#include "uAutoHistoryFM.h"
 #include "uDataDM.h"
 #include "uDictForm.h"
 #include "uErrorDisplay.h"
@@ -20,6 +22,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSplitter>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -193,6 +196,20 @@ TAutoFM::TAutoFM(TChildHost *AMainFormHandle)
     connect(miShowOrders, &QAction::triggered, this, &TAutoFM::miShowOrdersClick);
     actMerge = addMergeCommand(frmAuto, TMergeFM::Kind::Vehicles);
 
+    actHistory = new QAction(quill::ui::icon(quill::ui::IconId::History), QStringLiteral("История"), this);
+    actHistory->setObjectName(QStringLiteral("actHistory"));
+    actHistory->setToolTip(QStringLiteral("История обслуживания автомобиля (Ctrl+H)"));
+    actHistory->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    actHistory->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    frmAuto->addAction(actHistory);
+    connect(actHistory, &QAction::triggered, this,
+            [this] { quill::errors::guard([this] { actHistoryExecute(); }); });
+    frmAuto->pmMain->addAction(actHistory);
+    btnHistory = new FrameButton(frmAuto->sToolBar1);
+    btnHistory->setObjectName(QStringLiteral("btnHistory"));
+    btnHistory->bindAction(actHistory);
+    frmAuto->sToolBar1->addWidget(btnHistory);
+
     // The vehicles over the small lists, parted by a splitter.
     auto *layout = qobject_cast<QVBoxLayout *>(pnlMain->layout());
     Splitter = new QSplitter(Qt::Vertical, pnlMain);
@@ -262,6 +279,15 @@ void TAutoFM::miShowOrdersClick()
 void TAutoFM::OpenRecord(int id)
 {
     quill::ui::openRecordLater(frmAuto, id, [this] { clearFilter(); });
+}
+
+void TAutoFM::actHistoryExecute()
+{
+    quill::Dataset *vehicles = frmAuto->dataset();
+    if (!vehicles || !vehicles->isOpen() || vehicles->eof())
+        return;
+    TAutoHistoryFM history(vehicles->value(u"ID").toInt(), this);
+    history.Execute();
 }
 
 void TAutoFM::clearFilter()

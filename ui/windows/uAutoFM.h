@@ -6,6 +6,7 @@ class QAction;
 class QCheckBox;
 class QLineEdit;
 class QSplitter;
+class FrameButton;
 
 namespace quill::ui {
 class LookupCombo;
@@ -16,7 +17,9 @@ class LookupCombo;
 // edited in a list-style card through its Edit procedure; the vehicle's card asks, before it
 // saves a plate or a VIN another vehicle has (their normal forms), whether to open that one. The vehicle
 // list's context menu asks the main window for the orders of the current vehicle (its plate, all dates up to
-// now), and "Объединить…" merges two vehicles (TMergeFM). The card edits the vehicle's owner
+// now), and "Объединить…" merges two vehicles (TMergeFM). "История" (a command of the list's tool bar and of
+// its context menu, Ctrl+H in the list) shows the current vehicle's service history (TAutoHistoryFM). The
+// card edits the vehicle's owner
 // ("Владелец", a customer).
 class TAutoFM : public quill::ui::ListWindow
 {
@@ -37,6 +40,8 @@ public:
     TGridFrame *const frmAuto;
     QAction *miShowOrders = nullptr;
     QAction *actMerge = nullptr; // "Объединить…" (TMergeFM)
+    QAction *actHistory = nullptr;
+    FrameButton *btnHistory = nullptr;
     QSplitter *Splitter = nullptr;
     QGroupBox *gbReferences = nullptr;
     TGridFrame *frmMark = nullptr;
@@ -46,6 +51,8 @@ public:
 
     // Hands the main window the order filter of the current vehicle: its plate, up to now.
     void miShowOrdersClick();
+    // The service history of the current vehicle.
+    void actHistoryExecute();
     // Every filter editor emptied and "Удаленные" cleared: the whole list of live vehicles.
     void clearFilter();
     // The vehicle's card, the vehicle made current first (the filter cleared when it hides

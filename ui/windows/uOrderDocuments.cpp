@@ -470,6 +470,7 @@ void fill(RtfDocument &doc, const OrderDocumentKind &kind, const RowReader &orde
         {u"#AvtoDvig#"_s, order.text(u"DRIVE")},
         {u"#AvtoColor#"_s, order.text(u"COLNAME")},
         {u"#AvtoPrim#"_s, order.text(u"COMMENT")},
+        {u"#Probeg#"_s, mileageLine(order[u"MILEAGE"])},
         {u"#Garantiya#"_s, warranty(order[u"GUARANTEE"])},
         {u"#ZakazNomer#"_s, num},
         {u"#nomer#"_s, num},
@@ -688,6 +689,19 @@ QString plainLines(QString text)
 }
 
 } // namespace
+
+QString formatMileage(const QVariant &km)
+{
+    bool ok = false;
+    const qlonglong value = km.toLongLong(&ok);
+    return km.isNull() || !ok ? QString() : QLocale(QLocale::Russian).toString(value);
+}
+
+QString mileageLine(const QVariant &km)
+{
+    const QString reading = formatMileage(km);
+    return reading.isEmpty() ? QString() : u"Пробег: "_s + reading + u" км"_s;
+}
 
 const QList<OrderDocumentKind> &orderDocumentKinds()
 {

@@ -35,6 +35,13 @@ struct OrderDocumentKind
     Layout layout;
 };
 
+// An odometer reading as the documents and questions print it, grouped Russian style
+// ("125 000"); empty when it is not known.
+QString formatMileage(const QVariant &km);
+// The line the work order and the act print beside the vehicle: "Пробег: 125 000 км", empty
+// when the reading is not known.
+QString mileageLine(const QVariant &km);
+
 // The five kinds, in the order of the print choice.
 const QList<OrderDocumentKind> &orderDocumentKinds();
 

@@ -11,6 +11,7 @@
 #include "Rights.h"
 #include "SharedData.h"
 #include "ValueText.h"
+#include "uAutoHistoryFM.h"
 #include "uCustDialogFM.h"
 #include "uDataDM.h"
 #include "uDictForm.h"
@@ -18,6 +19,7 @@
 #include "uGridFrame.h"
 #include "uOrdMatCardFM.h"
 #include "uOrdServCardFM.h"
+#include "uOrderDocuments.h"
 #include "ui_uOrdersCardFM.h"
 
 #include <QAbstractSpinBox>
@@ -74,6 +76,7 @@ const quill::ui::RightsPlace kYears{QStringLiteral("AutoFM.frmAYear"), QStringLi
 const QString kConfirm = QStringLiteral("Подтверждение");
 const QString kStateField = QStringLiteral("IDSTATUS_LKP_OSTATE_F_STATENAME");
 const QString kClosedTitle = QStringLiteral(" (заказ закрыт)");
+const QString kMileageTitle = QStringLiteral("Пробег, км");
 constexpr int kClosedState = 6;
 
 // The attachment's context values spOrderEdit reads for a change of state.
@@ -164,6 +167,7 @@ TOrdersCardFM::TOrdersCardFM(quill::ui::GridView *AGridView, const QString &APro
     btnDiscount = m_ui->btnDiscount;
     gbMaster = m_ui->gbMaster;
     btnMaster = m_ui->btnMaster;
+    btnAutoHistory = m_ui->btnAutoHistory;
     cbPartsReturn = m_ui->cbPartsReturn;
     TCX_SUMM_BRUTTO = m_ui->TCX_SUMM_BRUTTO;
     TCX_SUMM_NETTO = m_ui->TCX_SUMM_NETTO;
@@ -214,6 +218,8 @@ TOrdersCardFM::TOrdersCardFM(quill::ui::GridView *AGridView, const QString &APro
             [this] { quill::errors::guard([this] { btnDiscountClick(); }); });
     connect(btnMaster, &QPushButton::clicked, this,
             [this] { quill::errors::guard([this] { btnMasterClick(); }); });
+    connect(btnAutoHistory, &QPushButton::clicked, this,
+            [this] { quill::errors::guard([this] { btnAutoHistoryClick(); }); });
     connect(cbPartsReturn, &QCheckBox::clicked, this, [this](bool on) {
         if (DS && DS->isOpen() && !DS->eof())
             quill::errors::guard([&] { DS->setValue(u"RETURNZP", on ? 1 : 0); });
@@ -288,6 +294,7 @@ void TOrdersCardFM::AfterOpenDataset()
         // A full plate with its region and a VIN in sight.
         fitToText(editorIn<QLineEdit>(m_ui->REG), QStringLiteral("А123ВС777"));
         fitToText(editorIn<QLineEdit>(m_ui->VIN), QStringLiteral("XTA21099012345678"));
+        fitToText(editorIn<QLineEdit>(m_ui->MILEAGE), QStringLiteral("1 234 567"));
         showRows(frmOrdServ, 5);
         showRows(frmOrdMat, 2);
         showRows(frmOrdParts, 1);
@@ -316,6 +323,7 @@ void TOrdersCardFM::AfterOpenDataset()
                     [this] { quill::errors::guard([this] { CustomerButtonClick(); }); });
         m_shownOnce = true;
     }
+    m_ui->MILEAGE->setTitle(kMileageTitle);
     m_shownRow.clear();
     if (DS && DS->isOpen() && !DS->eof())
         for (int f = 0; f < DS->fieldCount(); ++f)
@@ -381,6 +389,44 @@ bool TOrdersCardFM::settleStateChange()
         setSaveContext(kDebtContext, id);
     }
     return true;
+}
+
+bool TOrdersCardFM::confirmMileage()
+{
+    if (!DataDM || !DataDM->isConnected() || !DS || !DS->isOpen() || DS->eof() || !DS->hasField(u"MILEAGE"))
+        return true;
+    const QVariant reading = DS->value(u"MILEAGE");
+    const QVariant vehicle = DS->value(u"SYS_IDAUTO");
+    // A text that is no whole number is the save's to refuse, naming the field.
+    if (reading.isNull() || reading.metaType() == QMetaType::fromType<QString>() || vehicle.toInt() == 0)
+        return true;
+    if (quill::sameValue(reading, m_shownRow.value(DS->fieldIndex(u"MILEAGE"))) &&
+        quill::sameValue(vehicle, m_shownRow.value(DS->fieldIndex(u"SYS_IDAUTO"))))
+        return true;
+    const QVariantList earlier = DataDM->pFIBDatabaseMain.executeProcedure(
+        QStringLiteral("spOrderMileageCheck"), {OrderID(), vehicle, reading, DS->value(u"CREATE_DATE")});
+    if (earlier.value(0).isNull())
+        return true;
+    const QDateTime date = earlier.value(2).toDateTime();
+    return quill::ui::askChoice(
+        this, kConfirm,
+        QStringLiteral("Пробег меньше, чем в заказе № %1 от %2 (%3 км). Сохранить?")
+            .arg(earlier.value(1).toString(),
+                 date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString(),
+                 quill::ui::formatMileage(earlier.value(3))),
+        QStringLiteral("Да"), QStringLiteral("Нет"));
+}
+
+void TOrdersCardFM::btnAutoHistoryClick()
+{
+    const int vehicle = DS && DS->isOpen() && !DS->eof() ? DS->value(u"SYS_IDAUTO").toInt() : 0;
+    if (vehicle == 0) {
+        quill::errors::showError(
+            QStringLiteral("Автомобиль заказа ещё не сохранён: истории обслуживания у него нет"));
+        return;
+    }
+    TAutoHistoryFM history(vehicle, this);
+    history.Execute();
 }
 
 bool TOrdersCardFM::HasUnsavedChanges() const
@@ -582,7 +628,7 @@ void TOrdersCardFM::actOKExecute()
         // What leaving the plate and the lookups does, for a save while one has the focus.
         const bool settled = quill::errors::guard([this] { PlateChanged(); }) && mark.settle() &&
                              model.settle() && type.settle() && year.settle();
-        if (!settled || !HasKeyValue() || !settleStateChange()) {
+        if (!settled || !HasKeyValue() || !confirmMileage() || !settleStateChange()) {
             SetModalResult(mrNone);
             return;
         }

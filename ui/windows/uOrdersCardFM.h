@@ -40,6 +40,12 @@ class OrdersCardBody;
 // changed (picked or typed) or, for a new order, when it holds a line: cancelling a new order
 // deletes it with its lines. The bulk buttons take the right to change the service lines.
 //
+// The odometer reading ("Пробег, км", whole km, typed with or without blanks) is checked
+// against the vehicle's earlier orders before a save (spOrderMileageCheck): one lower than an
+// earlier reading asks "Пробег меньше, чем в заказе № … от … (… км). Сохранить?", and "Нет"
+// returns to the card with nothing stored. "История" beside the vehicle shows the vehicle's
+// service history (TAutoHistoryFM).
+//
 // A closed order (state 6, "Закрыт") is shown as it was closed: its fields are disabled except
 // the comment, and the state for a role with the right "Открыть закрытый заказ"
 // (OrdersCardFM.Reopen, "Изменение" or more); its line lists have the view right at most, so
@@ -63,6 +69,7 @@ public:
     QGroupBox *gbMaster = nullptr;
     quill::ui::LookupCombo *lcbMaster = nullptr;
     QPushButton *btnMaster = nullptr;
+    QPushButton *btnAutoHistory = nullptr;
     QCheckBox *cbPartsReturn = nullptr;
     QLineEdit *TCX_SUMM_BRUTTO = nullptr;
     QLineEdit *TCX_SUMM_NETTO = nullptr;
@@ -91,6 +98,8 @@ public slots:
     // The customer field's button: the customer picker; the chosen one's name, address and
     // phone go into the order, and the vehicles they own are offered for it (ownVehicles).
     void CustomerButtonClick();
+    // "История": the service history of the card's vehicle; a vehicle not stored yet has none.
+    void btnAutoHistoryClick();
     // The totals from the footers of both priced lists.
     void UpdateTotals();
     // Leaving the plate: the plate of a stored vehicle fills the card's vehicle fields with
@@ -121,6 +130,9 @@ private:
     // to the database; false when the save is not to happen.
     bool settleStateChange();
     void StateChanged();
+    // Before a save: a reading lower than an earlier order's of the vehicle confirmed; false
+    // when the save is not to happen. A reading and vehicle the card read unchanged pass.
+    bool confirmMileage();
     void postOrderRow();
     // The bulk buttons rewrite every service line: false, after saying so, without the right
     // to change them.

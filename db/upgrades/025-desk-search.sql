@@ -2,7 +2,7 @@ SET NAMES WIN1251;
 SET SQL DIALECT 1;
 
 /*
-  Version 26: the desk search.
+  Version 25: the desk search.
   - the indexes it reads customers by the beginning of their upper-cased name and orders by
     their number through;
   - spDeskSearch: the customers, vehicles and orders one typed text names.
