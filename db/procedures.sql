@@ -4237,7 +4237,7 @@ SET TERM ^ ;
      that look like Latin ones as those; digits alone are also tried after "P-", the number
      the database gives); live orders, the newest first.
    A customer row brings the customer's phone and address; a vehicle row its make and model,
-   VIN and the customer of its latest order (IDCUST, its name in DETAILS); an order row its
+   VIN and its owner (IDCUST, its name in DETAILS); an order row its
    date, total, state, plate and customer. */
 CREATE PROCEDURE spDeskSearch (ATEXT VARCHAR(64) CHARACTER SET WIN1251)
 RETURNS (KIND INTEGER, ID INTEGER, TEXT VARCHAR(128) CHARACTER SET WIN1251,
@@ -4372,9 +4372,8 @@ BEGIN
         IDAUTO = ID;
         IDCUST = NULL;
         CUSTNAME = NULL;
-        SELECT FIRST 1 O.IDCUST, C.CUSTNAME FROM ORDERS O JOIN CUST C ON C.ID = O.IDCUST
-          WHERE O.IDAUTO = :ID
-          ORDER BY O.CREATE_DATE DESC NULLS LAST, O.ID DESC
+        SELECT A.IDOWNER, C.CUSTNAME FROM AUTO A JOIN CUST C ON C.ID = A.IDOWNER
+          WHERE A.ID = :ID
           INTO :IDCUST, :CUSTNAME;
         TEXT = COALESCE(NULLIF(TRIM(REG), ''), VIN, '(без номера)');
         DETAILS = LEFT(TRIM(COALESCE(NULLIF(CAR, ''), '') ||
@@ -4403,9 +4402,8 @@ BEGIN
         IDAUTO = ID;
         IDCUST = NULL;
         CUSTNAME = NULL;
-        SELECT FIRST 1 O.IDCUST, C.CUSTNAME FROM ORDERS O JOIN CUST C ON C.ID = O.IDCUST
-          WHERE O.IDAUTO = :ID
-          ORDER BY O.CREATE_DATE DESC NULLS LAST, O.ID DESC
+        SELECT A.IDOWNER, C.CUSTNAME FROM AUTO A JOIN CUST C ON C.ID = A.IDOWNER
+          WHERE A.ID = :ID
           INTO :IDCUST, :CUSTNAME;
         TEXT = COALESCE(NULLIF(TRIM(REG), ''), VIN, '(без номера)');
         DETAILS = LEFT(TRIM(COALESCE(NULLIF(CAR, ''), '') ||
@@ -4434,9 +4432,8 @@ BEGIN
         IDAUTO = ID;
         IDCUST = NULL;
         CUSTNAME = NULL;
-        SELECT FIRST 1 O.IDCUST, C.CUSTNAME FROM ORDERS O JOIN CUST C ON C.ID = O.IDCUST
-          WHERE O.IDAUTO = :ID
-          ORDER BY O.CREATE_DATE DESC NULLS LAST, O.ID DESC
+        SELECT A.IDOWNER, C.CUSTNAME FROM AUTO A JOIN CUST C ON C.ID = A.IDOWNER
+          WHERE A.ID = :ID
           INTO :IDCUST, :CUSTNAME;
         TEXT = COALESCE(NULLIF(TRIM(REG), ''), VIN, '(без номера)');
         DETAILS = LEFT(TRIM(COALESCE(NULLIF(CAR, ''), '') ||

@@ -100,7 +100,8 @@ void TestDeskSearch::textFindsItsRows()
     QCOMPARE(search(text), found);
 }
 
-// A vehicle row names the customer of its latest order; an order row its vehicle and
+// A vehicle row names its owner as the vehicle stores it (the customer of its first order here:
+// a later order by another customer leaves the owner as it was); an order row its vehicle and
 // customer; a customer row its phone.
 void TestDeskSearch::rowsCarryWhatTheListShows()
 {
@@ -110,10 +111,10 @@ void TestDeskSearch::rowsCarryWhatTheListShows()
     QCOMPARE(car.value(0).toString(), u"А123ВС159"_s);
     QCOMPARE(car.value(4).toString(), u"Skoda"_s);
     QCOMPARE(car.value(5).toString(), u"XTA21099012345678"_s);
-    QCOMPARE(car.value(7).toInt(), 801);
+    QCOMPARE(car.value(7).toInt(), 802);
     QCOMPARE(car.value(8).toInt(), 900);
-    QCOMPARE(car.value(9).toString(), u"Иванов Пётр"_s);
-    QCOMPARE(car.value(1).toString(), u"Skoda, VIN XTA21099012345678, Иванов Пётр"_s);
+    QCOMPARE(car.value(9).toString(), u"Петров Иван"_s);
+    QCOMPARE(car.value(1).toString(), u"Skoda, VIN XTA21099012345678, Петров Иван"_s);
 
     const QVariantList order = m_db->select(sql, {u"P-90950"_s, 950}).value(0);
     QCOMPARE(order.value(6).toString(), u"P-90950"_s);

@@ -36,6 +36,8 @@ void addShop(UiDatabase &db)
             "(950, 'P-90950', '01.03.2024 10:00', 802, 900)"_s);
     db.exec(u"insert into ORDERS (ID, NUM, CREATE_DATE, IDCUST, IDAUTO) values "
             "(951, 'P-90951', '01.06.2024 10:00', 801, 900)"_s);
+    // The vehicle has changed hands: its card names Иванов as the owner now.
+    db.exec(u"update AUTO set IDOWNER = 801 where ID = 900"_s);
 }
 
 // The rows the list shows, as "kind:id" (group headers and the "nothing found" line left out).

@@ -2,7 +2,7 @@ SET NAMES WIN1251;
 SET SQL DIALECT 1;
 
 /*
-  Version 28: money rounded to kopecks in the database by the program's own rule.
+  Version 29: money rounded to kopecks in the database by the program's own rule.
   - MONEY_ROUND does what quill::roundMoney does, in the same double arithmetic: half away
     from zero on the decimal value (9.995 to 10.00, where ROUND(x, 2) gave 9.99);
   - every trigger and procedure that rounded money with ROUND(x, 2) uses it instead, as the
