@@ -1,4 +1,7 @@
 #include "GridModel.h"
+#include "ValueText.h"
+
+#include <functional>
 
 #include "Dataset.h"
 #include "DbError.h"
@@ -18,21 +21,13 @@ constexpr int kAnnounceMs = 250; // between two announcements of rows fetched in
 bool sortsAsNumber(QMetaType type)
 {
     switch (type.id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
     case QMetaType::Bool:
     case QMetaType::QDateTime:
     case QMetaType::QDate:
     case QMetaType::QTime:
         return true;
     default:
-        return false;
+        return quill::isNumericType(type);
     }
 }
 
@@ -299,14 +294,21 @@ void GridModel::onRowsAppended(int, int last)
     if (m_sortColumn < 0 || m_columns.isEmpty())
         return;
     // The new rows, shown at the end for a moment, take their places among the sorted ones.
+    reorder([&] {
+        extendSortKeys(first);
+        sortRows(first);
+    });
+}
+
+void GridModel::reorder(const std::function<void()> &change)
+{
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     QList<int> rows;
     rows.reserve(before.size());
     for (const QModelIndex &i : before)
         rows.append(datasetRow(i.row()));
-    extendSortKeys(first);
-    sortRows(first);
+    change();
     QModelIndexList after;
     after.reserve(before.size());
     for (qsizetype i = 0; i < before.size(); ++i)
@@ -405,25 +407,15 @@ void GridModel::sort(int column, Qt::SortOrder order)
 {
     if (column >= m_columns.size())
         return;
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList before = persistentIndexList();
-    QList<int> rows;
-    rows.reserve(before.size());
-    for (const QModelIndex &i : before)
-        rows.append(datasetRow(i.row()));
-    m_sortColumn = column < 0 ? -1 : column;
-    m_sortOrder = order;
-    clearOrder();
-    if (m_sortColumn >= 0 && m_dataset && m_rows > 0) {
-        extendSortKeys(0);
-        sortRows(0);
-    }
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (qsizetype i = 0; i < before.size(); ++i)
-        after.append(index(viewRow(rows[i]), before[i].column()));
-    changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    reorder([&] {
+        m_sortColumn = column < 0 ? -1 : column;
+        m_sortOrder = order;
+        clearOrder();
+        if (m_sortColumn >= 0 && m_dataset && m_rows > 0) {
+            extendSortKeys(0);
+            sortRows(0);
+        }
+    });
 }
 
 void GridModel::fetchSlice()

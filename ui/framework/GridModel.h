@@ -153,6 +153,9 @@ private:
     bool sortLess(int a, int b) const;
     void sortRows(int keepFrom);
     void clearOrder();
+    // Runs a change of the rows' order inside one layout change; the persistent indexes (the
+    // current record among them) follow their dataset rows.
+    void reorder(const std::function<void()> &change);
 
     QPointer<quill::Dataset> m_dataset;
     QList<GridColumn> m_columns;
