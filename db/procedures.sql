@@ -4220,6 +4220,26 @@ COMMIT;
 
 SET TERM ^ ;
 
+/* A vehicle row of the desk search: its text (the plate, else the VIN), its details (make and
+   model, VIN, owner; only those there are) and its owner as the vehicle stores it. */
+CREATE PROCEDURE spDeskVehicleRow (AID INTEGER, AREG VARCHAR(20) CHARACTER SET WIN1251,
+  ACAR VARCHAR(64) CHARACTER SET WIN1251, AVIN VARCHAR(30) CHARACTER SET WIN1251)
+RETURNS (TEXT VARCHAR(128) CHARACTER SET WIN1251, DETAILS VARCHAR(400) CHARACTER SET WIN1251,
+  IDCUST INTEGER, CUSTNAME VARCHAR(128) CHARACTER SET WIN1251)
+AS
+BEGIN
+  SELECT A.IDOWNER, C.CUSTNAME FROM AUTO A JOIN CUST C ON C.ID = A.IDOWNER
+    WHERE A.ID = :AID
+    INTO :IDCUST, :CUSTNAME;
+  TEXT = COALESCE(NULLIF(TRIM(AREG), ''), AVIN, '(без номера)');
+  DETAILS = LEFT(TRIM(COALESCE(NULLIF(ACAR, ''), '') ||
+    COALESCE(', VIN ' || NULLIF(TRIM(AVIN), ''), '') ||
+    COALESCE(', ' || NULLIF(TRIM(CUSTNAME), ''), '')), 400);
+  IF (DETAILS STARTING WITH ',') THEN
+    DETAILS = TRIM(SUBSTRING(DETAILS FROM 2));
+  SUSPEND;
+END^
+
 /* The desk search: one text typed at the reception, whatever it is, and the customers
    (KIND 1), vehicles (KIND 2) and orders (KIND 3) it names, at most 20 of each, in that
    order of kinds (SORTKEY numbers the rows so). A text of fewer than three characters, blanks
@@ -4370,17 +4390,8 @@ BEGIN
         IF (V_N >= 20) THEN
           LEAVE;
         IDAUTO = ID;
-        IDCUST = NULL;
-        CUSTNAME = NULL;
-        SELECT A.IDOWNER, C.CUSTNAME FROM AUTO A JOIN CUST C ON C.ID = A.IDOWNER
-          WHERE A.ID = :ID
-          INTO :IDCUST, :CUSTNAME;
-        TEXT = COALESCE(NULLIF(TRIM(REG), ''), VIN, '(без номера)');
-        DETAILS = LEFT(TRIM(COALESCE(NULLIF(CAR, ''), '') ||
-          COALESCE(', VIN ' || NULLIF(TRIM(VIN), ''), '') ||
-          COALESCE(', ' || NULLIF(TRIM(CUSTNAME), ''), '')), 400);
-        IF (DETAILS STARTING WITH ',') THEN
-          DETAILS = TRIM(SUBSTRING(DETAILS FROM 2));
+        SELECT TEXT, DETAILS, IDCUST, CUSTNAME FROM spDeskVehicleRow(:ID, :REG, :CAR, :VIN)
+          INTO :TEXT, :DETAILS, :IDCUST, :CUSTNAME;
         V_N = V_N + 1;
         SORTKEY = SORTKEY + 1;
         SUSPEND;
@@ -4400,17 +4411,8 @@ BEGIN
         IF (V_N >= 20) THEN
           LEAVE;
         IDAUTO = ID;
-        IDCUST = NULL;
-        CUSTNAME = NULL;
-        SELECT A.IDOWNER, C.CUSTNAME FROM AUTO A JOIN CUST C ON C.ID = A.IDOWNER
-          WHERE A.ID = :ID
-          INTO :IDCUST, :CUSTNAME;
-        TEXT = COALESCE(NULLIF(TRIM(REG), ''), VIN, '(без номера)');
-        DETAILS = LEFT(TRIM(COALESCE(NULLIF(CAR, ''), '') ||
-          COALESCE(', VIN ' || NULLIF(TRIM(VIN), ''), '') ||
-          COALESCE(', ' || NULLIF(TRIM(CUSTNAME), ''), '')), 400);
-        IF (DETAILS STARTING WITH ',') THEN
-          DETAILS = TRIM(SUBSTRING(DETAILS FROM 2));
+        SELECT TEXT, DETAILS, IDCUST, CUSTNAME FROM spDeskVehicleRow(:ID, :REG, :CAR, :VIN)
+          INTO :TEXT, :DETAILS, :IDCUST, :CUSTNAME;
         V_N = V_N + 1;
         SORTKEY = SORTKEY + 1;
         SUSPEND;
@@ -4430,17 +4432,8 @@ BEGIN
         IF (V_N >= 20) THEN
           LEAVE;
         IDAUTO = ID;
-        IDCUST = NULL;
-        CUSTNAME = NULL;
-        SELECT A.IDOWNER, C.CUSTNAME FROM AUTO A JOIN CUST C ON C.ID = A.IDOWNER
-          WHERE A.ID = :ID
-          INTO :IDCUST, :CUSTNAME;
-        TEXT = COALESCE(NULLIF(TRIM(REG), ''), VIN, '(без номера)');
-        DETAILS = LEFT(TRIM(COALESCE(NULLIF(CAR, ''), '') ||
-          COALESCE(', VIN ' || NULLIF(TRIM(VIN), ''), '') ||
-          COALESCE(', ' || NULLIF(TRIM(CUSTNAME), ''), '')), 400);
-        IF (DETAILS STARTING WITH ',') THEN
-          DETAILS = TRIM(SUBSTRING(DETAILS FROM 2));
+        SELECT TEXT, DETAILS, IDCUST, CUSTNAME FROM spDeskVehicleRow(:ID, :REG, :CAR, :VIN)
+          INTO :TEXT, :DETAILS, :IDCUST, :CUSTNAME;
         V_N = V_N + 1;
         SORTKEY = SORTKEY + 1;
         SUSPEND;
