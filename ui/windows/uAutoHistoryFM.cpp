@@ -256,8 +256,7 @@ void PrintAutoHistory(int AutoID)
     QString file;
     if (!errors::guard([&] { file = makeAutoHistoryDocument(AutoID); }))
         return;
-    if (!TGridFrame::openUrl(QUrl::fromLocalFile(file)))
-        errors::showError(u"Документ сохранён в файл\n%1\nно ни одна программа не открыла его."_s.arg(file));
+    openDocument(file);
 }
 
 } // namespace quill::ui

@@ -225,9 +225,7 @@ QString makeCashOrder(const CashOrder &order)
                           u"Не удалось сохранить файл %1: %2"_s.arg(output, target.errorString()));
         return QString();
     }
-    if (!TGridFrame::openUrl(QUrl::fromLocalFile(output)))
-        errors::showError(
-            u"Документ сохранён в файл\n%1\nно ни одна программа не открыла его."_s.arg(output));
+    openDocument(output);
     return output;
 }
 

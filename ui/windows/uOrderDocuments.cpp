@@ -727,6 +727,12 @@ void setOrderTemplateFolder(const QString &folder)
     templateFolderOverride() = folder;
 }
 
+void openDocument(const QString &file)
+{
+    if (!TGridFrame::openUrl(QUrl::fromLocalFile(file)))
+        errors::showError(u"Документ сохранён в файл\n%1\nно ни одна программа не открыла его."_s.arg(file));
+}
+
 QString printOutputName(PrintOutput output)
 {
     switch (output) {
@@ -866,10 +872,7 @@ void PrintOrderDocuments(int OrderID, const QStringList &kinds, PrintOutput outp
                 errors::showError(p.text);
         // A single document is opened for editing; several are found through the message.
         if (kinds.size() == 1 && run.made.size() == 1 && output != PrintOutput::Printer) {
-            const QString file = run.made.first().rtf;
-            if (!TGridFrame::openUrl(QUrl::fromLocalFile(file)))
-                errors::showError(
-                    u"Документ сохранён в файл\n%1\nно ни одна программа не открыла его."_s.arg(file));
+            openDocument(run.made.first().rtf);
         }
         if (alone)
             return;

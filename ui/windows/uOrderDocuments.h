@@ -51,6 +51,10 @@ QString orderTemplateFolder();
 // Tests point it elsewhere; an empty path restores the lookup.
 void setOrderTemplateFolder(const QString &folder);
 
+// Opens a document written to the user's document folder with the desktop's program for it;
+// when none opens it, tells where the file is.
+void openDocument(const QString &file);
+
 // What a print run does with the documents besides saving each as RTF for editing.
 enum class PrintOutput
 {
